@@ -1,0 +1,70 @@
+include(GoogleTest)
+
+# Helpers shared by every folder: one static library per folder, tests on GoogleTest.
+
+set(EMR_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/pch.h)
+set(EMR_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+
+function(emr_apply_common target)
+  target_compile_options(${target} PRIVATE ${EMR_WARNINGS})
+  target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_compile_definitions(${target} PRIVATE
+    EMR_VERSION_TEXT="${PROJECT_VERSION}")
+  target_precompile_headers(${target} PRIVATE ${EMR_PCH_HEADER})
+endfunction()
+
+# emr_library(<name> SOURCES ... [DEPENDS ...])
+function(emr_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  emr_apply_common(${name})
+  target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
+endfunction()
+
+# emr_program(<name> SOURCES ... [DEPENDS ...]): a program placed in the shared program folder.
+function(emr_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  emr_apply_common(${name})
+  target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+endfunction()
+
+# emr_test(<name> SOURCES ... [DEPENDS ...]): one GoogleTest program, each test run by ctest
+# under the offscreen platform so forms can be created without a display.
+function(emr_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  emr_apply_common(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} emr_fixtures GTest::gtest Qt6::Test)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EMR_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# emr_benchmark(<name> SOURCES ... [DEPENDS ...]): built by the test command, run by hand.
+function(emr_benchmark name)
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  emr_apply_common(${name})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} emr_fixtures benchmark::benchmark)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
+endfunction()
+
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt, so a new folder
+# needs no edit of its parent.
+function(emr_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/${child} AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

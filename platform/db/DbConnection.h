@@ -1,0 +1,58 @@
+#pragma once
+// A connection to the system's database (SQLite file or PostgreSQL server), set up
+// parameter by parameter. Errors come back as values; nothing here shows a box.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace db {
+
+enum class Engine { Sqlite, Postgres };
+
+struct ConnectionParams {
+    Engine engine = Engine::Sqlite;
+    QString file;          // SQLite: path of the database file
+    QString host;          // PostgreSQL: host name ("." or empty means this machine)
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;
+    bool createIfMissing = false;  // SQLite only: false refuses a missing file
+};
+
+class ConnectionPrivate;
+
+class Connection {
+public:
+    Connection();
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    bool open(const ConnectionParams& params);
+    void close();
+    bool isOpen() const;
+    Engine engine() const;
+    const ConnectionParams& params() const;
+    QString lastError() const;
+
+    // Transactions. While one is open on PostgreSQL, each statement runs under a
+    // savepoint so that a failing statement does not abort the others.
+    bool begin();
+    bool commit();
+    bool rollback();
+    bool inTransaction() const;
+
+    QStringList tables() const;                   // user tables, no system tables
+    QStringList views() const;
+    QStringList columns(const QString& table) const;  // in table order, empty if no table
+    QString primaryKey(const QString& table) const;   // single-column key, empty if none
+
+    ConnectionPrivate* d() const { return d_.get(); }
+
+private:
+    std::unique_ptr<ConnectionPrivate> d_;
+};
+
+}  // namespace db
