@@ -22,3 +22,16 @@ TEST(Guid, ThirtyTwoUpperHexAndUnique) {
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(a).hasMatch()) << a.toStdString();
     EXPECT_NE(a, b);
 }
+
+#include "platform/os/PasswordHash.h"
+
+TEST(PasswordHash, VerifiesOnlyTheRightPasswordAndNeverAClearValue) {
+    const QString h = os::hashPassword(QStringLiteral("口令123"));
+    EXPECT_TRUE(os::isPasswordHash(h));
+    EXPECT_TRUE(os::verifyPassword(QStringLiteral("口令123"), h));
+    EXPECT_FALSE(os::verifyPassword(QStringLiteral("口令124"), h));
+    EXPECT_NE(h, os::hashPassword(QStringLiteral("口令123")));  // salted
+    // A clear password left in the column is not a hash and matches nothing.
+    EXPECT_FALSE(os::verifyPassword(QStringLiteral("123"), QStringLiteral("123")));
+    EXPECT_FALSE(os::verifyPassword(QString(), QString()));
+}
