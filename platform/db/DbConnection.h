@@ -23,6 +23,7 @@ struct ConnectionParams {
 
 class ConnectionPrivate;
 
+// Open, use and close a connection on one thread; a worker thread opens its own.
 class Connection {
 public:
     Connection();
@@ -38,7 +39,8 @@ public:
     QString lastError() const;
 
     // Transactions. While one is open on PostgreSQL, each statement runs under a
-    // savepoint so that a failing statement does not abort the others.
+    // savepoint so that a failing statement does not abort the others. Open them here,
+    // not with "begin" texts, so that the savepoints apply.
     bool begin();
     bool commit();
     bool rollback();

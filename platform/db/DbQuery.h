@@ -61,6 +61,10 @@ public:
     bool isOpen() const;
     int rowsAffected() const;
 
+    // Cursor moves answer whether they landed on a row. As in a data-entry cursor, next()
+    // past the last row sets eof() and stays on it, prior() before the first sets bof(),
+    // last() sets eof() (so "last; while !bof: prior" walks back), and moving while a row
+    // is being edited posts it first.
     int recordCount() const;
     bool first();
     bool next();
@@ -85,6 +89,9 @@ public:
     // setValue() assigns fields; post() writes the row back (UPDATE by primary key, or
     // INSERT) and keeps the buffered row in step; cancel() drops the pending edits;
     // remove() deletes the current row. All answer false with lastError() on failure.
+    // The select must read the table's key column (or "*"); fields that are expressions
+    // cannot be assigned. After an append, the buffered row is re-read by its new key, so
+    // the database's defaults show.
     bool edit();
     bool append();
     bool setValue(const QString& name, const QVariant& value);

@@ -1,0 +1,211 @@
+#include "platform/db/DbConnectionPrivate.h"
+
+#include "platform/db/DbValue.h"
+#include "platform/db/SqliteFunctions.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimeZone>
+#include <sqlite3.h>
+
+namespace db {
+
+namespace {
+
+constexpr int kPgTimestamp = 1114;    // timestamp without time zone
+constexpr int kPgTimestampTz = 1184;  // timestamp with time zone
+
+bool changesSchema(const QString& sql) {
+    const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+    return head == QLatin1String("create") || head == QLatin1String("alter") || head == QLatin1String("drop");
+}
+
+}  // namespace
+
+QString ConnectionPrivate::errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    if (t.isEmpty()) t = QStringLiteral("unknown database error");
+    return t;
+}
+
+QSqlDatabase ConnectionPrivate::database() const { return QSqlDatabase::database(name, false); }
+
+bool ConnectionPrivate::rawExec(const QString& sql, QString* error) {
+    QSqlQuery q(database());
+    if (q.exec(sql)) return true;
+    if (error) *error = errorText(q.lastError());
+    return false;
+}
+
+StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& values, bool fetch) {
+    StatementResult r;
+    if (!open) {
+        r.error = QStringLiteral("the database connection is not open");
+        return r;
+    }
+    const bool guard = params.engine == Engine::Postgres && inTransaction;
+    if (guard && !rawExec(QStringLiteral("SAVEPOINT emr_statement"), &r.error)) return r;
+    {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        bool ok;
+        if (values.isEmpty()) {
+            // Unprepared, so that statements PostgreSQL cannot PREPARE (DDL) still run.
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            if (ok) {
+                for (const QVariant& v : values) q.addBindValue(DbValue::bindable(params.engine, v));
+                ok = q.exec();
+            }
+        }
+        if (ok) {
+            r.rowsAffected = q.numRowsAffected();
+            if (fetch && q.isSelect()) {
+                const QSqlRecord rec = q.record();
+                const int n = rec.count();
+                QList<int> pgTimes(n, 0);
+                for (int i = 0; i < n; ++i) {
+                    r.names << rec.fieldName(i);
+                    if (params.engine == Engine::Postgres) pgTimes[i] = rec.field(i).typeID();
+                }
+                while (q.next()) {
+                    QVariantList row;
+                    row.reserve(n);
+                    for (int i = 0; i < n; ++i) {
+                        QVariant v = q.value(i);
+                        if (pgTimes[i] == kPgTimestamp && !v.isNull()) {
+                            // A zoneless timestamp is the wall-clock time that was stored.
+                            const QDateTime dt = v.toDateTime();
+                            v = QDateTime(dt.date(), dt.time());
+                        } else if (pgTimes[i] == kPgTimestampTz && !v.isNull()) {
+                            v = v.toDateTime().toLocalTime();
+                        }
+                        row.push_back(v);
+                    }
+                    r.rows.push_back(std::move(row));
+                }
+                if (q.lastError().isValid()) {
+                    ok = false;
+                    r.rows.clear();
+                }
+            }
+        }
+        if (!ok) r.error = errorText(q.lastError());
+        r.ok = ok;
+        // Before q goes: freeing its prepared statement needs a transaction that is not aborted.
+        if (guard) {
+            QString ignored;
+            if (!r.ok) rawExec(QStringLiteral("ROLLBACK TO SAVEPOINT emr_statement"), &ignored);
+            rawExec(QStringLiteral("RELEASE SAVEPOINT emr_statement"), &ignored);
+        }
+    }
+    if (r.ok && changesSchema(sql)) keys.clear();
+    return r;
+}
+
+bool ConnectionPrivate::endTransaction(bool commit) {
+    if (!inTransaction) {
+        lastError = QStringLiteral("no transaction is open");
+        return false;
+    }
+    QSqlDatabase db = database();
+    const bool ok = commit ? db.commit() : db.rollback();
+    if (!ok) {
+        lastError = errorText(db.lastError());
+        // A failed commit leaves PostgreSQL's transaction aborted; end it so the connection stays usable.
+        if (commit) db.rollback();
+    }
+    inTransaction = false;
+    return ok;
+}
+
+QString ConnectionPrivate::primaryKey(const QString& table) {
+    const QString k = table.toLower();
+    const auto it = keys.constFind(k);
+    if (it != keys.constEnd()) return *it;
+    StatementResult r;
+    if (params.engine == Engine::Sqlite) {
+        r = run(QStringLiteral("select name from pragma_table_info(?) where pk > 0 order by pk"), {table}, true);
+    } else {
+        r = run(QStringLiteral(
+                    "select a.attname from pg_index i join pg_class c on c.oid = i.indrelid "
+                    "join pg_namespace n on n.oid = c.relnamespace "
+                    "join pg_attribute a on a.attrelid = c.oid and a.attnum = any(i.indkey) "
+                    "where i.indisprimary and lower(c.relname) = lower(?) "
+                    "and n.nspname = any(current_schemas(false))"),
+                {table}, true);
+    }
+    if (!r.ok) return {};
+    // Only a single-column key can address a row for writing back.
+    const QString key = r.rows.size() == 1 ? r.rows[0].value(0).toString() : QString();
+    keys.insert(k, key);
+    return key;
+}
+
+bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
+    db.setDatabaseName(params.file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open()) {
+        lastError = errorText(db.lastError());
+        return false;
+    }
+    const QVariant h = db.driver()->handle();
+    sqlite3* handle =
+        (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0) ? *static_cast<sqlite3* const*>(h.constData()) : nullptr;
+    if (!SqliteFunctions::registerAll(handle)) {
+        lastError = QStringLiteral("could not register the SQL functions of the local database");
+        return false;
+    }
+    // SQLite opens any file lazily; read its catalogue now so a file that is no database
+    // (an old Access file, say) fails here and not at the first query.
+    QSqlQuery probe(db);
+    if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
+        lastError = errorText(probe.lastError());
+        return false;
+    }
+    return true;
+}
+
+bool ConnectionPrivate::openPostgres(QSqlDatabase& db) {
+    // The settings may give "host,port"; "." means this machine.
+    QString host = params.host.trimmed();
+    int port = params.port > 0 ? params.port : 5432;
+    const int comma = host.indexOf(QLatin1Char(','));
+    if (comma >= 0) {
+        bool ok = false;
+        const int hp = host.mid(comma + 1).trimmed().toInt(&ok);
+        if (ok && hp > 0) port = hp;
+        host = host.left(comma).trimmed();
+    }
+    if (host.isEmpty() || host == QLatin1String(".") || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    db.setHostName(host);
+    db.setPort(port);
+    db.setDatabaseName(params.database);
+    db.setUserName(params.user);
+    db.setPassword(params.password);
+    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    if (!db.open()) {
+        lastError = errorText(db.lastError());
+        return false;
+    }
+    // Times are wall-clock times of this machine: let the server read and write them so.
+    const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId()).remove(QLatin1Char('\''));
+    QSqlQuery q(db);
+    if (zone.isEmpty() || !q.exec(QStringLiteral("set time zone '%1'").arg(zone))) {
+        // A zone name the server does not know: fall back to the current offset.
+        const int minutes = QDateTime::currentDateTime().offsetFromUtc() / 60;
+        q.exec(QStringLiteral("set time zone interval '%1%2:%3' hour to minute")
+                   .arg(minutes < 0 ? QStringLiteral("-") : QStringLiteral("+"))
+                   .arg(qAbs(minutes) / 60, 2, 10, QLatin1Char('0'))
+                   .arg(qAbs(minutes) % 60, 2, 10, QLatin1Char('0')));
+    }
+    return true;
+}
+
+}  // namespace db

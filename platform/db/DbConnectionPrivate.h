@@ -1,0 +1,51 @@
+#pragma once
+// Inside of db::Connection, shared with db::Query: the Qt connection and the one road by
+// which every statement reaches it (binding, savepoints, buffering).
+
+#include "platform/db/DbConnection.h"
+
+#include <QHash>
+#include <QList>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QVariant>
+#include <QVariantList>
+
+namespace db {
+
+struct StatementResult {
+    bool ok = false;
+    QString error;
+    QStringList names;
+    QList<QVariantList> rows;
+    int rowsAffected = -1;
+};
+
+class ConnectionPrivate {
+public:
+    static QString errorText(const QSqlError& e);
+    QSqlDatabase database() const;
+
+    // Runs one statement with its bound values; with fetch it buffers every row.
+    // Inside a PostgreSQL transaction the statement runs under a savepoint.
+    StatementResult run(const QString& sql, const QVariantList& values, bool fetch);
+
+    bool endTransaction(bool commit);
+    bool openSqlite(QSqlDatabase& db);
+    bool openPostgres(QSqlDatabase& db);
+
+    // The key of a table, cached until a statement changes the schema.
+    QString primaryKey(const QString& table);
+
+    QString name;           // the QSqlDatabase connection name, unique per connection
+    ConnectionParams params;
+    QString lastError;
+    bool open = false;
+    bool inTransaction = false;
+    QHash<QString, QString> keys;
+
+private:
+    bool rawExec(const QString& sql, QString* error);
+};
+
+}  // namespace db

@@ -1,0 +1,28 @@
+#pragma once
+// One running copy per user: an exclusive lock on a file in the user's runtime folder.
+// The system drops the lock with the process, so a copy that crashed leaves nothing behind.
+
+#include <QString>
+
+namespace os {
+
+class SingleInstanceLock {
+public:
+    explicit SingleInstanceLock(const QString& name);
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    // True when this object now holds the lock; false when another holder has it
+    // (or the lock file cannot be made).
+    bool tryLock();
+    void unlock();
+    bool isLocked() const;
+    QString path() const;
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+}  // namespace os
