@@ -1,0 +1,21 @@
+#pragma once
+// Makes a new database of either kind from the base schema: the single-machine file
+// "emr.mdb" with its "ConfigEMR.ini", or a PostgreSQL database. An existing database is
+// only replaced when asked to.
+
+#include "platform/db/DbConnection.h"
+#include "schema/SchemaBuilder.h"
+
+namespace schema {
+
+class DatabaseCreator {
+public:
+    // Writes "<folder>/emr.mdb" and "<folder>/ConfigEMR.ini" (ConKind 2).
+    static bool createSqlite(const QString& folder, const BuildOptions& options, bool force, QString* error);
+    // Creates params.database on the server when missing; params.password is used as given.
+    static bool createPg(const db::ConnectionParams& params, const BuildOptions& options, bool force, QString* error);
+
+    static QString iniText();
+};
+
+}  // namespace schema

@@ -1,0 +1,85 @@
+#include "schema/SchemaBuilder.h"
+
+#include "platform/db/DbQuery.h"
+#include "platform/db/SqlIdentifier.h"
+#include "schema/CharTable.h"
+#include "schema/SchemaDdl.h"
+#include "schema/SeedWriter.h"
+
+namespace schema {
+
+bool SchemaBuilder::exec(const QString& sql) {
+    db::Query q(&c_);
+    q.setSql(sql);
+    if (q.exec()) return true;
+    error_ = q.lastError() + QStringLiteral("\n") + sql;
+    return false;
+}
+
+bool SchemaBuilder::create(const BuildOptions& options) {
+    error_.clear();
+    if (!c_.isOpen()) {
+        error_ = QStringLiteral("the database is not open");
+        return false;
+    }
+    if (!c_.tables().isEmpty() || !c_.views().isEmpty()) {
+        error_ = QStringLiteral("the database is not empty");
+        return false;
+    }
+    if (!catalog_.load()) {
+        error_ = catalog_.error();
+        return false;
+    }
+    // Read the dictionaries before touching the database so a missing package changes nothing.
+    CharTable chars;
+    if (!chars.load(options.rimeFolder)) {
+        error_ = chars.error();
+        return false;
+    }
+    if (!c_.begin()) {
+        error_ = c_.lastError();
+        return false;
+    }
+    bool ok = build(options);
+    if (ok && !chars.write(c_)) {
+        error_ = chars.error();
+        ok = false;
+    }
+    if (ok && !c_.commit()) {
+        error_ = c_.lastError();
+        ok = false;
+    }
+    if (!ok) c_.rollback();
+    return ok;
+}
+
+bool SchemaBuilder::build(const BuildOptions& options) {
+    const db::Engine engine = c_.engine();
+    for (const Table& t : catalog_.tables())
+        if (!exec(SchemaDdl::createTable(t, engine))) return false;
+    for (const View& v : catalog_.views(engine))
+        if (!exec(SchemaDdl::createView(v))) return false;
+    SeedWriter seeds(c_, catalog_);
+    if (!seeds.write(catalog_.seeds()) || (options.demo && !seeds.write(catalog_.demo()))) {
+        error_ = seeds.error();
+        return false;
+    }
+    return resetCounters();
+}
+
+// Seed rows carry their own counter values; PostgreSQL's identity must continue after them.
+bool SchemaBuilder::resetCounters() {
+    if (c_.engine() != db::Engine::Postgres) return true;
+    for (const Table& t : catalog_.tables()) {
+        const Column* key = t.column(t.primaryKey);
+        if (key->type != ColumnType::Counter) continue;
+        const QString col = db::SqlIdentifier::quoted(key->name);
+        const QString bare = key->name.toLower();
+        if (!exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%3), 0) + 1, false) from %1")
+                      .arg(t.name.toLower(), bare, col)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace schema

@@ -1,0 +1,37 @@
+#pragma once
+// Creates the base schema on an open, empty database: every table and view, the seed rows,
+// the character table MP_SRFDZB and, on request, the demo rows.
+
+#include "platform/db/DbConnection.h"
+#include "schema/SchemaCatalog.h"
+
+namespace schema {
+
+struct BuildOptions {
+    bool demo = false;
+    QString rimeFolder = QStringLiteral("/usr/share/rime-data");
+};
+
+class SchemaBuilder {
+public:
+    explicit SchemaBuilder(db::Connection& connection) : c_(connection) {}
+
+    // False with error() when the database already holds tables or any step fails; nothing
+    // is left half made: the whole build is one transaction.
+    bool create(const BuildOptions& options = {});
+    QString error() const { return error_; }
+
+    // The catalog the build used (tables, views, seeds).
+    const SchemaCatalog& catalog() const { return catalog_; }
+
+private:
+    bool build(const BuildOptions& options);
+    bool exec(const QString& sql);
+    bool resetCounters();
+
+    db::Connection& c_;
+    SchemaCatalog catalog_;
+    QString error_;
+};
+
+}  // namespace schema

@@ -1,0 +1,16 @@
+#pragma once
+// Turns the neutral table description into each engine's DDL.
+
+#include "platform/db/DbConnection.h"
+#include "schema/SchemaCatalog.h"
+
+namespace schema {
+
+class SchemaDdl {
+public:
+    static QString columnType(const Column& c, db::Engine engine);
+    static QString createTable(const Table& t, db::Engine engine);
+    static QString createView(const View& v);
+};
+
+}  // namespace schema
