@@ -1,0 +1,15 @@
+#include "core/CEmrError.h"
+
+#include "platform/ui/MessageBox.h"
+
+void CEmrError::ShowError(const QString& caption, const QString& text) const { ui::MessageBox::error(caption, text); }
+
+bool CEmrError::Confirm(const QString& caption, const QString& text) const { return ui::MessageBox::yesNo(caption, text); }
+
+int CEmrError::AskYesNoAll(const QString& caption, const QString& text) const {
+    return ui::MessageBox::yesNoAll(caption, text);
+}
+
+int CEmrError::AskYesNoCancel(const QString& caption, const QString& text) const {
+    return ui::MessageBox::yesNoCancel(caption, text, ui::Cancel);
+}

@@ -1,0 +1,15 @@
+#pragma once
+// The standard boxes of every workstation: the error box and the yes/no question, and the
+// further question dialogs of the data module (modal results 6 yes, 7 no, 8 all, 2 cancel).
+
+#include <QString>
+
+class CEmrError {
+public:
+    void ShowError(const QString& caption, const QString& text) const;
+    bool Confirm(const QString& caption, const QString& text) const;
+    // "是"/"否"/"全部": replace one existing item or all of them.
+    int AskYesNoAll(const QString& caption, const QString& text) const;
+    // "是"/"否"/"取消" (2): leaving a record page with unsaved changes.
+    int AskYesNoCancel(const QString& caption, const QString& text) const;
+};

@@ -1,0 +1,5 @@
+#include "core/TAccessDateBase.h"
+
+TAccessDateBase::TAccessDateBase(const Options& options) : TDataBase(options) {}
+
+TAccessDateBase::~TAccessDateBase() = default;

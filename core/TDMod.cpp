@@ -1,0 +1,267 @@
+#include "core/TDMod.h"
+
+#include "core/ConfigManage.h"
+#include "core/TAccessDateBase.h"
+#include "core/TSqlDateBase.h"
+#include "platform/os/Guid.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/os/SingleInstanceLock.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QSysInfo>
+#include <QWidget>
+
+TDMod* DMod = nullptr;
+
+namespace {
+
+void platformBox(const QString& text) { ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), text); }
+
+}  // namespace
+
+TDMod::Options TDMod::Options::Doctor() { return {}; }
+
+namespace {
+
+// The data modules of the nurse, records office and administration workstations.
+TDMod::Options earlierForm(int productNo, const QString& version, const TDataBase::Options& database,
+                           bool readHospitalName, bool writeHospitalNameAtEnd) {
+    TDMod::Options o;
+    o.productNo = productNo;
+    o.fixedVersionText = version;
+    o.singleCopyCheck = false;
+    o.hisConnection = false;
+    o.endOnConnectFailure = false;
+    o.readCardReader = true;
+    o.readHospitalName = readHospitalName;
+    o.writeHospitalNameAtEnd = writeHospitalNameAtEnd;
+    o.personSource = CPerson::Source::UserView;
+    o.database = database;
+    return o;
+}
+
+}  // namespace
+
+TDMod::Options TDMod::Options::Nurse() {
+    return earlierForm(1, QStringLiteral("5.9.3"), TDataBase::Options::Nurse(), true, true);
+}
+
+TDMod::Options TDMod::Options::RecordsOffice() {
+    return earlierForm(3, QStringLiteral("5.0.0"), TDataBase::Options::RecordsOffice(), true, false);
+}
+
+TDMod::Options TDMod::Options::Administration() {
+    return earlierForm(2, QStringLiteral("5.9.0"), TDataBase::Options::Administration(), false, false);
+}
+
+TDMod::TDMod(Options options) : person(options.personSource), options_(std::move(options)) {
+    ProductNo = options_.productNo;
+    SkinFile = os::programFile(QStringLiteral("EmrSui.ssk"));
+    if (options_.readCardReader) {
+        const TIniFile* ini = ConfigManage::IniFile();
+        CardRun = ini->ReadBool(QStringLiteral("comcard"), QStringLiteral("Run"), false);
+        CardCom = ini->ReadString(QStringLiteral("ComCard"), QStringLiteral("Com"), QStringLiteral("com1"));
+        CardPand = ini->ReadString(QStringLiteral("ComCard"), QStringLiteral("Pand"), QStringLiteral("1200"));
+        CardKind = QString::number(ini->ReadInteger(QStringLiteral("ComCard"), QStringLiteral("Kind"), 0));
+        Free = ini->ReadInteger(QStringLiteral("Option"), QStringLiteral("Free"), 0);
+    }
+    if (!DMod) DMod = this;
+}
+
+TDMod::~TDMod() {
+    DataModuleDestroy();
+    if (DMod == this) DMod = nullptr;
+}
+
+bool TDMod::DataModuleCreate() {
+    ComputerName = QSysInfo::machineHostName();
+    VersionText = options_.fixedVersionText.isEmpty() ? GetFileVersion() : options_.fixedVersionText;
+    const TIniFile* ini = ConfigManage::IniFile();
+    const ConfigManage* config = ConfigManage::Instance();
+    ConKind = config->ConKind;
+    HisInterface = config->HisInterface;
+    App = ini->ReadInteger(QStringLiteral("AppDateBase"), QStringLiteral("App"), 0);
+    DefaultIme = ini->ReadString(QStringLiteral("UserParameters"), QStringLiteral("DefaultIme"), QStringLiteral("英文"));
+
+    if (ConKind == 2)
+        db = std::make_unique<TAccessDateBase>(options_.database);
+    else
+        db = std::make_unique<TSqlDateBase>(options_.database);
+
+    if (!db->Connect(ConKind)) {
+        if (options_.endOnConnectFailure) {
+            platformBox(QStringLiteral("数据库连接失败。程序将退出"));
+            return false;
+        }
+        // The earlier workstations show the reason and go on; every query then reports.
+        if (!db->ConnectError().isEmpty()) platformBox(db->ConnectError());
+    } else if (options_.readHospitalName && db->TableExists(QStringLiteral("EMR_HOSPITALSET"))) {
+        HospitalName = GetHospitalName();
+    }
+
+    if (options_.singleCopyCheck && singleCopyRefused()) return false;
+    if (options_.hisConnection && HisInterface && !connectHis()) return false;
+
+    if (options_.runLogin) options_.runLogin(*this);
+    return true;
+}
+
+bool TDMod::singleCopyRefused() {
+    db::Query q;
+    int runOne = 0;
+    if (db->Query(q, QStringLiteral(" select * from Emr_Gconfig  "), true) > 0)
+        runOne = q.field(QStringLiteral("RunOne")).toInt();
+    if (runOne <= 0) return false;
+    lock_ = std::make_unique<os::SingleInstanceLock>(options_.singleCopyName);
+    if (lock_->tryLock()) return false;
+    lock_.reset();
+    ui::MessageBox::platform(QStringLiteral("提示"), QStringLiteral("程序已运行"));
+    return true;
+}
+
+bool TDMod::connectHis() {
+    const ConfigManage* config = ConfigManage::Instance();
+    ADoCon_Interface.close();
+    if (ADoCon_Interface.open(
+            TDataBase::ServerParams(config->Server_s, config->Database_s, config->User_s, config->Password_s)))
+        return true;
+    platformBox(ADoCon_Interface.lastError());
+    return false;
+}
+
+void TDMod::DataModuleDestroy() {
+    if (destroyed_) return;
+    destroyed_ = true;
+    if (db && options_.writeHospitalNameAtEnd && db->MainConnection.isOpen() &&
+        db->TableExists(QStringLiteral("EMR_HOSPITALSET")))
+        SetHospitalName(HospitalName);
+    db.reset();
+    ADoCon_Interface.close();
+    ADO_Acs.close();
+    lock_.reset();
+}
+
+int TDMod::QueryLocal(db::Query& query, const QString& sql, bool open, const QVariantList& values, bool* ok) {
+    return TDataBase::RunOn(ADO_Acs, query, sql, open, values, TDataBase::ExecFailure::Silent, false, ok);
+}
+
+int TDMod::QueryHis(db::Query& query, const QString& sql, bool open, const QVariantList& values, bool* ok) {
+    return TDataBase::RunOn(ADoCon_Interface, query, sql, open, values, TDataBase::ExecFailure::Silent, false, ok);
+}
+
+void TDMod::FillItems(QList<CodeItem>& items, const QString& table, const QString& keyField,
+                      const QString& displayField, const QString& filter) {
+    items.clear();
+    db::Query q;
+    if (db->Query(q, QStringLiteral(" select * from ") + table + QStringLiteral(" where 1 = 1 ") + filter +
+                         QStringLiteral(" order by ") + keyField,
+                  true) <= 0)
+        return;
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        items.append({q.field(keyField).toString(), q.field(displayField).toString()});
+}
+
+QString TDMod::GetHospitalName() {
+    db::Query q;
+    if (db->Query(q, QStringLiteral(" select * from EMR_HOSPITALSET"), true) <= 0) return {};
+    return q.field(QStringLiteral("hospital")).toString().trimmed();
+}
+
+bool TDMod::SetHospitalName(const QString& name) {
+    db::Query q;
+    bool ok = false;
+    const int n = db->Query(q, QStringLiteral(" select * from EMR_HOSPITALSET"), true, {}, &ok);
+    if (!ok) return false;
+    if (!(n > 0 ? q.edit() : q.append()) || !q.setValue(QStringLiteral("hospital"), name) || !q.post()) {
+        const QString error = q.lastError();
+        q.cancel();
+        ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
+        return false;
+    }
+    return true;
+}
+
+QString TDMod::NewGuid() { return os::newGuid(); }
+
+void TDMod::CalcAge(const QDateTime& birth, int& years, int& months, int& days, bool yearsOnly) {
+    CalcAge(birth.date(), QDate::currentDate(), years, months, days, yearsOnly);
+}
+
+void TDMod::CalcAge(const QDate& birth, const QDate& today, int& years, int& months, int& days, bool yearsOnly) {
+    int y = today.year(), m = today.month(), d = today.day();
+    if (yearsOnly) {
+        years = y - birth.year();
+        months = days = 0;
+        return;
+    }
+    if (d < birth.day()) {
+        // Borrow the days of the previous calendar month.
+        if (--m == 0) {
+            m = 12;
+            --y;
+        }
+        d += QDate(y, m, 1).daysInMonth();
+    }
+    days = d - birth.day();
+    if (m < birth.month()) {
+        m += 12;
+        --y;
+    }
+    months = m - birth.month();
+    years = y - birth.year();
+}
+
+QString TDMod::NextSerialNo(const QString& table, const QString& field, int digits, bool datePrefix) {
+    const QString prefix = datePrefix ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : QString();
+    db::Query q;
+    QString sql = QStringLiteral(" select ") + field + QStringLiteral(" from ") + table;
+    QVariantList values;
+    if (datePrefix) {
+        sql += QStringLiteral(" where ") + field + QStringLiteral(" like ?");
+        values << prefix + QLatin1Char('%');
+    }
+    sql += QStringLiteral(" order by ") + field + QStringLiteral(" desc");
+    // The largest counter by value: in text order a day's 100 would sort below its 99.
+    qint64 largest = 0;
+    if (db->Query(q, sql, true, values) > 0) {
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+            bool isNumber = false;
+            const qint64 n = q.field(field).toString().mid(prefix.size()).trimmed().toLongLong(&isNumber);
+            if (isNumber && n > largest) largest = n;
+        }
+    }
+    return prefix + QString::number(largest + 1).rightJustified(digits, QLatin1Char('0'));
+}
+
+QString TDMod::GetFileVersion() { return os::programVersion(); }
+
+void TDMod::EnterToTab(QWidget* window, QChar key) {
+    if (!window || key != QChar(13)) return;
+    QCoreApplication::postEvent(window, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+}
+
+QString TDMod::AnsiToWide(const QByteArray& text) {
+    QStringDecoder gbk("GBK");
+    return gbk.isValid() ? QString(gbk(text)) : QString::fromLocal8Bit(text);
+}
+
+QString TDMod::GetWubiCode(const QString& text) {
+    QString code;
+    QStringEncoder gbk("GBK");
+    for (const QChar c : text) {
+        const QByteArray bytes = gbk.encode(QString(c));
+        if (bytes.size() <= 1) {
+            code += c;
+            continue;
+        }
+        db::Query q;
+        if (db->Query(q, QStringLiteral("select WBJM from MP_SRFDZB where HZNM = ?"), true, {QString(c)}) > 0)
+            code += q.field(QStringLiteral("WBJM")).toString();
+    }
+    return code;
+}

@@ -1,0 +1,160 @@
+#include "core/TIniFile.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+// "[name]" → name; empty optional when the line is no section header.
+bool sectionOf(const QString& line, QString* name) {
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
+    *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+bool keyOf(const QString& line, QString* key, QString* value) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) return false;
+    const int eq = t.indexOf(QLatin1Char('='));
+    if (eq <= 0) return false;
+    *key = t.left(eq).trimmed();
+    if (value) {
+        QString v = t.mid(eq + 1).trimmed();
+        if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+                              (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
+            v = v.mid(1, v.size() - 2);
+        *value = v;
+    }
+    return true;
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+}  // namespace
+
+TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
+
+QStringList TIniFile::lines() const {
+    QFile f(fileName_);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    QByteArray data = f.readAll();
+    if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
+    QString text = QString::fromUtf8(data);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    QStringList list = text.split(QLatin1Char('\n'));
+    if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
+    return list;
+}
+
+bool TIniFile::store(const QStringList& lines) {
+    QSaveFile f(fileName_);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    QByteArray data;
+    for (const QString& l : lines) data += l.toUtf8() + "\r\n";
+    f.write(data);
+    return f.commit();
+}
+
+bool TIniFile::find(const QString& section, const QString& key, QString* value) const {
+    QString current, k, v;
+    bool inSection = false;
+    for (const QString& line : lines()) {
+        if (sectionOf(line, &current)) {
+            inSection = same(current, section);
+        } else if (inSection && keyOf(line, &k, &v) && same(k, key)) {
+            if (value) *value = v;
+            return true;
+        }
+    }
+    return false;
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
+    QString v;
+    return find(section, key, &v) ? v : def;
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const {
+    QString v;
+    if (!find(section, key, &v)) return def;
+    bool ok = false;
+    int n = v.toInt(&ok);
+    if (!ok && (v.startsWith(QLatin1String("0x"), Qt::CaseInsensitive) || v.startsWith(QLatin1Char('$'))))
+        n = v.mid(v.startsWith(QLatin1Char('$')) ? 1 : 2).toInt(&ok, 16);
+    return ok ? n : def;
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+    QStringList list = lines();
+    QString current, k;
+    int sectionLine = -1, lastInSection = -1;
+    for (int i = 0; i < list.size(); ++i) {
+        if (sectionOf(list[i], &current)) {
+            if (sectionLine >= 0) break;
+            if (same(current, section)) sectionLine = lastInSection = i;
+        } else if (sectionLine >= 0) {
+            if (keyOf(list[i], &k, nullptr) && same(k, key)) {
+                list[i] = k + QLatin1Char('=') + value;
+                return store(list);
+            }
+            if (!list[i].trimmed().isEmpty()) lastInSection = i;
+        }
+    }
+    const QString entry = key + QLatin1Char('=') + value;
+    if (sectionLine < 0) {
+        if (!list.isEmpty() && !list.last().trimmed().isEmpty()) list.append(QString());
+        list.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        list.append(entry);
+    } else {
+        list.insert(lastInSection + 1, entry);
+    }
+    return store(list);
+}
+
+bool TIniFile::WriteInteger(const QString& section, const QString& key, int value) {
+    return WriteString(section, key, QString::number(value));
+}
+
+bool TIniFile::WriteBool(const QString& section, const QString& key, bool value) {
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool TIniFile::SectionExists(const QString& section) const {
+    QString current;
+    for (const QString& line : lines())
+        if (sectionOf(line, &current) && same(current, section)) return true;
+    return false;
+}
+
+bool TIniFile::ValueExists(const QString& section, const QString& key) const { return find(section, key, nullptr); }
+
+QStringList TIniFile::ReadSection(const QString& section) const {
+    QStringList keys;
+    QString current, k;
+    bool inSection = false;
+    for (const QString& line : lines()) {
+        if (sectionOf(line, &current)) inSection = same(current, section);
+        else if (inSection && keyOf(line, &k, nullptr)) keys.append(k);
+    }
+    return keys;
+}
+
+bool TIniFile::DeleteKey(const QString& section, const QString& key) {
+    QStringList list = lines();
+    QString current, k;
+    bool inSection = false;
+    for (int i = 0; i < list.size(); ++i) {
+        if (sectionOf(list[i], &current)) {
+            inSection = same(current, section);
+        } else if (inSection && keyOf(list[i], &k, nullptr) && same(k, key)) {
+            list.removeAt(i);
+            return store(list);
+        }
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// An INI file read and written the way the workstations expect: sections in square
+// brackets, key=value lines, names compared without regard to case, values trimmed (one
+// pair of enclosing quotes dropped), booleans stored as integers. UTF-8 text; every read
+// looks at the file as it is now, every write goes to the file at once and keeps the
+// other lines (comments included) as they were.
+
+#include <QString>
+#include <QStringList>
+
+class TIniFile {
+public:
+    explicit TIniFile(const QString& fileName);
+
+    QString FileName() const { return fileName_; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    // Missing or not an integer: the default.
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    // An integer: 0 false, any other true; missing or not an integer: the default.
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+    bool WriteString(const QString& section, const QString& key, const QString& value);
+    bool WriteInteger(const QString& section, const QString& key, int value);
+    bool WriteBool(const QString& section, const QString& key, bool value);
+
+    bool SectionExists(const QString& section) const;
+    bool ValueExists(const QString& section, const QString& key) const;
+    QStringList ReadSection(const QString& section) const;   // the keys, in file order
+    bool DeleteKey(const QString& section, const QString& key);
+
+private:
+    QStringList lines() const;
+    bool store(const QStringList& lines);
+    bool find(const QString& section, const QString& key, QString* value) const;
+
+    QString fileName_;
+};

@@ -1,0 +1,19 @@
+#include "core/TLog.h"
+
+#include "platform/os/ProgramInfo.h"
+
+TLog* Log = nullptr;
+
+TLog::TLog() : file_(os::programFile(QStringLiteral("LOG.DATE"))) {
+    if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+}
+
+TLog::~TLog() { file_.close(); }
+
+bool TLog::IsOpen() const { return file_.isOpen(); }
+
+void TLog::Write(const QString& line) {
+    if (!file_.isOpen()) return;
+    file_.write(line.toUtf8() + '\n');
+    file_.flush();
+}

@@ -1,0 +1,5 @@
+#include "core/TSqlDateBase.h"
+
+TSqlDateBase::TSqlDateBase(const Options& options) : TDataBase(options) {}
+
+TSqlDateBase::~TSqlDateBase() = default;

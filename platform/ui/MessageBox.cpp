@@ -1,0 +1,173 @@
+#include "platform/ui/MessageBox.h"
+
+#include "platform/ui/MessageBoxHook.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace ui {
+
+namespace {
+
+QPointer<QWidget>& parentWindow() {
+    static QPointer<QWidget> parent;
+    return parent;
+}
+
+QMessageBox::Icon qtIcon(BoxIcon icon) {
+    switch (icon) {
+    case BoxIcon::Information: return QMessageBox::Information;
+    case BoxIcon::Warning: return QMessageBox::Warning;
+    case BoxIcon::Critical: return QMessageBox::Critical;
+    case BoxIcon::Question: return QMessageBox::Question;
+    case BoxIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::ButtonRole roleOf(int result) {
+    switch (result) {
+    case Ok:
+    case Yes:
+    case All: return QMessageBox::AcceptRole;
+    case No: return QMessageBox::NoRole;
+    default: return QMessageBox::RejectRole;
+    }
+}
+
+int showMessage(const BoxRequest& request) {
+    QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
+                    parentWindow().data());
+    QList<QPair<QAbstractButton*, int>> map;
+    for (const BoxButton& b : request.buttons) map.append({box.addButton(b.text, roleOf(b.result)), b.result});
+    box.exec();
+    for (const auto& [button, result] : map)
+        if (box.clickedButton() == button) return result;
+    return Cancel;
+}
+
+int showFields(BoxRequest& request) {
+    QDialog dialog(parentWindow().data());
+    dialog.setWindowTitle(request.caption);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+    auto* edit1 = new QLineEdit(request.value1, &dialog);
+    QLineEdit* edit2 = nullptr;
+    form->addRow(request.label1, edit1);
+    if (request.kind == BoxKind::Password) {
+        edit2 = new QLineEdit(request.value2, &dialog);
+        edit2->setEchoMode(QLineEdit::Password);
+        form->addRow(request.label2, edit2);
+    } else if (request.masked) {
+        edit1->setEchoMode(QLineEdit::Password);
+    }
+    auto* buttons = new QDialogButtonBox(&dialog);
+    buttons->addButton(QStringLiteral("确定"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("取消"), QDialogButtonBox::RejectRole);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return Cancel;
+    request.value1 = edit1->text();
+    if (edit2) request.value2 = edit2->text();
+    return Ok;
+}
+
+BoxRequest message(BoxKind kind, const QString& caption, const QString& text, BoxIcon icon,
+                   QList<BoxButton> buttons) {
+    BoxRequest r;
+    r.kind = kind;
+    r.caption = caption;
+    r.text = text;
+    r.icon = icon;
+    r.buttons = std::move(buttons);
+    return r;
+}
+
+const QString kOk = QStringLiteral("确定");
+const QString kYes = QStringLiteral("是");
+const QString kNo = QStringLiteral("否");
+
+}  // namespace
+
+int MessageBox::show(BoxRequest& request) {
+    if (MessageBoxHook* hook = MessageBoxHook::active()) return hook->answer(request);
+    if (request.kind == BoxKind::Input || request.kind == BoxKind::Password) return showFields(request);
+    return showMessage(request);
+}
+
+void MessageBox::error(const QString& caption, const QString& text) {
+    BoxRequest r = message(BoxKind::Error, caption, text, BoxIcon::Warning, {{kOk, Ok}});
+    show(r);
+}
+
+void MessageBox::information(const QString& caption, const QString& text) {
+    BoxRequest r = message(BoxKind::Information, caption, text, BoxIcon::Information, {{kOk, Ok}});
+    show(r);
+}
+
+bool MessageBox::yesNo(const QString& caption, const QString& text) {
+    BoxRequest r = message(BoxKind::YesNo, caption, text, BoxIcon::Information, {{kYes, Yes}, {kNo, No}});
+    return show(r) == Yes;
+}
+
+int MessageBox::yesNoAll(const QString& caption, const QString& text) {
+    BoxRequest r = message(BoxKind::YesNoAll, caption, text, BoxIcon::Information,
+                           {{kYes, Yes}, {kNo, No}, {QStringLiteral("全部"), All}});
+    return show(r);
+}
+
+int MessageBox::yesNoCancel(const QString& caption, const QString& text, int cancelResult) {
+    BoxRequest r = message(BoxKind::YesNoCancel, caption, text, BoxIcon::Information,
+                           {{kYes, Yes}, {kNo, No}, {QStringLiteral("取消"), cancelResult}});
+    const int result = show(r);
+    return result == Cancel ? cancelResult : result;
+}
+
+namespace {
+BoxRequest fields(BoxKind kind, const QString& caption, const QString& label1, const QString& value1, bool masked) {
+    BoxRequest r;
+    r.kind = kind;
+    r.caption = caption;
+    r.label1 = label1;
+    r.value1 = value1;
+    r.masked = masked;
+    r.buttons = {{kOk, Ok}, {QStringLiteral("取消"), Cancel}};
+    return r;
+}
+}  // namespace
+
+bool MessageBox::input(const QString& caption, const QString& prompt, QString& value, bool masked) {
+    BoxRequest r = fields(BoxKind::Input, caption, prompt, value, masked);
+    if (show(r) != Ok) return false;
+    value = r.value1;
+    return true;
+}
+
+bool MessageBox::password(const QString& caption, const QString& userLabel, const QString& passwordLabel,
+                          QString& user, QString& password) {
+    BoxRequest r = fields(BoxKind::Password, caption, userLabel, user, true);
+    r.label2 = passwordLabel;
+    if (show(r) != Ok) return false;
+    user = r.value1;
+    password = r.value2;
+    return true;
+}
+
+void MessageBox::platform(const QString& caption, const QString& text, BoxIcon icon) {
+    BoxRequest r = message(BoxKind::Platform, caption, text, icon, {{QStringLiteral("OK"), Ok}});
+    show(r);
+}
+
+void MessageBox::setParentWindow(QWidget* parent) { parentWindow() = parent; }
+
+}  // namespace ui

@@ -1,0 +1,63 @@
+#pragma once
+// The standard boxes of the suite: error, information, questions, input and password
+// boxes, with the button results the forms compare (1 OK, 2 cancel or closed, 6 yes,
+// 7 no, 8 all). Tests answer them through MessageBoxHook instead of a modal loop.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+namespace ui {
+
+enum class BoxKind { Error, Information, YesNo, YesNoAll, YesNoCancel, Input, Password, Platform };
+enum class BoxIcon { None, Information, Warning, Critical, Question };
+
+// Modal results of the boxes.
+enum BoxResult : int { Ok = 1, Cancel = 2, Yes = 6, No = 7, All = 8 };
+
+struct BoxButton {
+    QString text;
+    int result = Ok;
+};
+
+// One box as shown (or as handed to the test answerer).
+struct BoxRequest {
+    BoxKind kind = BoxKind::Information;
+    QString caption;
+    QString text;
+    BoxIcon icon = BoxIcon::None;
+    QList<BoxButton> buttons;
+    // Input and password boxes: the labels, and the values in and out.
+    QString label1, label2;
+    QString value1, value2;
+    bool masked = false;   // value1 is masked (password of an input box)
+};
+
+class MessageBox {
+public:
+    // The skinned error box: one button "确定".
+    static void error(const QString& caption, const QString& text);
+    static void information(const QString& caption, const QString& text);
+    // "是"/"否": true for "是" only; closing answers false.
+    static bool yesNo(const QString& caption, const QString& text);
+    // "是"/"否"/"全部" → Yes, No, All (Cancel when closed).
+    static int yesNoAll(const QString& caption, const QString& text);
+    // "是"/"否"/"取消" → Yes, No, and cancelResult for "取消" or closing.
+    static int yesNoCancel(const QString& caption, const QString& text, int cancelResult = Cancel);
+    // A text asked for; false when cancelled, value untouched then.
+    static bool input(const QString& caption, const QString& prompt, QString& value, bool masked = false);
+    // User and password asked for; false when cancelled.
+    static bool password(const QString& caption, const QString& userLabel, const QString& passwordLabel,
+                         QString& user, QString& password);
+    // The platform's plain box (messages before the login and during the connection).
+    static void platform(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::None);
+
+    // Shows any box; answers the result of the pressed button (Cancel when closed).
+    static int show(BoxRequest& request);
+
+    static void setParentWindow(QWidget* parent);
+};
+
+}  // namespace ui

@@ -1,0 +1,162 @@
+#include "core/ConfigManage.h"
+#include "core/ConfigSecret.h"
+#include "platform/os/ProgramInfo.h"
+#include "tests/core/CoreTestDb.h"
+#include "tests/fixtures/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Expected {
+    QString server = QStringLiteral(".");
+    QString database = QStringLiteral("emr");
+    QString user = QStringLiteral("sa");
+    QString password;
+    QString password_s;
+    int conKind = 0;
+    bool his = false;
+    bool isAuto = true;
+    int hisType = 0;
+};
+
+struct IniCase {
+    const char* name;
+    QString ini;   // null: no file at all
+    Expected expected;
+};
+
+class ConfigManageTest : public ::testing::Test {
+protected:
+    void SetUp() override { ConfigSecret::SetKeyFileForTesting(fixtures::scratchDir() + QStringLiteral("/cfg/key")); }
+    void TearDown() override {
+        ConfigSecret::SetKeyFileForTesting(QString());
+        ConfigManage::ResetForTesting();
+    }
+};
+
+TEST_F(ConfigManageTest, TableOfFiles) {
+    const QString sealed = ConfigSecret::Protect(QStringLiteral("秘密 pw=1"));
+    ASSERT_TRUE(sealed.startsWith(QStringLiteral("enc:")));
+    const QString sealedHis = ConfigSecret::Protect(QStringLiteral("his-secret"));
+
+    auto with = [](auto change) {
+        Expected e;
+        change(e);
+        return e;
+    };
+    const std::vector<IniCase> cases = {
+        {"no file: every default", QString(), Expected{}},
+        {"empty file", QStringLiteral(""), Expected{}},
+        {"keys of other sections only", QStringLiteral("[Login]\nServer=x\nConKind=2\n"), Expected{}},
+        {"values read, Chinese kept",
+         QStringLiteral("[SQL_LINK]\nServer=db1,5433\nDatabase=电子病历\nUser=医生\nConKind=2\n"),
+         with([](Expected& e) {
+             e.server = QStringLiteral("db1,5433");
+             e.database = QStringLiteral("电子病历");
+             e.user = QStringLiteral("医生");
+             e.conKind = 2;
+         })},
+        {"names ignore case, blanks and quotes dropped",
+         QStringLiteral("; hand written\r\n[sql_link]\r\n  server = \" host a \" \r\nCONKIND = 1\r\n"),
+         with([](Expected& e) {
+             e.server = QStringLiteral(" host a ");
+             e.conKind = 1;
+         })},
+        {"ConKind not an integer", QStringLiteral("[SQL_LINK]\nConKind=two\n"), Expected{}},
+        {"booleans as integers",
+         QStringLiteral("[Option]\nHisInterface=1\nHisDatabaseType=3\n[IsAutoShowEmrInfo]\nIsAuto=0\n"),
+         with([](Expected& e) {
+             e.his = true;
+             e.isAuto = false;
+             e.hisType = 3;
+         })},
+        {"any other integer is true", QStringLiteral("[Option]\nHisInterface=-5\n"),
+         with([](Expected& e) { e.his = true; })},
+        {"a word is the default", QStringLiteral("[Option]\nHisInterface=yes\n[IsAutoShowEmrInfo]\nIsAuto=no\n"),
+         Expected{}},
+        {"clear passwords used unchanged", QStringLiteral("[SQL_LINK]\nPassword=p@ss;word\nPassword_s=\n"),
+         with([](Expected& e) { e.password = QStringLiteral("p@ss;word"); })},
+        {"protected passwords opened",
+         QStringLiteral("[SQL_LINK]\nPassword=%1\nPassword_s=%2\n").arg(sealed, sealedHis),
+         with([](Expected& e) {
+             e.password = QStringLiteral("秘密 pw=1");
+             e.password_s = QStringLiteral("his-secret");
+         })},
+        {"altered protected password gives nothing",
+         QStringLiteral("[SQL_LINK]\nPassword=%1\n").arg(sealed.left(sealed.size() - 6) + QStringLiteral("AAAAAA")),
+         Expected{}},
+    };
+    for (const IniCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = coretest::programFolderWithIni(c.ini);
+        const ConfigManage* m = ConfigManage::Instance();
+        const Expected& e = c.expected;
+        EXPECT_EQ(m->Server, e.server);
+        EXPECT_EQ(m->Database, e.database);
+        EXPECT_EQ(m->User, e.user);
+        EXPECT_EQ(m->Password, e.password);
+        EXPECT_EQ(m->Server_s, QStringLiteral("."));
+        EXPECT_EQ(m->Database_s, QStringLiteral("emr"));
+        EXPECT_EQ(m->User_s, QStringLiteral("sa"));
+        EXPECT_EQ(m->Password_s, e.password_s);
+        EXPECT_EQ(m->ConKind, e.conKind);
+        EXPECT_EQ(m->HisInterface, e.his);
+        EXPECT_EQ(m->IsAuto, e.isAuto);
+        EXPECT_EQ(m->HisDatabaseType, e.hisType);
+        EXPECT_EQ(ConfigManage::IniFile()->FileName(), folder + QStringLiteral("/ConfigEMR.ini"));
+    }
+}
+
+TEST_F(ConfigManageTest, ProtectedPasswordNeedsThisUsersKey) {
+    const QString sealed = ConfigSecret::Protect(QStringLiteral("pw"));
+    const QFileInfo key(ConfigSecret::KeyFile());
+    ASSERT_TRUE(key.exists());
+    EXPECT_EQ(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    EXPECT_FALSE(sealed.contains(QStringLiteral("pw")));
+    EXPECT_NE(ConfigSecret::Protect(QStringLiteral("pw")), sealed);   // a fresh nonce each time
+
+    bool ok = false;
+    EXPECT_EQ(ConfigSecret::Reveal(sealed, &ok), QStringLiteral("pw"));
+    EXPECT_TRUE(ok);
+    // Another machine or user has another key: the value cannot be opened there.
+    ConfigSecret::SetKeyFileForTesting(fixtures::scratchDir() + QStringLiteral("/other/key"));
+    ConfigSecret::Protect(QStringLiteral("x"));
+    EXPECT_EQ(ConfigSecret::Reveal(sealed, &ok), QString());
+    EXPECT_FALSE(ok);
+}
+
+TEST_F(ConfigManageTest, SettingsReadOncePerRun) {
+    const QString folder = coretest::programFolderWithIni(QStringLiteral("[SQL_LINK]\nConKind=2\n"));
+    EXPECT_EQ(ConfigManage::Instance()->ConKind, 2);
+    ConfigManage::IniFile()->WriteInteger(QStringLiteral("SQL_LINK"), QStringLiteral("ConKind"), 1);
+    EXPECT_EQ(ConfigManage::Instance()->ConKind, 2);
+    EXPECT_EQ(ConfigManage::IniFile()->ReadInteger(QStringLiteral("SQL_LINK"), QStringLiteral("ConKind"), 0), 1);
+}
+
+TEST_F(ConfigManageTest, WritesKeepTheRestOfTheFile) {
+    const QString folder = coretest::programFolderWithIni(
+        QStringLiteral("; 注释\n[Login]\nLastUser=0001\n\n[Option]\nHisInterface=1\n"));
+    TIniFile* ini = ConfigManage::IniFile();
+    ini->WriteString(QStringLiteral("login"), QStringLiteral("lastuser"), QStringLiteral("张三"));
+    ini->WriteBool(QStringLiteral("Login"), QStringLiteral("Tip"), false);
+    ini->WriteString(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), QStringLiteral("0"));
+
+    EXPECT_EQ(ini->ReadString(QStringLiteral("Login"), QStringLiteral("LastUser"), QString()), QStringLiteral("张三"));
+    EXPECT_FALSE(ini->ReadBool(QStringLiteral("Login"), QStringLiteral("Tip"), true));
+    EXPECT_TRUE(ini->ReadBool(QStringLiteral("Option"), QStringLiteral("HisInterface"), false));
+    EXPECT_EQ(ini->ReadSection(QStringLiteral("Login")), QStringList({QStringLiteral("LastUser"), QStringLiteral("Tip")}));
+
+    QFile f(folder + QStringLiteral("/ConfigEMR.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(text.startsWith(QStringLiteral("; 注释")));
+    EXPECT_EQ(text.count(QStringLiteral("[Login]")), 1);
+    EXPECT_TRUE(text.contains(QStringLiteral("[IsAutoShowEmrInfo]\r\nIsAuto=0")));
+}
+
+}  // namespace

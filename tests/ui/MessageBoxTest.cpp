@@ -1,0 +1,88 @@
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/MessageBoxHook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(MessageBoxHook, AnswersRecordsAndNests) {
+    ui::MessageBoxHook outer;   // no answerer: the first button
+    EXPECT_TRUE(ui::MessageBox::yesNo(QStringLiteral("提示"), QStringLiteral("a")));
+    {
+        ui::MessageBoxHook inner([](ui::BoxRequest&) { return int(ui::No); });
+        EXPECT_FALSE(ui::MessageBox::yesNo(QStringLiteral("提示"), QStringLiteral("b")));
+        EXPECT_EQ(inner.shown().size(), 1);
+    }
+    EXPECT_EQ(ui::MessageBoxHook::active(), &outer);
+    ui::MessageBox::platform(QStringLiteral("提示"), QStringLiteral("c"), ui::BoxIcon::Information);
+    ASSERT_EQ(outer.shown().size(), 2);
+    EXPECT_EQ(outer.shown()[1].kind, ui::BoxKind::Platform);
+    EXPECT_EQ(outer.shown()[1].icon, ui::BoxIcon::Information);
+}
+
+TEST(MessageBoxHook, ResultsOfTheQuestionBoxes) {
+    int answer = ui::Cancel;
+    ui::MessageBoxHook hook([&](ui::BoxRequest&) { return answer; });
+    // Closing a yes/no/cancel box is its cancel, whatever number the caller gives it.
+    EXPECT_EQ(ui::MessageBox::yesNoCancel(QString(), QString(), 8), 8);
+    EXPECT_EQ(hook.shown().last().buttons[2].result, 8);
+    answer = ui::No;
+    EXPECT_EQ(ui::MessageBox::yesNoCancel(QString(), QString()), ui::No);
+    answer = ui::All;
+    EXPECT_EQ(ui::MessageBox::yesNoAll(QString(), QString()), ui::All);
+}
+
+TEST(MessageBoxHook, InputAndPasswordBoxes) {
+    ui::MessageBoxHook hook([](ui::BoxRequest& r) {
+        if (r.kind == ui::BoxKind::Password) {
+            r.value2 = QStringLiteral("pw");
+            return int(ui::Ok);
+        }
+        if (r.value1 == QStringLiteral("cancel")) return int(ui::Cancel);
+        r.value1 = QStringLiteral("新名称");
+        return int(ui::Ok);
+    });
+    QString name = QStringLiteral("旧");
+    EXPECT_TRUE(ui::MessageBox::input(QStringLiteral("信息"), QStringLiteral("请输名称"), name));
+    EXPECT_EQ(name, QStringLiteral("新名称"));
+    name = QStringLiteral("cancel");
+    EXPECT_FALSE(ui::MessageBox::input(QStringLiteral("信息"), QStringLiteral("请输名称"), name));
+    EXPECT_EQ(name, QStringLiteral("cancel"));
+    QString user = QStringLiteral("0001"), password;
+    EXPECT_TRUE(ui::MessageBox::password(QStringLiteral("验证密码"), QStringLiteral("用户:"), QStringLiteral("密码:"),
+                                         user, password));
+    EXPECT_EQ(user, QStringLiteral("0001"));
+    EXPECT_EQ(password, QStringLiteral("pw"));
+    EXPECT_EQ(hook.shown().last().label2, QStringLiteral("密码:"));
+}
+
+// Without the hook the real box comes up; pressing its buttons gives the results.
+int pressAndShow(const QString& buttonText, int (*show)()) {
+    QTimer::singleShot(0, [buttonText] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        if (buttonText.isEmpty()) {
+            box->reject();
+            return;
+        }
+        for (QAbstractButton* b : box->buttons())
+            if (b->text() == buttonText) b->click();
+    });
+    return show();
+}
+
+TEST(MessageBoxReal, ButtonsGiveTheirResults) {
+    auto yesNoCancel = [] { return ui::MessageBox::yesNoCancel(QStringLiteral("提示"), QStringLiteral("保存?")); };
+    EXPECT_EQ(pressAndShow(QStringLiteral("是"), yesNoCancel), ui::Yes);
+    EXPECT_EQ(pressAndShow(QStringLiteral("否"), yesNoCancel), ui::No);
+    EXPECT_EQ(pressAndShow(QStringLiteral("取消"), yesNoCancel), ui::Cancel);
+    auto yesNo = [] { return int(ui::MessageBox::yesNo(QStringLiteral("提示"), QStringLiteral("删除?"))); };
+    EXPECT_EQ(pressAndShow(QString(), yesNo), 0);   // closed: not "是"
+}
+
+}  // namespace
