@@ -4,6 +4,7 @@
 #include "core/TUISet.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
+#include "tests/fixtures/SqlHelpers.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QFile>
@@ -12,15 +13,7 @@
 namespace coretest {
 
 bool run(db::Connection& connection, const QStringList& statements) {
-    for (const QString& sql : statements) {
-        db::Query q(&connection);
-        q.setSql(sql);
-        if (!q.exec()) {
-            ADD_FAILURE() << qPrintable(sql) << ": " << qPrintable(q.lastError());
-            return false;
-        }
-    }
-    return true;
+    return fixtures::runSql(connection, statements);
 }
 
 QString programFolderWithIni(const QString& iniText) {

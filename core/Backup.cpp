@@ -1,0 +1,148 @@
+#include "core/Backup.h"
+
+#include "core/WindowMessage.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QWidget>
+#include <sqlite3.h>
+
+namespace {
+
+// How many progress messages a copy sends at most (more after the source changed under it).
+constexpr int kChunks = 100;
+// After this many restarts (the source written meanwhile) the rest is copied in one go.
+constexpr int kRestartsBeforeOneGo = 3;
+
+QWidget* progressWindow() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* w : windows)
+        if (qstrcmp(w->metaObject()->className(), "Tfm_Backup") == 0 &&
+            w->windowTitle() == QStringLiteral("备份与还原"))
+            return w;
+    for (QWidget* w : windows)
+        if (qstrcmp(w->metaObject()->className(), "Tfm_login") == 0) return w;
+    return nullptr;
+}
+
+QString sqliteError(sqlite3* handle, int rc) {
+    return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
+}
+
+}  // namespace
+
+Backup::Backup(bool createSuspended, const QString& source, const QString& destination, QObject* parent)
+    : QThread(parent), source_(source), destination_(destination) {
+    if (!createSuspended) start();
+}
+
+Backup::~Backup() { wait(); }
+
+QString Backup::SafeName(const QString& name) {
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    QStringList parts;
+    for (const QString& part : name.split(separators, Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        if (!p.isEmpty() && p != QLatin1String(".") && p != QLatin1String("..")) parts << p;
+    }
+    QString safe = parts.join(QLatin1Char('-'));
+    while (safe.contains(QLatin1String(".."))) safe.replace(QLatin1String(".."), QLatin1String("."));
+    while (safe.startsWith(QLatin1Char('.'))) safe.remove(0, 1);
+    return safe.trimmed();
+}
+
+QString Backup::ResolveFolder(const QString& folder) {
+    QString f = QDir::fromNativeSeparators(folder.trimmed());
+    if (f.isEmpty()) return {};
+    if (QDir::isRelativePath(f)) f = os::programFolder() + f;
+    return QDir::cleanPath(f);
+}
+
+void Backup::BackupProgress(int steps) {
+    QMetaObject::invokeMethod(
+        qApp,
+        [steps] {
+            if (QWidget* w = progressWindow())
+                WindowMessage::send(w, WindowMessage::WM_EMR_BACKUPPROGRESS, 0, steps);
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void Backup::run() {
+    succeeded_ = Execute();
+    const bool ok = succeeded_;
+    QMetaObject::invokeMethod(
+        qApp,
+        [ok] {
+            ui::MessageBox::platform(QGuiApplication::applicationDisplayName(),
+                                     ok ? QStringLiteral("操作成功") : QStringLiteral("操作失败"));
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+bool Backup::Execute() {
+    if (!QFileInfo(source_).isFile()) {
+        error_ = QStringLiteral("source file missing");
+        return false;
+    }
+    const QString partial = destination_ + QStringLiteral(".part");
+    QFile::remove(partial);
+    sqlite3* from = nullptr;
+    sqlite3* to = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(source_).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_open_v2(QFile::encodeName(partial).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             nullptr);
+    sqlite3_backup* copy = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(from, 5000);
+        copy = sqlite3_backup_init(to, "main", from, "main");
+        if (!copy) rc = sqlite3_errcode(to);
+    }
+    if (copy) {
+        rc = sqlite3_backup_step(copy, 0);   // learns the page count
+        int chunk = qMax(1, sqlite3_backup_pagecount(copy) / kChunks);
+        int restarts = 0;
+        int lastRemaining = sqlite3_backup_remaining(copy);
+        while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            rc = sqlite3_backup_step(copy, restarts >= kRestartsBeforeOneGo ? -1 : chunk);
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                msleep(20);
+                continue;
+            }
+            const int remaining = sqlite3_backup_remaining(copy);
+            if (remaining > lastRemaining) ++restarts;
+            lastRemaining = remaining;
+            const int pages = sqlite3_backup_pagecount(copy);
+            chunk = qMax(chunk, qMax(1, pages / kChunks));
+            if (rc == SQLITE_OK || rc == SQLITE_DONE) BackupProgress(qMax(1, (pages + chunk - 1) / chunk));
+        }
+        const int finish = sqlite3_backup_finish(copy);
+        if (rc == SQLITE_DONE) rc = finish;
+    }
+    if (rc != SQLITE_OK) error_ = sqliteError(to ? to : from, rc);
+    sqlite3_close(to);
+    sqlite3_close(from);
+    if (rc != SQLITE_OK) {
+        QFile::remove(partial);
+        return false;
+    }
+    // The old backup of that name goes only once the new one is complete.
+    if (QFile::exists(destination_) && !QFile::remove(destination_)) {
+        error_ = QStringLiteral("cannot replace ") + destination_;
+        QFile::remove(partial);
+        return false;
+    }
+    if (!QFile::rename(partial, destination_)) {
+        error_ = QStringLiteral("cannot write ") + destination_;
+        QFile::remove(partial);
+        return false;
+    }
+    return true;
+}

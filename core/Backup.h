@@ -1,0 +1,37 @@
+#pragma once
+// The copy thread of the local database. It copies the live SQLite file through SQLite's
+// online backup, so the copy is consistent while the programs keep it open, into a
+// temporary file that replaces the destination only when the copy is complete. Progress
+// goes as message 1600 to the backup dialog "备份与还原" or else to the login form; the
+// result "操作成功" or "操作失败" is shown on the user interface thread.
+
+#include <QString>
+#include <QThread>
+
+class Backup : public QThread {
+    Q_OBJECT
+public:
+    // With createSuspended false, as every caller passes, the copy starts at once.
+    Backup(bool createSuspended, const QString& source, const QString& destination, QObject* parent = nullptr);
+    ~Backup() override;
+
+    bool Succeeded() const { return succeeded_; }
+    QString Error() const { return error_; }
+
+    // A backup file name without path separators or "..".
+    static QString SafeName(const QString& name);
+    // A folder of the settings; a relative one lies beside the program.
+    static QString ResolveFolder(const QString& folder);
+
+protected:
+    void run() override;
+
+private:
+    bool Execute();
+    // Reports one copied chunk of `steps` chunks to the window that shows the progress.
+    static void BackupProgress(int steps);
+
+    QString source_, destination_;
+    bool succeeded_ = false;
+    QString error_;
+};

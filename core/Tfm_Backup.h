@@ -1,0 +1,61 @@
+#pragma once
+// The dialog "备份与还原" of the local file: a manual backup into a chosen folder, the
+// settings of the automatic backup that the login form makes when the program ends, and
+// the restore page, which stays disabled.
+
+#include <QDialog>
+#include <QPointer>
+#include <QString>
+
+class Backup;
+class QButtonGroup;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class TDMod;
+
+class Tfm_Backup : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfm_Backup(QWidget* owner = nullptr);
+    Tfm_Backup(QWidget* owner, TDMod& dmod, int backupMode = 0);
+    ~Tfm_Backup() override;
+
+    void btn1Click();
+    void btn2Click();
+    void btn3Click();
+    void rg1Click();
+    void rg2Click();
+    void suiButton1Click();
+    void suiButton2Click();
+    void suiButton3Click();
+
+    // The default name of a manual backup for a moment: 2012-08-15_14-30-05.
+    static QString DefaultName(const QDateTime& moment);
+    // The last copy thread started, while it runs.
+    Backup* LastBackup() const { return lastBackup_; }
+
+    QTabWidget* pages = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel *Label3 = nullptr, *Label1 = nullptr, *lbl1 = nullptr, *lbl2 = nullptr;
+    QLineEdit *Edit_path = nullptr, *Edit_name = nullptr, *autobackuptype = nullptr, *Edit1 = nullptr;
+    QPushButton *btn1 = nullptr, *btn2 = nullptr, *btn3 = nullptr;
+    QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr, *suiButton3 = nullptr;
+    QGroupBox *rg1 = nullptr, *rg2 = nullptr, *grp = nullptr;
+    QButtonGroup *rg1Items = nullptr, *rg2Items = nullptr;
+
+protected:
+    bool event(QEvent* e) override;   // message 1600 moves the bar
+
+private:
+    void startCopy(const QString& source, const QString& destination);
+    QString firstSetting(const QString& column);
+
+    TDMod& dmod_;
+    QString restoreFile_;
+    int unitDays_ = 7;
+    QPointer<Backup> lastBackup_;
+};

@@ -1,0 +1,398 @@
+#include "core/Tfm_Ver.h"
+
+#include "core/BuiltInSchemaSteps.h"
+#include "core/CEmrError.h"
+#include "core/TDMod.h"
+#include "core/UpgradeLock.h"
+#include "core/VersionText.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSet>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+struct Tfm_Ver::Step {
+    QString id, table, jet, sql, version, source;
+    int kind = -1;
+    bool autoIncrement = false;
+};
+
+namespace {
+
+const QString kUpgradeFailed = QStringLiteral("升级失败,程序即将退出！");
+
+void hint(const QString& text) { ui::MessageBox::platform(QStringLiteral("提示"), text, ui::BoxIcon::Question); }
+
+}  // namespace
+
+Tfm_Ver::Options Tfm_Ver::Options::ForProduct(int productNo) {
+    Options o;
+    o.builtInSteps = productNo == 0;
+    o.earlierForm = productNo != 0;
+    return o;
+}
+
+Tfm_Ver::Tfm_Ver(QWidget* owner, const QString& storedVersion)
+    : Tfm_Ver(owner, storedVersion, *DMod, Options::ForProduct(DMod->ProductNo)) {}
+
+Tfm_Ver::Tfm_Ver(QWidget* owner, const QString& storedVersion, TDMod& dmod, const Options& options)
+    : QDialog(owner), dmod_(dmod), options_(options), storedVersion_(storedVersion) {
+    setWindowTitle(QStringLiteral("版本升级"));
+    auto* layout = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->setValue(0);
+    layout->addWidget(Label1);
+    layout->addWidget(ProgressBar1);
+    resize(420, 90);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(500);
+    connect(Timer1, &QTimer::timeout, this, &Tfm_Ver::Timer1Timer);
+    Timer1->start();
+}
+
+Tfm_Ver::~Tfm_Ver() = default;
+
+bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod) {
+    return UpgradeIfNeeded(owner, dmod, Options::ForProduct(dmod.ProductNo));
+}
+
+bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod, const Options& options) {
+    const QString stored = VersionText::ReadStored(*dmod.db, dmod.ProductNo);
+    if (!VersionText::Below(stored, dmod.VersionText)) return true;
+    Tfm_Ver window(owner, stored, dmod, options);
+    window.exec();
+    return !window.Failed();
+}
+
+void Tfm_Ver::advance() { ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum())); }
+
+void Tfm_Ver::fail() {
+    failed_ = true;
+    CEmrError().ShowError(QStringLiteral("错误："), kUpgradeFailed);
+    if (options_.endProgramOnFailure) QCoreApplication::exit(1);
+}
+
+bool Tfm_Ver::runSql(const QString& sql, const QVariantList& values) {
+    db::Query q;
+    bool ok = false;
+    dmod_.db->Query(q, sql, false, values, &ok);
+    return ok;
+}
+
+void Tfm_Ver::Timer1Timer() {
+    Timer1->stop();
+    TDataBase& db = *dmod_.db;
+    db.SecondConnection.close();
+    db::ConnectionParams source;
+    source.engine = db::Engine::Sqlite;
+    source.file = os::programFile(QStringLiteral("update.mdb"));
+    if (!db.SecondConnection.open(source)) {
+        // Nothing has run; the next login tries again.
+        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(),
+                                 QStringLiteral("无法打开升级文件 update.mdb：") + db.SecondConnection.lastError(),
+                                 ui::BoxIcon::Critical);
+        reject();
+        return;
+    }
+    const int kind = dmod_.ConKind;
+    if (!VersionText::Below(storedVersion_, dmod_.VersionText) || (kind != 1 && kind != 2)) {
+        accept();
+        return;
+    }
+    UpgradeLock lock(db.MainConnection);
+    lock_ = &lock;
+    const auto finish = [&](bool ok) {
+        lock.Release();
+        lock_ = nullptr;
+        if (!ok) {
+            fail();
+            reject();
+            return;
+        }
+        accept();
+    };
+    if (!lock.Acquire()) {
+        hint(lock.error());
+        finish(false);
+        return;
+    }
+    QString updateFrom = storedVersion_;
+    if (options_.earlierForm) {
+        if (!db.TableExists(QStringLiteral("UpdateSql"))) {
+            const bool made = lock.BeginStep() && runSql(BuiltInSchemaSteps::UpdateSqlDdl()) && lock.CommitStep();
+            if (!made) {
+                lock.RollbackStep();
+                finish(false);
+                return;
+            }
+        }
+        updateFrom = VersionText::ReadStored(db, 0);
+    } else if (kind == 2 && options_.builtInSteps) {
+        BuiltInSchemaSteps steps(db, lock, storedVersion_,
+                                 {[this](const QString& text) { Label1->setText(text); }, [this] { advance(); }});
+        const bool ok = steps.Run();
+        failedSteps_ += steps.FailedSteps();
+        if (!ok) {
+            finish(false);
+            return;
+        }
+    }
+    if (!RunUpdateTable(updateFrom)) {
+        finish(false);
+        return;
+    }
+    if (failedSteps_ > 0) {
+        // Without the version row the next login runs the refused steps again.
+        CEmrError().ShowError(QStringLiteral("提示："),
+                              QStringLiteral("有%1个升级步骤未能完成，下次登录时将重新升级。").arg(failedSteps_));
+        finish(true);
+        return;
+    }
+    finish(WriteVersion());
+}
+
+bool Tfm_Ver::IsSqlDone(const QString& id) {
+    db::Query q;
+    return dmod_.db->Query(q, QStringLiteral("select id from UpdateSql where id = ?"), true, {id}) > 0;
+}
+
+bool Tfm_Ver::readSteps(const QString& sql, QList<Step>* steps) {
+    db::Query q;
+    bool ok = false;
+    dmod_.db->QuerySecondary(q, sql, true, {}, &ok);
+    if (!ok) return false;
+    for (bool more = q.first(); more; more = q.next()) {
+        Step s;
+        s.id = q.field(QStringLiteral("id")).toString();
+        s.table = q.field(QStringLiteral("表名")).toString().trimmed();
+        s.jet = q.field(QStringLiteral("建表")).toString();
+        s.sql = q.field(QStringLiteral("SQL建表")).toString();
+        s.kind = q.field(QStringLiteral("类型")).isNull() ? -1 : q.field(QStringLiteral("类型")).toInt();
+        s.autoIncrement = q.field(QStringLiteral("存在自增")).toBool();
+        s.version = q.field(QStringLiteral("ver")).toString().trimmed();
+        s.source = q.field(QStringLiteral("sroucetable")).toString().trimmed();
+        steps->append(s);
+    }
+    return true;
+}
+
+bool Tfm_Ver::RunUpdateTable(const QString& storedVersion) {
+    // Called on its own (outside the window's run) it takes the lock for itself.
+    std::unique_ptr<UpgradeLock> own;
+    if (!lock_) {
+        own = std::make_unique<UpgradeLock>(dmod_.db->MainConnection);
+        if (!own->Acquire()) return false;
+        lock_ = own.get();
+    }
+    const bool ok = updateTable(storedVersion);
+    if (own) lock_ = nullptr;
+    return ok;
+}
+
+bool Tfm_Ver::updateTable(const QString& storedVersion) {
+    const bool legacy = !storedVersion.trimmed().isEmpty() &&
+                        VersionText::Compare(storedVersion, QStringLiteral("4.6.2")) <= 0;
+    QList<Step> steps;
+    if (!readSteps(QStringLiteral(" select * from UpdateTable "), &steps)) {
+        ++failedSteps_;
+        return true;
+    }
+    // Older programs took the steps in the order of their numbers.
+    if (legacy)
+        std::stable_sort(steps.begin(), steps.end(), [](const Step& a, const Step& b) {
+            bool na = false, nb = false;
+            const qint64 ia = a.id.toLongLong(&na), ib = b.id.toLongLong(&nb);
+            if (na && nb) return ia < ib;
+            if (na != nb) return na;
+            return a.id < b.id;
+        });
+    const auto chosen = [&](const Step& s) {
+        if (!legacy || VersionText::Below(storedVersion, QStringLiteral("4.6.1"))) return true;
+        if (VersionText::Compare(storedVersion, QStringLiteral("4.6.1")) == 0)
+            return s.version.isEmpty() || VersionText::Below(QStringLiteral("4.6.1"), s.version);
+        return s.version.isEmpty();
+    };
+
+    QSet<QString> refused;
+    for (const Step& s : steps) {
+        if (chosen(s) && !runStep(s, legacy)) {
+            ++failedSteps_;
+            refused.insert(s.id);
+        }
+    }
+    if (!legacy) return true;
+    // An older program applied the steps it knew without recording them: record every step
+    // of the file except those refused now.
+    if (!lock_->BeginStep()) return false;
+    for (const Step& s : steps) {
+        if (refused.contains(s.id) || IsSqlDone(s.id)) continue;
+        const QString statement = dmod_.ConKind == 2 ? s.jet : s.sql;
+        if (!record(s, statement)) {
+            lock_->RollbackStep();
+            return false;
+        }
+    }
+    return lock_->CommitStep();
+}
+
+bool Tfm_Ver::runStep(const Step& s, bool legacy) {
+    const QString statement = dmod_.ConKind == 2 ? s.jet : s.sql;
+    if (!legacy && statement.trimmed().isEmpty() && s.kind != 3) return true;   // visited again next time
+    if (!lock_->BeginStep()) {
+        hint(lock_->error());
+        return false;
+    }
+    if (IsSqlDone(s.id)) {
+        lock_->CommitStep();
+        return true;
+    }
+    QCoreApplication::processEvents();
+    advance();
+    bool shouldRecord = true;
+    if (!actOn(s, statement, legacy, &shouldRecord) || (shouldRecord && !record(s, statement))) {
+        lock_->RollbackStep();
+        return false;
+    }
+    if (!lock_->CommitStep()) {
+        hint(lock_->error());
+        return false;
+    }
+    return true;
+}
+
+bool Tfm_Ver::actOn(const Step& s, const QString& statement, bool legacy, bool* shouldRecord) {
+    TDataBase& db = *dmod_.db;
+    const bool hasStatement = !statement.trimmed().isEmpty();
+    switch (s.kind) {
+    case 0:
+        if (!hasStatement || db.TableExists(s.table)) return true;
+        return runSql(statement);
+    case 1:
+        if (!hasStatement) return true;
+        if (!legacy && s.id == QLatin1String("43") && db.TableExists(QStringLiteral("Emr_Backup")) &&
+            db.FieldExists(QStringLiteral("Emr_Backup"), QStringLiteral("isautobackup"))) {
+            *shouldRecord = false;
+            return true;
+        }
+        // A column that is there already counts as added, so the step does not fail for good.
+        if (addsExistingColumn(statement)) return true;
+        return runSql(statement);
+    case 2:
+        // Rows are copied only into the table the step makes, never a second time.
+        if (db.TableExists(s.table)) return true;
+        if (hasStatement && !runSql(statement)) return false;
+        return copyRows(s.table, s.table, s.autoIncrement);
+    case 3:
+        if (legacy) return true;
+        return copyRows(s.source, s.table, s.autoIncrement);
+    default:
+        return true;
+    }
+}
+
+bool Tfm_Ver::addsExistingColumn(const QString& statement) {
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*alter\s+table\s+(\S+)\s+add\s+(?:column\s+)?(\S+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(statement);
+    if (!m.hasMatch()) return false;
+    const QString table = db::SqlIdentifier::unquoted(m.captured(1));
+    const QString column = db::SqlIdentifier::unquoted(m.captured(2));
+    return dmod_.db->TableExists(table) && dmod_.db->FieldExists(table, column);
+}
+
+bool Tfm_Ver::copyRows(const QString& source, const QString& target, bool autoIncrement) {
+    TDataBase& db = *dmod_.db;
+    db::Query from;
+    bool ok = false;
+    db.QuerySecondary(from, QStringLiteral("select * from ") + source, true, {}, &ok);
+    if (!ok) return false;
+    QStringList targetColumns;
+    for (const QString& c : db.MainConnection.columns(target)) targetColumns << c.toLower();
+    const QStringList names = from.fieldNames();
+    QStringList columns, markers;
+    QList<int> positions;
+    for (int i = autoIncrement ? 1 : 0; i < names.size(); ++i) {
+        if (!targetColumns.contains(names[i].toLower())) {
+            hint(QStringLiteral("表 %1 没有字段 %2").arg(target, names[i]));
+            return false;
+        }
+        columns << db::SqlIdentifier::quoted(names[i]);
+        markers << QStringLiteral("?");
+        positions << i;
+    }
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3)")
+                               .arg(target, columns.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+    for (bool more = from.first(); more; more = from.next()) {
+        QVariantList values;
+        for (int i : positions) values << from.field(i).value();
+        advance();
+        if (!runSql(insert, values)) return false;
+    }
+    return true;
+}
+
+bool Tfm_Ver::record(const Step& s, const QString& statement) {
+    return runSql(QStringLiteral("insert into UpdateSql (id, 表名, 建表, 类型, 存在自增) values (?, ?, ?, ?, ?)"),
+                {s.id, s.table, statement, s.kind < 0 ? QVariant() : QVariant(s.kind), s.autoIncrement ? 1 : 0});
+}
+
+bool Tfm_Ver::WriteVersion() {
+    TDataBase& db = *dmod_.db;
+    if (!lock_ && !db.MainConnection.begin()) return false;
+    if (lock_ && !lock_->BeginStep()) return false;
+    const auto done = [&](bool ok) {
+        if (lock_) {
+            if (ok) return lock_->CommitStep();
+            lock_->RollbackStep();
+            return false;
+        }
+        if (ok) return db.MainConnection.commit();
+        db.MainConnection.rollback();
+        return false;
+    };
+    db::Query q;
+    bool ok = false;
+    const int rows =
+        db.Query(q, QStringLiteral("select id from ver where product = ? order by id"), true, {dmod_.ProductNo}, &ok);
+    if (!ok) return done(false);
+    QVariantList values{dmod_.VersionText, storedVersion_, QDateTime::currentDateTime(), dmod_.ProductNo};
+    QString assignments = QStringLiteral("ver = ?, oldver = ?, updateDate = ?, product = ?");
+    QString insertColumns = QStringLiteral("ver, oldver, updateDate, product");
+    if (dmod_.ConKind == 1) {
+        // The updater of the networked workstations installs the program from this column.
+        QFile program(options_.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options_.programFile);
+        if (program.open(QIODevice::ReadOnly)) {
+            values << program.readAll();
+            assignments += QStringLiteral(", productexe = ?");
+            insertColumns += QStringLiteral(", productexe");
+        } else {
+            hint(program.errorString());
+        }
+    }
+    if (rows > 0) {
+        values << q.field(QStringLiteral("id")).value();
+        return done(runSql(QStringLiteral("update ver set %1 where id = ?").arg(assignments), values));
+    }
+    QStringList markers;
+    for (int i = 0; i < values.size(); ++i) markers << QStringLiteral("?");
+    return done(runSql(QStringLiteral("insert into ver (%1) values (%2)").arg(insertColumns, markers.join(QStringLiteral(", "))),
+                     values));
+}

@@ -1,0 +1,265 @@
+#include "core/AutoBackup.h"
+#include "core/Backup.h"
+#include "core/ConfigManage.h"
+#include "core/Tfm_Backup.h"
+#include "core/WindowMessage.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbValue.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/ui/MessageBoxHook.h"
+#include "tests/fixtures/TestEnv.h"
+#include "tests/upgrade/UpgradeTestDb.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+
+// Stands in for the login form, which receives the progress when no backup dialog is open.
+class Tfm_login : public QWidget {
+    Q_OBJECT
+};
+
+namespace {
+
+using upgradetest::count;
+using upgradetest::text;
+
+// Counts the progress messages a window receives and the last lParam.
+class ProgressSpy : public QObject {
+public:
+    int messages = 0;
+    qintptr lastParam = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == WindowMessage::eventType() &&
+            static_cast<WindowMessage*>(e)->message() == WindowMessage::WM_EMR_BACKUPPROGRESS) {
+            ++messages;
+            lastParam = static_cast<WindowMessage*>(e)->lParam();
+        }
+        return false;
+    }
+};
+
+class BackupTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = upgradetest::programFolder(false);
+        params.file = folder + QStringLiteral("/emr.mdb");
+        params.createIfMissing = true;
+        {
+            db::Connection c;
+            ASSERT_TRUE(c.open(params));
+            ASSERT_TRUE(upgradetest::run(c, {
+                QStringLiteral("create table Emr_Backup (id integer primary key autoincrement, backupdbpath varchar(255),"
+                               " manualbackupdbpath varchar(255), isautobackup integer, autobackuptimes integer,"
+                               " autobackupbegintime datetime)"),
+                QStringLiteral("insert into Emr_Backup (backupdbpath, manualbackupdbpath, isautobackup, autobackuptimes)"
+                               " values ('autobak', 'dbbak', 1, 7)"),
+                QStringLiteral("create table EMR_RZ (id integer primary key autoincrement, RZRL text)"),
+                // Enough pages that the copy takes many steps.
+                QStringLiteral("with recursive n(i) as (select 1 union all select i + 1 from n where i < 20000)"
+                               " insert into EMR_RZ (RZRL) select printf('%0200d', i) from n"),
+            }));
+        }
+        params.createIfMissing = false;
+        dmod = upgradetest::dataModule(params, 2, QStringLiteral("6.3.4.0"));
+    }
+
+    db::Connection& c() { return dmod->db->MainConnection; }
+
+    bool boxShown(const QString& text) {
+        for (const auto& b : hook.shown())
+            if (b.text == text) return true;
+        return false;
+    }
+
+    ui::MessageBoxHook hook;
+    QString folder;
+    db::ConnectionParams params;
+    std::unique_ptr<TDMod> dmod;
+};
+
+TEST_F(BackupTest, ManualBackupOfAFileBeingWrittenIsConsistent) {
+    std::atomic<bool> stop{false};
+    std::atomic<int> written{0};
+    std::thread writer([&] {
+        db::Connection w;
+        if (!w.open(params)) return;
+        while (!stop) {
+            if (!w.begin()) continue;
+            db::Query q(&w);
+            q.setSql(QStringLiteral("insert into EMR_RZ (RZRL) values (?)"));
+            bool ok = true;
+            for (int i = 0; i < 20 && ok; ++i) {
+                q.setValues({QString(300, QLatin1Char('x'))});
+                ok = q.exec();
+            }
+            if (ok && w.commit()) written += 20; else w.rollback();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+
+    Tfm_Backup dialog(nullptr, *dmod);
+    ProgressSpy spy;
+    dialog.installEventFilter(&spy);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("备份与还原"));
+    dialog.Edit_path->setText(QDir::toNativeSeparators(folder + QStringLiteral("/手动")));
+    dialog.Edit_name->setText(QStringLiteral("今天"));
+    QTRY_VERIFY_WITH_TIMEOUT(written > 100, 10000);
+    QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(boxShown(QStringLiteral("操作成功")) || boxShown(QStringLiteral("操作失败")), 60000);
+    stop = true;
+    writer.join();
+    EXPECT_TRUE(boxShown(QStringLiteral("操作成功")));
+
+    EXPECT_GT(spy.messages, 1);
+    EXPECT_EQ(dialog.ProgressBar1->maximum(), spy.lastParam);
+    EXPECT_GT(dialog.ProgressBar1->value(), 0);
+
+    const QString file = folder + QStringLiteral("/手动/今天.mdb");
+    ASSERT_TRUE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    db::Connection copy;
+    db::ConnectionParams cp;
+    cp.file = file;
+    ASSERT_TRUE(copy.open(cp));
+    EXPECT_EQ(text(copy, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    // A consistent copy: every row up to its last one, as the source has them.
+    const int rows = count(copy, QStringLiteral("select count(*) from EMR_RZ"));
+    const int last = count(copy, QStringLiteral("select max(id) from EMR_RZ"));
+    EXPECT_GE(rows, 20000);
+    EXPECT_EQ(rows, count(c(), QStringLiteral("select count(*) from EMR_RZ where id <= ?"), {last}));
+    EXPECT_EQ(rows % 20, 0) << "no half of a transaction";
+    EXPECT_EQ(text(copy, QStringLiteral("select RZRL from EMR_RZ where id = 20000")), QStringLiteral("%1").arg(20000, 200, 10, QLatin1Char('0')));
+
+    EXPECT_EQ(text(c(), QStringLiteral("select manualbackupdbpath from Emr_Backup")),
+              QDir::toNativeSeparators(folder + QStringLiteral("/手动")));
+    EXPECT_EQ(count(c(), QStringLiteral("select isautobackup from Emr_Backup")), 0);
+}
+
+TEST_F(BackupTest, RefusedOrOddInputChangesNothingOutsideTheFolder) {
+    Tfm_Backup dialog(nullptr, *dmod);
+    dialog.show();
+    const QString before = text(c(), QStringLiteral("select manualbackupdbpath || isautobackup from Emr_Backup"));
+
+    dialog.Edit_path->setText(folder + QStringLiteral("/bak"));
+    dialog.Edit_name->setText(QStringLiteral("  "));
+    QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+    ASSERT_EQ(hook.shown().size(), 1);
+    EXPECT_EQ(hook.shown()[0].caption, QStringLiteral("错误："));
+    EXPECT_EQ(hook.shown()[0].text, QStringLiteral("备份数据库名称不能为空！"));
+    EXPECT_EQ(text(c(), QStringLiteral("select manualbackupdbpath || isautobackup from Emr_Backup")), before);
+
+    hook.clear();
+    dialog.Edit_path->setText(folder + QStringLiteral("/missing/bak"));
+    dialog.Edit_name->setText(QStringLiteral("x"));
+    QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+    ASSERT_EQ(hook.shown().size(), 1);
+    EXPECT_EQ(hook.shown()[0].text, QStringLiteral("创建备份目录失败！"));
+
+    hook.clear();
+    dialog.Edit_path->setText(folder + QStringLiteral("/bak"));
+    dialog.Edit_name->setText(QStringLiteral("../../逃出/去"));
+    QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(boxShown(QStringLiteral("操作成功")), 30000);
+    EXPECT_EQ(QDir(folder + QStringLiteral("/bak")).entryList(QDir::Files), QStringList{QStringLiteral("逃出-去.mdb")});
+    EXPECT_FALSE(QDir(folder).exists(QStringLiteral("逃出")));
+}
+
+TEST_F(BackupTest, AutomaticBackupSettings) {
+    Tfm_Backup dialog(nullptr, *dmod);
+    dialog.show();
+    EXPECT_EQ(dialog.Edit_path->text(), QDir::toNativeSeparators(folder + QStringLiteral("/dbbak")));
+    EXPECT_EQ(dialog.Edit_name->text(), Tfm_Backup::DefaultName(QDateTime::currentDateTime()).left(10) +
+                                            dialog.Edit_name->text().mid(10));
+    EXPECT_EQ(Tfm_Backup::DefaultName(QDateTime(QDate(2012, 8, 15), QTime(14, 30, 5))), QStringLiteral("2012-08-15_14-30-05"));
+    EXPECT_FALSE(dialog.autobackuptype->isEnabled());
+
+    const auto pick = [](QAbstractButton* radio) { QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2)); };
+    pick(dialog.rg1Items->button(1));
+    EXPECT_EQ(dialog.btn2->text(), QStringLiteral("保存"));
+    EXPECT_FALSE(dialog.Edit_name->isEnabled());
+    EXPECT_TRUE(dialog.autobackuptype->isEnabled());
+    EXPECT_EQ(dialog.Edit_path->text(), QDir::toNativeSeparators(folder + QStringLiteral("/autobak")));
+
+    dialog.autobackuptype->clear();
+    QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+    ASSERT_EQ(hook.shown().size(), 1);
+    EXPECT_EQ(hook.shown()[0].text, QStringLiteral("请填写自动备份周期，默认单位为周！"));
+    EXPECT_EQ(count(c(), QStringLiteral("select autobackuptimes from Emr_Backup")), 7);
+
+    hook.clear();
+    pick(dialog.rg2Items->button(0));   // 月
+    QTest::keyClicks(dialog.autobackuptype, QStringLiteral("2x"));
+    EXPECT_EQ(dialog.autobackuptype->text(), QStringLiteral("2"));
+    QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+    ASSERT_EQ(hook.shown().size(), 1);
+    EXPECT_EQ(hook.shown()[0].text, QStringLiteral("自动备份设置成功！"));
+    EXPECT_EQ(count(c(), QStringLiteral("select autobackuptimes from Emr_Backup")), 60);
+    EXPECT_EQ(count(c(), QStringLiteral("select isautobackup from Emr_Backup")), 1);
+    EXPECT_EQ(db::DbValue::parseDateTime(text(c(), QStringLiteral("select autobackupbegintime from Emr_Backup"))).date(),
+              QDate::currentDate());
+}
+
+TEST_F(BackupTest, AutomaticBackupAtExitOnlyWhenItsPeriodHasPassed) {
+    const struct {
+        int on, period, daysAgo;
+        bool runs;
+    } cases[] = {{1, 2, 1, false}, {1, 2, 3, true}, {1, 0, 0, true}, {0, 0, 10, false}};
+    const QString file = folder + QStringLiteral("/autobak/") + QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")) +
+                         QStringLiteral(".mdb");
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << k.on << " " << k.period << " " << k.daysAgo);
+        QFile::remove(file);
+        const QDateTime begin = QDateTime::currentDateTime().addDays(-k.daysAgo).addSecs(-60);
+        ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update Emr_Backup set isautobackup = %1, autobackuptimes = %2,"
+                                                          " autobackupbegintime = '%3'")
+                                               .arg(k.on)
+                                               .arg(k.period)
+                                               .arg(begin.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")))}));
+        int waiting = 0;
+        EXPECT_EQ(AutoBackup::Run(*dmod->db, 2, [&](bool on) { waiting += on ? 1 : 10; }), k.runs);
+        EXPECT_EQ(QFile::exists(file), k.runs);
+        EXPECT_EQ(waiting, k.runs ? 11 : 0);
+        const QDateTime stored =
+            db::DbValue::parseDateTime(text(c(), QStringLiteral("select autobackupbegintime from Emr_Backup")));
+        EXPECT_EQ(qAbs(stored.secsTo(QDateTime::currentDateTime())) < 30, k.runs);
+    }
+    EXPECT_FALSE(AutoBackup::Run(*dmod->db, 1)) << "the server is not copied";
+}
+
+TEST_F(BackupTest, ProgressGoesToTheLoginFormWithoutTheDialog) {
+    Tfm_login login;
+    ProgressSpy spy;
+    login.installEventFilter(&spy);
+    login.show();
+    ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update Emr_Backup set autobackupbegintime = null")}));
+    EXPECT_TRUE(AutoBackup::Run(*dmod->db, 2));
+    EXPECT_GT(spy.messages, 1);
+    EXPECT_TRUE(boxShown(QStringLiteral("操作成功")));
+}
+
+TEST_F(BackupTest, FailedAutomaticBackupDoesNotCount) {
+    QFile blocker(folder + QStringLiteral("/blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update Emr_Backup set backupdbpath = 'blocker/sub', isautobackup = 1,"
+                                                      " autobackuptimes = 1, autobackupbegintime = '2020-01-01 00:00:00'")}));
+    EXPECT_FALSE(AutoBackup::Run(*dmod->db, 2));
+    EXPECT_TRUE(boxShown(QStringLiteral("操作失败")));
+    EXPECT_EQ(text(c(), QStringLiteral("select autobackupbegintime from Emr_Backup")), QStringLiteral("2020-01-01 00:00:00"));
+}
+
+}  // namespace
+
+#include "BackupTest.moc"

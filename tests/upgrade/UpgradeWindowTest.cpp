@@ -1,0 +1,119 @@
+#include "core/BuiltInSchemaSteps.h"
+#include "core/ConfigManage.h"
+#include "core/Tfm_Ver.h"
+#include "platform/db/DbQuery.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/ui/MessageBoxHook.h"
+#include "tests/fixtures/DbFixture.h"
+#include "tests/fixtures/SchemaFixture.h"
+#include "tests/fixtures/TestEnv.h"
+#include "tests/upgrade/UpgradeTestDb.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+using upgradetest::count;
+using upgradetest::text;
+
+class UpgradeWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = upgradetest::programFolder(true);
+    }
+
+    // The login's check; notes the caption of the window when one is shown.
+    bool check(TDMod& dmod, Tfm_Ver::Options o) {
+        o.endProgramOnFailure = false;
+        shownCaption.clear();
+        QTimer::singleShot(100, &context, [this] {
+            if (QWidget* w = QApplication::activeModalWidget()) shownCaption = w->windowTitle();
+        });
+        const bool ok = Tfm_Ver::UpgradeIfNeeded(nullptr, dmod, o);
+        QApplication::processEvents();
+        return ok;
+    }
+
+    ui::MessageBoxHook hook;
+    QString folder, shownCaption;
+    QObject context;   // a pending look at the screen ends with the test
+};
+
+TEST_F(UpgradeWindow, OldLocalFileReachesTheProgramVersion) {
+    auto dmod = upgradetest::dataModule(upgradetest::oldSqliteDb(folder + QStringLiteral("/emr.mdb")), 2,
+                                        QStringLiteral("6.3.4.0"));
+    db::Connection& c = dmod->db->MainConnection;
+    ASSERT_TRUE(check(*dmod, Tfm_Ver::Options::ForProduct(0)));
+    EXPECT_EQ(shownCaption, QStringLiteral("版本升级"));
+    EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
+
+    db::Connection source;
+    db::ConnectionParams sp;
+    sp.file = folder + QStringLiteral("/update.mdb");
+    ASSERT_TRUE(source.open(sp));
+    EXPECT_EQ(count(c, QStringLiteral("select count(*) from UpdateSql")),
+              count(source, QStringLiteral("select count(*) from UpdateTable")));
+    EXPECT_EQ(text(c, QStringLiteral("select ver from ver where product = 0")), QStringLiteral("6.3.4.0"));
+    EXPECT_EQ(count(c, QStringLiteral("select count(*) from ver")), 2) << "the first row \"1\" and the program's";
+    const auto shape = upgradetest::shape(c);
+    for (const char* col : {"isautobackup", "autobackuptimes", "autobackupbegintime"})
+        EXPECT_TRUE(shape.value(QStringLiteral("emr_backup")).contains(QLatin1String(col))) << col;
+    for (const char* col : {"ruyuancount", "edt_ryl", "edt_zyts"})
+        EXPECT_TRUE(shape.value(QStringLiteral("emr_twddate")).contains(QLatin1String(col))) << col;
+    EXPECT_TRUE(shape.value(QStringLiteral("erm_twdsub")).contains(QStringLiteral("wljw")));
+
+    // The next login finds the version and opens nothing.
+    ASSERT_TRUE(check(*dmod, Tfm_Ver::Options::ForProduct(0)));
+    EXPECT_TRUE(shownCaption.isEmpty());
+    EXPECT_EQ(text(c, QStringLiteral("select oldver from ver where product = 0")), QString());
+}
+
+TEST_F(UpgradeWindow, EarlierFormOnTheServerMakesUpdateSqlAndItsOwnRow) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    auto params = fixtures::schemaPgDb();
+    ASSERT_TRUE(params);
+    auto dmod = upgradetest::dataModule(*params, 1, QStringLiteral("5.9.3"), 1);
+    db::Connection& c = dmod->db->MainConnection;
+    ASSERT_TRUE(upgradetest::run(c, {QStringLiteral("drop table UpdateSql"), QStringLiteral("delete from ver where product = 1"),
+                                     QStringLiteral("update ver set ver = '6.0.0' where product = 0")}));
+    Tfm_Ver::Options o = Tfm_Ver::Options::ForProduct(1);
+    o.programFile = folder + QStringLiteral("/update.mdb");
+    ASSERT_TRUE(check(*dmod, o));
+    EXPECT_EQ(shownCaption, QStringLiteral("版本升级"));
+    EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
+    EXPECT_TRUE(dmod->db->TableExists(QStringLiteral("UpdateSql")));
+    EXPECT_GT(count(c, QStringLiteral("select count(*) from UpdateSql")), 10);
+    EXPECT_EQ(text(c, QStringLiteral("select ver from ver where product = 1")), QStringLiteral("5.9.3"));
+    EXPECT_EQ(text(c, QStringLiteral("select ver from ver where product = 0")), QStringLiteral("6.0.0"));
+    EXPECT_GT(count(c, QStringLiteral("select length(productexe) from ver where product = 1")), 1000);
+}
+
+TEST_F(UpgradeWindow, AFailedVersionRecordEndsTheRun) {
+    // An administration workstation on a file whose ver table is gone.
+    db::ConnectionParams p = fixtures::emptySqliteDb();
+    p.createIfMissing = true;
+    auto dmod = upgradetest::dataModule(p, 2, QStringLiteral("5.9.0"), 2);
+    ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {}));
+    EXPECT_FALSE(check(*dmod, Tfm_Ver::Options::ForProduct(2)));
+    ASSERT_FALSE(hook.shown().isEmpty());
+    EXPECT_EQ(hook.shown().last().caption, QStringLiteral("错误："));
+    EXPECT_EQ(hook.shown().last().text, QStringLiteral("升级失败,程序即将退出！"));
+}
+
+TEST_F(UpgradeWindow, MissingUpdateFileRunsNothing) {
+    auto dmod = upgradetest::dataModule(upgradetest::oldSqliteDb(folder + QStringLiteral("/emr.mdb")), 2,
+                                        QStringLiteral("6.3.4.0"));
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/update.mdb")));
+    const auto before = upgradetest::shape(dmod->db->MainConnection);
+    EXPECT_TRUE(check(*dmod, Tfm_Ver::Options::ForProduct(0)));
+    ASSERT_EQ(hook.shown().size(), 1);
+    EXPECT_TRUE(hook.shown()[0].text.contains(QStringLiteral("update.mdb")));
+    EXPECT_EQ(upgradetest::shape(dmod->db->MainConnection), before);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/update.mdb"))) << "no empty file is left for the next try";
+}
+
+}  // namespace
