@@ -1,0 +1,60 @@
+#pragma once
+// Prints a richtext::Document page for page as the page view shows it: the same layout is
+// drawn scaled onto the paper, so line and page breaks match the screen. Header, footer
+// and the paint-over hook (page numbers, continuation masks, revision marks) go on every
+// page. No message box is shown here: failures come back in PrintResult ("请安装打印机！"
+// when no printer can be had) for the caller to show.
+//
+//   printing::DocumentPrinter p(doc);
+//   p.setPaintOverPage([&](QPainter& painter, int page, const QRectF& r) { ... });
+//   printing::PrintResult res = p.printWithDialog(this, view->currentPage() + 1);
+//   if (!res.ok && !res.cancelled) showError(res.message);
+
+#include "platform/print/PrintRequest.h"
+
+#include <QRectF>
+#include <functional>
+
+class QDialog;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace richtext {
+class Document;
+}
+
+namespace printing {
+
+class DocumentPrinter {
+public:
+    // Called after each page is drawn, painter in page pixels (96 per inch, 100 %), the
+    // coordinates of PageView::paintOverPage. `page` is 0-based.
+    using PagePainter = std::function<void(QPainter& painter, int page, const QRectF& pageRect)>;
+    // Runs a modal dialog (print, preview) and returns its result code; tests replace it.
+    using DialogRunner = std::function<int(QDialog& dialog)>;
+
+    explicit DocumentPrinter(const richtext::Document& doc);
+
+    void setPaintOverPage(PagePainter painter) { m_paintOver = std::move(painter); }
+
+    PrintResult print(const PrintRequest& request) const;
+    // The print dialog (all, current page, range, copies), preset from `defaults`.
+    PrintResult printWithDialog(QWidget* parent, const PrintRequest& defaults = {}) const;
+    // The print preview; printing from it uses the dialog's printer.
+    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {}) const;
+
+    // Draws the pages of `request` on a printer that is already set up; the sheets put out.
+    int render(QPrinter& printer, const PrintRequest& request) const;
+
+    static bool printerAvailable();
+    static QString noPrinterMessage();  // "请安装打印机！"
+    static void setDialogRunner(DialogRunner runner);
+
+private:
+    bool setUp(QPrinter& printer, const PrintRequest& request) const;
+    const richtext::Document& m_doc;
+    PagePainter m_paintOver;
+};
+
+}  // namespace printing

@@ -1,0 +1,50 @@
+#include "platform/richtext/Compression.h"
+
+#include <zlib.h>
+
+namespace richtext {
+
+QByteArray Compression::compress(const QByteArray& data, int level) {
+    uLongf size = compressBound(uLong(data.size()));
+    QByteArray out(int(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
+                  uLong(data.size()), level) != Z_OK)
+        return {};
+    out.resize(int(size));
+    return out;
+}
+
+QByteArray Compression::inflate(const QByteArray& data, bool* ok, bool* complete) {
+    if (ok) *ok = data.isEmpty();
+    if (complete) *complete = data.isEmpty();
+    if (data.isEmpty()) return {};
+    z_stream s{};
+    if (inflateInit(&s) != Z_OK) return {};
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    s.avail_in = uInt(data.size());
+    QByteArray out;
+    char buf[64 * 1024];
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+        s.next_out = reinterpret_cast<Bytef*>(buf);
+        s.avail_out = sizeof buf;
+        rc = ::inflate(&s, Z_NO_FLUSH);
+        const int got = int(sizeof buf - s.avail_out);
+        out.append(buf, got);
+        if (rc == Z_BUF_ERROR && s.avail_in == 0) break;  // ended early
+    }
+    inflateEnd(&s);
+    if (rc == Z_STREAM_END) {
+        if (ok) *ok = true;
+        if (complete) *complete = true;
+        return out;
+    }
+    // A stream cut short: keep what came out, as long as it was a zlib stream at all.
+    const auto b0 = quint8(data[0]);
+    const auto b1 = data.size() > 1 ? quint8(data[1]) : 0;
+    const bool header = data.size() >= 2 && (b0 & 0x0f) == 8 && (b0 * 256 + b1) % 31 == 0;
+    if (ok) *ok = header && rc == Z_BUF_ERROR;
+    return out;
+}
+
+}  // namespace richtext

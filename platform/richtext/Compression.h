@@ -1,0 +1,16 @@
+#pragma once
+// zlib streams (RFC 1950) as stored bodies use them: level 6, so output begins 0x78 0x9C.
+
+#include <QByteArray>
+
+namespace richtext {
+
+class Compression {
+public:
+    static QByteArray compress(const QByteArray& data, int level = 6);
+    // Inflates a zlib stream. A stream that ends early is no error: what was inflated is
+    // returned and `complete` is false. Data that is no zlib stream gives `ok` false.
+    static QByteArray inflate(const QByteArray& data, bool* ok = nullptr, bool* complete = nullptr);
+};
+
+}  // namespace richtext

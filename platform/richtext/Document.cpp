@@ -1,0 +1,569 @@
+#include "platform/richtext/Document.h"
+
+#include "platform/richtext/impl/CheckBoxHandler.h"
+#include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/ItemWalker.h"
+#include "platform/richtext/impl/PagePainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QUrl>
+
+namespace richtext {
+
+namespace {
+
+QUrl pictureUrl(int key) { return QUrl(QStringLiteral("emrpic:%1").arg(key)); }
+
+// Paper, header and footer never touch the body: keep a little air between them.
+constexpr double BandGap = 4;
+
+}  // namespace
+
+struct Document::Impl {
+    StyleSheet sheet;
+    PageSetup setup;
+    QTextDocument* docs[3] = {};
+    CheckBoxHandler* checkBoxes = nullptr;
+    QHash<int, QByteArray> pictures;
+    QHash<int, QImage> images;
+    int nextPicture = 1;
+    double top = 0, bottom = 0;  // effective body margins
+    int pages = 1;
+    bool relayingOut = false;
+
+    QTextDocument* doc(Part p) const { return docs[int(p)]; }
+};
+
+Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
+    StyleSheet::installFontSubstitutes();
+    d->checkBoxes = new CheckBoxHandler(this);
+    for (int i = 0; i < 3; ++i) {
+        auto* td = new QTextDocument(this);
+        td->setDocumentMargin(0);
+        td->setDefaultFont(d->sheet.font(0));
+        td->documentLayout()->registerHandler(fmt::CheckBoxObject, d->checkBoxes);
+        QTextCursor(td).setBlockCharFormat(textFormat(0));
+        td->setUndoRedoEnabled(false);  // the first block's format is no user step
+        td->setUndoRedoEnabled(true);
+        td->setModified(false);
+        d->docs[i] = td;
+        connect(td, &QTextDocument::contentsChanged, this, &Document::contentsChanged);
+        connect(td, &QTextDocument::modificationChanged, this, [this] { emit modificationChanged(isModified()); });
+    }
+    for (Part p : {Part::Header, Part::Footer})
+        connect(d->doc(p)->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+                &Document::relayout);
+    connect(d->doc(Part::Body)->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this] {
+                const int n = pageCount();
+                if (n != d->pages) {
+                    d->pages = n;
+                    emit pagesChanged();
+                }
+            });
+    relayout();
+}
+
+Document::~Document() = default;
+
+QTextDocument* Document::part(Part p) const { return d->doc(p); }
+StyleSheet& Document::styles() { return d->sheet; }
+const StyleSheet& Document::styles() const { return d->sheet; }
+const PageSetup& Document::pageSetup() const { return d->setup; }
+
+void Document::setPageSetup(const PageSetup& setup) {
+    d->setup = setup;
+    relayout();
+    emit pagesChanged();
+}
+
+void Document::relayout() {
+    if (d->relayingOut) return;
+    d->relayingOut = true;
+    const QSizeF size = d->setup.pageSizePx();
+    const QMarginsF m = d->setup.marginsPx();
+    const double width = std::max(20.0, size.width() - m.left() - m.right());
+    for (Part p : {Part::Header, Part::Footer}) d->doc(p)->setTextWidth(width);
+    const double headerH = d->doc(Part::Header)->size().height();
+    const double footerH = d->doc(Part::Footer)->size().height();
+    const double top = std::max(m.top(), PageSetup::toPixels(d->setup.headerMm) + headerH + BandGap);
+    const double bottom = std::max(m.bottom(), PageSetup::toPixels(d->setup.footerMm) + footerH + BandGap);
+    QTextDocument* body = d->doc(Part::Body);
+    QTextFrameFormat ff = body->rootFrame()->frameFormat();
+    if (ff.leftMargin() != m.left() || ff.rightMargin() != m.right() || ff.topMargin() != top ||
+        ff.bottomMargin() != bottom) {
+        ff.setLeftMargin(m.left());
+        ff.setRightMargin(m.right());
+        ff.setTopMargin(top);
+        ff.setBottomMargin(bottom);
+        // Qt records frame formats as edits; margins are no edit the user can undo, so the
+        // body's undo history ends here rather than hold a step that breaks the pages.
+        const bool modified = body->isModified();
+        body->rootFrame()->setFrameFormat(ff);
+        body->setUndoRedoEnabled(false);
+        body->setUndoRedoEnabled(true);
+        body->setModified(modified);
+    }
+    d->top = top;
+    d->bottom = bottom;
+    if (body->pageSize() != size) body->setPageSize(size);
+    d->relayingOut = false;
+    const int n = pageCount();
+    if (n != d->pages) {
+        d->pages = n;
+        emit pagesChanged();
+    }
+}
+
+int Document::pageCount() const { return std::max(1, d->doc(Part::Body)->pageCount()); }
+QSizeF Document::pageSize() const { return d->setup.pageSizePx(); }
+
+QRectF Document::headerRect() const {
+    const QMarginsF m = d->setup.marginsPx();
+    return {m.left(), PageSetup::toPixels(d->setup.headerMm), d->doc(Part::Header)->textWidth(),
+            d->doc(Part::Header)->size().height()};
+}
+
+QRectF Document::footerRect() const {
+    const QMarginsF m = d->setup.marginsPx();
+    const double h = d->doc(Part::Footer)->size().height();
+    return {m.left(), pageSize().height() - PageSetup::toPixels(d->setup.footerMm) - h,
+            d->doc(Part::Footer)->textWidth(), h};
+}
+
+QRectF Document::bodyRect() const {
+    const QMarginsF m = d->setup.marginsPx();
+    const QSizeF s = pageSize();
+    return {m.left(), d->top, s.width() - m.left() - m.right(), s.height() - d->top - d->bottom};
+}
+
+void Document::drawPage(QPainter* painter, int page, bool) const {
+    PagePainter::draw(*this, painter, page, nullptr, -1);
+}
+
+int Document::pageOfPosition(int position) const {
+    QTextDocument* body = d->doc(Part::Body);
+    const QTextBlock block = body->findBlock(position);
+    if (!block.isValid()) return 0;
+    const QRectF r = body->documentLayout()->blockBoundingRect(block);
+    double y = r.top();
+    if (QTextLayout* l = block.layout()) {
+        const QTextLine line = l->lineForTextPosition(position - block.position());
+        if (line.isValid()) y = r.top() + line.y();
+    }
+    return std::clamp(int(y / pageSize().height()), 0, pageCount() - 1);
+}
+
+// --- building ---
+
+QTextCharFormat Document::textFormat(int styleNo, const QString& tag, const QString& hint) const {
+    return fmt::textFormat(d->sheet, styleNo, tag, hint);
+}
+
+void Document::insertText(QTextCursor& c, const QString& text, int styleNo, const QString& tag,
+                          const QString& hint) {
+    c.insertText(text, textFormat(styleNo, tag, hint));
+}
+
+int Document::storePicture(const QByteArray& encoded) {
+    QImage image;
+    if (!image.loadFromData(encoded)) return 0;
+    const int key = d->nextPicture++;
+    d->pictures.insert(key, encoded);
+    d->images.insert(key, image);
+    for (QTextDocument* td : d->docs) td->addResource(QTextDocument::ImageResource, pictureUrl(key), image);
+    return key;
+}
+
+QByteArray Document::storedPicture(int key) const { return d->pictures.value(key); }
+
+bool Document::insertPicture(QTextCursor& c, const QByteArray& encoded, const QString& name, VAlign align,
+                             const QString& tag, const QString& hint, const QSizeF& size) {
+    const int key = storePicture(encoded);
+    if (!key) return false;
+    const QImage& image = d->images[key];
+    QTextImageFormat f;
+    f.setName(pictureUrl(key).toString());
+    f.setWidth(size.isEmpty() ? image.width() : size.width());
+    f.setHeight(size.isEmpty() ? image.height() : size.height());
+    fmt::setVAlign(f, align);
+    f.setProperty(fmt::PictureKey, key);
+    f.setProperty(fmt::PictureName, name);
+    f.setProperty(fmt::StyleNo, c.charFormat().intProperty(fmt::StyleNo));
+    if (!tag.isEmpty()) f.setProperty(fmt::Tag, tag);
+    if (!hint.isEmpty()) f.setProperty(fmt::Hint, hint);
+    c.insertImage(f);
+    return true;
+}
+
+void Document::insertPicture(QTextCursor& c, const QImage& image, const QString& name, VAlign align,
+                             const QString& tag, const QString& hint) {
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    image.save(&buf, "PNG");
+    insertPicture(c, png, name, align, tag, hint);
+}
+
+void Document::insertCheckBox(QTextCursor& c, bool checked, const QString& tag, const QString& hint) {
+    QTextCharFormat f;
+    f.setObjectType(fmt::CheckBoxObject);
+    f.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+    f.setProperty(fmt::Checked, checked);
+    f.setProperty(fmt::StyleNo, c.charFormat().intProperty(fmt::StyleNo));
+    if (!tag.isEmpty()) f.setProperty(fmt::Tag, tag);
+    if (!hint.isEmpty()) f.setProperty(fmt::Hint, hint);
+    c.insertText(QString(QChar::ObjectReplacementCharacter), f);
+}
+
+namespace {
+
+// Makes the cursor's paragraph an empty one of its own for a line or break paragraph.
+void openOwnParagraph(QTextCursor& c, const QTextCharFormat& caretFormat) {
+    if (c.block().length() > 1) {
+        c.movePosition(QTextCursor::EndOfBlock);
+        c.insertBlock(QTextBlockFormat(), caretFormat);
+    }
+}
+
+}  // namespace
+
+void Document::insertHLine(QTextCursor& c, const QString& tag, const QString& hint) {
+    c.beginEditBlock();
+    openOwnParagraph(c, textFormat(0));
+    QTextBlockFormat f = fmt::blockFormat(d->sheet, 0);
+    f.setProperty(fmt::BlockKind, fmt::LineBlock);
+    f.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth, QTextLength(QTextLength::PercentageLength, 100));
+    if (!tag.isEmpty()) f.setProperty(fmt::Tag, tag);
+    if (!hint.isEmpty()) f.setProperty(fmt::Hint, hint);
+    c.setBlockFormat(f);
+    c.insertBlock(fmt::blockFormat(d->sheet, 0), textFormat(0));
+    c.endEditBlock();
+}
+
+void Document::insertBreak(QTextCursor& c) {
+    c.beginEditBlock();
+    openOwnParagraph(c, textFormat(0));
+    QTextBlockFormat f = fmt::blockFormat(d->sheet, 0);
+    f.setProperty(fmt::BlockKind, fmt::BreakBlock);
+    f.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysAfter);
+    c.setBlockFormat(f);
+    c.insertBlock(fmt::blockFormat(d->sheet, 0), textFormat(0));
+    c.endEditBlock();
+}
+
+QTextTable* Document::insertTable(QTextCursor& c, int rows, int columns, const TableLook& look,
+                                  const QString& tag, const QString& hint) {
+    QTextTableFormat f;
+    f.setBorder(look.border);
+    fmt::setTableGrid(f);
+    f.setCellSpacing(0);
+    f.setCellPadding(look.cellPadding);
+    f.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    if (!look.columnPercents.isEmpty()) {
+        QList<QTextLength> widths;
+        for (double w : look.columnPercents) widths << QTextLength(QTextLength::PercentageLength, w);
+        f.setColumnWidthConstraints(widths);
+    }
+    if (!tag.isEmpty()) f.setProperty(fmt::Tag, tag);
+    if (!hint.isEmpty()) f.setProperty(fmt::Hint, hint);
+    c.beginEditBlock();
+    QTextTable* t = c.insertTable(std::max(1, rows), std::max(1, columns), f);
+    const QTextCharFormat caret = textFormat(0);
+    for (int r = 0; r < t->rows(); ++r)
+        for (int col = 0; col < t->columns(); ++col) {
+            QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
+            cc.setBlockFormat(fmt::blockFormat(d->sheet, 0));
+            fmt::setParagraphCaretFormat(cc, caret);
+        }
+    c.endEditBlock();
+    c = t->cellAt(0, 0).firstCursorPosition();
+    return t;
+}
+
+void Document::setParagraphStyle(QTextCursor& c, int paraNo) {
+    QTextBlockFormat f = fmt::blockFormat(d->sheet, paraNo);
+    f.setPageBreakPolicy(c.blockFormat().pageBreakPolicy());
+    c.setBlockFormat(f);
+}
+
+// --- items ---
+
+void Document::walkItems(Part p, const std::function<void(const Item&)>& visit) const {
+    ItemWalker w(p, [&](const Item& it) {
+        visit(it);
+        return false;
+    });
+    w.walkFrame(d->doc(p)->rootFrame());
+}
+
+void Document::walkAllItems(const std::function<void(const Item&)>& visit) const {
+    for (Part p : {Part::Header, Part::Body, Part::Footer}) walkItems(p, visit);
+}
+
+std::vector<Item> Document::items(Part p) const {
+    std::vector<Item> out;
+    walkItems(p, [&](const Item& it) { out.push_back(it); });
+    return out;
+}
+
+Item Document::itemAt(Part p, int position) const {
+    QTextDocument* td = d->doc(p);
+    const QTextBlock block = td->findBlock(position);
+    if (!block.isValid()) return {};
+    const int bStart = block.position();
+    const int bEnd = bStart + block.length() - 1;
+    Item best, first;
+    ItemWalker w(p, [&](const Item& it) {
+        if (it.start > bEnd) return true;
+        if (it.kind == ItemKind::Table || it.start < bStart) return false;
+        if (!first.isValid()) first = it;
+        if (it.start < position && position <= it.end()) best = it;
+        return false;
+    });
+    w.walkFrame(td->rootFrame());
+    return best.isValid() ? best : first;
+}
+
+Item Document::tableAt(Part p, int position) const {
+    QTextCursor c(d->doc(p));
+    c.setPosition(std::clamp(position, 0, d->doc(p)->characterCount() - 1));
+    QTextTable* t = c.currentTable();
+    if (!t) return {};
+    Item found;
+    const int start = t->firstPosition() - 1;
+    ItemWalker w(p, [&](const Item& it) {
+        if (it.kind == ItemKind::Table && it.start == start) {
+            found = it;
+            return true;
+        }
+        return it.start > start;
+    });
+    w.walkFrame(d->doc(p)->rootFrame());
+    return found;
+}
+
+QTextTable* Document::table(const Item& item) const {
+    if (item.kind != ItemKind::Table) return nullptr;
+    QTextCursor c(d->doc(item.part));
+    c.setPosition(item.start + 1);
+    QTextTable* t = c.currentTable();
+    while (t && t->firstPosition() - 1 != item.start) {
+        QTextFrame* parent = t->parentFrame();
+        t = parent ? qobject_cast<QTextTable*>(parent) : nullptr;
+    }
+    return t;
+}
+
+std::vector<Item> Document::cellItems(const Item& tableItem, int row, int column) const {
+    std::vector<Item> out;
+    QTextTable* t = table(tableItem);
+    if (!t || row < 0 || column < 0 || row >= t->rows() || column >= t->columns()) return out;
+    const QTextTableCell cell = t->cellAt(row, column);
+    if (cell.row() != row || cell.column() != column) return out;
+    walkItems(tableItem.part, [&](const Item& it) {
+        if (it.tableStart == tableItem.start && it.row == row && it.column == column &&
+            it.depth == tableItem.depth + 1)
+            out.push_back(it);
+    });
+    return out;
+}
+
+QString Document::itemText(const Item& item) const {
+    if (item.kind != ItemKind::Text || item.length <= 0) return {};
+    QTextCursor c(d->doc(item.part));
+    c.setPosition(item.start);
+    c.setPosition(item.end(), QTextCursor::KeepAnchor);
+    return c.selectedText();
+}
+
+bool Document::setItemText(const Item& item, const QString& text) {
+    if (item.kind != ItemKind::Text || !item.isValid()) return false;
+    QTextDocument* td = d->doc(item.part);
+    if (item.end() > td->characterCount()) return false;
+    QTextCursor c(td);
+    c.beginEditBlock();
+    c.setPosition(item.start);
+    c.setPosition(item.end(), QTextCursor::KeepAnchor);
+    QTextCharFormat f = textFormat(item.styleNo, item.tag, item.hint);
+    if (text.isEmpty()) c.removeSelectedText();
+    else c.insertText(text, f);
+    c.endEditBlock();
+    return true;
+}
+
+namespace {
+
+bool changeFormatProperty(QTextDocument* td, const Item& item, int property, const QString& value) {
+    if (!item.isValid()) return false;
+    QTextCursor c(td);
+    if (item.kind == ItemKind::Table) {
+        c.setPosition(item.start + 1);
+        QTextTable* t = c.currentTable();
+        while (t && t->firstPosition() - 1 != item.start)
+            t = qobject_cast<QTextTable*>(t->parentFrame());
+        if (!t) return false;
+        QTextTableFormat tf = t->format();
+        if (value.isEmpty()) tf.clearProperty(property);
+        else tf.setProperty(property, value);
+        t->setFormat(tf);
+        return true;
+    }
+    if (item.kind == ItemKind::Break || item.kind == ItemKind::HLine) {
+        c.setPosition(item.start);
+        QTextBlockFormat bf = c.blockFormat();
+        if (value.isEmpty()) bf.clearProperty(property);
+        else bf.setProperty(property, value);
+        c.setBlockFormat(bf);
+        return true;
+    }
+    if (item.length <= 0) return false;
+    c.setPosition(item.start);
+    c.setPosition(item.end(), QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(property, value.isEmpty() ? QVariant() : QVariant(value));
+    c.mergeCharFormat(f);
+    return true;
+}
+
+}  // namespace
+
+bool Document::setItemTag(const Item& item, const QString& tag) {
+    return changeFormatProperty(d->doc(item.part), item, fmt::Tag, tag);
+}
+
+bool Document::setItemHint(const Item& item, const QString& hint) {
+    return changeFormatProperty(d->doc(item.part), item, fmt::Hint, hint);
+}
+
+int Document::rewriteItemTexts(Part p, const std::function<std::optional<QString>(const Item&)>& change) {
+    std::vector<std::pair<Item, QString>> edits;
+    walkItems(p, [&](const Item& it) {
+        if (auto text = change(it); text && it.kind == ItemKind::Text && *text != itemText(it))
+            edits.emplace_back(it, *text);
+    });
+    if (edits.empty()) return 0;
+    QTextCursor c(d->doc(p));
+    c.beginEditBlock();
+    for (auto it = edits.rbegin(); it != edits.rend(); ++it) setItemText(it->first, it->second);
+    c.endEditBlock();
+    return int(edits.size());
+}
+
+namespace {
+
+QTextCharFormat objectFormat(QTextDocument* td, const Item& item) {
+    QTextCursor c(td);
+    c.setPosition(item.start + 1);
+    return c.charFormat();
+}
+
+}  // namespace
+
+QImage Document::picture(const Item& item) const {
+    if (item.kind != ItemKind::Picture) return {};
+    return d->images.value(objectFormat(d->doc(item.part), item).intProperty(fmt::PictureKey));
+}
+
+QByteArray Document::pictureData(const Item& item) const {
+    if (item.kind != ItemKind::Picture) return {};
+    return d->pictures.value(objectFormat(d->doc(item.part), item).intProperty(fmt::PictureKey));
+}
+
+QString Document::pictureName(const Item& item) const {
+    if (item.kind != ItemKind::Picture) return {};
+    return objectFormat(d->doc(item.part), item).stringProperty(fmt::PictureName);
+}
+
+VAlign Document::pictureAlign(const Item& item) const {
+    return fmt::vAlign(objectFormat(d->doc(item.part), item));
+}
+
+bool Document::setPicture(const Item& item, const QByteArray& encoded) {
+    if (item.kind != ItemKind::Picture) return false;
+    const int key = storePicture(encoded);
+    if (!key) return false;
+    QTextCursor c(d->doc(item.part));
+    c.setPosition(item.start);
+    c.setPosition(item.start + 1, QTextCursor::KeepAnchor);
+    QTextImageFormat f = c.charFormat().toImageFormat();
+    f.setName(pictureUrl(key).toString());
+    f.setWidth(d->images[key].width());
+    f.setHeight(d->images[key].height());
+    f.setProperty(fmt::PictureKey, key);
+    c.setCharFormat(f);
+    return true;
+}
+
+bool Document::isChecked(const Item& item) const {
+    return item.kind == ItemKind::CheckBox && objectFormat(d->doc(item.part), item).boolProperty(fmt::Checked);
+}
+
+bool Document::setChecked(const Item& item, bool checked) {
+    if (item.kind != ItemKind::CheckBox) return false;
+    QTextCursor c(d->doc(item.part));
+    c.setPosition(item.start);
+    c.setPosition(item.start + 1, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setProperty(fmt::Checked, checked);
+    c.mergeCharFormat(f);
+    return true;
+}
+
+void Document::clear() {
+    for (QTextDocument* td : d->docs) {
+        td->setUndoRedoEnabled(false);
+        QTextCursor c(td);
+        c.select(QTextCursor::Document);
+        c.removeSelectedText();
+        c.setBlockFormat(fmt::blockFormat(d->sheet, 0));
+        c.setBlockCharFormat(textFormat(0));
+        td->setUndoRedoEnabled(true);
+        td->setModified(false);
+    }
+    d->pictures.clear();
+    d->images.clear();
+    relayout();
+}
+
+bool Document::isModified() const {
+    for (QTextDocument* td : d->docs)
+        if (td->isModified()) return true;
+    return false;
+}
+
+void Document::setModified(bool modified) {
+    for (QTextDocument* td : d->docs) td->setModified(modified && td == d->doc(Part::Body));
+}
+
+void Document::refreshStyles() {
+    for (QTextDocument* td : d->docs) {
+        const bool modified = td->isModified();
+        const bool undo = td->isUndoRedoEnabled();
+        td->setUndoRedoEnabled(false);
+        for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment frag = it.fragment();
+                const QTextCharFormat cf = frag.charFormat();
+                if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject) continue;
+                QTextCursor c(td);
+                c.setPosition(frag.position());
+                c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
+                c.setCharFormat(textFormat(cf.intProperty(fmt::StyleNo), cf.stringProperty(fmt::Tag),
+                                           cf.stringProperty(fmt::Hint)));
+            }
+        }
+        td->setUndoRedoEnabled(undo);
+        td->setModified(modified);
+    }
+}
+
+}  // namespace richtext

@@ -1,0 +1,148 @@
+#pragma once
+// A page document: body, header and footer, each a QTextDocument, sharing one style sheet
+// and one page set-up; the picture store; the walk over items; page geometry and painting.
+//
+// Positions are those of the part's QTextDocument. Build content with the insert*
+// functions (they set the style number, tag and hint properties the walk and the stored
+// form rely on); callers may use QTextCursor for everything else (moving, selecting,
+// removing). Every QTextCursor edit is undoable in that part.
+//
+//   richtext::Document doc;
+//   QTextCursor c(doc.part(richtext::Part::Body));
+//   doc.insertText(c, "体温 ", 0);
+//   doc.insertText(c, "36.5", 1, guid);            // an element: style 1, tagged by its GUID
+//   doc.walkItems(richtext::Part::Body, [&](const richtext::Item& it) { ... });
+
+#include "platform/richtext/Item.h"
+#include "platform/richtext/PageSetup.h"
+#include "platform/richtext/StyleSheet.h"
+
+#include <QObject>
+#include <QRectF>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QImage;
+class QPainter;
+class QTextCharFormat;
+class QTextCursor;
+class QTextDocument;
+class QTextTable;
+
+namespace richtext {
+
+struct TableLook {
+    double border = 1;        // grid line width in pixels, 0: no lines
+    double cellPadding = 2;
+    QList<double> columnPercents;  // empty: equal columns
+};
+
+class Document : public QObject {
+    Q_OBJECT
+public:
+    explicit Document(QObject* parent = nullptr);
+    ~Document() override;
+
+    QTextDocument* part(Part p) const;
+
+    StyleSheet& styles();
+    const StyleSheet& styles() const;
+    // Re-applies every style's look to the text that uses it (after setTextStyle on a used
+    // number). Clears the undo history; leaves the modified flags alone.
+    void refreshStyles();
+
+    const PageSetup& pageSetup() const;
+    // A change of the body margins (page set-up, or a header or footer that grows past its
+    // margin) ends the body's undo history: margins are not undoable edits.
+    void setPageSetup(const PageSetup& setup);
+
+    // --- pages (pixels at 100 %; page coordinates have (0,0) at the paper's top-left) ---
+    int pageCount() const;
+    QSizeF pageSize() const;
+    QRectF headerRect() const;  // where the header part is drawn on every page
+    QRectF footerRect() const;
+    QRectF bodyRect() const;    // the body band of a page (between the effective margins)
+    // Draws page `page` (0-based): white paper, header, body band, footer. `forPrint`
+    // leaves out what only the screen shows (hover highlights, caret).
+    void drawPage(QPainter* painter, int page, bool forPrint = true) const;
+    // Page of a body position (0-based).
+    int pageOfPosition(int position) const;
+
+    // --- building ---
+    QTextCharFormat textFormat(int styleNo, const QString& tag = {}, const QString& hint = {}) const;
+    void insertText(QTextCursor& c, const QString& text, int styleNo, const QString& tag = {},
+                    const QString& hint = {});
+    // Keeps `encoded` (the file's bytes) for the stored form; `name` is the picture's name
+    // such as ".JPG". False when the bytes are no picture (nothing is inserted).
+    // `size` is the size shown (empty: the picture's own size).
+    bool insertPicture(QTextCursor& c, const QByteArray& encoded, const QString& name,
+                       VAlign align = VAlign::Baseline, const QString& tag = {}, const QString& hint = {},
+                       const QSizeF& size = {});
+    void insertPicture(QTextCursor& c, const QImage& image, const QString& name,
+                       VAlign align = VAlign::Baseline, const QString& tag = {}, const QString& hint = {});
+    void insertCheckBox(QTextCursor& c, bool checked, const QString& tag = {}, const QString& hint = {});
+    // A horizontal line or a page break is a paragraph of its own: inserted after the
+    // cursor's paragraph (an empty paragraph is reused), the cursor lands after it.
+    void insertHLine(QTextCursor& c, const QString& tag = {}, const QString& hint = {});
+    void insertBreak(QTextCursor& c);
+    QTextTable* insertTable(QTextCursor& c, int rows, int columns, const TableLook& look = {},
+                            const QString& tag = {}, const QString& hint = {});
+    void setParagraphStyle(QTextCursor& c, int paraNo);
+
+    // --- items ---
+    // Walks a part's items in order; a table's cells follow the table item, row by row,
+    // column by column, nested tables recursively, merged-away cells skipped.
+    void walkItems(Part p, const std::function<void(const Item&)>& visit) const;
+    // Header, then body, then footer.
+    void walkAllItems(const std::function<void(const Item&)>& visit) const;
+    std::vector<Item> items(Part p) const;
+    // The innermost item at a caret position: the item holding the character before the
+    // caret within its paragraph, else the paragraph's first item.
+    Item itemAt(Part p, int position) const;
+    // The innermost table holding `position`, or an invalid item.
+    Item tableAt(Part p, int position) const;
+    std::vector<Item> cellItems(const Item& table, int row, int column) const;
+    QTextTable* table(const Item& tableItem) const;
+
+    QString itemText(const Item& item) const;
+    // Replaces a text item's text keeping its style, tag and hint (one undo step).
+    bool setItemText(const Item& item, const QString& text);
+    // Works for text, pictures, check boxes, lines and tables.
+    bool setItemTag(const Item& item, const QString& tag);
+    bool setItemHint(const Item& item, const QString& hint);
+    // Calls `change` for every item of the part; a returned text replaces the item's text
+    // (style and tag kept). One undo step; returns how many items changed.
+    int rewriteItemTexts(Part p, const std::function<std::optional<QString>(const Item&)>& change);
+
+    QImage picture(const Item& item) const;
+    QByteArray pictureData(const Item& item) const;
+    QString pictureName(const Item& item) const;
+    VAlign pictureAlign(const Item& item) const;
+    // Replaces the picture of a picture item (name and tag kept unless given).
+    bool setPicture(const Item& item, const QByteArray& encoded);
+    bool isChecked(const Item& checkBox) const;
+    bool setChecked(const Item& checkBox, bool checked);
+
+    // Empties all three parts and their undo stacks; styles and page set-up stay.
+    void clear();
+    bool isModified() const;
+    void setModified(bool modified);
+
+    // The picture store (used by the stored form and the clipboard).
+    int storePicture(const QByteArray& encoded);
+    QByteArray storedPicture(int key) const;
+
+signals:
+    void pagesChanged();       // page count or page geometry changed
+    void contentsChanged();    // any part changed
+    void modificationChanged(bool modified);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+    void relayout();
+};
+
+}  // namespace richtext

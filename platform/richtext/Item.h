@@ -1,0 +1,43 @@
+#pragma once
+// An item of a document as callers see it: a run of text in one style with one tag, a
+// picture, a table, a break, a check box or a horizontal line. Items are found by walking
+// a part (Document::walkItems) or at a position (Document::itemAt); an Item is a snapshot
+// of positions and is stale after the part changes.
+
+#include <QString>
+
+namespace richtext {
+
+enum class Part { Body, Header, Footer };
+
+enum class ItemKind {
+    Text,      // styleNo, tag and hint apply; text from Document::itemText
+    Picture,   // name (".JPG"), vertical alignment, data from Document::pictureData
+    Table,     // its cells are walked right after it (row by row, merged-away cells skipped)
+    Break,     // page break: an empty paragraph after which a new page begins
+    CheckBox,  // an inline check box control
+    HLine,     // a horizontal line across the paragraph
+};
+
+enum class VAlign { Baseline, Middle, Top, Bottom };
+
+struct Item {
+    Part part = Part::Body;
+    ItemKind kind = ItemKind::Text;
+    int start = -1;   // position in the part's QTextDocument
+    int length = 0;   // characters; a table spans its whole frame
+    bool paragraphStart = false;  // first item of its paragraph (or of its cell)
+    int styleNo = 0;  // text style of text items (and of the paragraph's caret for others)
+    QString tag;
+    QString hint;
+    int depth = 0;        // 0: top level of the part; n: inside n tables
+    int index = 0;        // index among the items of its container (the part or the cell)
+    int tableStart = -1;  // start of the innermost enclosing table, -1 at top level
+    int row = -1;         // cell of the enclosing table holding the item
+    int column = -1;
+
+    bool isValid() const { return start >= 0; }
+    int end() const { return start + length; }
+};
+
+}  // namespace richtext

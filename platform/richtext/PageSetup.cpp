@@ -1,0 +1,35 @@
+#include "platform/richtext/PageSetup.h"
+
+#include <utility>
+
+namespace richtext {
+
+QSizeF PageSetup::pageSizeMm() const {
+    QSizeF s(paperWidthMm, paperHeightMm);
+    return orientation == Landscape ? s.transposed() : s;
+}
+
+QSizeF PageSetup::pageSizePx() const {
+    const QSizeF mm = pageSizeMm();
+    return {toPixels(mm.width()), toPixels(mm.height())};
+}
+
+QMarginsF PageSetup::marginsPx() const {
+    return {toPixels(leftMm), toPixels(topMm), toPixels(rightMm), toPixels(bottomMm)};
+}
+
+bool PageSetup::paperSize(const QString& name, double* w, double* h) {
+    static const std::pair<const char*, std::pair<double, double>> papers[] = {
+        {"A3", {297, 420}}, {"A4", {210, 297}}, {"A5", {148, 210}}, {"B3", {353, 500}},
+        {"B4", {250, 353}}, {"B5", {176, 250}}, {"16开", {184, 260}}};
+    for (const auto& [n, size] : papers) {
+        if (name == QString::fromUtf8(n)) {
+            *w = size.first;
+            *h = size.second;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace richtext

@@ -1,0 +1,813 @@
+#include "platform/richtext/PageView.h"
+
+#include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/PagePainter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+#include <QToolTip>
+
+namespace richtext {
+
+namespace {
+
+int partIndex(Part p) { return p == Part::Body ? 0 : p == Part::Header ? 1 : 2; }
+
+bool isObject(const QTextCharFormat& f) { return f.isImageFormat() || f.objectType() == fmt::CheckBoxObject; }
+
+}  // namespace
+
+PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setAttribute(Qt::WA_InputMethodEnabled);
+    viewport()->setMouseTracking(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    m_ownDoc = std::make_unique<Document>();
+    setDocument(m_ownDoc.get());
+}
+
+PageView::~PageView() = default;
+
+void PageView::setDocument(Document* doc) {
+    if (!doc) doc = m_ownDoc ? m_ownDoc.get() : (m_ownDoc = std::make_unique<Document>()).get();
+    if (m_doc) disconnect(m_doc, nullptr, this, nullptr);
+    m_doc = doc;
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) m_cursor[int(p)] = QTextCursor(doc->part(p));
+    m_active = Part::Body;
+    m_hover = QTextCursor();
+    connect(doc, &Document::pagesChanged, this, [this] {
+        updateZoomForMode();
+        updateScrollBars();
+        viewport()->update();
+    });
+    connect(doc, &Document::contentsChanged, this, [this] { viewport()->update(); });
+    connect(doc, &Document::modificationChanged, this, &PageView::modificationChanged);
+    for (Part p : {Part::Body, Part::Header, Part::Footer})
+        connect(doc->part(p)->documentLayout(), &QAbstractTextDocumentLayout::update, this,
+                [this] { viewport()->update(); });
+    updateScrollBars();
+    afterCursorChange();
+    viewport()->update();
+}
+
+// --- geometry ---
+
+QPointF PageView::pageOrigin(int page) const {
+    const QSizeF size = m_doc->pageSize() * m_zoom;
+    const double x = std::max<double>(PageGap, (viewport()->width() - size.width()) / 2) -
+                     horizontalScrollBar()->value();
+    const double y = PageGap + page * (size.height() + PageGap) - verticalScrollBar()->value();
+    return {x, y};
+}
+
+QRectF PageView::pageRect(int page) const { return {pageOrigin(page), m_doc->pageSize() * m_zoom}; }
+
+int PageView::pageAt(const QPoint& pos, QPointF* pagePoint) const {
+    const double pageH = m_doc->pageSize().height() * m_zoom + PageGap;
+    const int page = int(std::floor((pos.y() + verticalScrollBar()->value() - PageGap / 2.0) / pageH));
+    const int clamped = std::clamp(page, 0, m_doc->pageCount() - 1);
+    const QPointF local = (QPointF(pos) - pageOrigin(clamped)) / m_zoom;
+    if (pagePoint) *pagePoint = local;
+    return page == clamped ? page : -1;
+}
+
+PageView::Hit PageView::hitTest(const QPoint& pos) const {
+    Hit hit;
+    QPointF local;
+    int page = pageAt(pos, &local);
+    if (page < 0) {  // in a gap or beyond the last page: the nearest page
+        const double pageH = m_doc->pageSize().height() * m_zoom + PageGap;
+        page = std::clamp(int((pos.y() + verticalScrollBar()->value()) / pageH), 0, m_doc->pageCount() - 1);
+        local = (QPointF(pos) - pageOrigin(page)) / m_zoom;
+    }
+    hit.page = page;
+    hit.pagePoint = local;
+    const QRectF body = m_doc->bodyRect();
+    if (local.y() < body.top()) {
+        hit.part = Part::Header;
+        const QRectF h = m_doc->headerRect();
+        hit.position = m_doc->part(Part::Header)->documentLayout()->hitTest(local - h.topLeft(), Qt::FuzzyHit);
+    } else if (local.y() > body.bottom()) {
+        hit.part = Part::Footer;
+        const QRectF f = m_doc->footerRect();
+        hit.position = m_doc->part(Part::Footer)->documentLayout()->hitTest(local - f.topLeft(), Qt::FuzzyHit);
+    } else {
+        hit.part = Part::Body;
+        const QPointF inBody(local.x(), local.y() + page * m_doc->pageSize().height());
+        hit.position = m_doc->part(Part::Body)->documentLayout()->hitTest(inBody, Qt::FuzzyHit);
+    }
+    return hit;
+}
+
+QRectF PageView::caretRectOnPage(Part part, int position, int* page) const {
+    QTextDocument* td = m_doc->part(part);
+    const QTextBlock block = td->findBlock(position);
+    *page = 0;
+    if (!block.isValid() || !block.layout()) return {};
+    const QRectF br = td->documentLayout()->blockBoundingRect(block);
+    QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (!line.isValid() && block.layout()->lineCount() > 0) line = block.layout()->lineAt(0);
+    double x = br.left(), y = br.top(), h = QFontMetricsF(td->defaultFont()).height();
+    if (line.isValid()) {
+        x += line.cursorToX(position - block.position());
+        y += line.y();
+        h = line.height();
+    }
+    QPointF origin;
+    if (part == Part::Body) {
+        const double pageH = m_doc->pageSize().height();
+        *page = std::clamp(int(y / pageH), 0, m_doc->pageCount() - 1);
+        y -= *page * pageH;
+    } else {
+        *page = currentPage();
+        origin = (part == Part::Header ? m_doc->headerRect() : m_doc->footerRect()).topLeft();
+    }
+    return {origin.x() + x, origin.y() + y, 1, h};
+}
+
+QRect PageView::caretRect() const {
+    int page = 0;
+    const QRectF r = caretRectOnPage(m_active, textCursor().position(), &page);
+    const QPointF o = pageOrigin(page);
+    return QRectF(o + r.topLeft() * m_zoom, QSizeF(std::max(1.0, m_zoom), r.height() * m_zoom)).toAlignedRect();
+}
+
+int PageView::currentPage() const {
+    if (m_active == Part::Body) return m_doc->pageOfPosition(textCursor().position());
+    const double pageH = m_doc->pageSize().height() * m_zoom + PageGap;
+    return std::clamp(int((verticalScrollBar()->value() + viewport()->height() / 2) / pageH), 0,
+                      m_doc->pageCount() - 1);
+}
+
+void PageView::ensureCaretVisible() {
+    const QRect r = caretRect();
+    QScrollBar* v = verticalScrollBar();
+    if (r.top() < 0) v->setValue(v->value() + r.top() - PageGap);
+    else if (r.bottom() > viewport()->height()) v->setValue(v->value() + r.bottom() - viewport()->height() + PageGap);
+    QScrollBar* h = horizontalScrollBar();
+    if (r.left() < 0) h->setValue(h->value() + r.left() - PageGap);
+    else if (r.right() > viewport()->width()) h->setValue(h->value() + r.right() - viewport()->width() + PageGap);
+}
+
+void PageView::updateScrollBars() {
+    const QSizeF size = m_doc->pageSize() * m_zoom;
+    const int n = m_doc->pageCount();
+    const int total = int(PageGap + n * (size.height() + PageGap));
+    const int width = int(size.width() + 2 * PageGap);
+    verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
+    verticalScrollBar()->setPageStep(viewport()->height());
+    verticalScrollBar()->setSingleStep(20);
+    horizontalScrollBar()->setRange(0, std::max(0, width - viewport()->width()));
+    horizontalScrollBar()->setPageStep(viewport()->width());
+}
+
+void PageView::setZoomPercent(double percent) {
+    m_zoomMode = CustomZoom;
+    const double z = std::clamp(percent, 10.0, 500.0) / 100;
+    if (z == m_zoom) return;
+    m_zoom = z;
+    updateScrollBars();
+    viewport()->update();
+    emit zoomChanged(zoomPercent());
+}
+
+void PageView::setZoomMode(ZoomMode mode) {
+    m_zoomMode = mode;
+    updateZoomForMode();
+}
+
+void PageView::updateZoomForMode() {
+    if (m_zoomMode == CustomZoom) return;
+    const QSizeF size = m_doc->pageSize();
+    const double w = (viewport()->width() - 2.0 * PageGap) / size.width();
+    const double h = (viewport()->height() - 2.0 * PageGap) / size.height();
+    const double z = std::max(0.1, m_zoomMode == PageWidth ? w : std::min(w, h));
+    if (z == m_zoom) return;
+    m_zoom = z;
+    updateScrollBars();
+    viewport()->update();
+    emit zoomChanged(zoomPercent());
+}
+
+void PageView::resizeEvent(QResizeEvent* e) {
+    QAbstractScrollArea::resizeEvent(e);
+    updateZoomForMode();
+    updateScrollBars();
+}
+
+void PageView::scrollContentsBy(int, int) { viewport()->update(); }
+
+// --- painting ---
+
+void PageView::paintEvent(QPaintEvent*) {
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), QColor(128, 128, 128));
+    const QSizeF size = m_doc->pageSize();
+    const QTextCursor& cur = textCursor();
+
+    PartPaint active;
+    if (hasFocus() && m_caretOn && !m_readOnly) active.cursorPosition = cur.position();
+    if (cur.hasSelection()) {
+        QAbstractTextDocumentLayout::Selection sel;
+        sel.cursor = cur;
+        sel.format.setBackground(palette().brush(QPalette::Highlight));
+        sel.format.setForeground(palette().brush(QPalette::HighlightedText));
+        active.selections << sel;
+    }
+    // Elements light up under the mouse in the part being edited.
+    if (!m_hover.isNull() && m_hover.document() == cur.document()) {
+        QAbstractTextDocumentLayout::Selection sel;
+        sel.cursor = m_hover;
+        sel.format.setBackground(m_hoverColor);
+        active.selections.prepend(sel);
+    }
+
+    const double pageH = size.height() * m_zoom + PageGap;
+    const int first = std::max(0, int(verticalScrollBar()->value() / pageH) - 1);
+    for (int page = first; page < m_doc->pageCount(); ++page) {
+        const QRectF r = pageRect(page);
+        if (r.top() > viewport()->height()) break;
+        if (r.bottom() < 0) continue;
+        p.save();
+        p.fillRect(r.translated(3, 3), QColor(90, 90, 90));
+        p.translate(r.topLeft());
+        p.scale(m_zoom, m_zoom);
+        PagePainter::draw(*m_doc, &p, page, &active, partIndex(m_active));
+        if (m_active != Part::Body) {  // show where the band being edited ends
+            const QRectF band = m_active == Part::Header ? m_doc->headerRect() : m_doc->footerRect();
+            p.setPen(QPen(QColor(70, 110, 200), 0, Qt::DashLine));
+            p.drawRect(band.adjusted(-2, -2, 2, 2));
+        }
+        emit paintOverPage(&p, page, QRectF(QPointF(0, 0), size));
+        p.restore();
+    }
+}
+
+void PageView::timerEvent(QTimerEvent* e) {
+    if (e->timerId() == m_blink.timerId()) {
+        m_caretOn = !m_caretOn;
+        viewport()->update(caretRect().adjusted(-2, -2, 2, 2));
+        return;
+    }
+    QAbstractScrollArea::timerEvent(e);
+}
+
+void PageView::focusInEvent(QFocusEvent* e) {
+    m_caretOn = true;
+    m_blink.start(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() / 2 : 500, this);
+    viewport()->update();
+    QAbstractScrollArea::focusInEvent(e);
+}
+
+void PageView::focusOutEvent(QFocusEvent* e) {
+    m_blink.stop();
+    viewport()->update();
+    QAbstractScrollArea::focusOutEvent(e);
+}
+
+// --- caret, parts, selection ---
+
+void PageView::setActivePart(Part part) {
+    if (part == m_active) return;
+    clearPreedit();
+    m_active = part;
+    m_pendingStyle = -1;
+    emit activePartChanged(part);
+    afterCursorChange();
+    viewport()->update();
+}
+
+void PageView::setTextCursor(const QTextCursor& c) {
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+        if (c.document() == m_doc->part(p)) {
+            m_cursor[int(p)] = c;
+            if (p != m_active) {
+                m_active = p;
+                emit activePartChanged(p);
+            }
+            m_pendingStyle = -1;
+            afterCursorChange();
+            ensureCaretVisible();
+            viewport()->update();
+            return;
+        }
+    }
+}
+
+Item PageView::caretItem() const { return m_doc->itemAt(m_active, textCursor().position()); }
+
+int PageView::caretOffset() const {
+    const Item it = caretItem();
+    return it.isValid() ? textCursor().position() - it.start : 0;
+}
+
+Item PageView::caretTable() const { return m_doc->tableAt(m_active, textCursor().position()); }
+
+void PageView::select(const Item& from, int fromOffset, const Item& to, int toOffset) {
+    QTextCursor c(m_doc->part(from.part));
+    const int max = m_doc->part(from.part)->characterCount() - 1;
+    c.setPosition(std::clamp(from.start + fromOffset, 0, max));
+    c.setPosition(std::clamp(to.start + toOffset, 0, max), QTextCursor::KeepAnchor);
+    setTextCursor(c);
+}
+
+QString PageView::selectedText() const {
+    QString s = textCursor().selectedText();
+    s.replace(QChar::ParagraphSeparator, QLatin1Char('\n')).replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return s;
+}
+
+void PageView::afterCursorChange(bool keepPending) {
+    if (!keepPending) m_pendingStyle = -1;
+    m_caretOn = true;
+    const int pos = textCursor().position();
+    if (pos != m_lastPos || m_active != m_lastPart) {
+        m_lastPos = pos;
+        m_lastPart = m_active;
+        emit caretMoved();
+    }
+    const int style = currentTextStyle();
+    if (style != m_lastStyle) {
+        m_lastStyle = style;
+        emit currentTextStyleChanged(style);
+    }
+    viewport()->update();
+}
+
+// --- styles ---
+
+int PageView::currentTextStyle() const {
+    if (m_pendingStyle >= 0) return m_pendingStyle;
+    return std::max(0, textCursor().charFormat().intProperty(fmt::StyleNo));
+}
+
+void PageView::setCurrentTextStyle(int styleNo) {
+    if (styleNo < 0 || styleNo >= m_doc->styles().textStyleCount()) return;
+    if (hasSelection()) {
+        convertSelection([&](const TextStyle&) { return m_doc->styles().textStyle(styleNo); });
+        return;
+    }
+    m_pendingStyle = styleNo;
+    afterCursorChange(true);
+}
+
+void PageView::convertSelection(const std::function<TextStyle(const TextStyle&)>& change) {
+    StyleSheet& sheet = m_doc->styles();
+    QTextCursor& c = cursor();
+    if (!c.hasSelection()) {
+        m_pendingStyle = sheet.findOrAppendTextStyle(change(sheet.textStyle(currentTextStyle())));
+        afterCursorChange(true);
+        return;
+    }
+    if (!editable()) return;
+    struct Piece {
+        int start, end, style;
+        QString tag, hint;
+    };
+    std::vector<Piece> pieces;
+    const int from = c.selectionStart(), to = c.selectionEnd();
+    QTextDocument* td = m_doc->part(m_active);
+    for (QTextBlock b = td->findBlock(from); b.isValid() && b.position() < to; b = b.next()) {
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            const int s = std::max(from, f.position()), e = std::min(to, f.position() + f.length());
+            if (s >= e || isObject(f.charFormat())) continue;
+            const QTextCharFormat cf = f.charFormat();
+            pieces.push_back({s, e, cf.intProperty(fmt::StyleNo), cf.stringProperty(fmt::Tag),
+                              cf.stringProperty(fmt::Hint)});
+        }
+    }
+    c.beginEditBlock();
+    for (const Piece& p : pieces) {
+        const int no = sheet.findOrAppendTextStyle(change(sheet.textStyle(p.style)));
+        QTextCursor pc(td);
+        pc.setPosition(p.start);
+        pc.setPosition(p.end, QTextCursor::KeepAnchor);
+        pc.setCharFormat(m_doc->textFormat(no, p.tag, p.hint));
+    }
+    c.endEditBlock();
+    afterCursorChange();
+}
+
+void PageView::setParagraphStyle(int paraNo) {
+    if (!editable()) return;
+    QTextCursor& c = cursor();
+    c.beginEditBlock();
+    QTextCursor each(c.document());
+    const int from = c.selectionStart(), to = c.selectionEnd();
+    for (QTextBlock b = c.document()->findBlock(from); b.isValid() && b.position() <= to; b = b.next()) {
+        each.setPosition(b.position());
+        if (fmt::blockKind(b.blockFormat()) == fmt::NormalBlock) m_doc->setParagraphStyle(each, paraNo);
+    }
+    c.endEditBlock();
+    viewport()->update();
+}
+
+// --- editing ---
+
+bool PageView::editable() const { return !m_readOnly; }
+
+QTextCharFormat PageView::typingFormat() const {
+    if (m_pendingStyle >= 0) return m_doc->textFormat(m_pendingStyle);
+    QTextCharFormat f = textCursor().charFormat();
+    if (isObject(f)) return m_doc->textFormat(f.intProperty(fmt::StyleNo));
+    return f;
+}
+
+void PageView::insertTyped(const QString& text) {
+    if (!editable() || text.isEmpty()) return;
+    QTextCursor& c = cursor();
+    const QTextCharFormat f = typingFormat();
+    c.insertText(text, f);
+    const int keep = m_pendingStyle;
+    afterCursorChange();
+    if (keep >= 0 && !text.isEmpty()) m_lastStyle = currentTextStyle();
+    ensureCaretVisible();
+}
+
+void PageView::insertText(const QString& text) { insertTyped(text); }
+
+LoadResult PageView::insertStoredDocument(const QByteArray& bytes) {
+    if (!editable()) return {false, QStringLiteral("文档是只读的，不能插入。")};
+    const LoadResult res = StoredForm::insert(*m_doc, cursor(), bytes);
+    afterCursorChange();
+    ensureCaretVisible();
+    return res;
+}
+
+void PageView::undo() {
+    if (!editable()) return;
+    m_doc->part(m_active)->undo(&cursor());
+    afterCursorChange();
+}
+
+void PageView::redo() {
+    if (!editable()) return;
+    m_doc->part(m_active)->redo(&cursor());
+    afterCursorChange();
+}
+
+bool PageView::canUndo() const { return m_doc->part(m_active)->isUndoAvailable(); }
+bool PageView::canRedo() const { return m_doc->part(m_active)->isRedoAvailable(); }
+
+void PageView::copy() const {
+    if (!hasSelection()) return;
+    auto* mime = new QMimeData;
+    mime->setData(MimeType, StoredForm::saveSelection(*m_doc, textCursor()));
+    mime->setText(selectedText());
+    QGuiApplication::clipboard()->setMimeData(mime);
+}
+
+void PageView::cut() {
+    if (!editable() || !hasSelection()) return;
+    copy();
+    cursor().removeSelectedText();
+    afterCursorChange();
+}
+
+void PageView::paste() {
+    if (!editable()) return;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime) return;
+    if (mime->hasFormat(MimeType)) {
+        insertStoredDocument(mime->data(MimeType));
+        return;
+    }
+    if (mime->hasImage()) {
+        const QImage image = qvariant_cast<QImage>(mime->imageData());
+        if (!image.isNull()) {
+            m_doc->insertPicture(cursor(), image, QStringLiteral(".BMP"));
+            afterCursorChange();
+            return;
+        }
+    }
+    pasteAsText();
+}
+
+void PageView::pasteAsText() {
+    if (!editable()) return;
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (!mime || !mime->hasText()) return;
+    QString text = mime->text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    insertTyped(text);
+}
+
+void PageView::selectAll() {
+    cursor().select(QTextCursor::Document);
+    afterCursorChange();
+}
+
+void PageView::setReadOnly(bool readOnly) {
+    m_readOnly = readOnly;
+    clearPreedit();
+    viewport()->update();
+}
+
+bool PageView::isModified() const { return m_doc->isModified(); }
+void PageView::setModified(bool modified) { m_doc->setModified(modified); }
+
+// --- keyboard ---
+
+bool PageView::handleMove(QKeyEvent* e) {
+    struct Move {
+        QKeySequence::StandardKey key;
+        QTextCursor::MoveOperation op;
+        QTextCursor::MoveMode mode;
+    };
+    static const Move moves[] = {
+        {QKeySequence::MoveToNextChar, QTextCursor::Right, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousChar, QTextCursor::Left, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToNextWord, QTextCursor::WordRight, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousWord, QTextCursor::WordLeft, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToNextLine, QTextCursor::Down, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToPreviousLine, QTextCursor::Up, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToStartOfLine, QTextCursor::StartOfLine, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToEndOfLine, QTextCursor::EndOfLine, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToStartOfDocument, QTextCursor::Start, QTextCursor::MoveAnchor},
+        {QKeySequence::MoveToEndOfDocument, QTextCursor::End, QTextCursor::MoveAnchor},
+        {QKeySequence::SelectNextChar, QTextCursor::Right, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousChar, QTextCursor::Left, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectNextWord, QTextCursor::WordRight, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousWord, QTextCursor::WordLeft, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectNextLine, QTextCursor::Down, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectPreviousLine, QTextCursor::Up, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectStartOfLine, QTextCursor::StartOfLine, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectEndOfLine, QTextCursor::EndOfLine, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectStartOfDocument, QTextCursor::Start, QTextCursor::KeepAnchor},
+        {QKeySequence::SelectEndOfDocument, QTextCursor::End, QTextCursor::KeepAnchor},
+    };
+    for (const Move& m : moves) {
+        if (!e->matches(m.key)) continue;
+        QTextCursor& c = cursor();
+        if (m.mode == QTextCursor::MoveAnchor && c.hasSelection() &&
+            (m.op == QTextCursor::Left || m.op == QTextCursor::Right)) {
+            c.setPosition(m.op == QTextCursor::Left ? c.selectionStart() : c.selectionEnd());
+        } else {
+            c.movePosition(m.op, m.mode);
+        }
+        afterCursorChange();
+        ensureCaretVisible();
+        return true;
+    }
+    if (e->matches(QKeySequence::MoveToNextPage) || e->matches(QKeySequence::MoveToPreviousPage) ||
+        e->matches(QKeySequence::SelectNextPage) || e->matches(QKeySequence::SelectPreviousPage)) {
+        const bool down = e->matches(QKeySequence::MoveToNextPage) || e->matches(QKeySequence::SelectNextPage);
+        const bool keep = e->matches(QKeySequence::SelectNextPage) || e->matches(QKeySequence::SelectPreviousPage);
+        const QRect r = caretRect();
+        const int step = viewport()->height() - PageGap;
+        verticalScrollBar()->setValue(verticalScrollBar()->value() + (down ? step : -step));
+        const Hit hit = hitTest(QPoint(r.left(), std::clamp(r.center().y(), 0, viewport()->height() - 1)));
+        if (hit.part == m_active && hit.position >= 0)
+            cursor().setPosition(hit.position, keep ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+        afterCursorChange();
+        return true;
+    }
+    return false;
+}
+
+bool PageView::handleEdit(QKeyEvent* e) {
+    QTextCursor& c = cursor();
+    if (e->matches(QKeySequence::Undo)) return undo(), true;
+    if (e->matches(QKeySequence::Redo)) return redo(), true;
+    if (e->matches(QKeySequence::Copy)) return copy(), true;
+    if (e->matches(QKeySequence::Cut)) return cut(), true;
+    if (e->matches(QKeySequence::Paste)) return paste(), true;
+    if (e->matches(QKeySequence::SelectAll)) return selectAll(), true;
+    const bool del = e->matches(QKeySequence::Delete) || e->matches(QKeySequence::DeleteEndOfWord) ||
+                     e->key() == Qt::Key_Backspace || e->matches(QKeySequence::DeleteStartOfWord);
+    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+    const QString text = e->text();
+    const bool typing = !text.isEmpty() && (text[0].isPrint() || text[0] == QLatin1Char('\t')) &&
+                        !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (!del && !enter && !typing) return false;
+    if (!editable()) {
+        QApplication::beep();
+        return true;
+    }
+    if (del) {
+        if (!c.hasSelection()) {
+            if (e->matches(QKeySequence::DeleteStartOfWord)) c.movePosition(QTextCursor::PreviousWord, QTextCursor::KeepAnchor);
+            else if (e->matches(QKeySequence::DeleteEndOfWord)) c.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
+        }
+        if (c.hasSelection()) c.removeSelectedText();
+        else if (e->key() == Qt::Key_Backspace) c.deletePreviousChar();
+        else c.deleteChar();
+    } else if (enter) {
+        if (e->modifiers() & Qt::ShiftModifier) {
+            c.insertText(QString(QChar::LineSeparator), typingFormat());
+        } else {
+            const QTextCharFormat f = typingFormat();
+            QTextBlockFormat bf = c.blockFormat();
+            if (fmt::blockKind(bf) != fmt::NormalBlock) bf = fmt::blockFormat(m_doc->styles(), 0);
+            bf.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+            c.insertBlock(bf, f);
+        }
+    } else {
+        insertTyped(text);
+        return true;
+    }
+    afterCursorChange();
+    ensureCaretVisible();
+    return true;
+}
+
+void PageView::keyPressEvent(QKeyEvent* e) {
+    bool handled = false;
+    emit keyDown(e, &handled);
+    if (handled) return e->accept();
+    if (e->key() == Qt::Key_Escape && m_active != Part::Body) {
+        setActivePart(Part::Body);
+        return e->accept();
+    }
+    if (handleMove(e) || handleEdit(e)) return e->accept();
+    QAbstractScrollArea::keyPressEvent(e);
+}
+
+// --- mouse ---
+
+void PageView::mousePressEvent(QMouseEvent* e) {
+    const Hit hit = hitTest(e->position().toPoint());
+    bool handled = false;
+    emit mousePressed(e, hit.part, &handled);
+    if (handled) return;
+    if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
+    if (hit.part != m_active) {
+        if (hit.part != Part::Body) return;  // header and footer are entered by double click
+        setActivePart(Part::Body);
+    }
+    if (hit.position < 0) return;
+    QTextCursor& c = cursor();
+    if (e->button() == Qt::RightButton) {
+        if (c.hasSelection() && hit.position >= c.selectionStart() && hit.position <= c.selectionEnd()) return;
+        c.setPosition(hit.position);
+        afterCursorChange();
+        return;
+    }
+    const bool extend = e->modifiers() & Qt::ShiftModifier;
+    c.setPosition(hit.position, extend ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor);
+    m_dragging = true;
+    // A click on a check box ticks it.
+    const Item it = m_doc->itemAt(m_active, hit.position + 1);
+    if (!extend && editable() && it.kind == ItemKind::CheckBox && it.start == hit.position) {
+        int page = 0;
+        const QRectF r = caretRectOnPage(m_active, it.start, &page);
+        if (hit.pagePoint.x() >= r.left() && hit.pagePoint.x() <= r.left() + fmt::CheckBoxSize + 2)
+            m_doc->setChecked(it, !m_doc->isChecked(it));
+    }
+    afterCursorChange();
+}
+
+void PageView::mouseMoveEvent(QMouseEvent* e) {
+    if (!m_dragging || !(e->buttons() & Qt::LeftButton)) {
+        updateHover(e->position().toPoint());
+        return;
+    }
+    const Hit hit = hitTest(e->position().toPoint());
+    if (hit.part != m_active || hit.position < 0) return;
+    cursor().setPosition(hit.position, QTextCursor::KeepAnchor);
+    afterCursorChange();
+    ensureCaretVisible();
+}
+
+void PageView::mouseReleaseEvent(QMouseEvent*) { m_dragging = false; }
+
+void PageView::mouseDoubleClickEvent(QMouseEvent* e) {
+    const Hit hit = hitTest(e->position().toPoint());
+    if (hit.part != m_active) {
+        setActivePart(hit.part);
+    }
+    if (hit.position >= 0) {
+        QTextCursor& c = cursor();
+        c.setPosition(hit.position);
+        c.select(QTextCursor::WordUnderCursor);
+        afterCursorChange();
+    }
+    emit doubleClicked(hit.part);
+}
+
+void PageView::contextMenuEvent(QContextMenuEvent* e) { emit contextMenuRequested(e->globalPos()); }
+
+void PageView::updateHover(const QPoint& pos) {
+    const Hit hit = hitTest(pos);
+    QTextCursor hover;
+    QColor color;
+    if (hit.position >= 0) {
+        const Item it = m_doc->itemAt(hit.part, hit.position + 1);
+        const Item at = it.isValid() && it.start <= hit.position && hit.position < it.end()
+                            ? it
+                            : m_doc->itemAt(hit.part, hit.position);
+        if (at.kind == ItemKind::Text && at.length > 0) {
+            const TextStyle& s = m_doc->styles().textStyle(at.styleNo);
+            if (s.hoverBackground.isValid()) {
+                hover = QTextCursor(m_doc->part(hit.part));
+                hover.setPosition(at.start);
+                hover.setPosition(at.end(), QTextCursor::KeepAnchor);
+                color = s.hoverBackground;
+            }
+        }
+    }
+    const bool same = hover.isNull() == m_hover.isNull() &&
+                      (hover.isNull() || (hover.document() == m_hover.document() &&
+                                          hover.selectionStart() == m_hover.selectionStart() &&
+                                          hover.selectionEnd() == m_hover.selectionEnd()));
+    if (same) return;
+    m_hover = hover;
+    m_hoverColor = color;
+    viewport()->setCursor(hover.isNull() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+    viewport()->update();
+}
+
+bool PageView::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(e);
+        const Hit hit = hitTest(he->pos());
+        Item it;
+        if (hit.position >= 0) {
+            it = m_doc->itemAt(hit.part, hit.position + 1);
+            if (!it.isValid() || it.start > hit.position) it = m_doc->itemAt(hit.part, hit.position);
+        }
+        QString hint = it.hint;
+        if (it.isValid()) emit itemHintRequested(it, &hint);
+        if (hint.isEmpty()) QToolTip::hideText();
+        else QToolTip::showText(he->globalPos(), hint, viewport());
+        return true;
+    }
+    if (e->type() == QEvent::Leave && !m_hover.isNull()) {
+        m_hover = QTextCursor();
+        viewport()->update();
+    }
+    return QAbstractScrollArea::viewportEvent(e);
+}
+
+// --- input methods ---
+
+void PageView::clearPreedit() {
+    if (m_preedit.isEmpty()) return;
+    m_preedit.clear();
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+        QTextBlock b = m_cursor[int(p)].block();
+        if (b.isValid() && b.layout()) {
+            b.layout()->setPreeditArea(-1, QString());
+            m_doc->part(p)->markContentsDirty(b.position(), b.length());
+        }
+    }
+}
+
+void PageView::inputMethodEvent(QInputMethodEvent* e) {
+    if (!editable()) return e->ignore();
+    QTextCursor& c = cursor();
+    const bool changes = !e->commitString().isEmpty() || e->replacementLength() > 0;
+    if (changes) {
+        c.beginEditBlock();
+        if (c.hasSelection()) c.removeSelectedText();
+        if (e->replacementLength() > 0) {
+            c.setPosition(c.position() + e->replacementStart());
+            c.setPosition(c.position() + e->replacementLength(), QTextCursor::KeepAnchor);
+            c.removeSelectedText();
+        }
+        if (!e->commitString().isEmpty()) c.insertText(e->commitString(), typingFormat());
+        c.endEditBlock();
+    }
+    clearPreedit();
+    m_preedit = e->preeditString();
+    QTextBlock block = c.block();
+    if (block.layout()) {
+        block.layout()->setPreeditArea(m_preedit.isEmpty() ? -1 : c.position() - block.position(), m_preedit);
+        m_doc->part(m_active)->markContentsDirty(block.position(), block.length());
+    }
+    afterCursorChange();
+    ensureCaretVisible();
+    e->accept();
+}
+
+QVariant PageView::inputMethodQuery(Qt::InputMethodQuery query) const {
+    const QTextCursor& c = textCursor();
+    switch (query) {
+    case Qt::ImEnabled: return !m_readOnly;
+    case Qt::ImCursorRectangle: return QRect(caretRect().translated(viewport()->pos()));
+    case Qt::ImFont: return m_doc->styles().font(currentTextStyle());
+    case Qt::ImCursorPosition: return c.position() - c.block().position();
+    case Qt::ImAnchorPosition: return c.anchor() - c.block().position();
+    case Qt::ImSurroundingText: return c.block().text();
+    case Qt::ImCurrentSelection: return selectedText();
+    default: return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+}  // namespace richtext

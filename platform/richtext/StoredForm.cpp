@@ -1,0 +1,231 @@
+#include "platform/richtext/StoredForm.h"
+
+#include "platform/richtext/Document.h"
+#include "platform/richtext/impl/ByteReader.h"
+#include "platform/richtext/impl/ByteWriter.h"
+#include "platform/richtext/impl/FlowReader.h"
+#include "platform/richtext/impl/FlowWriter.h"
+#include "platform/richtext/impl/StoredTags.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+
+namespace richtext {
+
+namespace {
+
+const QString DamagedMessage = QStringLiteral("文档已损坏，只读出了其中的部分内容。");
+const QString ForeignMessage = QStringLiteral("不是可以读取的病历文档格式。");
+
+enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
+                 Standard = 128 };
+
+void writeHead(ByteWriter& w, const Document& doc) {
+    for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
+    w.u8(stored::Version);
+    const PageSetup& s = doc.pageSetup();
+    w.str(s.paperName);
+    w.dbl(s.paperWidthMm);
+    w.dbl(s.paperHeightMm);
+    w.u8(s.orientation);
+    for (double v : {s.leftMm, s.topMm, s.rightMm, s.bottomMm, s.headerMm, s.footerMm}) w.dbl(v);
+
+    const StyleSheet& sheet = doc.styles();
+    w.count(quint32(sheet.textStyleCount()));
+    for (const TextStyle& t : sheet.textStyles()) {
+        w.str(t.name);
+        w.str(t.fontFamily);
+        w.dbl(t.pointSize);
+        w.u8((t.bold ? Bold : 0) | (t.italic ? Italic : 0) | (t.underline ? Underline : 0) |
+             (t.strikeOut ? Strike : 0) | (t.hypertext ? Hyper : 0) | (t.protectModify ? NoModify : 0) |
+             (t.protectDelete ? NoDelete : 0) | (t.standard ? Standard : 0));
+        w.color(t.color);
+        w.color(t.background);
+        w.color(t.hoverColor);
+        w.color(t.hoverBackground);
+        w.dbl(t.charSpacing);
+    }
+    w.count(quint32(sheet.paraStyleCount()));
+    for (const ParaStyle& p : sheet.paraStyles()) {
+        w.str(p.name);
+        w.count(quint32(p.alignment));
+        w.dbl(p.leftIndent);
+        w.dbl(p.rightIndent);
+        w.dbl(p.firstIndent);
+        w.sint(p.lineSpacingPercent);
+        w.dbl(p.spaceBefore);
+        w.dbl(p.spaceAfter);
+        w.u8(p.standard ? 1 : 0);
+    }
+}
+
+struct Head {
+    PageSetup setup;
+    QList<TextStyle> text;
+    QList<ParaStyle> para;
+};
+
+// Reads prefix, page set-up and styles; false when the bytes are not ours at all.
+bool readHead(ByteReader& r, Head& h) {
+    for (const char* p = stored::Prefix; *p; ++p)
+        if (r.u8() != *p) return false;
+    if (r.u8() != stored::Version) return false;
+    PageSetup& s = h.setup;
+    s.paperName = r.str();
+    s.paperWidthMm = r.dbl();
+    s.paperHeightMm = r.dbl();
+    s.orientation = r.u8() ? PageSetup::Landscape : PageSetup::Portrait;
+    for (double* v : {&s.leftMm, &s.topMm, &s.rightMm, &s.bottomMm, &s.headerMm, &s.footerMm}) *v = r.dbl();
+    if (s.paperWidthMm < 20 || s.paperHeightMm < 20) r.fail();
+
+    const quint32 nText = r.count();
+    for (quint32 i = 0; i < nText && !r.bad(); ++i) {
+        TextStyle t;
+        t.name = r.str();
+        t.fontFamily = r.str();
+        t.pointSize = r.dbl();
+        const int f = r.u8();
+        t.bold = f & Bold;
+        t.italic = f & Italic;
+        t.underline = f & Underline;
+        t.strikeOut = f & Strike;
+        t.hypertext = f & Hyper;
+        t.protectModify = f & NoModify;
+        t.protectDelete = f & NoDelete;
+        t.standard = f & Standard;
+        t.color = r.color();
+        t.background = r.color();
+        t.hoverColor = r.color();
+        t.hoverBackground = r.color();
+        t.charSpacing = r.dbl();
+        if (!r.bad()) h.text << t;
+    }
+    const quint32 nPara = r.count();
+    for (quint32 i = 0; i < nPara && !r.bad(); ++i) {
+        ParaStyle p;
+        p.name = r.str();
+        p.alignment = Qt::Alignment(int(r.count()));
+        p.leftIndent = r.dbl();
+        p.rightIndent = r.dbl();
+        p.firstIndent = r.dbl();
+        p.lineSpacingPercent = std::clamp(r.sint(), 10, 1000);
+        p.spaceBefore = r.dbl();
+        p.spaceAfter = r.dbl();
+        p.standard = r.u8() != 0;
+        if (!r.bad()) h.para << p;
+    }
+    return true;
+}
+
+void writeFlows(ByteWriter& w, const Document& doc, QTextDocument* body, QTextDocument* header,
+                QTextDocument* footer) {
+    FlowWriter fw(doc, w);
+    for (QTextDocument* td : {body, header, footer}) fw.writeFlow(td->rootFrame()->begin());
+    w.u8(stored::EndMark);
+}
+
+// Skips one stored flow (header or footer of an inserted document).
+void skipFlow(Document& doc, ByteReader& r) {
+    QTextDocument scratch;
+    QTextCursor c(&scratch);
+    FlowReader(doc, r, {0}, {0}, false).readFlow(c);
+}
+
+LoadResult result(bool damaged) {
+    return damaged ? LoadResult{false, DamagedMessage} : LoadResult{};
+}
+
+}  // namespace
+
+QByteArray StoredForm::save(const Document& doc) {
+    QByteArray out;
+    ByteWriter w(out);
+    writeHead(w, doc);
+    writeFlows(w, doc, doc.part(Part::Body), doc.part(Part::Header), doc.part(Part::Footer));
+    return out;
+}
+
+QByteArray StoredForm::saveSelection(const Document& doc, const QTextCursor& selection) {
+    QTextDocument body, empty1, empty2;
+    QTextCursor c(&body);
+    c.insertFragment(selection.selection());
+    QByteArray out;
+    ByteWriter w(out);
+    writeHead(w, doc);
+    writeFlows(w, doc, &body, &empty1, &empty2);
+    return out;
+}
+
+bool StoredForm::looksStored(const QByteArray& bytes) { return bytes.startsWith(stored::Prefix); }
+
+LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
+    ByteReader r(bytes);
+    Head h;
+    if (!readHead(r, h)) return {false, ForeignMessage};
+    doc.clear();
+    if (!r.bad()) {
+        doc.styles().setTextStyles(h.text);
+        doc.styles().setParaStyles(h.para);
+        doc.setPageSetup(h.setup);
+    }
+    bool damaged = r.bad();
+    // Without a page size Qt does not lay out while the parts fill; one layout follows.
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setPageSize(QSizeF(0, 0));
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+        QTextDocument* td = doc.part(p);
+        td->setUndoRedoEnabled(false);
+        QTextCursor c(td);
+        FlowReader fr(doc, r, {}, {}, false);
+        fr.readFlow(c);
+        damaged = damaged || fr.damaged();
+        td->setUndoRedoEnabled(true);
+        td->setModified(false);
+    }
+    if (r.u8() != stored::EndMark) damaged = true;
+    doc.setPageSetup(doc.pageSetup());
+    return result(damaged);
+}
+
+LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& bytes) {
+    ByteReader r(bytes);
+    Head h;
+    if (!readHead(r, h)) return {false, ForeignMessage};
+    std::vector<int> styles, paras;
+    for (const TextStyle& t : h.text) styles.push_back(doc.styles().findOrAppendTextStyle(t));
+    for (const ParaStyle& p : h.para) paras.push_back(doc.styles().findOrAppendParaStyle(p));
+    if (styles.empty()) styles.push_back(0);
+    if (paras.empty()) paras.push_back(0);
+    // Qt lays a paginated part out again at every edit; fill first, lay out once.
+    QTextDocument* td = at.document();
+    const QSizeF pageSize = td->pageSize();
+    td->setPageSize(QSizeF(0, 0));
+    at.beginEditBlock();
+    if (at.hasSelection()) at.removeSelectedText();
+    FlowReader fr(doc, r, styles, paras, true);
+    fr.readFlow(at);
+    at.endEditBlock();
+    td->setPageSize(pageSize);
+    bool damaged = r.bad() || fr.damaged();
+    if (!damaged) {
+        skipFlow(doc, r);
+        skipFlow(doc, r);
+        damaged = r.bad() || r.u8() != stored::EndMark;
+    }
+    return result(damaged);
+}
+
+LoadResult StoredForm::append(Document& doc, Part part, const QByteArray& bytes) {
+    QTextCursor c(doc.part(part));
+    c.movePosition(QTextCursor::End);
+    if (c.block().length() > 1) {
+        c.beginEditBlock();
+        c.insertBlock();
+        LoadResult res = insert(doc, c, bytes);
+        c.endEditBlock();
+        return res;
+    }
+    return insert(doc, c, bytes);
+}
+
+}  // namespace richtext

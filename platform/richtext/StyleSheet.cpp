@@ -1,0 +1,114 @@
+#include "platform/richtext/StyleSheet.h"
+
+namespace richtext {
+
+StyleSheet::StyleSheet() {
+    TextStyle normal;
+    normal.name = QStringLiteral("Normal text");
+    TextStyle keywords;
+    keywords.name = QStringLiteral("Keywords");
+    keywords.background = QColor(227, 253, 208);
+    keywords.hoverBackground = QColor(190, 250, 146);
+    keywords.hoverColor = QColor(0, 0, 0);
+    keywords.hypertext = true;
+    TextStyle modify;
+    modify.name = QStringLiteral("Modify");
+    modify.background = QColor(252, 214, 215);
+    m_text = {normal, keywords, modify};
+
+    ParaStyle plain;
+    plain.name = QStringLiteral("Paragraph Style");
+    ParaStyle centred = plain;
+    centred.name = QStringLiteral("Centered");
+    centred.alignment = Qt::AlignHCenter;
+    m_para = {plain, centred};
+}
+
+const TextStyle& StyleSheet::textStyle(int no) const {
+    return (no >= 0 && no < m_text.size()) ? m_text[no] : m_text[0];
+}
+
+void StyleSheet::setTextStyle(int no, const TextStyle& style) {
+    if (no < 0) return;
+    if (no >= m_text.size()) m_text.append(style);
+    else m_text[no] = style;
+}
+
+int StyleSheet::appendTextStyle(const TextStyle& style) {
+    m_text.append(style);
+    return int(m_text.size()) - 1;
+}
+
+int StyleSheet::findOrAppendTextStyle(const TextStyle& style) {
+    for (int i = 0; i < m_text.size(); ++i)
+        if (m_text[i].sameLook(style)) return i;
+    TextStyle copy = style;
+    copy.standard = false;
+    return appendTextStyle(copy);
+}
+
+const ParaStyle& StyleSheet::paraStyle(int no) const {
+    return (no >= 0 && no < m_para.size()) ? m_para[no] : m_para[0];
+}
+
+void StyleSheet::setParaStyle(int no, const ParaStyle& style) {
+    if (no < 0) return;
+    if (no >= m_para.size()) m_para.append(style);
+    else m_para[no] = style;
+}
+
+int StyleSheet::appendParaStyle(const ParaStyle& style) {
+    m_para.append(style);
+    return int(m_para.size()) - 1;
+}
+
+int StyleSheet::findOrAppendParaStyle(const ParaStyle& style) {
+    for (int i = 0; i < m_para.size(); ++i)
+        if (m_para[i].sameLook(style)) return i;
+    ParaStyle copy = style;
+    copy.standard = false;
+    return appendParaStyle(copy);
+}
+
+void StyleSheet::setTextStyles(const QList<TextStyle>& styles) {
+    m_text = styles.isEmpty() ? QList<TextStyle>{TextStyle{}} : styles;
+}
+
+void StyleSheet::setParaStyles(const QList<ParaStyle>& styles) {
+    m_para = styles.isEmpty() ? QList<ParaStyle>{ParaStyle{}} : styles;
+}
+
+QFont StyleSheet::font(int no) const {
+    const TextStyle& s = textStyle(no);
+    QFont f(s.fontFamily);
+    f.setPointSizeF(s.pointSize > 0 ? s.pointSize : 11);
+    f.setBold(s.bold);
+    f.setItalic(s.italic);
+    f.setUnderline(s.underline);
+    f.setStrikeOut(s.strikeOut);
+    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacing);
+    return f;
+}
+
+void StyleSheet::installFontSubstitutes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const QStringList serif{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
+                            QStringLiteral("Droid Sans Fallback")};
+    const QStringList sans{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")};
+    for (const char* name : {"宋体", "新宋体", "SimSun", "NSimSun", "仿宋", "仿宋_GB2312", "FangSong", "楷体",
+                             "楷体_GB2312", "KaiTi"})
+        QFont::insertSubstitutions(QString::fromUtf8(name), serif);
+    for (const char* name : {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei", "幼圆"})
+        QFont::insertSubstitutions(QString::fromUtf8(name), sans);
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"), sans[0]});
+    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
+                               {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif"), serif[0]});
+    QFont::insertSubstitutions(QStringLiteral("Courier New"),
+                               {QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")});
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), sans[0]});
+}
+
+}  // namespace richtext

@@ -1,0 +1,48 @@
+#pragma once
+// The numbered text and paragraph styles shared by body, header and footer of a document.
+// Numbers are stable: styles are only ever appended, so stored text keeps its meaning.
+
+#include "platform/richtext/TextStyle.h"
+
+#include <QFont>
+#include <QList>
+
+namespace richtext {
+
+class StyleSheet {
+public:
+    // The three text styles every document starts with: 0 "Normal text", 1 "Keywords",
+    // 2 "Modify", and paragraph style 0 (plain) and 1 (centred).
+    StyleSheet();
+
+    int textStyleCount() const { return int(m_text.size()); }
+    // An unknown number gives style 0, so damaged numbers never crash a caller.
+    const TextStyle& textStyle(int no) const;
+    void setTextStyle(int no, const TextStyle& style);  // no beyond the end appends
+    int appendTextStyle(const TextStyle& style);
+    // The first style that looks like `style`, or a new non-standard copy appended.
+    int findOrAppendTextStyle(const TextStyle& style);
+
+    int paraStyleCount() const { return int(m_para.size()); }
+    const ParaStyle& paraStyle(int no) const;
+    void setParaStyle(int no, const ParaStyle& style);
+    int appendParaStyle(const ParaStyle& style);
+    int findOrAppendParaStyle(const ParaStyle& style);
+
+    // Replaces every style; an empty list keeps one default style so number 0 always exists.
+    void setTextStyles(const QList<TextStyle>& styles);
+    void setParaStyles(const QList<ParaStyle>& styles);
+    const QList<TextStyle>& textStyles() const { return m_text; }
+    const QList<ParaStyle>& paraStyles() const { return m_para; }
+
+    QFont font(int textStyleNo) const;
+
+    // Maps Windows font names (宋体, 黑体, Arial, ...) to the fonts installed here; idempotent.
+    static void installFontSubstitutes();
+
+private:
+    QList<TextStyle> m_text;
+    QList<ParaStyle> m_para;
+};
+
+}  // namespace richtext

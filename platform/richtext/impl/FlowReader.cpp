@@ -1,0 +1,185 @@
+#include "platform/richtext/impl/FlowReader.h"
+
+#include "platform/richtext/Document.h"
+#include "platform/richtext/impl/ByteReader.h"
+#include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/StoredTags.h"
+
+#include <QTextDocument>
+#include <QTextTable>
+
+namespace richtext {
+
+FlowReader::FlowReader(Document& doc, ByteReader& in, std::vector<int> styleMap, std::vector<int> paraMap,
+                       bool insertMode)
+    : m_doc(doc), m_in(in), m_styles(std::move(styleMap)), m_paras(std::move(paraMap)), m_insert(insertMode) {}
+
+int FlowReader::style(quint32 s) const {
+    if (m_styles.empty()) return s < quint32(m_doc.styles().textStyleCount()) ? int(s) : 0;
+    return s < m_styles.size() ? m_styles[s] : 0;
+}
+
+int FlowReader::para(quint32 s) const {
+    if (m_paras.empty()) return s < quint32(m_doc.styles().paraStyleCount()) ? int(s) : 0;
+    return s < m_paras.size() ? m_paras[s] : 0;
+}
+
+void FlowReader::readFlow(QTextCursor& c, int depth) {
+    if (depth > stored::MaxDepth) {
+        m_in.fail();
+        m_damaged = true;
+        return;
+    }
+    const quint32 n = m_in.count();
+    bool afterTable = false;
+    for (quint32 i = 0; i < n && !m_in.bad(); ++i) {
+        const int type = m_in.u8();
+        if (type == stored::BlockElement) {
+            // The flow's first paragraph and the one Qt keeps after each table exist already.
+            readBlock(c, i > 0 && !afterTable, m_insert && depth == 0 && i == 0);
+            afterTable = false;
+        } else if (type == stored::TableElement) {
+            readTable(c, depth);
+            afterTable = true;
+        } else {
+            m_in.fail();
+        }
+    }
+    if (m_in.bad()) m_damaged = true;
+}
+
+void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
+    const int paraNo = para(m_in.count());
+    const int kind = m_in.u8();
+    const int pageBreak = m_in.u8();
+    const QString tag = m_in.str();
+    const QString hint = m_in.str();
+    const int caretStyle = style(m_in.count());
+    if (m_in.bad()) return;
+
+    QTextBlockFormat bf = fmt::blockFormat(m_doc.styles(), paraNo);
+    if (kind == fmt::BreakBlock || kind == fmt::LineBlock) bf.setProperty(fmt::BlockKind, kind);
+    if (kind == fmt::LineBlock)
+        bf.setProperty(QTextFormat::BlockTrailingHorizontalRulerWidth,
+                       QTextLength(QTextLength::PercentageLength, 100));
+    if (pageBreak) bf.setPageBreakPolicy(QTextFormat::PageBreakFlags(pageBreak & 0x11));
+    if (!tag.isEmpty()) bf.setProperty(fmt::Tag, tag);
+    if (!hint.isEmpty()) bf.setProperty(fmt::Hint, hint);
+    const QTextCharFormat caret = m_doc.textFormat(caretStyle);
+    if (newBlock) {
+        c.insertBlock(bf, caret);
+    } else if (!keepFormat) {
+        c.setBlockFormat(bf);
+        fmt::setParagraphCaretFormat(c, caret);
+    }
+
+    const quint32 runs = m_in.count();
+    for (quint32 i = 0; i < runs && !m_in.bad(); ++i) {
+        const int type = m_in.u8();
+        const int styleNo = style(m_in.count());
+        const QString rtag = m_in.str();
+        const QString rhint = m_in.str();
+        if (type == stored::TextRun) {
+            QString text = m_in.str();
+            if (m_in.bad()) return;
+            // Paragraph breaks inside a run would change the structure; they cannot be saved.
+            text.replace(QChar::ParagraphSeparator, QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
+            text.remove(QChar::ObjectReplacementCharacter);
+            m_doc.insertText(c, text, styleNo, rtag, rhint);
+        } else if (type == stored::PictureRun) {
+            const QString name = m_in.str();
+            const int align = m_in.u8();
+            const double w = m_in.dbl();
+            const double h = m_in.dbl();
+            const QByteArray data = m_in.bytes();
+            if (m_in.bad()) return;
+            c.setCharFormat(m_doc.textFormat(styleNo));
+            if (!m_doc.insertPicture(c, data, name, VAlign(std::clamp(align, 0, 3)), rtag, rhint,
+                                     QSizeF(std::max(1.0, w), std::max(1.0, h))))
+                m_damaged = true;
+        } else if (type == stored::CheckBoxRun) {
+            const bool checked = m_in.u8() != 0;
+            if (m_in.bad()) return;
+            c.setCharFormat(m_doc.textFormat(styleNo));
+            m_doc.insertCheckBox(c, checked, rtag, rhint);
+        } else {
+            m_in.fail();
+        }
+    }
+}
+
+namespace {
+
+bool plainCell(QTextTable* t, int r, int c) {
+    const QTextTableCell cell = t->cellAt(r, c);
+    return cell.row() == r && cell.column() == c && cell.rowSpan() == 1 && cell.columnSpan() == 1;
+}
+
+}  // namespace
+
+void FlowReader::readTable(QTextCursor& c, int depth) {
+    const quint32 rows = m_in.count();
+    const quint32 cols = m_in.count();
+    QTextTableFormat tf;
+    tf.setBorder(m_in.dbl());
+    tf.setCellPadding(m_in.dbl());
+    tf.setCellSpacing(m_in.dbl());
+    const int wType = m_in.u8();
+    const double wValue = m_in.dbl();
+    tf.setWidth(QTextLength(QTextLength::Type(std::clamp(wType, 0, 2)), wValue));
+    const quint32 nWidths = m_in.count();
+    QList<QTextLength> widths;
+    for (quint32 i = 0; i < nWidths && !m_in.bad(); ++i) {
+        const int t = m_in.u8();
+        widths << QTextLength(QTextLength::Type(std::clamp(t, 0, 2)), m_in.dbl());
+    }
+    if (!widths.isEmpty()) tf.setColumnWidthConstraints(widths);
+    tf.setAlignment(Qt::Alignment(m_in.u8()));
+    const QString tag = m_in.str();
+    const QString hint = m_in.str();
+    if (m_in.bad() || rows == 0 || cols == 0 || rows * cols > quint32(stored::MaxCells)) {
+        m_in.fail();
+        return;
+    }
+    fmt::setTableGrid(tf);
+    if (!tag.isEmpty()) tf.setProperty(fmt::Tag, tag);
+    if (!hint.isEmpty()) tf.setProperty(fmt::Hint, hint);
+
+    QTextTable* t = c.insertTable(int(rows), int(cols), tf);
+    const quint32 cells = m_in.count();
+    for (quint32 i = 0; i < cells && !m_in.bad(); ++i) {
+        const int r = int(m_in.count());
+        const int col = int(m_in.count());
+        const int rs = int(m_in.count());
+        const int cs = int(m_in.count());
+        const int valign = m_in.u8();
+        const QColor bg = m_in.color();
+        if (m_in.bad()) break;
+        bool ok = r < t->rows() && col < t->columns() && rs >= 1 && cs >= 1 && r + rs <= t->rows() &&
+                  col + cs <= t->columns();
+        for (int rr = r; ok && rr < r + rs; ++rr)
+            for (int cc = col; ok && cc < col + cs; ++cc) ok = plainCell(t, rr, cc);
+        if (!ok) {  // a cell that cannot be: read its content into nowhere
+            m_damaged = true;
+            QTextDocument scratch;
+            QTextCursor sc(&scratch);
+            readFlow(sc, depth + 1);
+            continue;
+        }
+        if (rs > 1 || cs > 1) t->mergeCells(r, col, rs, cs);
+        QTextTableCell cell = t->cellAt(r, col);
+        QTextCharFormat cf = cell.format();
+        cf.setVerticalAlignment(QTextCharFormat::VerticalAlignment(std::clamp(valign, 0, 6)));
+        if (bg.isValid()) cf.setBackground(bg);
+        cell.setFormat(cf);
+        QTextCursor cc = cell.firstCursorPosition();
+        if (rs > 1 || cs > 1) {  // merging joins the empty paragraphs of the merged cells
+            cc.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cc.removeSelectedText();
+        }
+        readFlow(cc, depth + 1);
+    }
+    c.setPosition(t->lastPosition() + 1);
+}
+
+}  // namespace richtext

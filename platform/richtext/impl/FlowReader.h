@@ -1,0 +1,35 @@
+#pragma once
+// Reads a stored flow into a part at a cursor. Damaged input stops the reading where it
+// went wrong; what was read before stays.
+
+#include <QTextCursor>
+#include <vector>
+
+namespace richtext {
+
+class ByteReader;
+class Document;
+
+class FlowReader {
+public:
+    // `styleMap`/`paraMap` translate stored style numbers (empty: as stored). In insert
+    // mode the paragraph at the cursor keeps its format.
+    FlowReader(Document& doc, ByteReader& in, std::vector<int> styleMap, std::vector<int> paraMap,
+               bool insertMode);
+    void readFlow(QTextCursor& c, int depth = 0);
+    bool damaged() const { return m_damaged; }
+
+private:
+    void readBlock(QTextCursor& c, bool newBlock, bool keepFormat);
+    void readTable(QTextCursor& c, int depth);
+    int style(quint32 stored) const;
+    int para(quint32 stored) const;
+
+    Document& m_doc;
+    ByteReader& m_in;
+    std::vector<int> m_styles, m_paras;
+    bool m_insert;
+    bool m_damaged = false;
+};
+
+}  // namespace richtext

@@ -1,0 +1,23 @@
+#pragma once
+// Writes the paragraphs, runs and tables of one part (or of a table cell) in stored form.
+
+#include <QTextFrame>
+
+namespace richtext {
+
+class ByteWriter;
+class Document;
+
+class FlowWriter {
+public:
+    FlowWriter(const Document& doc, ByteWriter& out) : m_doc(doc), m_out(out) {}
+    void writeFlow(QTextFrame::iterator begin);
+
+private:
+    void writeBlock(const QTextBlock& block);
+    void writeTable(QTextTable* table);
+    const Document& m_doc;
+    ByteWriter& m_out;
+};
+
+}  // namespace richtext

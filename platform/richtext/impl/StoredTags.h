@@ -1,0 +1,16 @@
+#pragma once
+// Record kinds of the stored form.
+
+namespace richtext::stored {
+
+constexpr char Prefix[] = "-8 ";
+constexpr int Version = 1;
+constexpr int EndMark = 0xEE;
+
+enum Element { BlockElement = 1, TableElement = 2 };
+enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3 };
+
+constexpr int MaxDepth = 16;
+constexpr int MaxCells = 100000;
+
+}  // namespace richtext::stored

@@ -1,0 +1,222 @@
+// Printing: page for page as on screen, header and footer on every sheet.
+
+#include "../richtext/SampleDocument.h"
+#include "tests/fixtures/TestEnv.h"
+#include "platform/print/DocumentPrinter.h"
+#include "platform/richtext/PageView.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QProcess>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+using printing::DocumentPrinter;
+using printing::PrintRequest;
+
+namespace {
+
+const QString HeaderText = QStringLiteral("某某人民医院住院病历");
+const QString FooterText = QStringLiteral("病案号0001");
+
+void addHeaderAndFooter(Document& doc) {
+    QTextCursor h(doc.part(Part::Header));
+    doc.insertText(h, HeaderText, 0);
+    QTextCursor f(doc.part(Part::Footer));
+    doc.insertText(f, FooterText, 0);
+}
+
+// Page count as the PDF itself says: its page objects.
+int pdfPages(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = f.readAll();
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
+               pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
+}
+
+bool havePdfToText() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
+
+// The text of each page, as poppler reads it.
+QStringList pdfText(const QString& file, bool raw = true) {
+    QProcess p;
+    p.start("pdftotext", raw ? QStringList{"-raw", "-enc", "UTF-8", file, "-"}
+                             : QStringList{"-enc", "UTF-8", file, "-"});
+    p.waitForFinished(60000);
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+// Text without white space, as the glyphs of the record font. Poppler reads some CJK glyphs
+// back as their Kangxi radical twins (the font maps both code points to one glyph), so
+// texts are compared glyph by glyph.
+QString squeeze(QString s) {
+    static const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("宋体")));
+    s.remove(QRegularExpression("\\s"));
+    QString key = QStringLiteral(",");
+    for (quint32 g : font.glyphIndexesForString(s)) key += QString::number(g) + QLatin1Char(',');
+    return key;
+}
+
+class PrintTest : public ::testing::Test {
+protected:
+    QString pdf(const QString& name) const { return dir + "/" + name; }
+    QString dir = fixtures::scratchDir();
+};
+
+}  // namespace
+
+TEST_F(PrintTest, FortyPagesWithHeaderAndFooterOnEach) {
+    Document doc;
+    addHeaderAndFooter(doc);
+    sample::fillRecord(doc, 40);
+    while (doc.pageCount() > 40) doc.part(Part::Body)->undo();  // trim the last step back
+    ASSERT_EQ(doc.pageCount(), 40);
+    DocumentPrinter printer(doc);
+    QList<int> hooked;
+    printer.setPaintOverPage([&](QPainter& p, int page, const QRectF& r) {
+        hooked << page;
+        p.setFont(doc.styles().font(0));
+        p.drawText(QRectF(r.left(), r.bottom() - 40, r.width(), 20), Qt::AlignCenter,
+                   QStringLiteral("第 %1 页").arg(page + 1));
+    });
+    PrintRequest req;
+    req.pdfFile = pdf("forty.pdf");
+    const printing::PrintResult res = printer.print(req);
+    ASSERT_TRUE(res.ok) << res.message.toStdString();
+    EXPECT_EQ(res.sheets, 40);
+    EXPECT_EQ(pdfPages(req.pdfFile), 40);
+    EXPECT_EQ(hooked.size(), 40);
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext missing";
+    const QStringList pages = pdfText(req.pdfFile);
+    ASSERT_EQ(pages.size(), 40);
+    for (int i = 0; i < pages.size(); ++i) {
+        const QString text = squeeze(pages[i]);
+        EXPECT_TRUE(text.contains(squeeze(HeaderText))) << "page " << i + 1;
+        EXPECT_TRUE(text.contains(squeeze(FooterText))) << "page " << i + 1;
+        EXPECT_TRUE(text.contains(squeeze(QStringLiteral("第%1页").arg(i + 1)))) << "page " << i + 1;
+    }
+}
+
+TEST_F(PrintTest, FirstPageBreaksItsLinesAsTheScreenDoes) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext missing";
+    Document doc;
+    addHeaderAndFooter(doc);
+    QTextCursor c(doc.part(Part::Body));
+    const QString para = QStringLiteral(
+        "患者于三天前无明显诱因出现发热，体温最高39.2℃，伴畏寒、咳嗽、咳少量白色黏痰，无胸痛、咯血。");
+    for (int i = 0; i < 30; ++i) {
+        doc.insertText(c, para.left(20 + i % 17), 0);
+        doc.insertText(c, QStringLiteral("元素%1").arg(i), 1, QStringLiteral("G%1").arg(i));
+        doc.insertText(c, para, 0);
+        c.insertBlock();
+    }
+    ASSERT_GE(doc.pageCount(), 2);
+    PrintRequest req;
+    req.pdfFile = pdf("lines.pdf");
+    req.range = PrintRequest::CurrentPage;
+    req.currentPage = 1;
+    ASSERT_TRUE(DocumentPrinter(doc).print(req).ok);
+    EXPECT_EQ(pdfPages(req.pdfFile), 1);
+
+    QStringList screen;
+    for (const QString& line : sample::lineTexts(doc, 0)) screen << squeeze(line);
+    screen.removeAll(squeeze({}));
+    QStringList paper;
+    for (const QString& line : pdfText(req.pdfFile).value(0).split('\n')) paper << squeeze(line);
+    paper.removeAll(squeeze({}));
+    paper.removeAll(squeeze(HeaderText));
+    paper.removeAll(squeeze(FooterText));
+    ASSERT_FALSE(screen.isEmpty());
+    EXPECT_EQ(paper, screen);
+}
+
+TEST_F(PrintTest, RangesAndCopies) {
+    Document doc;
+    sample::fillRecord(doc, 4);
+    DocumentPrinter printer(doc);
+    struct Case {
+        PrintRequest::Range range;
+        int from, to, current, copies;
+        int sheets;
+    } cases[] = {
+        {PrintRequest::AllPages, 0, 0, 1, 1, doc.pageCount()},
+        {PrintRequest::PageRange, 2, 3, 1, 2, 4},
+        {PrintRequest::CurrentPage, 0, 0, 2, 2, 2},
+        {PrintRequest::PageRange, 3, 99, 1, 1, doc.pageCount() - 2},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        PrintRequest req;
+        req.range = k.range;
+        req.fromPage = k.from;
+        req.toPage = k.to;
+        req.currentPage = k.current;
+        req.copies = k.copies;
+        req.pdfFile = pdf(QStringLiteral("range%1.pdf").arg(n++));
+        const printing::PrintResult res = printer.print(req);
+        ASSERT_TRUE(res.ok);
+        EXPECT_EQ(res.sheets, k.sheets) << "case " << n;
+        EXPECT_EQ(pdfPages(req.pdfFile), k.sheets) << "case " << n;
+    }
+}
+
+TEST_F(PrintTest, NoPrinterIsReportedNotShown) {
+    if (DocumentPrinter::printerAvailable()) GTEST_SKIP() << "this machine has a printer";
+    Document doc;
+    const printing::PrintResult res = DocumentPrinter(doc).print(PrintRequest{});
+    EXPECT_FALSE(res.ok);
+    EXPECT_FALSE(res.cancelled);
+    EXPECT_EQ(res.message, QStringLiteral("请安装打印机！"));
+}
+
+TEST_F(PrintTest, DialogChoicesAreObeyedAndCancelPrintsNothing) {
+    Document doc;
+    sample::fillRecord(doc, 3);
+    DocumentPrinter printer(doc);
+    PrintRequest req;
+    req.pdfFile = pdf("dialog.pdf");
+    DocumentPrinter::setDialogRunner([](QDialog& d) {
+        auto& pd = static_cast<QPrintDialog&>(d);
+        pd.setPrintRange(QAbstractPrintDialog::PageRange);
+        pd.setFromTo(2, 3);
+        return int(QDialog::Accepted);
+    });
+    printing::PrintResult res = printer.printWithDialog(nullptr, req);
+    EXPECT_TRUE(res.ok);
+    EXPECT_EQ(res.sheets, 2);
+    EXPECT_EQ(pdfPages(req.pdfFile), 2);
+
+    QFile::remove(req.pdfFile);
+    DocumentPrinter::setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    res = printer.printWithDialog(nullptr, req);
+    EXPECT_TRUE(res.cancelled);
+    EXPECT_FALSE(QFile::exists(req.pdfFile));
+    DocumentPrinter::setDialogRunner({});
+}
+
+TEST_F(PrintTest, PreviewDrawsEveryPage) {
+    Document doc;
+    sample::fillRecord(doc, 2);
+    int seen = 0;
+    DocumentPrinter printer(doc);
+    printer.setPaintOverPage([&](QPainter&, int, const QRectF&) { ++seen; });
+    DocumentPrinter::setDialogRunner([](QDialog& d) {
+        d.show();  // the preview paints its pages when shown
+        QCoreApplication::processEvents();
+        return int(QDialog::Accepted);
+    });
+    PrintRequest req;
+    req.pdfFile = pdf("preview.pdf");
+    printer.preview(nullptr, req);
+    DocumentPrinter::setDialogRunner({});
+    EXPECT_GE(seen, doc.pageCount());
+}

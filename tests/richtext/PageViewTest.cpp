@@ -1,0 +1,301 @@
+// The page editor driven as a doctor drives it: keys, mouse, input method, clipboard.
+
+#include "SampleDocument.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/StoredForm.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QInputMethodEvent>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+
+class PageViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        view.resize(900, 700);
+        view.show();
+        view.activateWindow();
+        view.setFocus();
+        QApplication::processEvents();
+    }
+    QString body() const { return doc().part(Part::Body)->toPlainText(); }
+    Document& doc() const { return *view.document(); }
+    // "姓名：" + element "张三" (style 1, tagged) + " 男"
+    void fillPatientLine() {
+        QTextCursor c(doc().part(Part::Body));
+        doc().insertText(c, "姓名：", 0);
+        doc().insertText(c, "张三", 1, "GUID-NAME");
+        doc().insertText(c, " 男", 0);
+        doc().setModified(false);
+    }
+    void caretTo(int pos) {
+        QTextCursor c(doc().part(view.activePart()));
+        c.setPosition(pos);
+        view.setTextCursor(c);
+    }
+    void commit(const QString& preedit, const QString& text) {
+        QInputMethodEvent pre(preedit, {});
+        QApplication::sendEvent(&view, &pre);
+        QInputMethodEvent done;
+        done.setCommitString(text);
+        QApplication::sendEvent(&view, &done);
+    }
+    PageView view;
+};
+
+}  // namespace
+
+TEST_F(PageViewTest, TypingUndoAndTheModifiedFlag) {
+    QSignalSpy modified(&view, &PageView::modificationChanged);
+    QTest::keyClicks(&view, "abc");
+    EXPECT_EQ(body(), "abc");
+    EXPECT_TRUE(view.isModified());
+    EXPECT_GE(modified.count(), 1);
+    QTest::keyClick(&view, Qt::Key_Return);
+    QTest::keyClicks(&view, "d");
+    QTest::keyClick(&view, Qt::Key_Left);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(body(), "abcd");
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body(), "abc\nd");
+    QTest::keyClick(&view, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(body(), "abcd");
+}
+
+TEST_F(PageViewTest, ChineseThroughTheInputMethod) {
+    fillPatientLine();
+    caretTo(3);
+    QInputMethodEvent pre("zhong", {});
+    QApplication::sendEvent(&view, &pre);
+    EXPECT_EQ(body(), "姓名：张三 男") << "the preedit text is shown, not inserted";
+    QInputMethodEvent done;
+    done.setCommitString("中文");
+    QApplication::sendEvent(&view, &done);
+    EXPECT_EQ(body(), "姓名：中文张三 男");
+    EXPECT_EQ(view.textCursor().position(), 5);
+    EXPECT_TRUE(view.inputMethodQuery(Qt::ImEnabled).toBool());
+    EXPECT_EQ(view.inputMethodQuery(Qt::ImSurroundingText).toString(), "姓名：中文张三 男");
+    const QRect r = view.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_TRUE(view.rect().contains(r.center())) << "the candidate window follows the caret";
+}
+
+TEST_F(PageViewTest, SelectingAndDeletingAcrossItemsThenUndo) {
+    fillPatientLine();
+    const std::vector<Item> items = doc().items(Part::Body);
+    ASSERT_EQ(items.size(), 3u);
+    view.select(items[0], 1, items[2], 1);
+    EXPECT_EQ(view.selectedText(), "名：张三 ");
+    QTest::keyClick(&view, Qt::Key_Delete);
+    EXPECT_EQ(body(), "姓男");
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(body(), "姓名：张三 男");
+    caretTo(4);
+    EXPECT_EQ(view.caretItem().tag, "GUID-NAME") << "undo gives the element its tag back";
+
+    caretTo(0);
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), "姓名：");
+    QTest::keyClick(&view, Qt::Key_End, Qt::ShiftModifier);
+    EXPECT_EQ(view.selectedText(), "姓名：张三 男");
+}
+
+TEST_F(PageViewTest, TagsUnderTheCaretInTextAndTables) {
+    sample::fillEveryKind(doc());
+    caretTo(4);  // inside 张三
+    EXPECT_EQ(view.caretItem().tag, "GUID-NAME");
+    EXPECT_EQ(view.caretItem().styleNo, 1);
+    EXPECT_EQ(view.caretOffset(), 1);
+    EXPECT_FALSE(view.caretTable().isValid());
+
+    Item nested;
+    doc().walkItems(Part::Body, [&](const Item& it) {
+        if (it.tag == "GUID-NESTED") nested = it;
+    });
+    caretTo(nested.start + 1);
+    EXPECT_EQ(view.caretItem().tag, "GUID-NESTED");
+    EXPECT_EQ(view.caretItem().row, 0);
+    EXPECT_EQ(view.caretItem().column, 1);
+    EXPECT_EQ(view.caretTable().tag, "INNER");
+    const Item outer = doc().tableAt(Part::Body, view.caretTable().start);
+    EXPECT_EQ(outer.depth, 0) << "the enclosing table is found from the inner one";
+}
+
+TEST_F(PageViewTest, InsertsASavedDocumentInBodyAndHeaderAsOneStep) {
+    Document source;
+    QTextCursor sc(source.part(Part::Body));
+    source.insertText(sc, "既往史：", 0);
+    source.insertText(sc, "无", 1, "GUID-PAST");
+    QTextTable* t = source.insertTable(sc, 1, 2);
+    QTextCursor cc = t->cellAt(0, 1).firstCursorPosition();
+    source.insertText(cc, "格", 0, "GUID-CELL");
+    const QByteArray saved = StoredForm::save(source);
+
+    fillPatientLine();
+    caretTo(3);
+    ASSERT_TRUE(view.insertStoredDocument(saved).ok);
+    EXPECT_TRUE(body().startsWith("姓名：既往史：无"));
+    QStringList tags;
+    doc().walkItems(Part::Body, [&](const Item& it) {
+        if (!it.tag.isEmpty()) tags << it.tag;
+    });
+    EXPECT_EQ(tags, (QStringList{"GUID-PAST", "GUID-CELL", "GUID-NAME"}));
+    view.undo();
+    EXPECT_EQ(body(), "姓名：张三 男");
+
+    // The header is entered by a double click on its band.
+    const QRectF page = view.pageRect(0);
+    const QPointF inHeader = page.topLeft() + doc().headerRect().center() * view.zoomPercent() / 100;
+    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, inHeader.toPoint());
+    ASSERT_EQ(view.activePart(), Part::Header);
+    ASSERT_TRUE(view.insertStoredDocument(saved).ok);
+    EXPECT_TRUE(doc().part(Part::Header)->toPlainText().startsWith("既往史：无"));
+    EXPECT_EQ(body(), "姓名：张三 男");
+    bool inHeaderPart = false;
+    doc().walkItems(Part::Header, [&](const Item& it) { inHeaderPart = inHeaderPart || it.tag == "GUID-PAST"; });
+    EXPECT_TRUE(inHeaderPart);
+    QTest::keyClick(&view, Qt::Key_Escape);
+    EXPECT_EQ(view.activePart(), Part::Body);
+}
+
+TEST_F(PageViewTest, ReadOnlyRefusesEveryEditButAllowsSelectingAndCopying) {
+    fillPatientLine();
+    view.setReadOnly(true);
+    caretTo(0);
+    QTest::keyClicks(&view, "x");
+    QTest::keyClick(&view, Qt::Key_Delete);
+    QTest::keyClick(&view, Qt::Key_Return);
+    commit("zhong", "中");
+    QApplication::clipboard()->setText("粘贴");
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_FALSE(view.insertStoredDocument(StoredForm::save(doc())).ok);
+    EXPECT_EQ(body(), "姓名：张三 男");
+    EXPECT_FALSE(view.isModified());
+    EXPECT_FALSE(view.inputMethodQuery(Qt::ImEnabled).toBool());
+
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QApplication::clipboard()->text(), "姓名");
+}
+
+TEST_F(PageViewTest, ClipboardKeepsTagsBetweenDocuments) {
+    fillPatientLine();
+    caretTo(3);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(&view, Qt::Key_C, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(body(), "姓名：张三 男张三");
+    caretTo(8);
+    EXPECT_EQ(view.caretItem().tag, "GUID-NAME");
+    EXPECT_EQ(view.caretItem().styleNo, 1);
+}
+
+TEST_F(PageViewTest, KeyDownHandlerCanConsumeKeys) {
+    QObject::connect(&view, &PageView::keyDown, [](QKeyEvent* e, bool* handled) {
+        if (e->key() == Qt::Key_A) *handled = true;
+    });
+    QTest::keyClicks(&view, "aba");
+    EXPECT_EQ(body(), "b");
+}
+
+TEST_F(PageViewTest, MouseClickPlacesTheCaretAndCurrentStyleFollows) {
+    fillPatientLine();
+    caretTo(4);
+    const QPoint atFour = view.caretRect().center();
+    caretTo(0);
+    QSignalSpy moved(&view, &PageView::caretMoved);
+    QSignalSpy style(&view, &PageView::currentTextStyleChanged);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, atFour);
+    EXPECT_EQ(view.textCursor().position(), 4);
+    EXPECT_GE(moved.count(), 1);
+    ASSERT_GE(style.count(), 1);
+    EXPECT_EQ(style.last().at(0).toInt(), 1) << "inside the element the current style is Keywords";
+
+    view.setCurrentTextStyle(2);
+    QTest::keyClicks(&view, "x");
+    const Item typed = view.caretItem();
+    EXPECT_EQ(typed.styleNo, 2);
+    EXPECT_TRUE(typed.tag.isEmpty()) << "text typed in a new style is no part of the element";
+}
+
+TEST_F(PageViewTest, ConvertingTheSelectionKeepsTags) {
+    fillPatientLine();
+    view.selectAll();
+    view.convertSelection([](TextStyle s) {
+        s.bold = true;
+        return s;
+    });
+    for (const Item& it : doc().items(Part::Body)) EXPECT_TRUE(doc().styles().textStyle(it.styleNo).bold);
+    EXPECT_EQ(doc().items(Part::Body)[1].tag, "GUID-NAME");
+    EXPECT_EQ(doc().styles().textStyle(doc().items(Part::Body)[1].styleNo).background, QColor(227, 253, 208));
+}
+
+TEST_F(PageViewTest, PagesOnScreenAsOnPaper) {
+    sample::fillRecord(doc(), 3);
+    view.setZoomPercent(50);
+    QList<int> painted;
+    QObject::connect(&view, &PageView::paintOverPage, [&](QPainter* p, int page, const QRectF& r) {
+        painted << page;
+        EXPECT_NEAR(r.width(), doc().pageSize().width(), 0.01) << "hooks paint in page pixels";
+        p->fillRect(QRectF(r.right() - 20, r.bottom() - 20, 10, 10), Qt::red);
+    });
+    const QImage shot = view.grab().toImage();
+    EXPECT_TRUE(painted.contains(0) && painted.contains(1));
+    const QRectF p0 = view.pageRect(0), p1 = view.pageRect(1);
+    EXPECT_NEAR(p1.top() - p0.bottom(), PageView::PageGap, 1);
+    EXPECT_NEAR(p0.width(), doc().pageSize().width() / 2, 1);
+    const QPoint gap(int(p0.center().x()), int(p0.bottom() + PageView::PageGap / 2));
+    EXPECT_NE(shot.pixelColor(gap), QColor(Qt::white)) << "pages have gaps between them";
+    const QPoint margin(int(p0.left() + 5), int(p0.top() + 5));
+    EXPECT_EQ(shot.pixelColor(margin), QColor(Qt::white)) << "paper is white";
+    const QPoint mark(int(p0.right() - 7.5), int(p0.bottom() - 7.5));
+    EXPECT_EQ(shot.pixelColor(mark), QColor(Qt::red)) << "the paint-over hook lands on the page";
+
+    view.setZoomMode(PageView::PageWidth);
+    EXPECT_NEAR(view.pageRect(0).width(), view.viewport()->width() - 2 * PageView::PageGap, 1);
+    EXPECT_EQ(doc().pageCount(), 3) << "zoom never changes the layout";
+}
+
+TEST_F(PageViewTest, ClickingACheckBoxTicksIt) {
+    QTextCursor c(doc().part(Part::Body));
+    doc().insertText(c, "已告知 ", 0);
+    doc().insertCheckBox(c, false, "GUID-CHK");
+    caretTo(4);
+    const Item box = doc().items(Part::Body)[1];
+    caretTo(box.start);
+    const QRect r = view.caretRect();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, QPoint(r.left() + 6, r.center().y()));
+    EXPECT_TRUE(doc().isChecked(box));
+    view.undo();
+    EXPECT_FALSE(doc().isChecked(box));
+}
+
+TEST_F(PageViewTest, HintsAskTheCallerAndShowAsTooltip) {
+    QTextCursor c(doc().part(Part::Body));
+    doc().insertText(c, "体温 ", 0);
+    doc().insertText(c, "36.5", 1, "GUID-T", "trace-7");
+    caretTo(7);
+    const QPoint inElement = view.caretRect().center() - QPoint(8, 0);
+    QList<Item> asked;
+    QObject::connect(&view, &PageView::itemHintRequested, [&](const Item& it, QString* hint) {
+        asked << it;
+        *hint = "医生甲 " + *hint;
+    });
+    QHelpEvent help(QEvent::ToolTip, inElement, view.viewport()->mapToGlobal(inElement));
+    QApplication::sendEvent(view.viewport(), &help);
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked[0].tag, "GUID-T");
+    EXPECT_EQ(asked[0].hint, "trace-7");
+}

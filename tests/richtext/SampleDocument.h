@@ -1,0 +1,20 @@
+#pragma once
+// Documents the richtext tests share.
+
+#include "platform/richtext/Document.h"
+
+namespace sample {
+
+// Every item kind: texts in three styles with tags and hints, a picture, a check box, a
+// line, a break, a table with merged cells, a table nested in a cell, header and footer,
+// and a page set-up that is not the default.
+void fillEveryKind(richtext::Document& doc);
+
+// About `pages` pages of a record: paragraphs of Chinese text with elements and a table
+// every few paragraphs.
+void fillRecord(richtext::Document& doc, int pages);
+
+// Text of the laid-out lines of body page `page` (0-based), one entry per line.
+QStringList lineTexts(const richtext::Document& doc, int page);
+
+}  // namespace sample
