@@ -1,0 +1,128 @@
+// How the patient list holds up with 5,000 stays: the first filling and one filter change,
+// on SQLite and on PostgreSQL (skipped without a test server).
+// Run by hand: build-pat/bench/bench_patients
+
+#include "core/TAccessDateBase.h"
+#include "core/TSqlDateBase.h"
+#include "patients/Tfm_BrList.h"
+#include "platform/db/DbQuery.h"
+#include "tests/fixtures/SchemaFixture.h"
+#include "tests/fixtures/TestEnv.h"
+#include "tests/patients/PatientFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+constexpr int stays = 5000;
+
+// One database per engine, filled once with stays over ten departments.
+std::unique_ptr<TDMod> module(db::Engine engine) {
+    std::unique_ptr<TDataBase> dbo;
+    db::ConnectionParams params;
+    if (engine == db::Engine::Postgres) {
+        auto p = fixtures::schemaPgDb();
+        if (!p) return nullptr;
+        params = *p;
+        dbo = std::make_unique<TSqlDateBase>();
+    } else {
+        params = fixtures::schemaSqliteDb();
+        dbo = std::make_unique<TAccessDateBase>();
+    }
+    if (!dbo->MainConnection.open(params)) return nullptr;
+    if (!pattest::insertStays(dbo->MainConnection, pattest::manyStays(stays))) return nullptr;
+    db::Query q(&dbo->MainConnection);
+    q.setSql(QStringLiteral("insert into EMR_KB (BH, KSMC) values (?, ?)"));
+    for (int d = 1; d <= 10; ++d) {
+        const QString bh = QStringLiteral("%1").arg(d, 2, 10, QLatin1Char('0'));
+        q.setValues({bh, QStringLiteral("科室") + bh});
+        if (!q.exec()) return nullptr;
+    }
+    auto mod = pattest::dataModule(std::move(dbo), engine == db::Engine::Sqlite);
+    // A user who sees every department: the whole table is in reach of the filters.
+    mod->person.KBBH = QStringLiteral("01");
+    mod->person.viewkb = {"02", "03", "04", "05", "06", "07", "08", "09", "10"};
+    return mod;
+}
+
+TDMod* moduleFor(db::Engine engine) {
+    static std::unique_ptr<TDMod> mods[2];
+    std::unique_ptr<TDMod>& m = mods[engine == db::Engine::Postgres ? 1 : 0];
+    if (!m) m = module(engine);
+    if (m) DMod = m.get();
+    return m.get();
+}
+
+// A page over every stay in reach: state "全部", every doctor.
+std::unique_ptr<Tfm_BrList> page() {
+    auto p = std::make_unique<Tfm_BrList>(nullptr, nullptr, BrListOptions::Doctor());
+    p->findChild<QComboBox*>(QStringLiteral("ComboBox1"))->setCurrentIndex(0);
+    p->findChild<QComboBox*>(QStringLiteral("ComboBox2"))->setCurrentIndex(0);
+    p->resize(1280, 800);
+    return p;
+}
+
+void settle(Tfm_BrList& p) {
+    p.CardView()->doItemsLayout();
+    QApplication::processEvents();
+    benchmark::DoNotOptimize(p.CardView()->viewport()->grab());
+}
+
+void BM_Load(benchmark::State& state, db::Engine engine) {
+    if (!moduleFor(engine)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    {
+        auto warm = page();   // fonts, pictures and the statement cache, outside the timing
+        warm->show();
+        settle(*warm);
+    }
+    for (auto _ : state) {
+        auto p = page();
+        p->show();   // the first filling runs here
+        settle(*p);
+        state.counters["cards"] = double(p->Cards().size());
+    }
+}
+
+void BM_FilterChange(benchmark::State& state, db::Engine engine) {
+    if (!moduleFor(engine)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    auto p = page();
+    p->show();
+    settle(*p);
+    QLineEdit* name = p->findChild<QLineEdit*>(QStringLiteral("Edit2"));
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        name->setText(narrow ? QStringLiteral("王") : QString());
+        QTest::keyClick(name, Qt::Key_Return);
+        settle(*p);
+        state.counters["cards"] = double(p->Cards().size());
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Load, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterChange, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Load, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FilterChange, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,88 @@
+#include "tests/patients/PatientListTest.h"
+
+#include "core/WindowMessage.h"
+#include "patients/DateBox.h"
+#include "patients/PatientCardModel.h"
+
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace pattest {
+
+bool MessageRecorder::event(QEvent* e) {
+    if (e->type() != WindowMessage::eventType()) return QObject::event(e);
+    auto* m = static_cast<WindowMessage*>(e);
+    messages << Message{m->message(), m->wParam(), m->lParam(), DMod ? DMod->ZhuYuanNo : QString()};
+    return true;
+}
+
+void PatientListTest::SetUp() {
+    EngineTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(loadWard(dbo->MainConnection));
+    mod = dataModule(std::move(dbo), !pg());
+}
+
+void PatientListTest::TearDown() {
+    page.reset();
+    mod.reset();
+    EngineTest::TearDown();
+}
+
+Tfm_BrList* PatientListTest::open(BrListOptions options) {
+    page.reset();
+    page = std::make_unique<Tfm_BrList>(nullptr, &mainWindow, std::move(options));
+    page->resize(1100, 700);
+    page->show();
+    return page.get();
+}
+
+QStringList PatientListTest::keys() const {
+    QStringList k;
+    for (const TRoomDate& c : page->Cards()) k << key(c.ZhuYuanNo, c.RuYuanCount);
+    return k;
+}
+
+QString PatientListTest::countLabel() const { return page->findChild<QLabel*>(QStringLiteral("Label11"))->text(); }
+
+void PatientListTest::type(QLineEdit* edit, const QString& text) {
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Delete);
+    // Latin text by keys; Chinese is committed by the input method, as on a real desk.
+    for (qsizetype i = 0; i < text.size();) {
+        const bool latin = text[i].unicode() < 0x80;
+        qsizetype j = i;
+        while (j < text.size() && (text[j].unicode() < 0x80) == latin) ++j;
+        const QString run = text.mid(i, j - i);
+        if (latin) {
+            QTest::keyClicks(edit, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QCoreApplication::sendEvent(edit, &commit);
+        }
+        i = j;
+    }
+}
+
+bool PatientListTest::choose(QComboBox* box, const QString& text) {
+    const int target = box->findText(text);
+    EXPECT_GE(target, 0) << qPrintable(text);
+    box->setFocus();
+    while (target >= 0 && box->currentIndex() != target) {
+        const int before = box->currentIndex();
+        QTest::keyClick(box, before < target ? Qt::Key_Down : Qt::Key_Up);
+        if (box->currentIndex() == before) break;   // the form took the choice back
+    }
+    return box->currentIndex() == target;
+}
+
+void PatientListTest::typeDate(const char* name, const QString& text) { type(child<DateBox>(name)->edit(), text); }
+
+void PatientListTest::click(const char* buttonName) { QTest::mouseClick(child<QPushButton>(buttonName), Qt::LeftButton); }
+
+}  // namespace pattest
