@@ -1,11 +1,17 @@
 #pragma once
-// The dialect of the networked PostgreSQL database: it writes the SQL of the dialect operations
-// for that engine.
+// The dialect of the networked PostgreSQL database: the server spelling of the dialect
+// operations (coalesce, case, substring), the chart through the function P_TWD, and an
+// advisory lock on the stay while its default documents are added.
 
-#include "core/TDataBase.h"
+#include "core/TDialectDataBase.h"
 
-class TSqlDateBase : public TDataBase {
+class TSqlDateBase : public TDialectDataBase {
 public:
     explicit TSqlDateBase(const Options& options = Options::Doctor());
     ~TSqlDateBase() override;
+
+    void OpenTemperatureChart(db::Query& query) override;
+
+protected:
+    void LockStay(const QString& zyh, const QString& ruyuancount) override;
 };

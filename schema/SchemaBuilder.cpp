@@ -4,6 +4,7 @@
 #include "platform/db/SqlIdentifier.h"
 #include "schema/CharTable.h"
 #include "schema/SchemaDdl.h"
+#include "schema/SchemaFunctions.h"
 #include "schema/SeedWriter.h"
 
 namespace schema {
@@ -59,6 +60,8 @@ bool SchemaBuilder::build(const BuildOptions& options) {
         if (!exec(SchemaDdl::createTable(t, engine))) return false;
     for (const View& v : catalog_.views(engine))
         if (!exec(SchemaDdl::createView(v))) return false;
+    for (const QString& function : SchemaFunctions::texts(engine))
+        if (!exec(function)) return false;
     SeedWriter seeds(c_, catalog_);
     if (!seeds.write(catalog_.seeds()) || (options.demo && !seeds.write(catalog_.demo()))) {
         error_ = seeds.error();

@@ -10,25 +10,28 @@ OutsideLibrary::OutsideLibrary(const QString& baseName)
     : lib_(std::make_unique<QLibrary>(programFile(QStringLiteral("lib") + baseName + QStringLiteral(".so")))) {}
 
 OutsideLibrary::~OutsideLibrary() {
-    if (lib_->isLoaded()) lib_->unload();
+    if (loaded_) lib_->unload();
 }
 
+// QLibrary objects of one file share their state: isLoaded() is true once any of them has
+// loaded it, so each object counts its own load and gives back only that.
 bool OutsideLibrary::load() {
-    if (lib_->isLoaded()) return true;
+    if (loaded_) return true;
     // QLibrary would search the system paths for a relative name; ours is always absolute,
     // and a missing file must fail here.
     if (!QFileInfo::exists(lib_->fileName())) return false;
-    return lib_->load();
+    loaded_ = lib_->load();
+    return loaded_;
 }
 
-bool OutsideLibrary::isLoaded() const { return lib_->isLoaded(); }
+bool OutsideLibrary::isLoaded() const { return loaded_; }
 
 QString OutsideLibrary::path() const { return lib_->fileName(); }
 
 QString OutsideLibrary::errorString() const { return lib_->errorString(); }
 
 QFunctionPointer OutsideLibrary::resolve(const char* symbol) const {
-    return lib_->isLoaded() ? lib_->resolve(symbol) : nullptr;
+    return loaded_ ? lib_->resolve(symbol) : nullptr;
 }
 
 }  // namespace os

@@ -22,6 +22,7 @@ public:
 
 private:
     std::unique_ptr<QLibrary> lib_;
+    bool loaded_ = false;
 };
 
 }  // namespace os

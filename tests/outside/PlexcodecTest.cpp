@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
+#include <memory>
 #include <zlib.h>
 
 namespace {
@@ -83,4 +84,17 @@ TEST_F(PlexcodecTest, MissingLibraryIsNotFoundElsewhere) {
     os::OutsideLibrary lib(QStringLiteral("Plexcodec"));
     EXPECT_FALSE(lib.load());
     EXPECT_EQ(lib.resolve(PLEXCODEC_ENCODE), nullptr);
+}
+
+TEST_F(PlexcodecTest, EachHolderKeepsTheLibraryUntilItLetsGo) {
+    auto first = std::make_unique<Codec>();
+    Codec second;
+    ASSERT_TRUE(first->load());
+    ASSERT_TRUE(second.load());
+    first.reset();  // the other holder still uses it
+    const QByteArray in("<?xml version=\"1.0\"?><x/>");
+    QByteArray out;
+    ASSERT_TRUE(second.lib.isLoaded());
+    EXPECT_TRUE(second.encode(&in, &out));
+    EXPECT_TRUE(out.startsWith("PD"));
 }

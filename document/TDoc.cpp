@@ -1,0 +1,171 @@
+#include "document/TDoc.h"
+
+#include "core/TDMod.h"
+#include "document/TDocRow.h"
+#include "outside/Plexcodec/Plexcodec.h"
+#include "platform/os/OutsideLibrary.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/richtext/Compression.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/StoredForm.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QGuiApplication>
+#include <QTextCursor>
+
+namespace {
+
+const QString ErrorCaption = QStringLiteral("错误：");
+
+// The first three bytes, when the body is longer than that; shorter bodies match nothing.
+QByteArray prefixOf(const QByteArray& body) { return body.size() > 3 ? body.left(3) : QByteArray(); }
+
+}  // namespace
+
+TDoc::Options TDoc::Options::Doctor() { return {}; }
+
+TDoc::Options TDoc::Options::Nurse() {
+    Options o;
+    o.encodeTemplates = false;
+    o.records = Records::Nursing;
+    return o;
+}
+
+TDoc::Options TDoc::Options::RecordsOffice() {
+    Options o;
+    o.codec = false;
+    o.encodeTemplates = false;
+    o.records = Records::RecordsOffice;
+    o.loadNursing = false;
+    o.recordInflateMessage = QStringLiteral("病历解压缩失败！");
+    return o;
+}
+
+TDoc::Options TDoc::Options::Administration() { return {}; }
+
+TDoc::TDoc(const Options& options) : DateXML(std::make_unique<TDateXML>()), options_(options) {
+    if (!options_.codec) return;
+    // A second library object on a file already loaded does not count a load of its own
+    // and unloads the file when it goes, so every open document shares one handle.
+    static std::weak_ptr<os::OutsideLibrary> shared;
+    if (auto open = shared.lock(); open && open->path() == os::programFile(QStringLiteral("libPlexcodec.so"))) {
+        CodecLibrary = open;
+        return;
+    }
+    auto lib = std::make_shared<os::OutsideLibrary>(QStringLiteral("Plexcodec"));
+    // A missing library is only reported when a body needs it.
+    if (lib->load()) {
+        CodecLibrary = lib;
+        shared = lib;
+    }
+}
+
+TDoc::~TDoc() {
+    DateXML.reset();
+    CodecLibrary.reset();
+}
+
+void TDoc::codecMissing() {
+    ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("不能找到Plexcodec.dll文件"));
+}
+
+// Element filling from the stay's data comes with the patient fields; until then an
+// inserted sub-template keeps the texts it was saved with.
+void TDoc::FillElements(richtext::PageView&) {}
+
+PlexcodecEntry TDoc::CodecEntry(const char* name) const {
+    return CodecLibrary ? reinterpret_cast<PlexcodecEntry>(CodecLibrary->resolve(name)) : nullptr;
+}
+
+bool TDoc::decode(QByteArray& body, const QString& failureMessage) {
+    if (!CodecLibrary) {
+        codecMissing();
+        return false;
+    }
+    Decode = CodecEntry(PLEXCODEC_DECODE);
+    QByteArray out;
+    // A damaged encoding must not load as an empty document that a save would then store.
+    if (!Decode || !Decode(&body, &out)) {
+        ui::MessageBox::error(ErrorCaption, failureMessage);
+        return false;
+    }
+    body = out;
+    return true;
+}
+
+bool TDoc::encode(const QByteArray& in, QByteArray& out) {
+    Encode = CodecEntry(PLEXCODEC_ENCODE);
+    return Encode && Encode(&in, &out);
+}
+
+bool TDoc::readRow(TDocRow& row, const QString& sql, const QVariantList& values, bool local) {
+    db::Query q;
+    bool ok = false;
+    const int n = local ? DMod->QueryLocal(q, sql, true, values, &ok) : DMod->db->Query(q, sql, true, values, &ok);
+    // A failed read must not look like an empty document (the user could save it over the row).
+    if (!ok) return false;
+    row.found = n > 0;
+    if (row.found) {
+        row.body = q.field(0).toBytes();
+        row.sidecar = q.field(1).toBytes();
+    }
+    return true;
+}
+
+void TDoc::loadStored(richtext::PageView& editor, const QByteArray& stored) {
+    richtext::Document& doc = *editor.document();
+    // Unreadable bytes leave an empty editor showing what could be read, as before.
+    doc.clear();
+    richtext::StoredForm::load(doc, stored);
+    editor.setTextCursor(QTextCursor(doc.part(richtext::Part::Body)));
+}
+
+bool TDoc::readBody(richtext::PageView& editor, TDocRow& row, const TDocReadSteps& steps) {
+    QDomDocument sidecar;
+    if (!SetSidecar(sidecar, row.sidecar)) {
+        ui::MessageBox::error(ErrorCaption, lastError_);
+        return false;
+    }
+    DateXML->XMLDocument1 = sidecar;
+
+    QByteArray body = row.body;
+    if (steps.decode && prefixOf(body) == "eJz") {
+        if (steps.sizeLimit && body.size() > MaxEncodedTemplate) {
+            ui::MessageBox::error(ErrorCaption, QStringLiteral("模板太大，请更换模板！"));
+            return false;
+        }
+        if (!decode(body, steps.inflateMessage)) return false;
+    }
+    if (prefixOf(body) != "-8 ") {
+        bool ok = false;
+        body = richtext::Compression::inflate(body, &ok);
+        if (!ok) {
+            ui::MessageBox::error(ErrorCaption, steps.inflateMessage);
+            return false;
+        }
+    }
+    if (!ParseXml()) {
+        ui::MessageBox::error(ErrorCaption, lastError_);
+        return false;
+    }
+    loadStored(editor, body);
+    if (steps.format) editor.viewport()->update();
+    return true;
+}
+
+bool TDoc::prepareWrite(richtext::PageView& editor, bool infoBox) {
+    PurgeUnusedKeys(editor);
+    if (BuildXml()) return true;
+    if (infoBox)
+        ui::MessageBox::information(QStringLiteral("提示"), lastError_);
+    else
+        ui::MessageBox::error(ErrorCaption, lastError_);
+    return false;
+}
+
+bool TDoc::compressBody(richtext::PageView& editor, const QString& failureMessage, QByteArray& out) {
+    out = richtext::Compression::compress(richtext::StoredForm::save(*editor.document()), 6);
+    if (!out.isEmpty()) return true;
+    ui::MessageBox::error(ErrorCaption, failureMessage);
+    return false;
+}

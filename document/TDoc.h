@@ -1,0 +1,207 @@
+#pragma once
+// One open document (record, nursing record, template, web template, sub-template) beside
+// its page editor: the element groups the body's tagged items refer to, the stay it
+// belongs to, its XML documents and its own handle on the codec library. It moves a
+// document between a table row (a stored body and the XML side-car) and a page editor.
+//
+// Stored bodies are told apart by their first three bytes only (never by iszip):
+// "eJz" the codec's encoding of a compressed body (templates), "-8 " the editor's stored
+// form uncompressed, anything else one zlib stream of the stored form.
+//
+// Owners create one per page or designer and never copy it.
+
+#include "core/TDateXML.h"
+#include "document/TDocGroup.h"
+#include "document/TDocKey.h"
+#include "outside/Plexcodec/Plexcodec.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <memory>
+
+struct TDocReadSteps;
+struct TDocRow;
+class QListWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace os {
+class OutsideLibrary;
+}
+namespace richtext {
+class PageView;
+}
+
+class TDoc {
+public:
+    // What differs between the workstations' forms of the document object.
+    struct Options {
+        // Loads the codec library: encoded bodies are decoded and templates encoded.
+        bool codec = true;
+        // Template saves pass the compressed body through Encode.
+        bool encodeTemplates = true;
+        enum class Records {
+            Medical,        // doctor: records in EMR_BGBLB, new ones too, with the server time
+            Nursing,        // nurse: open and new records written to EMR_NURSEHULI only
+            RecordsOffice,  // open records written to EMR_BGBLB, new ones as nursing records
+        };
+        Records records = Records::Medical;
+        // Nursing records can be opened (the records office reads EMR_BGBLB only).
+        bool loadNursing = true;
+        QString recordInflateMessage = QStringLiteral("模板解压缩失败！");
+
+        static Options Doctor();
+        static Options Nurse();
+        static Options RecordsOffice();
+        static Options Administration();
+    };
+
+    struct TMyFiledDate {
+        QString FieldName;
+        QString FieldValue;
+    };
+
+    struct TDataGroupInfo {
+        QString DataGroupID;
+        QString DataGroupName;
+        QString BelongDataGroupID;
+        QString UID;
+        QString DataGroupText;
+    };
+
+    // The typical-case header. The member of the same name below holds it.
+    struct DataGroupInfo {
+        QString keshiname;
+        int mbkind = 0;
+        QString sex;
+        QString mbname;
+        QString mbnamepy;
+        QString peoplename;
+        QString hospitalname;
+    };
+
+    // What a new record's save did.
+    struct SavedRecord {
+        bool written = false;  // false: declined, refused or failed; the table is unchanged
+        QString number;        // key of the row written
+    };
+
+    explicit TDoc(const Options& options = Options::Doctor());
+    ~TDoc();
+    TDoc(const TDoc&) = delete;
+    TDoc& operator=(const TDoc&) = delete;
+
+    const Options& options() const { return options_; }
+
+    // --- templates and sub-templates ---
+    // Loaders answer whether the editor received the document; on false it is unchanged
+    // and the user has been told why.
+    bool LoadTemplate(richtext::PageView& editor, const QString& number);
+    bool LoadWebTemplate(richtext::PageView& editor, const QString& number);
+    // The first template of the exchange file open on the data module's file connection.
+    bool LoadFirstTemplate(richtext::PageView& editor);
+    // False when nothing was written (the user has been told); the modified flag then stays.
+    bool SaveTemplate(richtext::PageView& editor, const QString& number);
+    bool LoadSubTemplate(richtext::PageView& editor, const QString& number);
+    bool SaveSubTemplate(richtext::PageView& editor, const QString& number);
+    // Inserts the sub-template's body at the caret of the target's active part, filled
+    // from the stay, as one undo step; `scratch` is a page editor the document may empty.
+    bool InsertSubTemplate(richtext::PageView& target, const QString& number, richtext::PageView& scratch);
+    // Appends the sub-template's element groups to Groups; the document keeps its GUID.
+    bool MergeSubTemplateKeys(const QString& number);
+
+    // --- records ---
+    bool LoadRecord(richtext::PageView& editor, const QString& number, bool nursing);
+    // False when nothing was written.
+    bool SaveRecord(richtext::PageView& editor, const QString& number, bool showMessage);
+    // Writes the editor as the stay's record of that name, replacing one of the same name
+    // after a question. The row and its key are written in one transaction (the caller's
+    // when it has opened one), so the caller binds the page to the row written.
+    SavedRecord SaveNewRecord(richtext::PageView& editor, const QString& zyh, const QString& ruyuanCount,
+                              const QString& ywyNo, const QString& name, const QString& templateNo);
+    bool FindRecord(const QString& zyh, const QString& ruyuanCount, const QString& ywyNo, const QString& name,
+                    QString& number);
+
+    // --- element side-car ---
+    // False when the skeleton "data/doc.xml" cannot be read; LastError tells why.
+    bool BuildXml();
+    // False when a required attribute is missing or does not convert; the groups read so
+    // far stay in the list.
+    bool ParseXml();
+    bool ParseSubTemplateXml();
+    QString LastError() const { return lastError_; }
+
+    // --- element groups and keys ---
+    void AddKey(const TDocKey& key);
+    bool GetKey(const QString& guid, TDocKey& key) const;
+    TDocKey* FindKey(const QString& guid);
+    // Drops the elements that no item of the editor (header, footer, body) carries.
+    void PurgeUnusedKeys(richtext::PageView& editor);
+    // Tree nodes hold their TDocGroup (root nodes) or the group's guid (children) in Qt::UserRole.
+    void FillGroupTree(QTreeWidget* tree);
+    void FillGroupRzTree(QTreeWidget* tree);
+    void AddGroupNodes(QTreeWidgetItem* node);
+    void AddGroupNodesRz(QTreeWidgetItem* node);
+    void FillDataGroupTree(QTreeWidget* tree);
+    void FillGroupList(QListWidget* list, const QString& dataGroupId);
+
+    // --- element filling ---
+    // Fills the elements of header, body and footer from the stay. The filling itself
+    // arrives with the patient fields; until then the elements keep their texts.
+    void FillElements(richtext::PageView& editor);
+
+    QString GUID;
+    QString YwyNo;
+    QList<TMyFiledDate> PatientFields;
+    QStringList UsedTags;
+    QList<TDataGroupInfo> DataGroups;
+    // Null when the library could not be loaded. Documents open at the same time share
+    // the handle, so closing one never unloads the entry points of another.
+    std::shared_ptr<os::OutsideLibrary> CodecLibrary;
+    // The codec's entry points, each looked up just before it is called.
+    PlexcodecEntry Encode = nullptr;
+    PlexcodecEntry Decode = nullptr;
+    PlexcodecEntry EncodeExChange = nullptr;
+    PlexcodecEntry DecodeExChange = nullptr;
+    std::unique_ptr<TDateXML> DateXML;
+    QString ZhuYuanNo;
+    QString RuYuanCount;
+    QList<TDocGroup> Groups;
+    QList<TDocGroup> SubTemplateGroups;
+    struct DataGroupInfo DataGroupInfo;
+    bool HasDataGroupElement = false;
+
+    // The side-car text as stored in a side-car column.
+    QByteArray SidecarBytes() const;
+    // Gives a side-car column's bytes to an XML document; false (LastError) when they are
+    // not well-formed. Empty bytes give an empty document.
+    bool SetSidecar(QDomDocument& xml, const QByteArray& bytes);
+
+    // An entry point of the codec library, or null without the library.
+    PlexcodecEntry CodecEntry(const char* name) const;
+
+    static constexpr qsizetype MaxEncodedTemplate = 1500 * 1024;
+
+private:
+    bool readRow(TDocRow& row, const QString& sql, const QVariantList& values, bool local = false);
+    bool readBody(richtext::PageView& editor, TDocRow& row, const TDocReadSteps& steps);
+    static void codecMissing();
+    static void loadStored(richtext::PageView& editor, const QByteArray& stored);
+    bool decode(QByteArray& body, const QString& failureMessage);
+    bool encode(const QByteArray& in, QByteArray& out);
+    bool prepareWrite(richtext::PageView& editor, bool infoBox = false);
+    bool compressBody(richtext::PageView& editor, const QString& failureMessage, QByteArray& out);
+    bool parseInto(const QDomDocument& xml, QList<TDocGroup>& groups, bool readResult, bool setGuid,
+                   const QString& copyName);
+    static void writeCopy(const QDomDocument& xml, const QString& name);
+    void fillGroupTree(QTreeWidget* tree);
+    void addGroupNodes(QTreeWidgetItem* node);
+    QString recordTable(bool nursing) const;
+    QString newRecordTable() const;
+
+    Options options_;
+    QString lastError_;
+};

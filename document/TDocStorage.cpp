@@ -1,0 +1,219 @@
+// TDoc: templates, sub-templates and records between their rows and a page editor.
+#include "document/TDoc.h"
+
+#include "core/TDMod.h"
+#include "document/TDocRow.h"
+#include "platform/db/DbQuery.h"
+#include "platform/richtext/Compression.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/StoredForm.h"
+#include "platform/ui/MessageBox.h"
+
+namespace {
+
+const QString TemplateInflate = QStringLiteral("模板解压缩失败！");
+const QString RecordCompress = QStringLiteral("病历压缩失败！");
+
+// Numbers given as texts are bound as numbers, so both engines compare and store them as
+// such; an empty text is no number (null).
+QVariant number(const QString& text) {
+    if (text.trimmed().isEmpty()) return QVariant(QMetaType(QMetaType::LongLong));
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    return ok ? QVariant(v) : QVariant(text);
+}
+
+void saved() { DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("保存成功！")); }
+
+}  // namespace
+
+// --- templates ---
+
+bool TDoc::LoadTemplate(richtext::PageView& editor, const QString& no) {
+    TDocRow row;
+    if (!readRow(row, QStringLiteral("select GsRL, XML, iszip from Emr_BlGSNew where GSBH = ?"), {number(no)}))
+        return false;
+    return readBody(editor, row, {options_.codec, true, true, TemplateInflate});
+}
+
+bool TDoc::LoadWebTemplate(richtext::PageView& editor, const QString& no) {
+    TDocRow row;
+    if (!readRow(row, QStringLiteral("select GsRL, XML, iszip from Emr_WebBlGSNew where GSBH = ?"), {number(no)}))
+        return false;
+    return readBody(editor, row, {false, false, true, TemplateInflate});
+}
+
+bool TDoc::LoadFirstTemplate(richtext::PageView& editor) {
+    TDocRow row;
+    if (!readRow(row, QStringLiteral("select GsRL, XML from Emr_BlGSNew limit 1"), {}, true)) return false;
+    return readBody(editor, row, {false, false, false, TemplateInflate});
+}
+
+bool TDoc::SaveTemplate(richtext::PageView& editor, const QString& no) {
+    QByteArray body;
+    if (!prepareWrite(editor) || !compressBody(editor, QStringLiteral("模板压缩失败！"), body)) return false;
+    if (options_.encodeTemplates) {
+        if (!CodecLibrary) {
+            codecMissing();
+            return false;
+        }
+        QByteArray encoded;
+        // Nothing is written then, and the user must know the template is not saved.
+        if (!encode(body, encoded)) {
+            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("模板编码失败，模板未保存！"));
+            return false;
+        }
+        body = encoded;
+    }
+    TDocRowWrite w{QStringLiteral("Emr_BlGSNew"), QStringLiteral("GSBH"), number(no), false,
+                   {{QStringLiteral("GsRL"), body}, {QStringLiteral("XML"), SidecarBytes()}}};
+    w.missingMessage = QStringLiteral("模板不存在，未能保存！");
+    if (!w.run()) return false;
+    editor.setModified(false);
+    return true;
+}
+
+bool TDoc::LoadSubTemplate(richtext::PageView& editor, const QString& no) {
+    TDocRow row;
+    if (!readRow(row, QStringLiteral("select SUBMB, XML, iszip from EMR_SUBMB where SUBMBBH = ?"), {no}))
+        return false;
+    return readBody(editor, row, {false, false, true, TemplateInflate});
+}
+
+bool TDoc::SaveSubTemplate(richtext::PageView& editor, const QString& no) {
+    QByteArray body;
+    if (!prepareWrite(editor, true) || !compressBody(editor, QStringLiteral("子模板压缩失败！"), body)) return false;
+    TDocRowWrite w{QStringLiteral("EMR_SUBMB"), QStringLiteral("SUBMBBH"), no, false,
+                   {{QStringLiteral("SUBMB"), body}, {QStringLiteral("XML"), SidecarBytes()}}};
+    w.iszipLiteral = DMod->ConKind == 2 ? QStringLiteral("true") : QStringLiteral("1");
+    w.missingMessage = QStringLiteral("子模板不存在，未能保存！");
+    w.infoBox = true;
+    if (!w.run()) return false;
+    editor.setModified(false);
+    return true;
+}
+
+bool TDoc::InsertSubTemplate(richtext::PageView& target, const QString& no, richtext::PageView& scratch) {
+    TDocRow row;
+    if (!readRow(row, QStringLiteral("select SUBMB, xml, iszip from EMR_SUBMB where SUBMBBH = ?"), {no}))
+        return false;
+    QByteArray body = row.body;
+    if (!(body.size() > 3 && body.startsWith("-8 "))) {
+        bool ok = false;
+        body = richtext::Compression::inflate(body, &ok);
+        if (!ok) {
+            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("病历解压缩失败！"));
+            return false;
+        }
+    }
+    loadStored(scratch, body);
+    FillElements(scratch);
+    const richtext::LoadResult inserted =
+        target.insertStoredDocument(richtext::StoredForm::save(*scratch.document()));
+    if (!inserted && !inserted.message.isEmpty()) ui::MessageBox::error(QStringLiteral("错误："), inserted.message);
+    return inserted.ok;
+}
+
+bool TDoc::MergeSubTemplateKeys(const QString& no) {
+    TDocRow row;
+    if (!readRow(row, QStringLiteral("select null as SUBMB, XML, iszip from EMR_SUBMB where SUBMBBH = ?"), {no})) return false;
+    if (!SetSidecar(DateXML->XMLDocument2, row.sidecar) || !ParseSubTemplateXml()) {
+        ui::MessageBox::error(QStringLiteral("错误："), lastError_);
+        return false;
+    }
+    Groups.append(SubTemplateGroups);
+    return true;
+}
+
+// --- records ---
+
+QString TDoc::recordTable(bool nursing) const {
+    return nursing && options_.loadNursing ? QStringLiteral("EMR_NURSEHULI") : QStringLiteral("EMR_BGBLB");
+}
+
+QString TDoc::newRecordTable() const {
+    return options_.records == Options::Records::Medical ? QStringLiteral("EMR_BGBLB") : QStringLiteral("EMR_NURSEHULI");
+}
+
+bool TDoc::LoadRecord(richtext::PageView& editor, const QString& no, bool nursing) {
+    TDocRow row;
+    const QString sql = QStringLiteral("select BLNR, ZSK, iszip from %1 where BH = ?").arg(recordTable(nursing));
+    if (!readRow(row, sql, {number(no)})) return false;
+    return readBody(editor, row, {options_.codec, false, true, options_.recordInflateMessage});
+}
+
+bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMessage) {
+    QByteArray body;
+    if (!prepareWrite(editor) || !compressBody(editor, RecordCompress, body)) return false;
+    const bool medical = options_.records == Options::Records::Medical;
+    // The nurse workstation writes nursing records only; a medical record is not its to change.
+    TDocRowWrite w{options_.records == Options::Records::Nursing ? QStringLiteral("EMR_NURSEHULI")
+                                                                 : QStringLiteral("EMR_BGBLB"),
+                   QStringLiteral("BH"), number(no), false, {}};
+    w.missingMessage = QStringLiteral("病历不存在，未能保存！");
+    if (medical) {
+        const QDateTime now = DMod->db->GetServerTime();
+        if (!now.isValid()) {
+            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("不能取得服务器时间，病历未保存！"));
+            return false;
+        }
+        w.values.append({QStringLiteral("ZHXGRQ"), now});
+    }
+    w.values.append({QStringLiteral("BLNR"), body});
+    w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
+    if (!w.run()) return false;
+    editor.setModified(false);
+    if (showMessage) saved();
+    return true;
+}
+
+TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString& zyh, const QString& ruyuanCount,
+                                      const QString& ywyNo, const QString& name, const QString& templateNo) {
+    QByteArray body;
+    if (!prepareWrite(editor)) return {};
+    QString found;
+    const bool replace = FindRecord(zyh, ruyuanCount, ywyNo, name, found);
+    // A failed look-up must not end in a second record of the same name.
+    if (!replace && DMod->db->LastFailed()) return {};
+    if (replace && !DMod->ErrorBox.Confirm(QStringLiteral("提示："),
+                                           QStringLiteral("已存在") + name + QStringLiteral("的病历,确定替换?")))
+        return {};
+    if (!compressBody(editor, RecordCompress, body)) return {};
+
+    TDocRowWrite w{newRecordTable(), QStringLiteral("BH"), number(found), !replace, {}};
+    w.missingMessage = QStringLiteral("病历不存在，未能保存！");
+    if (options_.records == Options::Records::Medical) {
+        const QDateTime now = DMod->db->GetServerTime();
+        if (!now.isValid()) {
+            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("不能取得服务器时间，病历未保存！"));
+            return {};
+        }
+        w.values.append({QStringLiteral("ZHXGRQ"), now});
+    }
+    w.values.append({QStringLiteral("BLNR"), body});
+    w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
+    w.values.append({QStringLiteral("YwyNo"), ywyNo});
+    w.values.append({QStringLiteral("ZYH"), zyh});
+    w.values.append({QStringLiteral("RuYuanCount"), number(ruyuanCount)});
+    w.values.append({QStringLiteral("BLMC"), name});
+    w.values.append({QStringLiteral("GSBH"), number(templateNo)});
+    if (!replace) w.values.append({QStringLiteral("iszip"), 1});
+
+    SavedRecord result;
+    if (!w.run(&result.number)) return {};
+    result.written = true;
+    editor.setModified(false);
+    saved();
+    return result;
+}
+
+bool TDoc::FindRecord(const QString& zyh, const QString& ruyuanCount, const QString& ywyNo, const QString& name,
+                      QString& no) {
+    db::Query q;
+    const QString sql =
+        QStringLiteral("select bh from %1 where zyh = ? and ruyuancount = ? and blmc = ? and YwyNo = ?")
+            .arg(newRecordTable());
+    if (DMod->db->Query(q, sql, true, {zyh, number(ruyuanCount), name, ywyNo}) <= 0) return false;
+    no = q.field(0).toString();
+    return true;
+}

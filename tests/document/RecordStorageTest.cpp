@@ -1,0 +1,213 @@
+// Records and nursing records saved and loaded on both engines.
+#include "tests/document/DocTestBase.h"
+
+#include "platform/db/DbValue.h"
+#include "platform/richtext/Compression.h"
+#include "platform/richtext/StoredForm.h"
+#include "tests/fixtures/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextCursor>
+
+namespace {
+
+using namespace doctest;
+
+class RecordStorage : public EngineDocTest {
+protected:
+    void SetUp() override {
+        EngineDocTest::SetUp();
+        if (!ready()) return;
+        fillRecord(*editor->document());
+        doc.GUID = QStringLiteral("REC-1");
+        for (const char* guid : {"K-HEAD", "K-CELL", "K-GONE"}) {
+            TDocKey k;
+            k.GUID = guid;
+            k.kind = QStringLiteral("自由输入");
+            doc.AddKey(k);
+        }
+        doc.AddKey(fullKey("K-TEXT"));
+        editor->setModified(true);
+    }
+
+    TDoc::SavedRecord saveNew(TDoc& d, const QString& name = QStringLiteral("入院记录"),
+                              const QString& count = QStringLiteral("1"), const QString& item = QStringLiteral("0101")) {
+        boxes->clear();
+        return d.SaveNewRecord(*editor, QStringLiteral("ZY001"), count, item, name, QStringLiteral("7"));
+    }
+
+    void typeMore(const QString& text) {
+        QTextCursor c(editor->document()->part(richtext::Part::Body));
+        c.movePosition(QTextCursor::End);
+        editor->document()->insertText(c, text, 0);
+    }
+
+    QByteArray storedBody(const QString& table, const QString& no) {
+        return value(QStringLiteral("select BLNR from %1 where BH = ?").arg(table), {no.toInt()}).toByteArray();
+    }
+
+    TDoc doc;
+};
+
+TEST_P(RecordStorage, NewRecordLoadsBackWithItemsTagsAndSidecar) {
+    const TDoc::SavedRecord saved = saveNew(doc);
+    ASSERT_TRUE(saved.written);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("保存成功！")});
+    EXPECT_FALSE(editor->isModified());
+
+    const QByteArray body = storedBody("EMR_BGBLB", saved.number);
+    EXPECT_TRUE(body.startsWith("\x78\x9C"));
+    EXPECT_EQ(richtext::Compression::inflate(body), richtext::StoredForm::save(*editor->document()));
+    EXPECT_EQ(value("select iszip from EMR_BGBLB where BH = ?", {saved.number.toInt()}).toInt(), 1);
+    EXPECT_EQ(value("select BLMC from EMR_BGBLB where BH = ?", {saved.number.toInt()}).toString(), "入院记录");
+    EXPECT_EQ(value("select RuYuanCount from EMR_BGBLB where BH = ?", {saved.number.toInt()}).toInt(), 1);
+    EXPECT_EQ(value("select GSBH from EMR_BGBLB where BH = ?", {saved.number.toInt()}).toInt(), 7);
+    EXPECT_EQ(value("select YwyNo from EMR_BGBLB where BH = ?", {saved.number.toInt()}).toString(), "0101");
+    const QDateTime written = db::DbValue::toDateTime(value("select ZHXGRQ from EMR_BGBLB where BH = ?", {saved.number.toInt()}));
+    EXPECT_LE(qAbs(written.secsTo(mod->db->GetServerTime())), 60);
+    EXPECT_EQ(count("EMR_NURSEHULI"), 0);
+
+    richtext::PageView other;
+    TDoc loaded;
+    ASSERT_TRUE(loaded.LoadRecord(other, saved.number, false));
+    EXPECT_EQ(describe(*other.document()), describe(*editor->document()));
+    EXPECT_EQ(loaded.GUID, "REC-1");
+    EXPECT_EQ(loaded.FindKey("K-GONE"), nullptr);  // no item carried it
+    ASSERT_NE(loaded.FindKey("K-TEXT"), nullptr);
+    EXPECT_EQ(*loaded.FindKey("K-TEXT"), fullKey("K-TEXT"));
+    EXPECT_NE(loaded.FindKey("K-HEAD"), nullptr);
+    EXPECT_NE(loaded.FindKey("K-CELL"), nullptr);
+}
+
+TEST_P(RecordStorage, OpenRecordIsWrittenOverItsRow) {
+    const TDoc::SavedRecord saved = saveNew(doc);
+    ASSERT_TRUE(saved.written);
+    typeMore(QStringLiteral("补充：无"));
+    editor->setModified(true);
+    boxes->clear();
+    ASSERT_TRUE(doc.SaveRecord(*editor, saved.number, false));
+    EXPECT_TRUE(boxes->shown().isEmpty());
+    EXPECT_FALSE(editor->isModified());
+    EXPECT_EQ(count("EMR_BGBLB"), 1);
+
+    richtext::PageView other;
+    TDoc loaded;
+    ASSERT_TRUE(loaded.LoadRecord(other, saved.number, false));
+    EXPECT_EQ(describe(*other.document()), describe(*editor->document()));
+
+    ASSERT_TRUE(doc.SaveRecord(*editor, saved.number, true));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("保存成功！")});
+}
+
+TEST_P(RecordStorage, SameNameAsksBeforeReplacing) {
+    const TDoc::SavedRecord first = saveNew(doc);
+    ASSERT_TRUE(first.written);
+    const QByteArray before = storedBody("EMR_BGBLB", first.number);
+    typeMore(QStringLiteral("第二次"));
+    editor->setModified(true);
+
+    nextAnswer = ui::No;
+    const TDoc::SavedRecord declined = saveNew(doc);
+    EXPECT_FALSE(declined.written);
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("提示："));
+    EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("已存在入院记录的病历,确定替换?"));
+    EXPECT_EQ(storedBody("EMR_BGBLB", first.number), before);
+    EXPECT_TRUE(editor->isModified());
+
+    nextAnswer = ui::Yes;
+    const TDoc::SavedRecord replaced = saveNew(doc);
+    ASSERT_TRUE(replaced.written);
+    EXPECT_EQ(replaced.number, first.number);
+    EXPECT_EQ(count("EMR_BGBLB"), 1);
+    EXPECT_EQ(richtext::Compression::inflate(storedBody("EMR_BGBLB", first.number)),
+              richtext::StoredForm::save(*editor->document()));
+    EXPECT_EQ(value("select iszip from EMR_BGBLB where BH = ?", {first.number.toInt()}).toInt(), 1);
+}
+
+TEST_P(RecordStorage, OtherAdmissionOrItemGivesANewRow) {
+    const TDoc::SavedRecord a = saveNew(doc);
+    const TDoc::SavedRecord b = saveNew(doc, QStringLiteral("入院记录"), QStringLiteral("2"));
+    const TDoc::SavedRecord c = saveNew(doc, QStringLiteral("入院记录"), QStringLiteral("1"), QStringLiteral("0102"));
+    ASSERT_TRUE(a.written && b.written && c.written);
+    EXPECT_EQ(QSet<QString>({a.number, b.number, c.number}).size(), 3);
+    EXPECT_EQ(count("EMR_BGBLB"), 3);
+    QString found;
+    ASSERT_TRUE(doc.FindRecord("ZY001", "2", "0101", "入院记录", found));
+    EXPECT_EQ(found, b.number);
+    found = "unchanged";
+    EXPECT_FALSE(doc.FindRecord("ZY001", "3", "0101", "入院记录", found));
+    EXPECT_EQ(found, "unchanged");
+}
+
+TEST_P(RecordStorage, NurseWorkstationWritesNursingRecordsOnly) {
+    TDoc nurse(TDoc::Options::Nurse());
+    nurse.AddKey(fullKey("K-TEXT"));
+    const TDoc::SavedRecord saved = saveNew(nurse, QStringLiteral("护理记录"));
+    ASSERT_TRUE(saved.written);
+    EXPECT_EQ(count("EMR_NURSEHULI"), 1);
+    EXPECT_EQ(count("EMR_BGBLB"), 0);
+
+    putRow("EMR_BGBLB", {{"BLNR", QByteArray("kept")}});
+    const QString medical = putRow("EMR_BGBLB", {{"BLNR", QByteArray("kept")}});  // no nursing row has this number
+    ASSERT_EQ(value("select count(*) from EMR_NURSEHULI where BH = ?", {medical.toInt()}).toInt(), 0);
+    editor->setModified(true);
+    boxes->clear();
+    EXPECT_FALSE(nurse.SaveRecord(*editor, medical, true));
+    EXPECT_EQ(storedBody("EMR_BGBLB", medical), QByteArray("kept"));
+    EXPECT_TRUE(editor->isModified());
+    EXPECT_FALSE(boxes->shown().isEmpty());
+
+    typeMore(QStringLiteral("夜间安静"));
+    ASSERT_TRUE(nurse.SaveRecord(*editor, saved.number, false));
+    richtext::PageView other;
+    TDoc loaded;
+    ASSERT_TRUE(loaded.LoadRecord(other, saved.number, true));
+    EXPECT_EQ(describe(*other.document()), describe(*editor->document()));
+    EXPECT_NE(loaded.FindKey("K-TEXT"), nullptr);
+}
+
+TEST_P(RecordStorage, RecordsOfficeWritesTheMedicalRowWithoutATime) {
+    TDoc office(TDoc::Options::RecordsOffice());
+    office.AddKey(fullKey("K-TEXT"));
+    const QString medical = putRow("EMR_BGBLB", {{"BLMC", "入院记录"}});
+    ASSERT_TRUE(office.SaveRecord(*editor, medical, false));
+    EXPECT_TRUE(storedBody("EMR_BGBLB", medical).startsWith("\x78\x9C"));
+    EXPECT_TRUE(value("select ZHXGRQ from EMR_BGBLB where BH = ?", {medical.toInt()}).isNull());
+    EXPECT_EQ(value("select iszip from EMR_BGBLB where BH = ?", {medical.toInt()}).toInt(), 1);
+    EXPECT_TRUE(saveNew(office, QStringLiteral("护理记录")).written);  // a new one is a nursing record
+    EXPECT_EQ(count("EMR_NURSEHULI"), 1);
+    EXPECT_EQ(count("EMR_BGBLB"), 1);
+}
+
+TEST_P(RecordStorage, NewRowJoinsTheCallersTransaction) {
+    ASSERT_TRUE(mod->db->MainConnection.begin());
+    ASSERT_TRUE(saveNew(doc).written);
+    ASSERT_TRUE(mod->db->MainConnection.rollback());
+    EXPECT_EQ(count("EMR_BGBLB"), 0);
+}
+
+TEST_P(RecordStorage, FailedDebugCopyDoesNotFailTheSave) {
+    ASSERT_TRUE(QDir(folder).mkpath("data/test.xml"));  // a folder where the copy would go
+    EXPECT_TRUE(saveNew(doc).written);
+}
+
+TEST_P(RecordStorage, WithoutTheSkeletonNothingIsWritten) {
+    const TDoc::SavedRecord saved = saveNew(doc);
+    ASSERT_TRUE(saved.written);
+    const QByteArray before = storedBody("EMR_BGBLB", saved.number);
+    ASSERT_TRUE(QFile::remove(folder + "/data/doc.xml"));
+    typeMore(QStringLiteral("改动"));
+    editor->setModified(true);
+    boxes->clear();
+    EXPECT_FALSE(doc.SaveRecord(*editor, saved.number, true));
+    EXPECT_EQ(storedBody("EMR_BGBLB", saved.number), before);
+    EXPECT_TRUE(editor->isModified());
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_TRUE(boxes->shown()[0].text.contains("data/doc.xml"));
+}
+
+EMR_DOC_BOTH_ENGINES(RecordStorage);
+
+}  // namespace
