@@ -5,6 +5,8 @@
 #include "platform/os/ProgramInfo.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QEventLoop>
 
 bool AutoBackup::Run(TDataBase& db, int conKind, const std::function<void(bool)>& showWaiting) {
@@ -27,10 +29,11 @@ bool AutoBackup::Run(TDataBase& db, int conKind, const std::function<void(bool)>
     Backup copy(true, os::programFile(QStringLiteral("emr.mdb")),
                 folder + QLatin1Char('/') + Backup::SafeName(now.date().toString(QStringLiteral("yyyy-MM-dd"))) +
                     QStringLiteral(".mdb"));
-    QEventLoop loop;   // the copy reports through the user interface thread
-    QObject::connect(&copy, &QThread::finished, &loop, &QEventLoop::quit);
+    // The copy reports through this thread, so keep serving events until it ends. Not a
+    // nested event loop: that returns at once when the application is already leaving,
+    // and the copy's progress calls would then wait for ever.
     copy.start();
-    loop.exec();
+    while (!copy.wait(QDeadlineTimer(20))) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     if (showWaiting) showWaiting(false);
     if (!copy.Succeeded()) return false;
     db.Query(q, QStringLiteral("update Emr_Backup set autobackupbegintime = ? where id = ?"), false,

@@ -1,11 +1,11 @@
 // The doctor workstation: the entry sets the application title, makes the log file and
-// the data module, whose start-up runs the whole interactive session.
+// the data module, whose start-up runs the login form and with it the whole session.
 
 #include "core/ConfigSecret.h"
 #include "core/TDMod.h"
 #include "core/TLog.h"
 #include "core/TUISet.h"
-#include "doctor/LoginStandIn.h"
+#include "doctor/Tfm_login.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -37,13 +37,22 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
     TUISet::SetStyleNumber(TUISet::Doctor);
+    // The start check: the login form closes as soon as it is up.
+    const bool checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
 
     TLog log;
     Log = &log;
     TDMod::Options options = TDMod::Options::Doctor();
-    options.runLogin = RunLoginStandIn;
+    bool loginShown = false;
+    options.runLogin = [&](TDMod& dmod) {
+        loginShown = Tfm_login::Run(dmod, checkStart);
+        if (checkStart && loginShown) {
+            std::printf("login form reached (ConKind %d, version %s)\n", dmod.ConKind, qPrintable(dmod.VersionText));
+            std::fflush(stdout);
+        }
+    };
     TDMod dmod(options);
     const bool ran = dmod.DataModuleCreate();
     Log = nullptr;
-    return ran ? 0 : 1;
+    return ran && loginShown ? 0 : 1;
 }

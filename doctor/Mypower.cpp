@@ -1,0 +1,110 @@
+#include "doctor/Mypower.h"
+
+#include "core/CEmrError.h"
+#include "core/TDMod.h"
+#include "core/TDataBase.h"
+#include "doctor/TEmrRz.h"
+#include "doctor/TEmrYHRZ.h"
+#include "doctor/Tfm_checkpower.h"
+
+#include <QLineEdit>
+#include <memory>
+
+namespace {
+
+TDataBase* database() { return DMod ? DMod->db.get() : nullptr; }
+
+bool anyRow(const QString& sql, const QVariantList& values) {
+    TDataBase* db = database();
+    if (!db) return false;
+    db::Query q;
+    return db->Query(q, sql, true, values) > 0;
+}
+
+const QString kWrongPassword = QStringLiteral("您输入的工作口令不正确或该用户没有权限登录该工作站！");
+
+// The policy's verdict on the authorising user; false after its message.
+bool policyAllows(TEmrYHRZ& policy, const QString& card, bool* on) {
+    const CEmrError box;
+    bool ok = false;
+    *on = policy.IsPolicyOn(&ok);
+    if (ok && *on) {
+        const bool locked = policy.IsLocked(card, &ok);
+        if (ok && locked) {
+            box.ShowError(QStringLiteral("错误："), QStringLiteral("账号已锁定！"));
+            return false;
+        }
+    }
+    if (!ok) {
+        box.ShowError(QStringLiteral("错误："), QStringLiteral("无法读取登录策略，不能授权！"));
+        return false;
+    }
+    return true;
+}
+
+void logAuthorisation(const QString& authoriser, const QString& right, bool granted) {
+    std::unique_ptr<TEmrRz> own;
+    TEmrRz* writer = EmrRz;
+    if (!writer) {
+        own = std::make_unique<TEmrRz>();
+        own->SetWorkstation(kDoctorWorkstation);
+        writer = own.get();
+    }
+    QString name;
+    db::Query q;
+    if (TDataBase* db = database();
+        db && db->Query(q, QStringLiteral("select XM from EMR_YHB where GZKH = ?"), true, {authoriser}) > 0)
+        name = q.field(QStringLiteral("XM")).toString();
+    const CPerson* current = DMod ? &DMod->person : nullptr;
+    const QString forWhom = current ? current->XM + QStringLiteral("(") + current->GZKH + QStringLiteral(")") : QString();
+    writer->WriteLog(QStringLiteral("授权"),
+                     (granted ? QStringLiteral("授权通过：") : QStringLiteral("授权未通过：")) + right +
+                         QStringLiteral("，申请人") + forWhom,
+                     name, authoriser);
+}
+
+}  // namespace
+
+bool HasPower(const QString& card, const QString& right) {
+    if (anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and qxzid = '10'"), {card})) return true;
+    return anyRow(QStringLiteral("select gzkh from EMR_YHBQX where gzkh = ? and qxid in"
+                                 " (select qxid from EMR_QX where qxmc = ? and workstation = ?)"),
+                  {card, right, kDoctorWorkstation});
+}
+
+bool IsEnabledDoctorUser(const QString& card) {
+    return anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and zt <> 0 and DoctorWorkStation <> 0"),
+                  {card});
+}
+
+bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right) {
+    std::unique_ptr<TEmrYHRZ> own;
+    TEmrYHRZ* policy = EmrYHRZ;
+    if (!policy) {
+        own = std::make_unique<TEmrYHRZ>();
+        policy = own.get();
+    }
+    const QString trimmed = card.trimmed();
+    bool policyOn = false;
+    if (!policyAllows(*policy, trimmed, &policyOn)) return false;
+    const bool passed = DMod && DMod->person.CheckPassword(card, password) && IsEnabledDoctorUser(card);
+    if (!passed) {
+        CEmrError().ShowError(QStringLiteral("错误："), kWrongPassword);
+        if (policyOn) policy->LoginFailed(trimmed);
+        return false;
+    }
+    if (policyOn) policy->LoginSucceeded(trimmed);
+    return HasPower(card, right);
+}
+
+bool CheckPowerOrAuthorise(const QString& card, const QString& right) {
+    if (HasPower(card, right)) return true;
+    Tfm_checkpower dialog(nullptr);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QString authoriser = dialog.AdvEdit1->text();
+    const bool granted = CheckPasswordAndPower(authoriser, dialog.Edit1->text(), right);
+    dialog.Edit1->clear();
+    logAuthorisation(authoriser.trimmed(), right, granted);
+    if (!granted) CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("你没有该权限！"));
+    return granted;
+}

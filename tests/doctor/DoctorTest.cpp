@@ -1,0 +1,105 @@
+#include "tests/doctor/DoctorTest.h"
+
+#include "core/ConfigManage.h"
+#include "core/TAccessDateBase.h"
+#include "core/TSqlDateBase.h"
+#include "core/TUISet.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbValue.h"
+#include "platform/os/ProgramInfo.h"
+#include "tests/fixtures/SchemaFixture.h"
+#include "tests/fixtures/TestEnv.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QWidget>
+
+namespace doctortest {
+
+void DoctorTest::SetUp() {
+    folder = fixtures::scratchDir();
+    os::setProgramFolderForTesting(folder);
+    ConfigManage::ResetForTesting();
+    TUISet::ResetForTesting();
+    ASSERT_TRUE(QFile::copy(fixtures::binDir() + QStringLiteral("/libSkinbay.so"),
+                            folder + QStringLiteral("/libSkinbay.so")));
+    db::ConnectionParams params;
+    std::unique_ptr<TDataBase> database;
+    if (pg()) {
+        EMR_NEED_PG(server);
+        (void)server;
+        auto p = fixtures::schemaPgDb(true);
+        ASSERT_TRUE(p.has_value());
+        params = *p;
+        database = std::make_unique<TSqlDateBase>();
+    } else {
+        params = fixtures::schemaSqliteDb(true);
+        database = std::make_unique<TAccessDateBase>();
+    }
+    ASSERT_TRUE(database->MainConnection.open(params)) << qPrintable(database->MainConnection.lastError());
+    dmod = std::make_unique<TDMod>(TDMod::Options::Doctor());
+    ASSERT_EQ(DMod, dmod.get());
+    dmod->db = std::move(database);
+    dmod->ConKind = pg() ? 1 : 2;
+    dmod->VersionText = os::programVersion();
+    boxes = std::make_unique<ui::MessageBoxHook>();
+}
+
+void DoctorTest::TearDown() {
+    boxes.reset();
+    dmod.reset();
+    TUISet::ResetForTesting();
+}
+
+void DoctorTest::run(const QStringList& statements, const QVariantList& values) {
+    for (const QString& sql : statements) {
+        db::Query q(&dmod->db->MainConnection);
+        q.setSql(sql);
+        q.setValues(values);
+        ASSERT_TRUE(q.exec()) << qPrintable(sql) << ": " << qPrintable(q.lastError());
+    }
+}
+
+QVariant DoctorTest::first(const QString& sql, const QVariantList& values) {
+    db::Query q(&dmod->db->MainConnection);
+    q.setSql(sql);
+    q.setValues(values);
+    EXPECT_TRUE(q.open()) << qPrintable(sql) << ": " << qPrintable(q.lastError());
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+QString DoctorTest::value(const QString& sql, const QVariantList& values) {
+    const QVariant v = first(sql, values);
+    return v.isNull() ? QString() : v.toString();
+}
+
+QDateTime DoctorTest::dateTime(const QString& sql, const QVariantList& values) {
+    return db::DbValue::toDateTime(first(sql, values));
+}
+
+int DoctorTest::count(const QString& sql, const QVariantList& values) { return value(sql, values).toInt(); }
+
+QStringList DoctorTest::boxTexts() const {
+    QStringList texts;
+    for (const ui::BoxRequest& b : boxes->shown()) texts << b.text;
+    return texts;
+}
+
+ModalAnswer::ModalAnswer(const char* className, std::function<void(QWidget*)> action) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this, className, action] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || qstrcmp(w->metaObject()->className(), className) != 0 || !w->isVisible()) return;
+        ++handled_;
+        action(w);
+    });
+    timer_.start();
+}
+
+ModalAnswer::~ModalAnswer() { timer_.stop(); }
+
+std::string engineName(const ::testing::TestParamInfo<db::Engine>& info) {
+    return info.param == db::Engine::Postgres ? "Postgres" : "Sqlite";
+}
+
+}  // namespace doctortest

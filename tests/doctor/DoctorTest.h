@@ -1,0 +1,60 @@
+#pragma once
+// A doctor workstation test on either engine: a scratch program folder with the look
+// library, a data module connected to a fresh demo database (users 1001 … 9001, password
+// = card), the box hook, and helpers that answer the modal forms the login opens.
+
+#include "core/TDMod.h"
+#include "platform/ui/MessageBoxHook.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+
+class QWidget;
+
+namespace doctortest {
+
+class DoctorTest : public ::testing::TestWithParam<db::Engine> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    bool pg() const { return GetParam() == db::Engine::Postgres; }
+    // Runs statements on the test database; a failure fails the test.
+    void run(const QStringList& statements, const QVariantList& values = {});
+    // The first column of the first row of a select (null or "" when none).
+    QVariant first(const QString& sql, const QVariantList& values = {});
+    QString value(const QString& sql, const QVariantList& values = {});
+    int count(const QString& sql, const QVariantList& values = {});
+    QDateTime dateTime(const QString& sql, const QVariantList& values = {});
+    // Texts of the boxes shown so far.
+    QStringList boxTexts() const;
+
+    std::unique_ptr<TDMod> dmod;
+    std::unique_ptr<ui::MessageBoxHook> boxes;
+    QString folder;
+};
+
+// While it lives, every 10 ms: when the active modal window is of the class, hands it to
+// the action (which closes it). Counts the windows it handled.
+class ModalAnswer {
+public:
+    ModalAnswer(const char* className, std::function<void(QWidget*)> action);
+    ~ModalAnswer();
+    int handled() const { return handled_; }
+
+private:
+    QTimer timer_;
+    int handled_ = 0;
+};
+
+std::string engineName(const ::testing::TestParamInfo<db::Engine>& info);
+
+}  // namespace doctortest
+
+#define EMR_DOCTOR_ENGINES(suite) \
+    INSTANTIATE_TEST_SUITE_P(Engines, suite, \
+                             ::testing::Values(db::Engine::Sqlite, db::Engine::Postgres), doctortest::engineName)

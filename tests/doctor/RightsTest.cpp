@@ -1,0 +1,133 @@
+#include "doctor/Mypower.h"
+#include "doctor/TEmrRz.h"
+#include "doctor/Tfm_checkpower.h"
+#include "tests/doctor/DoctorTest.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using doctortest::ModalAnswer;
+
+class RightsTest : public doctortest::DoctorTest {
+protected:
+    void SetUp() override {
+        DoctorTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        ASSERT_TRUE(dmod->person.Load(QStringLiteral("1002")));
+    }
+
+    // Asks for the right; the dialog, if it comes, is answered with the card and password
+    // (nullptr: "退出").
+    bool ask(const QString& right, const char* card, const char* password, int* dialogs = nullptr) {
+        ModalAnswer answer("Tfm_checkpower", [&](QWidget* w) {
+            auto* d = static_cast<Tfm_checkpower*>(w);
+            if (!card) return QTest::mouseClick(d->suiButton2, Qt::LeftButton);
+            QTest::keyClicks(d->AdvEdit1, QString::fromUtf8(card));
+            QTest::keyClicks(d->Edit1, QString::fromUtf8(password));
+            QTest::mouseClick(d->suiButton1, Qt::LeftButton);
+        });
+        const bool granted = CheckPowerOrAuthorise(DMod->person.GZKH, right);
+        if (dialogs) *dialogs = answer.handled();
+        return granted;
+    }
+
+    const QString print = QStringLiteral("全院病历打印管理权限");   // 1002 lacks it
+};
+
+TEST_P(RightsTest, GroupTenHoldsEveryRightOthersOnlyTheirLinks) {
+    struct Case {
+        const char* card;
+        QString right;
+        bool holds;
+    } cases[] = {
+        {"9001", QStringLiteral("病历删除管理权限"), true},
+        {"9001", QStringLiteral("不在目录中的权限"), true},   // group 10, whatever the name
+        {"1002", QStringLiteral("病历录入权限"), true},
+        {"1002", QStringLiteral("全院病历打印管理权限"), false},
+        {"1002", QStringLiteral("护理文档录入权限"), false},   // linked below, but a nurse right
+        {"2001", QStringLiteral("病历录入权限"), false},
+        {"7777", QStringLiteral("病历录入权限"), false},
+    };
+    run({QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('1002', '0201')")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + c.right.toStdString());
+        EXPECT_EQ(HasPower(QString::fromUtf8(c.card), c.right), c.holds);
+    }
+    // A held right asks nothing.
+    int dialogs = -1;
+    EXPECT_TRUE(ask(QStringLiteral("病历录入权限"), nullptr, nullptr, &dialogs));
+    EXPECT_EQ(dialogs, 0);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
+TEST_P(RightsTest, AnotherUserAuthorisesOneAction) {
+    int dialogs = 0;
+    EXPECT_TRUE(ask(print, "9001", "9001", &dialogs));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(DMod->person.GZKH, QStringLiteral("1002"));   // the current user stays
+    EXPECT_EQ(value(QStringLiteral("select CZRNO from EMR_RZ where CZLX = '授权'")), QStringLiteral("9001"));
+    EXPECT_TRUE(value(QStringLiteral("select RZRL from EMR_RZ where CZLX = '授权'"))
+                    .startsWith(QStringLiteral("授权通过：全院病历打印管理权限")));
+    // Nothing is remembered: the next action asks again.
+    EXPECT_FALSE(ask(print, nullptr, nullptr, &dialogs));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
+TEST_P(RightsTest, RefusedAuthorisationsShowTheirMessages) {
+    run({QStringLiteral("update EMR_YHB set zt = 0 where GZKH = '1001'"),
+         QStringLiteral("update EMR_YHB set qxzid = '10' where GZKH in ('1001', '2001')")});
+    const QString password = QStringLiteral("您输入的工作口令不正确或该用户没有权限登录该工作站！");
+    const QString noRight = QStringLiteral("你没有该权限！");
+    struct Case {
+        const char* card;
+        const char* password;
+        QStringList boxes;
+    } cases[] = {
+        {"9001", "bad", {password, noRight}},
+        {"1001", "1001", {password, noRight}},   // disabled, though of group 10
+        {"2001", "2001", {password, noRight}},   // no doctor workstation flag
+        {"1003", "1003", {noRight}},             // a doctor without the right
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.card);
+        boxes->clear();
+        EXPECT_FALSE(ask(print, c.card, c.password));
+        EXPECT_EQ(boxTexts(), c.boxes);
+    }
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_RZ where CZLX = '授权'")), 4);
+}
+
+TEST_P(RightsTest, AuthorisingFailuresCountAndLockAsLoginsDo) {
+    run({QStringLiteral("update Emr_GConfig set YHRZKG = 1, DLCWCSYZ = 2")});
+    EXPECT_FALSE(ask(print, "9001", "bad"));
+    EXPECT_FALSE(ask(print, "9001", "bad"));
+    EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 2);
+    boxes->clear();
+    EXPECT_FALSE(ask(print, "9001", "9001"));
+    EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("账号已锁定！"), QStringLiteral("你没有该权限！")}));
+}
+
+TEST_P(RightsTest, TheDialogNeedsACardAndCanBeLeft) {
+    Tfm_checkpower dialog;
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("验证权限"));
+    EXPECT_EQ(dialog.Edit1->echoMode(), QLineEdit::Password);
+    dialog.show();
+    QTest::keyClicks(dialog.AdvEdit1, QStringLiteral("   "));
+    QTest::mouseClick(dialog.suiButton1, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("工作卡号不能为空！")});
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0);
+    // Left with "退出": refused without a word.
+    boxes->clear();
+    EXPECT_FALSE(ask(print, nullptr, nullptr));
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
+EMR_DOCTOR_ENGINES(RightsTest);
+
+}  // namespace
