@@ -1,6 +1,7 @@
 #include "core/Backup.h"
 
-#include "core/WindowMessage.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/MessageBox.h"
 
@@ -69,7 +70,7 @@ void Backup::BackupProgress(int steps) {
         qApp,
         [steps] {
             if (QWidget* w = progressWindow())
-                WindowMessage::send(w, WindowMessage::WM_EMR_BACKUPPROGRESS, 0, steps);
+                ui::WindowMessage::send(w, WM_EMR_BACKUPPROGRESS, 0, steps);
         },
         Qt::BlockingQueuedConnection);
 }

@@ -2,7 +2,8 @@
 
 #include "core/Backup.h"
 #include "core/TDMod.h"
-#include "core/WindowMessage.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/os/ProgramInfo.h"
 
 #include <QButtonGroup>
@@ -248,9 +249,9 @@ void Tfm_Backup::suiButton1Click() {
 void Tfm_Backup::suiButton2Click() {}
 
 bool Tfm_Backup::event(QEvent* e) {
-    if (e->type() == WindowMessage::eventType()) {
-        const auto* m = static_cast<WindowMessage*>(e);
-        if (m->message() == WindowMessage::WM_EMR_BACKUPPROGRESS) {
+    if (e->type() == ui::WindowMessage::eventType()) {
+        const auto* m = static_cast<ui::WindowMessage*>(e);
+        if (m->message() == WM_EMR_BACKUPPROGRESS) {
             ProgressBar1->setMaximum(int(m->lParam()));
             ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
         }

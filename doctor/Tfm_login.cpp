@@ -9,7 +9,8 @@
 #include "core/TUISet.h"
 #include "core/Tfm_Ver.h"
 #include "core/VersionText.h"
-#include "core/WindowMessage.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
 #include "doctor/EmrOnline.h"
 #include "doctor/LoginSettings.h"
 #include "doctor/MainWindowStandIn.h"
@@ -400,9 +401,9 @@ void Tfm_login::done(int result) {
 }
 
 bool Tfm_login::event(QEvent* e) {
-    if (e->type() == WindowMessage::eventType()) {
-        const auto* m = static_cast<WindowMessage*>(e);
-        if (m->message() == WindowMessage::WM_EMR_BACKUPPROGRESS && fm_Waiting) {
+    if (e->type() == ui::WindowMessage::eventType()) {
+        const auto* m = static_cast<ui::WindowMessage*>(e);
+        if (m->message() == WM_EMR_BACKUPPROGRESS && fm_Waiting) {
             fm_Waiting->ProgressBar1->setMaximum(int(m->lParam()));
             fm_Waiting->ProgressBar1->setValue(fm_Waiting->ProgressBar1->value() + 1);
         }

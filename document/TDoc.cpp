@@ -69,10 +69,6 @@ void TDoc::codecMissing() {
     ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("不能找到Plexcodec.dll文件"));
 }
 
-// Element filling from the stay's data comes with the patient fields; until then an
-// inserted sub-template keeps the texts it was saved with.
-void TDoc::FillElements(richtext::PageView&) {}
-
 PlexcodecEntry TDoc::CodecEntry(const char* name) const {
     return CodecLibrary ? reinterpret_cast<PlexcodecEntry>(CodecLibrary->resolve(name)) : nullptr;
 }

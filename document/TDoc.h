@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 struct TDocReadSteps;
 struct TDocRow;
@@ -32,7 +33,9 @@ namespace os {
 class OutsideLibrary;
 }
 namespace richtext {
+class Document;
 class PageView;
+struct Item;
 }
 
 class TDoc {
@@ -148,10 +151,33 @@ public:
     void FillDataGroupTree(QTreeWidget* tree);
     void FillGroupList(QListWidget* list, const QString& dataGroupId);
 
-    // --- element filling ---
-    // Fills the elements of header, body and footer from the stay. The filling itself
-    // arrives with the patient fields; until then the elements keep their texts.
+    // --- the stay and element filling ---
+    // Binds the document to a stay (empty count: the first admission) and reads its
+    // patient fields and data groups.
+    void SetPatient(const QString& zhuYuanNo, const QString& ruYuanCount);
+    void LoadPatientFields();
+    // The stay's data groups into DataGroups, from the stay's own stored document (never
+    // from the shared working file).
+    void LoadPatientDataGroups();
+    // Fills the data elements ("数据字段", "时间数据", "医院名称", "数据组") of header, body
+    // and footer, tables included; one undo step per part.
     void FillElements(richtext::PageView& editor);
+    // Fills one item; false when it was left as it was.
+    bool FillElementItem(richtext::Document& doc, const richtext::Item& item);
+    // Sets HasDataGroupElement when the item shows a "数据组" element of that group;
+    // never clears it.
+    void TestDataGroupElement(const richtext::Item& item, const QString& dataGroupId);
+
+    // --- element insertion and editing (on the editor's active part) ---
+    void InsertKey(richtext::PageView& editor);
+    // The selected text presets the element editor's text to split into options.
+    void QuickInsertKey(richtext::PageView& editor, const QString& selected);
+    // Editing always makes a copy with a new GUID; the item is pointed at the copy and the
+    // old element waits for the next save's purge.
+    void EditKey(richtext::PageView& editor);
+    void DeleteKey(richtext::PageView& editor);
+    void InsertSpecialExpression(richtext::PageView& editor);
+    void EditSpecialExpression(richtext::PageView& editor);
 
     QString GUID;
     QString YwyNo;
@@ -186,6 +212,12 @@ public:
     static constexpr qsizetype MaxEncodedTemplate = 1500 * 1024;
 
 private:
+    // The text a data element's item gets, or none when the item is left.
+    std::optional<QString> filledText(const richtext::Item& item, std::optional<QString>& hospital);
+    // The element of the caret item (first match by GUID), or null.
+    TDocKey* caretKey(const richtext::PageView& editor);
+    void insertElementText(richtext::PageView& editor, const TDocKey& key);
+
     bool readRow(TDocRow& row, const QString& sql, const QVariantList& values, bool local = false);
     bool readBody(richtext::PageView& editor, TDocRow& row, const TDocReadSteps& steps);
     static void codecMissing();

@@ -1,12 +1,13 @@
 #include "patients/Tfm_BrList.h"
 
 #include "core/TDMod.h"
-#include "core/WindowMessage.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
 #include "patients/BedOrder.h"
 #include "patients/DateBox.h"
 #include "patients/PatientCardDelegate.h"
 #include "patients/PatientCardModel.h"
-#include "patients/PatientMessages.h"
+#include "core/EmrMessages.h"
 #include "patients/PatientQuery.h"
 
 #include <QComboBox>
@@ -436,5 +437,5 @@ void Tfm_BrList::ListView1Click(const QModelIndex&) {
     if (options_.selectionSetsSex) DMod->Sex = chosen.Sex;
     DMod->GuiDang = chosen.GuiDang;
     emit PatientSelected(chosen);
-    WindowMessage::send(mainWindow_, PatientMessages::WM_EMR_PATIENTCHANGED, 0, 0);
+    ui::WindowMessage::send(mainWindow_, WM_EMR_PATIENTCHANGED, 0, 0);
 }

@@ -18,12 +18,28 @@ namespace {
 const QString DamagedMessage = QStringLiteral("文档已损坏，只读出了其中的部分内容。");
 const QString ForeignMessage = QStringLiteral("不是可以读取的病历文档格式。");
 
+enum MoreFlag { Overline = 1, AllCaps = 2, Super = 4, Sub = 8 };
+
+int moreFlags(const TextStyle& t) {
+    return (t.overline ? Overline : 0) | (t.allCaps ? AllCaps : 0) |
+           (t.position == TextStyle::Superscript ? Super : 0) | (t.position == TextStyle::Subscript ? Sub : 0);
+}
+
+bool needsExtended(const StyleSheet& sheet) {
+    for (const TextStyle& t : sheet.textStyles())
+        if (moreFlags(t)) return true;
+    for (const ParaStyle& p : sheet.paraStyles())
+        if (p.background.isValid() || p.noWrap) return true;
+    return false;
+}
+
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
 void writeHead(ByteWriter& w, const Document& doc) {
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
-    w.u8(stored::Version);
+    const bool extended = needsExtended(doc.styles());
+    w.u8(extended ? stored::ExtendedVersion : stored::Version);
     const PageSetup& s = doc.pageSetup();
     w.str(s.paperName);
     w.dbl(s.paperWidthMm);
@@ -45,6 +61,7 @@ void writeHead(ByteWriter& w, const Document& doc) {
         w.color(t.hoverColor);
         w.color(t.hoverBackground);
         w.dbl(t.charSpacing);
+        if (extended) w.u8(moreFlags(t));
     }
     w.count(quint32(sheet.paraStyleCount()));
     for (const ParaStyle& p : sheet.paraStyles()) {
@@ -57,6 +74,10 @@ void writeHead(ByteWriter& w, const Document& doc) {
         w.dbl(p.spaceBefore);
         w.dbl(p.spaceAfter);
         w.u8(p.standard ? 1 : 0);
+        if (extended) {
+            w.color(p.background);
+            w.u8(p.noWrap ? 1 : 0);
+        }
     }
 }
 
@@ -70,7 +91,9 @@ struct Head {
 bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
-    if (r.u8() != stored::Version) return false;
+    const int version = r.u8();
+    if (version != stored::Version && version != stored::ExtendedVersion) return false;
+    const bool extended = version == stored::ExtendedVersion;
     PageSetup& s = h.setup;
     s.paperName = r.str();
     s.paperWidthMm = r.dbl();
@@ -99,6 +122,13 @@ bool readHead(ByteReader& r, Head& h) {
         t.hoverColor = r.color();
         t.hoverBackground = r.color();
         t.charSpacing = r.dbl();
+        if (extended) {
+            const int m = r.u8();
+            t.overline = m & Overline;
+            t.allCaps = m & AllCaps;
+            t.position = (m & Super) ? TextStyle::Superscript : (m & Sub) ? TextStyle::Subscript
+                                                                          : TextStyle::NormalPosition;
+        }
         if (!r.bad()) h.text << t;
     }
     const quint32 nPara = r.count();
@@ -113,6 +143,10 @@ bool readHead(ByteReader& r, Head& h) {
         p.spaceBefore = r.dbl();
         p.spaceAfter = r.dbl();
         p.standard = r.u8() != 0;
+        if (extended) {
+            p.background = r.color();
+            p.noWrap = r.u8() != 0;
+        }
         if (!r.bad()) h.para << p;
     }
     return true;

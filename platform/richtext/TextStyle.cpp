@@ -6,16 +6,18 @@ namespace richtext {
 
 bool TextStyle::sameLook(const TextStyle& o) const {
     return std::tie(fontFamily, pointSize, bold, italic, underline, strikeOut, color, background,
-                    hoverColor, hoverBackground, hypertext, protectModify, protectDelete, charSpacing) ==
+                    hoverColor, hoverBackground, hypertext, protectModify, protectDelete, charSpacing, overline,
+                    allCaps, position) ==
            std::tie(o.fontFamily, o.pointSize, o.bold, o.italic, o.underline, o.strikeOut, o.color,
                     o.background, o.hoverColor, o.hoverBackground, o.hypertext, o.protectModify,
-                    o.protectDelete, o.charSpacing);
+                    o.protectDelete, o.charSpacing, o.overline, o.allCaps, o.position);
 }
 
 bool ParaStyle::sameLook(const ParaStyle& o) const {
     return std::tie(alignment, leftIndent, rightIndent, firstIndent, lineSpacingPercent, spaceBefore,
-                    spaceAfter) == std::tie(o.alignment, o.leftIndent, o.rightIndent, o.firstIndent,
-                                            o.lineSpacingPercent, o.spaceBefore, o.spaceAfter);
+                    spaceAfter, background, noWrap) ==
+           std::tie(o.alignment, o.leftIndent, o.rightIndent, o.firstIndent, o.lineSpacingPercent,
+                    o.spaceBefore, o.spaceAfter, o.background, o.noWrap);
 }
 
 }  // namespace richtext

@@ -25,6 +25,10 @@ struct TextStyle {
     bool protectDelete = false;
     double charSpacing = 0;  // extra pixels between characters
     bool standard = true;    // false for styles appended by conversions
+    bool overline = false;
+    bool allCaps = false;
+    enum Position { NormalPosition, Superscript, Subscript };
+    Position position = NormalPosition;
 
     // Equal in everything that shows (all but name and the standard flag).
     bool sameLook(const TextStyle& other) const;
@@ -40,6 +44,8 @@ struct ParaStyle {
     double spaceBefore = 0;
     double spaceAfter = 0;
     bool standard = true;
+    QColor background;     // invalid: none
+    bool noWrap = false;   // lines are not broken at the right margin
 
     bool sameLook(const ParaStyle& other) const;
 };

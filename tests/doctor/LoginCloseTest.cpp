@@ -1,4 +1,5 @@
-#include "core/WindowMessage.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
 #include "doctor/Tfm_SetFirst.h"
 #include "doctor/Tfm_Waiting.h"
 #include "doctor/Tfm_login.h"
@@ -67,8 +68,8 @@ TEST_P(LoginCloseTest, BackupProgressStepsTheWaitingWindow) {
     ASSERT_NE(fm_Waiting, nullptr);
     EXPECT_EQ(fm_Waiting->windowTitle(), QStringLiteral("请稍后"));
     fm_Waiting->ProgressBar1->setValue(0);
-    WindowMessage::send(f.get(), WindowMessage::WM_EMR_BACKUPPROGRESS, 0, 40);
-    WindowMessage::send(f.get(), WindowMessage::WM_EMR_BACKUPPROGRESS, 0, 40);
+    ui::WindowMessage::send(f.get(), WM_EMR_BACKUPPROGRESS, 0, 40);
+    ui::WindowMessage::send(f.get(), WM_EMR_BACKUPPROGRESS, 0, 40);
     EXPECT_EQ(fm_Waiting->ProgressBar1->maximum(), 40);
     EXPECT_EQ(fm_Waiting->ProgressBar1->value(), 2);
     QTest::keyClick(fm_Waiting, Qt::Key_F1);

@@ -1,6 +1,7 @@
 #include "tests/patients/PatientListTest.h"
 
-#include "core/WindowMessage.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
 #include "patients/DateBox.h"
 #include "patients/PatientCardModel.h"
 
@@ -13,8 +14,8 @@
 namespace pattest {
 
 bool MessageRecorder::event(QEvent* e) {
-    if (e->type() != WindowMessage::eventType()) return QObject::event(e);
-    auto* m = static_cast<WindowMessage*>(e);
+    if (e->type() != ui::WindowMessage::eventType()) return QObject::event(e);
+    auto* m = static_cast<ui::WindowMessage*>(e);
     messages << Message{m->message(), m->wParam(), m->lParam(), DMod ? DMod->ZhuYuanNo : QString()};
     return true;
 }

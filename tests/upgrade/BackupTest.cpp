@@ -2,7 +2,8 @@
 #include "core/Backup.h"
 #include "core/ConfigManage.h"
 #include "core/Tfm_Backup.h"
-#include "core/WindowMessage.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/os/ProgramInfo.h"
@@ -39,10 +40,10 @@ public:
     int messages = 0;
     qintptr lastParam = 0;
     bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == WindowMessage::eventType() &&
-            static_cast<WindowMessage*>(e)->message() == WindowMessage::WM_EMR_BACKUPPROGRESS) {
+        if (e->type() == ui::WindowMessage::eventType() &&
+            static_cast<ui::WindowMessage*>(e)->message() == WM_EMR_BACKUPPROGRESS) {
             ++messages;
-            lastParam = static_cast<WindowMessage*>(e)->lParam();
+            lastParam = static_cast<ui::WindowMessage*>(e)->lParam();
         }
         return false;
     }

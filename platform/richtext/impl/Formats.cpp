@@ -14,6 +14,10 @@ QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& 
     f.setFontItalic(s.italic);
     f.setFontUnderline(s.underline);
     f.setFontStrikeOut(s.strikeOut);
+    if (s.overline) f.setFontOverline(true);
+    if (s.allCaps) f.setFontCapitalization(QFont::AllUppercase);
+    if (s.position == TextStyle::Superscript) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+    if (s.position == TextStyle::Subscript) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (s.charSpacing != 0) {
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
         f.setFontLetterSpacing(s.charSpacing);
@@ -37,6 +41,8 @@ QTextBlockFormat blockFormat(const StyleSheet& sheet, int paraNo) {
     f.setBottomMargin(p.spaceAfter);
     if (p.lineSpacingPercent != 100)
         f.setLineHeight(p.lineSpacingPercent, QTextBlockFormat::ProportionalHeight);
+    if (p.background.isValid()) f.setBackground(p.background);
+    if (p.noWrap) f.setNonBreakableLines(true);
     f.setProperty(ParaNo, paraNo >= 0 && paraNo < sheet.paraStyleCount() ? paraNo : 0);
     return f;
 }

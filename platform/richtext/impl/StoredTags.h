@@ -5,6 +5,9 @@ namespace richtext::stored {
 
 constexpr char Prefix[] = "-8 ";
 constexpr int Version = 1;
+// Version 2 adds a byte of further character effects to each text style and a background
+// and a no-wrap flag to each paragraph style; documents without them stay version 1.
+constexpr int ExtendedVersion = 2;
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };

@@ -1,8 +1,10 @@
-#include "core/WindowMessage.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
+
+namespace ui {
 
 WindowMessage::WindowMessage(int message, qintptr wParam, qintptr lParam)
     : QEvent(eventType()), message_(message), wParam_(wParam), lParam_(lParam) {}
@@ -33,3 +35,5 @@ void WindowMessage::send(QObject* window, int message, qintptr wParam, qintptr l
 void WindowMessage::post(QObject* window, int message, qintptr wParam, qintptr lParam) {
     if (window) QCoreApplication::postEvent(window, new WindowMessage(message, wParam, lParam));
 }
+
+}  // namespace ui

@@ -6,14 +6,10 @@
 #include <QEvent>
 #include <QObject>
 
+namespace ui {
+
 class WindowMessage : public QEvent {
 public:
-    // The message numbers the forms exchange.
-    enum : int {
-        WM_EMR_BACKUPPROGRESS = 1600,
-        WM_EMR_REFRESHTYPICALCASES = 4013,
-    };
-
     WindowMessage(int message, qintptr wParam, qintptr lParam);
     int message() const { return message_; }
     qintptr wParam() const { return wParam_; }
@@ -30,3 +26,5 @@ private:
     qintptr wParam_;
     qintptr lParam_;
 };
+
+}  // namespace ui

@@ -1,0 +1,31 @@
+#pragma once
+// The laid-out pieces of a paragraph's lines: where each part of an item is drawn on each
+// line. A piece is the run of one item on one line; x is in page pixels at 100 % zoom.
+
+#include "platform/richtext/Item.h"
+
+#include <vector>
+
+namespace richtext {
+
+class Document;
+
+struct LinePiece {
+    double left = 0;    // page pixels
+    double width = 0;
+    int length = 0;     // characters
+    int offset = 0;     // characters into its item
+    int itemNo = -1;    // index among Document::items(part)
+    bool startsLine = false;
+    int position = -1;  // of the piece's first character in the part
+};
+
+class LinePieces {
+public:
+    // Pieces of the paragraph holding `position`, line by line, left to right.
+    static std::vector<LinePiece> ofParagraph(const Document& doc, Part part, int position);
+    // Pieces of every paragraph from the one holding `from` to the one holding `to`.
+    static std::vector<LinePiece> ofRange(const Document& doc, Part part, int from, int to);
+};
+
+}  // namespace richtext

@@ -1,0 +1,45 @@
+#include "platform/richtext/Rtf.h"
+
+#include "platform/richtext/Document.h"
+#include "platform/richtext/impl/RtfReader.h"
+#include "platform/richtext/impl/RtfWriter.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextDocument>
+
+namespace richtext {
+
+QByteArray Rtf::save(const Document& doc) { return RtfWriter(doc).write(); }
+
+bool Rtf::saveFile(const Document& doc, const QString& path, QString* error) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(save(doc)) < 0 || !f.commit()) {
+        if (error) *error = QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString());
+        return false;
+    }
+    return true;
+}
+
+bool Rtf::looksRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
+
+LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
+    if (!looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
+    doc.clear();
+    LoadResult r;
+    {
+        RtfReader reader(doc);
+        r = reader.read(rtf);
+    }
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->clearUndoRedoStacks();
+    doc.setModified(false);
+    return r;
+}
+
+LoadResult Rtf::loadFile(Document& doc, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {false, QStringLiteral("无法打开文件“%1”。").arg(path)};
+    return load(doc, f.readAll());
+}
+
+}  // namespace richtext

@@ -1,0 +1,28 @@
+#pragma once
+// RTF exchange of a document: save writes body, header, footer and the page set-up
+// (paper, orientation, margins) with fonts, colours, character and paragraph formats,
+// tables and pictures; load replaces the document's three parts, appending the text and
+// paragraph styles it needs. Files of other word processors load with their text, fonts,
+// colours, paragraphs and tables; what RTF has and we do not (fields, lists, drawing
+// objects) is read as its text or left out.
+
+#include "platform/richtext/StoredForm.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace richtext {
+
+class Document;
+
+class Rtf {
+public:
+    static QByteArray save(const Document& doc);
+    static bool saveFile(const Document& doc, const QString& path, QString* error = nullptr);
+    // Replaces the document (styles kept and added to; undo history cleared).
+    static LoadResult load(Document& doc, const QByteArray& rtf);
+    static LoadResult loadFile(Document& doc, const QString& path);
+    static bool looksRtf(const QByteArray& bytes);  // begins with "{\rtf"
+};
+
+}  // namespace richtext

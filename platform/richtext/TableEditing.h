@@ -1,0 +1,47 @@
+#pragma once
+// The table commands on the table at the caret of a page view's active part. Each change
+// is one undo step; all do nothing (and answer false) when the caret is in no table or the
+// view is read-only.
+
+#include "platform/richtext/Document.h"
+
+namespace richtext {
+
+class PageView;
+
+class TableEditing {
+public:
+    static bool inTable(const PageView& view);
+    // Row, column and spans of the cells the caret or the selection covers.
+    struct CellRange {
+        int row = -1, column = -1, rows = 0, columns = 0;
+    };
+    static CellRange selectedCells(const PageView& view);
+
+    static bool insertColumn(PageView& view, bool right);
+    static bool insertRow(PageView& view, bool below);
+    static bool deleteRows(PageView& view);
+    static bool deleteColumns(PageView& view);
+    static bool deleteTable(PageView& view);
+
+    static bool selectTable(PageView& view);
+    static bool selectColumns(PageView& view);
+    static bool selectRows(PageView& view);
+    static bool selectCell(PageView& view);
+
+    enum CellAlign { AlignDefault, AlignTop, AlignMiddle, AlignBottom };
+    static bool setCellAlignment(PageView& view, CellAlign align);
+    static CellAlign cellAlignment(const PageView& view);
+
+    static bool mergeCells(PageView& view);
+    static bool splitCells(PageView& view);  // merged cells under the caret or selection
+
+    // Grid lines of the table: on draws the grid, off leaves it without lines.
+    static bool gridVisible(const PageView& view);
+    static bool setGridVisible(PageView& view, bool visible);
+
+    static TableLook tableLook(const PageView& view);
+    static bool setTableLook(PageView& view, const TableLook& look);
+};
+
+}  // namespace richtext

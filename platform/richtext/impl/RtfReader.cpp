@@ -1,0 +1,427 @@
+#include "platform/richtext/impl/RtfReader.h"
+
+#include "platform/richtext/Document.h"
+#include "platform/richtext/impl/Formats.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
+
+namespace richtext {
+
+namespace {
+
+double px(int twips) { return twips / 15.0; }
+double mm(int twips) { return twips * 25.4 / 1440; }
+
+QByteArray codecFor(int codePage) {
+    switch (codePage) {
+    case 936: return "GBK";
+    case 950: return "Big5";
+    case 932: return "Shift-JIS";
+    case 65001: return "UTF-8";
+    default: return "Windows-" + QByteArray::number(codePage);
+    }
+}
+
+}  // namespace
+
+RtfReader::RtfReader(Document& doc) : m_doc(doc), m_decoder("Windows-1252") {
+    for (auto& c : m_cursors) c = nullptr;
+}
+
+RtfReader::~RtfReader() {
+    for (auto* c : m_cursors) delete c;
+}
+
+int RtfReader::part(Dest d) const { return d == Header ? 1 : d == Footer ? 2 : 0; }
+
+RtfReader::Dest RtfReader::outputDest() const {
+    for (int i = int(m_stack.size()) - 1; i >= 0; --i)
+        if (m_stack[i].dest == Header || m_stack[i].dest == Footer) return m_stack[i].dest;
+    return m_st.dest == Header || m_st.dest == Footer ? m_st.dest : Normal;
+}
+
+QTextCursor& RtfReader::cursorFor(Dest d) {
+    const int p = part(d);
+    if (!m_cursors[p]) m_cursors[p] = new QTextCursor(m_doc.part(Part(p)));
+    return *m_cursors[p];
+}
+
+int RtfReader::currentStyle() const {
+    TextStyle t;
+    t.fontFamily = m_fonts.value(m_st.font, QStringLiteral("宋体"));
+    t.pointSize = m_st.halfPoints / 2.0;
+    t.bold = m_st.bold;
+    t.italic = m_st.italic;
+    t.underline = m_st.underline;
+    t.strikeOut = m_st.strike;
+    t.allCaps = m_st.caps;
+    t.position = m_st.position == 1 ? TextStyle::Superscript
+                 : m_st.position == 2 ? TextStyle::Subscript
+                                      : TextStyle::NormalPosition;
+    // Colour 0 of the table is "auto".
+    t.color = m_st.color > 0 && m_st.color < m_colors.size() && m_colors[m_st.color].isValid() ? m_colors[m_st.color]
+                                                                                                : QColor(0, 0, 0);
+    if (m_st.background > 0 && m_st.background < m_colors.size()) t.background = m_colors[m_st.background];
+    t.charSpacing = m_st.expand;
+    // Equal looks share one style, so a whole file needs only a handful.
+    return m_doc.styles().findOrAppendTextStyle(t);
+}
+
+void RtfReader::text(const QString& s) {
+    if (s.isEmpty()) return;
+    const Dest d = outputDest();
+    if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
+    m_paraDest = d;
+    if (m_para.runs.isEmpty()) m_para.style = m_st.para;
+    const int style = currentStyle();
+    if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && m_para.runs.last().styleNo == style)
+        m_para.runs.last().text += s;
+    else
+        m_para.runs.push_back({style, s, {}, 0, 0});
+}
+
+void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
+    const int pi = part(m_paraDest);
+    const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
+    if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_doc.textFormat(0));
+    else m_doc.setParagraphStyle(c, paraNo);
+    m_fresh[pi] = false;
+    for (const Run& r : p.runs) {
+        if (!r.picture.isEmpty()) {
+            m_doc.insertPicture(c, r.picture, r.picture.startsWith("\xff\xd8") ? QStringLiteral(".JPG") : QStringLiteral(".PNG"),
+                                VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
+        } else {
+            m_doc.insertText(c, r.text, r.styleNo);
+        }
+    }
+    if (p.pageBreak) {
+        m_doc.insertBreak(c);
+        m_fresh[pi] = true;
+    }
+}
+
+void RtfReader::endParagraph(bool cellEnd) {
+    if (m_st.inTable || cellEnd) {
+        if (m_para.runs.isEmpty()) m_para.style = m_st.para;
+        m_cell.paragraphs << m_para;
+        m_para = {};
+        if (cellEnd) {
+            // Cells gather in the open row until \row.
+            m_openCells << m_cell;
+            m_cell = {};
+        }
+        return;
+    }
+    if (!m_rows.isEmpty()) flushTable();
+    QTextCursor& c = cursorFor(m_paraDest);
+    emitParagraph(m_para, c);
+    m_para = {};
+}
+
+void RtfReader::flushTable() {
+    QList<Row> rows = std::move(m_rows);
+    m_rows.clear();
+    // The grid: every right edge of every row; a cell spans the grid columns up to its edge.
+    QList<int> edges;
+    for (const Row& r : rows)
+        for (int e : r.def.edges) edges << e;
+    std::sort(edges.begin(), edges.end());
+    QList<int> grid;
+    for (int e : edges)
+        if (grid.isEmpty() || e - grid.last() > 20) grid << e;
+    int columns = int(grid.size());
+    for (const Row& r : rows) columns = std::max(columns, int(r.cells.size()) - int(r.def.edges.size()) + int(grid.size()));
+    columns = std::max(1, columns);
+
+    QTextCursor& c = cursorFor(m_paraDest);
+    const int pi = part(m_paraDest);
+    if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
+    QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns);
+    struct Span { int row, col, rows, cols; };
+    QList<Span> spans;
+    for (int r = 0; r < rows.size(); ++r) {
+        const Row& row = rows[r];
+        int col = 0, left = 0;
+        for (int i = 0; i < row.cells.size() && col < columns; ++i) {
+            int span = 1;
+            if (i < row.def.edges.size()) {
+                const int right = row.def.edges[i];
+                span = 0;
+                for (int g : grid)
+                    if (g > left + 20 && g <= right + 20) ++span;
+                span = std::max(1, span);
+                left = right;
+            }
+            span = std::min(span, columns - col);
+            const int merge = i < row.def.merge.size() ? row.def.merge[i] : 0;
+            if ((merge & 2) && !spans.isEmpty() && spans.last().row == r) {
+                spans.last().cols += span;
+            } else if (merge & 8) {
+                for (Span& s : spans)
+                    if (s.col == col && s.row + s.rows == r) s.rows += 1;
+            } else {
+                spans << Span{r, col, 1, span};
+                QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
+                bool first = true;
+                for (const Paragraph& p : row.cells[i].paragraphs) {
+                    if (!first) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
+                    first = false;
+                    m_doc.setParagraphStyle(cc, m_doc.styles().findOrAppendParaStyle(p.style));
+                    for (const Run& run : p.runs)
+                        if (run.picture.isEmpty()) m_doc.insertText(cc, run.text, run.styleNo);
+                        else m_doc.insertPicture(cc, run.picture, QStringLiteral(".PNG"));
+                }
+            }
+            col += span;
+        }
+    }
+    for (const Span& s : spans)
+        if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
+    c.setPosition(t->lastPosition() + 1);
+    m_fresh[pi] = true;
+}
+
+void RtfReader::control(const QByteArray& w, bool has, int n) {
+    State& s = m_st;
+    if (s.dest == Skip) return;
+    if (s.dest == FontTable) {
+        if (w == "f" && has) m_fontNo = n;
+        if (w == "u" && has) {
+            m_fontName += QString(QChar(ushort(qint16(n)))).toUtf8();
+            m_skipChars = s.uc;
+        }
+        return;
+    }
+    if (s.dest == ColorTable) {
+        if (w == "red") m_colorBuild.setRed(n), m_colorSet = true;
+        else if (w == "green") m_colorBuild.setGreen(n), m_colorSet = true;
+        else if (w == "blue") m_colorBuild.setBlue(n), m_colorSet = true;
+        return;
+    }
+    if (s.dest == Picture) {
+        if (w == "jpegblip") s.picPng = false;
+        else if (w == "picwgoal") s.picGoalW = n;
+        else if (w == "pichgoal") s.picGoalH = n;
+        else if (w == "wmetafile" || w == "emfblip" || w == "dibitmap" || w == "wbitmap") s.dest = Skip;
+        return;
+    }
+    if (w == "fonttbl") s.dest = FontTable;
+    else if (w == "colortbl") { s.dest = ColorTable; m_colors.clear(); m_colorBuild = QColor(0, 0, 0); m_colorSet = false; }
+    else if (w == "stylesheet" || w == "info" || w == "listtable" || w == "listoverridetable" || w == "footnote" ||
+             w == "fldinst" || w == "themedata" || w == "colorschememapping" || w == "latentstyles" ||
+             w == "datastore" || w == "xmlnstbl" || w == "rsidtbl" || w == "generator" || w == "pntext" ||
+             w == "listtext" || w == "headerl" || w == "headerr" || w == "footerl" || w == "footerr" ||
+             w == "headerf" || w == "footerf" || w == "object" || w == "shp" || w == "nonshppict")
+        s.dest = Skip;
+    else if (w == "header" || w == "footer") {
+        if (!m_para.runs.isEmpty()) endParagraph(false);
+        s.dest = w == "header" ? Header : Footer;
+        s.para = {};
+    }
+    else if (w == "pict") { s.dest = Picture; m_hex.clear(); s.picPng = true; }
+    else if (w == "ansicpg" && has) {
+        QStringDecoder d(codecFor(n).constData());
+        // A code page Qt does not know keeps the Latin default rather than lose the text.
+        if (d.isValid()) m_decoder = std::move(d);
+    }
+    else if (w == "uc") s.uc = n;
+    else if (w == "u" && has) {
+        text(QString(QChar(ushort(qint16(n)))));
+        m_skipChars = s.uc;
+    }
+    else if (w == "par") endParagraph(false);
+    else if (w == "cell") endParagraph(true);
+    else if (w == "nestcell") endParagraph(false);
+    else if (w == "line") text(QString(QChar::LineSeparator));
+    else if (w == "tab") text(QStringLiteral("\t"));
+    else if (w == "page") m_para.pageBreak = true;
+    else if (w == "plain") {
+        const bool t = s.inTable;
+        const ParaStyle p = s.para;
+        const Dest d = s.dest;
+        const int uc = s.uc;
+        s = State{};
+        s.inTable = t, s.para = p, s.dest = d, s.uc = uc;
+    }
+    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; }
+    else if (w == "intbl") s.inTable = true;
+    else if (w == "trowd") { m_rowDef = {}; m_pendingMerge = 0; }
+    else if (w == "clmgf") m_pendingMerge |= 1;
+    else if (w == "clmrg") m_pendingMerge |= 2;
+    else if (w == "clvmgf") m_pendingMerge |= 4;
+    else if (w == "clvmrg") m_pendingMerge |= 8;
+    else if (w == "cellx") { m_rowDef.edges << n; m_rowDef.merge << m_pendingMerge; m_pendingMerge = 0; }
+    else if (w == "row") {
+        if (!m_para.runs.isEmpty()) endParagraph(true);
+        m_rows << Row{{}, m_rowDef};
+        std::swap(m_rows.last().cells, m_openCells);
+        m_openCells.clear();
+    }
+    else if (w == "f" && has) s.font = n;
+    else if (w == "fs" && has) s.halfPoints = std::clamp(n, 2, 3276);
+    else if (w == "dbch") s.doubleByte = true;
+    else if (w == "loch" || w == "hich" || w == "rtlch") s.doubleByte = false;
+    // Other writers give Chinese text its bold and italic as the associated font's.
+    else if (w == "ab" && s.doubleByte) s.bold = !has || n != 0;
+    else if (w == "ai" && s.doubleByte) s.italic = !has || n != 0;
+    else if (w == "b") s.bold = !has || n != 0;
+    else if (w == "i") s.italic = !has || n != 0;
+    else if (w == "ul") s.underline = !has || n != 0;
+    else if (w == "ulnone") s.underline = false;
+    else if (w == "strike") s.strike = !has || n != 0;
+    else if (w == "caps") s.caps = !has || n != 0;
+    else if (w == "super") s.position = 1;
+    else if (w == "sub") s.position = 2;
+    else if (w == "nosupersub") s.position = 0;
+    else if (w == "cf") s.color = n;
+    else if (w == "cb" || w == "highlight" || w == "chcbpat") s.background = n;
+    else if (w == "expndtw") s.expand = px(n);
+    else if (w == "ql") s.para.alignment = Qt::AlignLeft;
+    else if (w == "qc") s.para.alignment = Qt::AlignHCenter;
+    else if (w == "qr") s.para.alignment = Qt::AlignRight;
+    else if (w == "qj") s.para.alignment = Qt::AlignJustify;
+    else if (w == "li") s.para.leftIndent = std::max(0.0, px(n));
+    else if (w == "ri") s.para.rightIndent = std::max(0.0, px(n));
+    else if (w == "fi") s.para.firstIndent = px(n);
+    else if (w == "sb") s.para.spaceBefore = std::max(0.0, px(n));
+    else if (w == "sa") s.para.spaceAfter = std::max(0.0, px(n));
+    else if (w == "sl" && n > 0) s.para.lineSpacingPercent = std::clamp(int(std::lround(n * 100.0 / 240)), 10, 1000);
+    else if (w == "cbpat" && n > 0 && n < m_colors.size()) s.para.background = m_colors[n];
+    else if (w == "paperw" && n > 0) { PageSetup p = m_doc.pageSetup(); p.paperWidthMm = mm(n); p.paperName = QStringLiteral("Custom"); m_doc.setPageSetup(p); }
+    else if (w == "paperh" && n > 0) { PageSetup p = m_doc.pageSetup(); p.paperHeightMm = mm(n); p.paperName = QStringLiteral("Custom"); m_doc.setPageSetup(p); }
+    else if (w == "margl") { PageSetup p = m_doc.pageSetup(); p.leftMm = mm(n); m_doc.setPageSetup(p); }
+    else if (w == "margr") { PageSetup p = m_doc.pageSetup(); p.rightMm = mm(n); m_doc.setPageSetup(p); }
+    else if (w == "margt") { PageSetup p = m_doc.pageSetup(); p.topMm = mm(n); m_doc.setPageSetup(p); }
+    else if (w == "margb") { PageSetup p = m_doc.pageSetup(); p.bottomMm = mm(n); m_doc.setPageSetup(p); }
+    else if (w == "headery") { PageSetup p = m_doc.pageSetup(); p.headerMm = mm(n); m_doc.setPageSetup(p); }
+    else if (w == "footery") { PageSetup p = m_doc.pageSetup(); p.footerMm = mm(n); m_doc.setPageSetup(p); }
+    else if (w == "landscape") { PageSetup p = m_doc.pageSetup(); p.orientation = PageSetup::Landscape; m_doc.setPageSetup(p); }
+}
+
+LoadResult RtfReader::read(const QByteArray& in) {
+    if (!in.startsWith("{\\rtf")) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
+    int depth = 0;
+    auto flushBytes = [&] {
+        if (m_pendingBytes.isEmpty()) return;
+        const QString s = m_decoder.decode(m_pendingBytes);
+        m_pendingBytes.clear();
+        if (m_st.dest == FontTable) m_fontName += s.toUtf8();
+        else if (m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer) text(s);
+    };
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char ch = in[i];
+        if (ch == '{' || ch == '}') {
+            flushBytes();
+            if (ch == '{') {
+                m_stack.push_back(m_st);
+                ++depth;
+                if (i + 2 < in.size() && in[i + 1] == '\\' && in[i + 2] == '*') m_st.dest = Skip, i += 2;
+                continue;
+            }
+            if (m_st.dest == FontTable && m_fontNo >= 0 && !m_fontName.isEmpty()) {
+                QString name = QString::fromUtf8(m_fontName).trimmed();
+                if (name.endsWith(QLatin1Char(';'))) name.chop(1);
+                m_fonts.insert(m_fontNo, name.trimmed());
+                m_fontName.clear();
+                m_fontNo = -1;
+            }
+            if (m_st.dest == Picture && (m_stack.isEmpty() || m_stack.last().dest != Picture)) {
+                Run r;
+                r.picture = QByteArray::fromHex(m_hex);
+                r.pictureW = px(m_st.picGoalW);
+                r.pictureH = px(m_st.picGoalH);
+                m_hex.clear();
+                const Dest d = outputDest();
+                if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
+                m_paraDest = d;
+                if (m_para.runs.isEmpty()) m_para.style = m_stack.isEmpty() ? m_st.para : m_stack.last().para;
+                if (!r.picture.isEmpty()) m_para.runs << r;
+            }
+            const bool leavingPart = (m_st.dest == Header || m_st.dest == Footer) &&
+                                     (m_stack.isEmpty() || m_stack.last().dest != m_st.dest);
+            if (leavingPart && !m_para.runs.isEmpty()) endParagraph(false);
+            if (leavingPart && !m_rows.isEmpty()) flushTable();
+            if (m_stack.isEmpty()) break;
+            m_st = m_stack.takeLast();
+            if (leavingPart) m_paraDest = outputDest();
+            if (--depth == 0) break;
+            continue;
+        }
+        if (ch == '\\') {
+            if (i + 1 >= in.size()) break;
+            const char n = in[i + 1];
+            if (n == '\'') {
+                if (i + 3 < in.size()) {
+                    const QByteArray hex = in.mid(i + 2, 2);
+                    if (m_skipChars > 0) --m_skipChars;
+                    else m_pendingBytes += char(hex.toInt(nullptr, 16));
+                }
+                i += 3;
+                continue;
+            }
+            flushBytes();
+            if (!std::isalpha(uchar(n))) {
+                ++i;
+                if (m_skipChars > 0) { --m_skipChars; continue; }
+                if (n == '\\' || n == '{' || n == '}') {
+                    if (m_st.dest == FontTable) m_fontName += n;
+                    else if (m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer) text(QString(QChar(n)));
+                } else if (n == '~') text(QString(QChar(0xa0)));
+                else if (n == '\n' || n == '\r') endParagraph(false);
+                continue;
+            }
+            qsizetype j = i + 1;
+            while (j < in.size() && std::isalpha(uchar(in[j]))) ++j;
+            const QByteArray word = in.mid(i + 1, j - i - 1);
+            bool has = false;
+            int param = 0;
+            qsizetype k = j;
+            if (k < in.size() && (in[k] == '-' || std::isdigit(uchar(in[k])))) {
+                ++k;
+                while (k < in.size() && std::isdigit(uchar(in[k]))) ++k;
+                param = in.mid(j, k - j).toInt();
+                has = true;
+            }
+            if (k < in.size() && in[k] == ' ') ++k;
+            i = k - 1;
+            if (m_skipChars > 0 && word != "u") {
+                --m_skipChars;
+                continue;
+            }
+            control(word, has, param);
+            continue;
+        }
+        if (ch == '\r' || ch == '\n') continue;
+        if (m_st.dest == Picture) {
+            m_hex += ch;
+            continue;
+        }
+        if (m_skipChars > 0) {
+            --m_skipChars;
+            continue;
+        }
+        if (m_st.dest == ColorTable) {
+            if (ch == ';') {
+                m_colors << (m_colorSet ? m_colorBuild : QColor());
+                m_colorBuild = QColor(0, 0, 0);
+                m_colorSet = false;
+            }
+            continue;
+        }
+        if (m_st.dest == FontTable) {
+            m_pendingBytes += ch;
+            continue;
+        }
+        if (m_st.dest == Skip) continue;
+        m_pendingBytes += ch;
+    }
+    flushBytes();
+    if (!m_para.runs.isEmpty() || m_st.inTable) endParagraph(false);
+    if (!m_rows.isEmpty()) flushTable();
+    return {};
+}
+
+}  // namespace richtext

@@ -1,0 +1,232 @@
+#include "platform/richtext/impl/RtfWriter.h"
+
+#include "platform/richtext/Document.h"
+#include "platform/richtext/impl/Formats.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+namespace richtext {
+
+namespace {
+
+int twips(double pixels) { return int(std::lround(pixels * 15)); }  // 96 dpi
+int twipsMm(double mm) { return int(std::lround(mm * 1440 / 25.4)); }
+
+QByteArray num(const char* word, double v) { return QByteArray(word) + QByteArray::number(qint64(std::lround(v))); }
+
+}  // namespace
+
+int RtfWriter::fontIndex(const QString& family) {
+    int i = int(m_fonts.indexOf(family));
+    if (i < 0) {
+        m_fonts << family;
+        i = int(m_fonts.size()) - 1;
+    }
+    return i;
+}
+
+int RtfWriter::colorIndex(const QColor& c) {
+    const unsigned v = c.rgb() & 0xffffff;
+    int i = int(m_colors.indexOf(v));
+    if (i < 0) {
+        m_colors << v;
+        i = int(m_colors.size()) - 1;
+    }
+    return i + 1;
+}
+
+QByteArray RtfWriter::runFormat(const TextStyle& s) {
+    QByteArray f = "\\plain" + num("\\f", fontIndex(s.fontFamily)) + num("\\fs", s.pointSize * 2);
+    if (s.bold) f += "\\b";
+    if (s.italic) f += "\\i";
+    if (s.underline) f += "\\ul";
+    if (s.strikeOut) f += "\\strike";
+    if (s.allCaps) f += "\\caps";
+    if (s.position == TextStyle::Superscript) f += "\\super";
+    if (s.position == TextStyle::Subscript) f += "\\sub";
+    if (s.charSpacing != 0) f += num("\\expndtw", twips(s.charSpacing));
+    f += num("\\cf", colorIndex(s.color));
+    if (s.background.isValid()) {
+        const int bg = colorIndex(s.background);
+        f += num("\\highlight", bg) + num("\\cb", bg);
+    }
+    return f + ' ';
+}
+
+void RtfWriter::writeText(const QString& text, QByteArray& out) {
+    for (const QChar ch : text) {
+        const ushort u = ch.unicode();
+        if (u == '\\' || u == '{' || u == '}') out += '\\' + QByteArray(1, char(u));
+        else if (u == '\t') out += "\\tab ";
+        else if (u == 0x2028 || u == '\n') out += "\\line ";
+        else if (u >= 32 && u < 128) out += char(u);
+        else if (u >= 128) out += "\\u" + QByteArray::number(qint16(u)) + '?';
+    }
+}
+
+void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, bool inTable, bool lastInCell) {
+    const QTextBlockFormat bf = block.blockFormat();
+    const ParaStyle& p = m_doc.styles().paraStyle(bf.intProperty(fmt::ParaNo));
+    out += "\\pard";
+    if (inTable) out += "\\intbl";
+    const Qt::Alignment h = p.alignment & Qt::AlignHorizontal_Mask;
+    out += h == Qt::AlignHCenter ? "\\qc" : h == Qt::AlignRight ? "\\qr" : h == Qt::AlignJustify ? "\\qj" : "\\ql";
+    if (p.leftIndent) out += num("\\li", twips(p.leftIndent));
+    if (p.rightIndent) out += num("\\ri", twips(p.rightIndent));
+    if (p.firstIndent) out += num("\\fi", twips(p.firstIndent));
+    if (p.spaceBefore) out += num("\\sb", twips(p.spaceBefore));
+    if (p.spaceAfter) out += num("\\sa", twips(p.spaceAfter));
+    if (p.lineSpacingPercent != 100) out += num("\\sl", 240.0 * p.lineSpacingPercent / 100) + "\\slmult1";
+    if (p.background.isValid()) out += num("\\cbpat", colorIndex(p.background));
+    const int kind = fmt::blockKind(bf);
+    if (kind == fmt::LineBlock) out += "\\brdrb\\brdrs\\brdrw15";
+    out += ' ';
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const QTextCharFormat cf = f.charFormat();
+        const TextStyle& s = m_doc.styles().textStyle(cf.intProperty(fmt::StyleNo));
+        out += '{' + runFormat(s);
+        if (cf.isImageFormat()) {
+            QByteArray bytes = m_doc.storedPicture(cf.intProperty(fmt::PictureKey));
+            const bool jpeg = bytes.startsWith("\xff\xd8");
+            if (!jpeg && !bytes.startsWith("\x89PNG")) {
+                QBuffer buf;
+                buf.open(QIODevice::WriteOnly);
+                QImage::fromData(bytes).save(&buf, "PNG");
+                bytes = buf.data();
+            }
+            const QImage img = QImage::fromData(bytes);
+            const QTextImageFormat im = cf.toImageFormat();
+            const double w = im.width() > 0 ? im.width() : img.width();
+            const double hgt = im.height() > 0 ? im.height() : img.height();
+            out += "{\\pict" + QByteArray(jpeg ? "\\jpegblip" : "\\pngblip") + num("\\picw", img.width()) +
+                   num("\\pich", img.height()) + num("\\picwgoal", twips(w)) + num("\\pichgoal", twips(hgt)) +
+                   ' ' + bytes.toHex() + '}';
+        } else if (cf.objectType() == fmt::CheckBoxObject) {
+            writeText(cf.boolProperty(fmt::Checked) ? QStringLiteral("☑") : QStringLiteral("☐"), out);
+        } else {
+            writeText(f.text(), out);
+        }
+        out += '}';
+    }
+    if (inTable && lastInCell) out += "\\cell\n";
+    else out += kind == fmt::BreakBlock ? "\\par\\page\n" : "\\par\n";
+}
+
+void RtfWriter::writeFrame(QTextFrame* frame, QByteArray& out, bool inTable) {
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+        if (QTextFrame* child = it.currentFrame()) {
+            if (auto* t = qobject_cast<QTextTable*>(child)) {
+                // Tables inside cells are written as their text: plain RTF rows cannot nest.
+                if (inTable) writeTableAsText(t, out);
+                else writeTable(t, out);
+            }
+            continue;
+        }
+        writeBlock(it.currentBlock(), out, inTable, false);
+    }
+}
+
+void RtfWriter::writeTableAsText(QTextTable* t, QByteArray& out) {
+    for (int r = 0; r < t->rows(); ++r)
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) continue;
+            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b.position() <= cell.lastPosition();
+                 b = b.next())
+                writeBlock(b, out, true, false);
+        }
+}
+
+void RtfWriter::writeTable(QTextTable* t, QByteArray& out) {
+    const double width = m_doc.bodyRect().width();
+    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+    QList<double> edges;
+    double x = 0;
+    for (int c = 0; c < t->columns(); ++c) {
+        const double w = widths.size() == t->columns() && widths[c].type() == QTextLength::PercentageLength
+                             ? width * widths[c].rawValue() / 100
+                             : width / t->columns();
+        x += w;
+        edges << x;
+    }
+    const double border = t->format().border();
+    for (int r = 0; r < t->rows(); ++r) {
+        out += "\\trowd" + num("\\trgaph", twips(t->format().cellPadding()));
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r) out += "\\clvmrg";
+            else if (cell.rowSpan() > 1) out += "\\clvmgf";
+            if (cell.column() != c) out += "\\clmrg";
+            else if (cell.columnSpan() > 1) out += "\\clmgf";
+            switch (cell.format().verticalAlignment()) {
+            case QTextCharFormat::AlignMiddle: out += "\\clvertalc"; break;
+            case QTextCharFormat::AlignBottom: out += "\\clvertalb"; break;
+            default: break;
+            }
+            if (border > 0)
+                for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
+                    out += side + QByteArray("\\brdrs") + num("\\brdrw", twips(border));
+            out += num("\\cellx", twips(edges[c]));
+        }
+        out += '\n';
+        for (int c = 0; c < t->columns(); ++c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) {
+                out += "\\pard\\intbl\\cell\n";  // the merged-away cell stays empty
+                continue;
+            }
+            QByteArray content;
+            // Write the cell's flow, then turn its last paragraph end into the cell end.
+            for (QTextFrame::iterator it = cell.begin(); it != cell.end(); ++it) {
+                if (auto* inner = qobject_cast<QTextTable*>(it.currentFrame())) {
+                    writeTableAsText(inner, content);
+                } else if (!it.currentFrame()) {
+                    writeBlock(it.currentBlock(), content, true, false);
+                }
+            }
+            if (content.endsWith("\\par\n")) content.chop(5);
+            out += content + "\\cell\n";
+        }
+        out += "\\row\n";
+    }
+}
+
+void RtfWriter::writePart(QTextDocument* part, QByteArray& out) { writeFrame(part->rootFrame(), out, false); }
+
+QByteArray RtfWriter::write() {
+    QByteArray body, header, footer;
+    writePart(m_doc.part(Part::Body), body);
+    writePart(m_doc.part(Part::Header), header);
+    writePart(m_doc.part(Part::Footer), footer);
+    const PageSetup& s = m_doc.pageSetup();
+    const QSizeF mm = s.pageSizeMm();
+
+    QByteArray out = "{\\rtf1\\ansi\\ansicpg936\\deff0\\uc1\n{\\fonttbl";
+    for (int i = 0; i < m_fonts.size(); ++i) {
+        QByteArray name;
+        writeText(m_fonts[i], name);
+        out += num("{\\f", i) + "\\fnil\\fcharset134 " + name + ";}";
+    }
+    out += "}\n{\\colortbl;";
+    for (unsigned c : m_colors)
+        out += num("\\red", (c >> 16) & 0xff) + num("\\green", (c >> 8) & 0xff) + num("\\blue", c & 0xff) + ';';
+    out += "}\n";
+    out += num("\\paperw", twipsMm(mm.width())) + num("\\paperh", twipsMm(mm.height())) +
+           num("\\margl", twipsMm(s.leftMm)) + num("\\margr", twipsMm(s.rightMm)) +
+           num("\\margt", twipsMm(s.topMm)) + num("\\margb", twipsMm(s.bottomMm)) +
+           num("\\headery", twipsMm(s.headerMm)) + num("\\footery", twipsMm(s.footerMm));
+    if (s.orientation == PageSetup::Landscape) out += "\\landscape";
+    out += '\n';
+    if (!m_doc.part(Part::Header)->isEmpty()) out += "{\\header " + header + "}\n";
+    if (!m_doc.part(Part::Footer)->isEmpty()) out += "{\\footer " + footer + "}\n";
+    out += body + "}\n";
+    return out;
+}
+
+}  // namespace richtext
