@@ -1,7 +1,7 @@
 #include "platform/richtext/Editing.h"
 
 #include "platform/richtext/Document.h"
-#include "platform/richtext/LinePieces.h"
+#include "platform/richtext/LineSegments.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/ui/MessageBox.h"
@@ -84,7 +84,7 @@ void Editing::justifyLines(PageView& view, int code, const ConversionHandler& ha
     const Part part = view.activePart();
     const QTextCursor caret = view.textCursor();
     QTextDocument* td = doc.part(part);
-    const std::vector<LinePiece> pieces = LinePieces::ofParagraph(doc, part, caret.position());
+    const std::vector<LineSegment> pieces = LineSegments::ofParagraph(doc, part, caret.position());
     if (pieces.empty()) return;
     const std::vector<Item> items = doc.items(part);
     const int limit = int(doc.pageSize().width() - doc.pageSetup().marginsPx().right());
@@ -98,7 +98,7 @@ void Editing::justifyLines(PageView& view, int code, const ConversionHandler& ha
         size_t end = first + 1;
         while (end < pieces.size() && !pieces[end].startsLine) ++end;
         const bool lastLine = end == pieces.size();
-        const LinePiece& tail = pieces[end - 1];
+        const LineSegment& tail = pieces[end - 1];
         const double x = tail.left + tail.width;
         if (!(lastLine && lastParagraph) && x < limit) {
             // One pixel short of the limit: Qt rounds glyph advances, and a line that ends

@@ -4,7 +4,7 @@
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Commands.h"
 #include "platform/richtext/Editing.h"
-#include "platform/richtext/LinePieces.h"
+#include "platform/richtext/LineSegments.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/TableEditing.h"
@@ -402,7 +402,7 @@ TEST_F(CommandsTest, JustifyStretchesShortLinesThroughConversion14) {
     const double limit = doc().pageSize().width() - doc().pageSetup().marginsPx().right();
     auto lineEnds = [&] {
         QList<double> ends;
-        const auto pieces = LinePieces::ofParagraph(doc(), Part::Body, 0);
+        const auto pieces = LineSegments::ofParagraph(doc(), Part::Body, 0);
         for (size_t i = 0; i < pieces.size(); ++i)
             if (i + 1 == pieces.size() || pieces[i + 1].startsLine) ends << pieces[i].left + pieces[i].width;
         return ends;

@@ -10,7 +10,7 @@ namespace richtext {
 
 class Document;
 
-struct LinePiece {
+struct LineSegment {
     double left = 0;    // page pixels
     double width = 0;
     int length = 0;     // characters
@@ -20,12 +20,12 @@ struct LinePiece {
     int position = -1;  // of the piece's first character in the part
 };
 
-class LinePieces {
+class LineSegments {
 public:
     // Pieces of the paragraph holding `position`, line by line, left to right.
-    static std::vector<LinePiece> ofParagraph(const Document& doc, Part part, int position);
+    static std::vector<LineSegment> ofParagraph(const Document& doc, Part part, int position);
     // Pieces of every paragraph from the one holding `from` to the one holding `to`.
-    static std::vector<LinePiece> ofRange(const Document& doc, Part part, int from, int to);
+    static std::vector<LineSegment> ofRange(const Document& doc, Part part, int from, int to);
 };
 
 }  // namespace richtext

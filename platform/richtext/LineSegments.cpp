@@ -1,4 +1,4 @@
-#include "platform/richtext/LinePieces.h"
+#include "platform/richtext/LineSegments.h"
 
 #include "platform/richtext/Document.h"
 
@@ -12,7 +12,7 @@ namespace richtext {
 namespace {
 
 void addBlock(const Document& doc, Part part, const QTextBlock& block, const std::vector<Item>& items,
-              std::vector<LinePiece>& out) {
+              std::vector<LineSegment>& out) {
     QTextDocument* td = doc.part(part);
     QTextLayout* layout = block.layout();
     if (!layout || layout->lineCount() == 0) return;
@@ -34,7 +34,7 @@ void addBlock(const Document& doc, Part part, const QTextBlock& block, const std
             const Item& it = items[i];
             const int s = std::max(ls, it.start), e = std::min(le, it.end());
             if (s >= e) continue;
-            LinePiece p;
+            LineSegment p;
             const double x0 = line.cursorToX(s - block.position());
             const double x1 = line.cursorToX(e - block.position());
             p.left = originX + std::min(x0, x1);
@@ -52,12 +52,12 @@ void addBlock(const Document& doc, Part part, const QTextBlock& block, const std
 
 }  // namespace
 
-std::vector<LinePiece> LinePieces::ofParagraph(const Document& doc, Part part, int position) {
+std::vector<LineSegment> LineSegments::ofParagraph(const Document& doc, Part part, int position) {
     return ofRange(doc, part, position, position);
 }
 
-std::vector<LinePiece> LinePieces::ofRange(const Document& doc, Part part, int from, int to) {
-    std::vector<LinePiece> out;
+std::vector<LineSegment> LineSegments::ofRange(const Document& doc, Part part, int from, int to) {
+    std::vector<LineSegment> out;
     QTextDocument* td = doc.part(part);
     td->documentLayout();  // lays the part out if it was not yet
     const std::vector<Item> items = doc.items(part);

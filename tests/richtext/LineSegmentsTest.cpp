@@ -2,7 +2,7 @@
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Editing.h"
-#include "platform/richtext/LinePieces.h"
+#include "platform/richtext/LineSegments.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -13,7 +13,7 @@ using namespace richtext;
 
 namespace {
 
-TEST(LinePiecesTest, PiecesCoverAWrappedParagraphLineByLine) {
+TEST(LineSegmentsTest, PiecesCoverAWrappedParagraphLineByLine) {
     Document doc;
     QTextCursor c(doc.part(Part::Body));
     doc.insertText(c, "前一段", 0);
@@ -25,11 +25,11 @@ TEST(LinePiecesTest, PiecesCoverAWrappedParagraphLineByLine) {
     doc.insertText(c, "体温", 1, "T");
     doc.insertText(c, "正常。", 0);
 
-    const std::vector<LinePiece> pieces = LinePieces::ofParagraph(doc, Part::Body, start + 3);
+    const std::vector<LineSegment> pieces = LineSegments::ofParagraph(doc, Part::Body, start + 3);
     const std::vector<Item> items = doc.items(Part::Body);
     ASSERT_GE(pieces.size(), 4u);  // two lines at least, the element on one of them
     int lines = 0, chars = 0;
-    for (const LinePiece& p : pieces) {
+    for (const LineSegment& p : pieces) {
         const Item& it = items[p.itemNo];
         EXPECT_EQ(p.position, it.start + p.offset);
         EXPECT_LE(p.offset + p.length, it.length);
@@ -52,23 +52,23 @@ TEST(LinePiecesTest, PiecesCoverAWrappedParagraphLineByLine) {
         }
 }
 
-TEST(LinePiecesTest, PiecesOfARangeAndOfACell) {
+TEST(LineSegmentsTest, PiecesOfARangeAndOfACell) {
     Document doc;
     QTextCursor c(doc.part(Part::Body));
     doc.insertText(c, "甲", 0);
     c.insertBlock();
     doc.insertText(c, "乙", 0);
-    EXPECT_EQ(LinePieces::ofRange(doc, Part::Body, 0, 3).size(), 2u);
+    EXPECT_EQ(LineSegments::ofRange(doc, Part::Body, 0, 3).size(), 2u);
     c.insertBlock();
     QTextTable* t = doc.insertTable(c, 1, 2);
     QTextCursor cell = t->cellAt(0, 1).firstCursorPosition();
     doc.insertText(cell, "丙", 0);
-    const auto inCell = LinePieces::ofParagraph(doc, Part::Body, cell.position());
+    const auto inCell = LineSegments::ofParagraph(doc, Part::Body, cell.position());
     ASSERT_EQ(inCell.size(), 1u);
     EXPECT_GT(inCell[0].left, doc.bodyRect().left() + doc.bodyRect().width() / 3);  // the right-hand cell
 }
 
-TEST(LinePiecesTest, PreviewHidesBackgroundsAndGivesThemBack) {
+TEST(LineSegmentsTest, PreviewHidesBackgroundsAndGivesThemBack) {
     Document doc;
     QTextCursor c(doc.part(Part::Body));
     doc.insertText(c, "元素", 1, "T");
