@@ -52,7 +52,7 @@ function(emr_benchmark name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   emr_apply_common(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} emr_fixtures benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE emr_bench_main ${ARG_DEPENDS} emr_fixtures benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

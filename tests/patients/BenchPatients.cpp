@@ -117,12 +117,3 @@ BENCHMARK_CAPTURE(BM_Load, Postgres, db::Engine::Postgres)->Unit(benchmark::kMil
 BENCHMARK_CAPTURE(BM_FilterChange, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -5,7 +5,6 @@
 #include "platform/richtext/StoredForm.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
@@ -64,12 +63,3 @@ void BM_KeystrokeInTheMiddle(benchmark::State& state) {
 BENCHMARK(BM_KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
