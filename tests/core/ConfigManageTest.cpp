@@ -112,16 +112,18 @@ TEST_F(ConfigManageTest, TableOfFiles) {
 }
 
 TEST_F(ConfigManageTest, ProtectedPasswordNeedsThisUsersKey) {
-    const QString sealed = ConfigSecret::Protect(QStringLiteral("pw"));
+    // Not base64 text, so the sealed form cannot hold it by chance.
+    const QString kClear = QStringLiteral("口令-pw");
+    const QString sealed = ConfigSecret::Protect(kClear);
     const QFileInfo key(ConfigSecret::KeyFile());
     ASSERT_TRUE(key.exists());
     EXPECT_EQ(key.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
-    EXPECT_FALSE(sealed.contains(QStringLiteral("pw")));
-    EXPECT_NE(ConfigSecret::Protect(QStringLiteral("pw")), sealed);   // a fresh nonce each time
+    EXPECT_FALSE(sealed.contains(kClear));
+    EXPECT_NE(ConfigSecret::Protect(kClear), sealed);   // a fresh nonce each time
 
     bool ok = false;
-    EXPECT_EQ(ConfigSecret::Reveal(sealed, &ok), QStringLiteral("pw"));
+    EXPECT_EQ(ConfigSecret::Reveal(sealed, &ok), kClear);
     EXPECT_TRUE(ok);
     // Another machine or user has another key: the value cannot be opened there.
     ConfigSecret::SetKeyFileForTesting(fixtures::scratchDir() + QStringLiteral("/other/key"));
