@@ -222,7 +222,8 @@ QString TDMod::NextSerialNo(const QString& table, const QString& field, int digi
     QString sql = QStringLiteral(" select ") + field + QStringLiteral(" from ") + table;
     QVariantList values;
     if (datePrefix) {
-        sql += QStringLiteral(" where ") + field + QStringLiteral(" like ?");
+        // Compare the text: the field may be an integer counter, which PostgreSQL won't "like".
+        sql += QStringLiteral(" where cast(") + field + QStringLiteral(" as varchar(40)) like ?");
         values << prefix + QLatin1Char('%');
     }
     sql += QStringLiteral(" order by ") + field + QStringLiteral(" desc");

@@ -101,6 +101,15 @@ TEST_P(TDModDbTest, NextSerialNoOfTheDayGoesPast99) {
     EXPECT_EQ(dm->NextSerialNo(QStringLiteral("S"), QStringLiteral("no"), 2, true), today + QStringLiteral("101"));
 }
 
+TEST_P(TDModDbTest, NextSerialNoOnAnIntegerKey) {
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    ASSERT_TRUE(coretest::run(dm->db->MainConnection,
+                              {QStringLiteral("create table N (no bigint not null primary key)"),
+                               QStringLiteral("insert into N values (%1)").arg(today + QStringLiteral("07"))}));
+    EXPECT_EQ(dm->NextSerialNo(QStringLiteral("N"), QStringLiteral("no"), 2, true), today + QStringLiteral("08"));
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
 TEST_P(TDModDbTest, HospitalName) {
     EXPECT_EQ(dm->GetHospitalName(), QString());
     ASSERT_TRUE(dm->SetHospitalName(QStringLiteral("  第一人民医院 ")));
