@@ -67,6 +67,7 @@ bool SchemaBuilder::build(const BuildOptions& options) {
         error_ = seeds.error();
         return false;
     }
+    if (options.demo && options.demoExtras && !options.demoExtras(c_, &error_)) return false;
     return resetCounters();
 }
 

@@ -5,11 +5,16 @@
 #include "platform/db/DbConnection.h"
 #include "schema/SchemaCatalog.h"
 
+#include <functional>
+
 namespace schema {
 
 struct BuildOptions {
     bool demo = false;
     QString rimeFolder = QStringLiteral("/usr/share/rime-data");
+    // Further demo rows made by code outside the schema library (the demo templates),
+    // written after the demo seeds inside the build's transaction; false fails the build.
+    std::function<bool(db::Connection&, QString* error)> demoExtras;
 };
 
 class SchemaBuilder {

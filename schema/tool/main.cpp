@@ -4,13 +4,16 @@
 // The PostgreSQL password comes from EMR_DB_PASSWORD, never from the command line.
 
 #include "schema/DatabaseCreator.h"
+#include "schema/demotemplates/DemoTemplates.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
+    // The demo templates are laid-out documents, which need fonts; a tool has no screen.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("emr-dbtool"));
     QCommandLineParser cl;
     cl.setApplicationDescription(QStringLiteral("Creates a new EMR database from the base schema."));
@@ -34,6 +37,7 @@ int main(int argc, char** argv) {
     }
     schema::BuildOptions options;
     options.demo = cl.isSet(demo);
+    options.demoExtras = DemoTemplates::Write;
     QString error;
     bool ok;
     QString where;
