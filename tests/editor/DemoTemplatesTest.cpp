@@ -14,6 +14,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "schema/demotemplates/DemoTemplates.h"
 #include "tests/editor/TemplateChosenProbe.h"
+#include "tests/fixtures/DbFixture.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QCoreApplication>
@@ -92,6 +93,7 @@ std::optional<db::ConnectionParams> demoCopy(db::Engine engine) {
         ADD_FAILURE() << qPrintable(q.lastError());
         return {};
     }
+    fixtures::noteCreatedPgDatabase(copy.database);
     return copy;
 }
 
