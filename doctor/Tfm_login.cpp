@@ -13,7 +13,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "doctor/EmrOnline.h"
 #include "doctor/LoginSettings.h"
-#include "doctor/MainWindowStandIn.h"
+#include "doctor/Tfm_main.h"
 #include "doctor/Mypower.h"
 #include "doctor/TEmrRz.h"
 #include "doctor/TEmrYHRZ.h"
@@ -322,16 +322,20 @@ void Tfm_login::bu_okClick() {
 
 void Tfm_login::passwordChange(const QString& card) {
     showError(kHint, QStringLiteral("初始密码未修改！\t\n\t\n请先修改初始密码！"));
-    TF_AQGZKL::Options options = TF_AQGZKL::Options::Doctor();
-    options.isPolicyOn = [] { return EmrYHRZ && EmrYHRZ->IsPolicyOn(); };
-    options.passwordStrength = &TEmrYHRZ::PasswordStrength;
-    TF_AQGZKL form(this, options);
+    TF_AQGZKL form(this, PasswordFormOptions());
     form.suiEdit1->setText(card);
     if (form.exec() == QDialog::Accepted && EmrYHRZ) EmrYHRZ->SetPasswordChanged(true, card);
 }
 
+TF_AQGZKL::Options Tfm_login::PasswordFormOptions() {
+    TF_AQGZKL::Options options = TF_AQGZKL::Options::Doctor();
+    options.isPolicyOn = [] { return EmrYHRZ && EmrYHRZ->IsPolicyOn(); };
+    options.passwordStrength = &TEmrYHRZ::PasswordStrength;
+    return options;
+}
+
 void Tfm_login::ShowMainWindow() {
-    MainWindowStandIn window(nullptr);
+    Tfm_main window(nullptr);
     move(x(), -5000);
     EmrOnline::SetOnline(DMod->person.GZKH, true);
     window.exec();

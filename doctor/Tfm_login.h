@@ -5,6 +5,8 @@
 // modally and comes back for the next login; at the end it makes the automatic backup of
 // the local file.
 
+#include "core/TF_AQGZKL.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -39,6 +41,8 @@ public:
     static bool UpgradeNeeded(const QString& storedVersion, const QString& programVersion);
     // An EMR_YHB row of the card with the DoctorWorkStation flag.
     static bool IsDoctorUser(const QString& card);
+    // The password change form of this workstation, under the login policy.
+    static TF_AQGZKL::Options PasswordFormOptions();
 
     // The run must end (upgrade failed, look library missing): the form is not shown.
     bool QuitRequested() const { return quit_; }
@@ -76,7 +80,7 @@ private:
     void versionCheck();
     void firstLoginTip();
     void startUpdater();
-    // Shows the main window modally; the one line to change when Tfm_main arrives.
+    // Shows the main window modally.
     void ShowMainWindow();
     void centre();
     bool refusedByPolicy(bool readOk);

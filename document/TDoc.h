@@ -157,8 +157,9 @@ public:
     void SetPatient(const QString& zhuYuanNo, const QString& ruYuanCount);
     void LoadPatientFields();
     // The stay's data groups into DataGroups, from the stay's own stored document (never
-    // from the shared working file).
-    void LoadPatientDataGroups();
+    // from the shared working file). A stay without a stored row leaves DataGroups empty
+    // and gives the document a fresh data-group document of its own.
+    bool LoadPatientDataGroups();
     // Fills the data elements ("数据字段", "时间数据", "医院名称", "数据组") of header, body
     // and footer, tables included; one undo step per part.
     void FillElements(richtext::PageView& editor);
@@ -167,6 +168,52 @@ public:
     // Sets HasDataGroupElement when the item shows a "数据组" element of that group;
     // never clears it.
     void TestDataGroupElement(const richtext::Item& item, const QString& dataGroupId);
+
+    // --- data groups of a stay or a typical case ---
+    // Each document keeps its own data-group document in DateXML. The working file
+    // "data/datagroup.xml" receives a copy whenever the document is built, loaded or
+    // changed, for whoever looks at it; the document itself never reads it back, so one
+    // document never takes another stay's or a typical case's groups from it.
+    // A fresh document from the catalogue Emr_DataGroup (all texts empty); DataGroups is
+    // refilled. False (after the box) when the skeleton cannot be read.
+    bool BuildDataGroupXml();
+    // The group's text in the stay of the data module's current patient. A stay without
+    // stored groups gives an empty text and the document a fresh build.
+    QString GetPatientDataGroupText(const QString& code);
+    // The group's text in the document as last built, loaded or changed.
+    QString GetDataGroupText(const QString& code);
+    void SetDataGroupText(const QString& code, const QString& text);
+    // The typical-case header of `doc` (callers pass the document itself) into the header.
+    void WriteDataGroupInfo(const TDoc& doc);
+    // A typical case by name, scope and department into the document and DataGroups;
+    // false when there is none (nothing changes then) or it cannot be read.
+    bool LoadTypicalCaseDataGroups(const QString& name, int kind, const QString& department);
+    // An exchanged typical case's XML text into the document; false (after the box) when it
+    // is not well-formed.
+    bool LoadDataGroupXml(const QByteArray& xml);
+    // The same for a stored text (its declaration, if any, is not read).
+    bool LoadDataGroupXml(const QString& xml);
+    void KeepDataGroups(QStringList codes);
+    // Sets HasDataGroupElement to whether the body shows a "数据组" element of the group.
+    void FindDataGroupElement(richtext::PageView& editor, const QString& code);
+    // Writes the data groups into EMR_DataGroupInfo for the document's stay (the data
+    // module's current one when none is set), inserting the row when missing. A document
+    // holding a typical case or another stay's groups gives the stay its own stored groups
+    // with the texts set since. False (after the box) when nothing was written.
+    bool StorePatientDataGroups();
+    // Writes the document as the typical case of that name, scope and department in
+    // EMR_DataGroupMB, the header columns from DataGroupInfo. False when nothing was written.
+    bool StoreTypicalCase(const QString& name, int kind, const QString& department);
+    // Writes the header (name included) and the document into the stored typical case of
+    // that name, scope and department, as after a change of its properties. False when it
+    // is gone or nothing was written.
+    bool UpdateTypicalCase(const QString& name, int kind, const QString& department);
+    // The data-group document as stored.
+    QByteArray DataGroupXmlBytes() const;
+    // Codes name XML elements; the catalogue refuses others when a row is stored.
+    static bool IsValidDataGroupCode(const QString& code);
+    // An admission count as the stay tables hold it (a number; empty is the first).
+    static QVariant StayCountValue(const QString& count);
 
     // --- element insertion and editing (on the editor's active part) ---
     void InsertKey(richtext::PageView& editor);
@@ -218,6 +265,28 @@ private:
     TDocKey* caretKey(const richtext::PageView& editor);
     void insertElementText(richtext::PageView& editor, const TDocKey& key);
 
+    // Where the data-group document came from.
+    struct DataGroupSource {
+        enum Kind { None, Fresh, Stay, TypicalCase };
+        Kind kind = None;
+        QString zhuYuanNo, ruYuanCount;
+        bool isStay(const QString& zyh, const QString& count) const;
+    };
+    bool loadSkeleton(QDomDocument& xml);
+    // A fresh data-group document; the catalogue goes to `catalogue` when given. A missing
+    // skeleton is shown when `report` is set.
+    bool freshDataGroups(QDomDocument& xml, QList<TDataGroupInfo>* catalogue, bool report = true);
+    // The stored document of a stay: false when the read failed or it is not well-formed
+    // (after the box); `found` tells whether a non-empty document is stored.
+    bool readStayDataGroups(const QString& zyh, const QString& count, QDomDocument& xml, bool& found);
+    // The document now holds `xml`, which came from `source`; nothing is set since.
+    void holdDataGroups(const QDomDocument& xml, const DataGroupSource& source, bool writeFile);
+    void writeDataGroupFile() const;
+    // The typical case's row written from the header and the document; a missing row is
+    // appended when `insert` is set, and `rename` gives the row the header's name.
+    bool writeTypicalCaseRow(const QString& name, int kind, const QString& department, bool insert, bool rename);
+    void dataGroupError(const QString& text);
+
     bool readRow(TDocRow& row, const QString& sql, const QVariantList& values, bool local = false);
     bool readBody(richtext::PageView& editor, TDocRow& row, const TDocReadSteps& steps);
     static void codecMissing();
@@ -236,4 +305,7 @@ private:
 
     Options options_;
     QString lastError_;
+    DataGroupSource dataGroupSource_;
+    // Texts set since the document was last built or loaded.
+    QList<std::pair<QString, QString>> dataGroupEdits_;
 };

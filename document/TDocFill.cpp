@@ -33,11 +33,9 @@ void TDoc::SetPatient(const QString& zhuYuanNo, const QString& ruYuanCount) {
 void TDoc::LoadPatientFields() {
     PatientFields.clear();
     if (RuYuanCount.isEmpty()) RuYuanCount = QStringLiteral("1");
-    bool number = false;
-    const qlonglong count = RuYuanCount.trimmed().toLongLong(&number);
     db::Query q;
     DMod->db->Query(q, QStringLiteral("select * from view_EMR_DOC_EMR_INFO where 住院号 = ? and 入院次数 = ?"), true,
-                    {ZhuYuanNo, number ? QVariant(count) : QVariant(RuYuanCount)});
+                    {ZhuYuanNo, StayCountValue(RuYuanCount)});
     const bool row = q.isOpen() && q.first();
     for (int i = 0; i < q.fieldCount(); ++i)
         PatientFields.append({q.field(i).name(), row ? q.field(i).toString() : QString()});

@@ -171,18 +171,23 @@ void TDoc::writeCopy(const QDomDocument& xml, const QString& name) {
     if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(serialise(xml));
 }
 
-bool TDoc::BuildXml() {
+bool TDoc::loadSkeleton(QDomDocument& xml) {
     QFile f(os::programFile(Skeleton));
     if (!f.open(QIODevice::ReadOnly)) {
         lastError_ = QStringLiteral("不能打开文件%1").arg(Skeleton);
         return false;
     }
-    QDomDocument xml;
     QString message;
     if (!xml.setContent(f.readAll(), &message) || xml.documentElement().isNull()) {
         lastError_ = QStringLiteral("文件%1不是有效的XML：%2").arg(Skeleton, message);
         return false;
     }
+    return true;
+}
+
+bool TDoc::BuildXml() {
+    QDomDocument xml;
+    if (!loadSkeleton(xml)) return false;
     QDomElement root = xml.documentElement();
     root.setAttribute(QStringLiteral("GUID"), GUID);
     for (const TDocGroup& g : Groups) {

@@ -5,6 +5,9 @@
 // and paragraph commands on a given page editor. It holds no window and no connection;
 // the database is the data module's.
 
+#include "platform/print/PrintRequest.h"
+#include "platform/richtext/Editing.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
@@ -12,6 +15,7 @@
 #include <QtCore/qnamespace.h>
 #include <functional>
 
+class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDateXML;
@@ -20,6 +24,12 @@ namespace richtext {
 class PageView;
 class StyleSheet;
 }  // namespace richtext
+namespace printing {
+class DocumentPrinter;
+}
+namespace db {
+class Query;
+}
 
 class CEmr {
 public:
@@ -116,6 +126,64 @@ public:
     void IndentDecrease(richtext::PageView& editor);
     // The platform's character table; the chosen character goes in at the caret.
     void InsertCharMapSymbol(richtext::PageView& editor);
+
+    // ==== page services: page set-up, printing, pictures, symbols, justification ====
+    // Margins left 15, top 20, right 15, bottom 20 mm (the designers' new pages).
+    void SetDefaultMargins(richtext::PageView& editor);
+    // The page set-up dialog filled from the page (a template's custom paper preselected
+    // by its number); OK applies margins, orientation and paper to the page.
+    void PageSetup(richtext::PageView& editor, const QString& templateNo);
+    // Prints through `printer` (built on the page's document or a prepared copy of it):
+    // without the dialog every page once; with it the user's range and copies, "current
+    // page" being the page of the editor's caret. `where` names the printer or a PDF file.
+    // A failed run shows "请安装打印机！"; the result tells the caller what happened.
+    printing::PrintResult Print(richtext::PageView& editor, const printing::DocumentPrinter& printer, bool withDialog,
+                                const printing::PrintRequest& where = {});
+    // "选择医学图片": the picture kind goes by the file's extension; others insert nothing.
+    void InsertPictureFile(richtext::PageView& editor);
+    enum PictureKind { JpegPicture = 1, BitmapPicture = 2, IconPicture = 3, MetafilePicture = 4, PngPicture = 5 };
+    static int PictureKindOf(const QString& path);  // 0: not a picture file of ours
+    // Inserts the file at the caret, named by its upper-cased extension; false (after a
+    // message) when it cannot be read.
+    bool InsertPicture(richtext::PageView& editor, const QString& path, int kind);
+    // Hands the selected picture to the picture processor and puts its result in place.
+    void EditSelectedPicture(richtext::PageView& editor);
+    // The picture processor: edits the picture file at `tempPath` and writes the result to
+    // `resultPath`; false when cancelled. Set by the program (tests set their own).
+    using PictureProcessor =
+        std::function<bool(QWidget* owner, const QString& pictureName, const QString& tempPath, const QString& resultPath)>;
+    static void SetPictureProcessor(PictureProcessor processor);
+    // The program's symbol picker; the chosen symbol goes in at the caret.
+    void InsertSymbol(richtext::PageView& editor);
+    // "两端对齐": stretches the short lines of the caret's paragraph through the page's style
+    // conversion code 14 (without one: a character spacing of 1 pixel).
+    void JustifyParagraph(richtext::PageView& editor, const richtext::Editing::ConversionHandler& conversion = {});
+    // ==== end of page services ====
+
+    // ==== template exchange files ====
+    // ".emr" files (kind 0, table Emr_BlGSNew) and ".subemr" files (kind 1, EMR_SUBMB):
+    // databases made empty by the outside library Vaultmint and filled on the data
+    // module's file connection, rows copied column by column by name; the file numbers its
+    // own rows and no key crosses between file and database. Each operation first sets
+    // ExchangeKind; files go to the folder "模板" or "子模板" beside the program by default.
+    // 0 when at least one file was cleared for writing, else 1.
+    int ExportTemplatesToFolder(QProgressBar* progress, const QStringList& numbers, int kind);
+    // All rows of `source` into one file; `numbers` (empty: none) proposes its name.
+    int ExportTemplatesToFile(db::Query& source, QProgressBar* progress, const QString& numbers, int kind);
+    // The file's table on the file connection; false on an error.
+    bool CreateExchangeTable();
+    // Appends the source's rows, from its current one, to the file's table; false on an error.
+    bool CopyTemplateRows(db::Query& source, QProgressBar* progress);
+    // The templates of the chosen files, one item each: the name, then 是否多份, 适应性别,
+    // 是否必须, 备注, the file's key and the file's path. 0 listed, 1 a file could not be
+    // read, 2 cancelled (the list is left as it was).
+    int ListExchangeFiles(QTreeWidget* list, int kind);
+    // Before importing a template of that name and category item: 0 replace the namesake,
+    // 1 append as new, 2 stop. "全部" answers 0 for the rest of this object's life.
+    int ConfirmTemplateReplace(const QString& name, const QString& itemNo);
+    // The file rows into the database; 0 when at least one row was written.
+    int ImportTemplates(db::Query& rows, QProgressBar* progress, int kind);
+    // ==== end of template exchange files ====
 
     // --- element filling of the earlier forms ---
     // The part of a date-time text named by `part` ("年", "月", "日", "时", "分", "秒",

@@ -257,6 +257,18 @@ void Commands::build() {
         const T::CellAlign al = a.second;
         add(id, a.first, [al](PageView& v) { T::setCellAlignment(v, al); }, true);
     }
+    const std::pair<const char*, std::pair<QString, int>> borders[] = {
+        {"table.borderLeft", {QStringLiteral("左边框"), T::LeftBorder}},
+        {"table.borderTop", {QStringLiteral("上边框"), T::TopBorder}},
+        {"table.borderRight", {QStringLiteral("右边框"), T::RightBorder}},
+        {"table.borderBottom", {QStringLiteral("下边框"), T::BottomBorder}},
+    };
+    for (const auto& [id, b] : borders) {
+        const int side = b.second;
+        add(id, b.first, [side](PageView& v) { T::toggleCellBorders(v, side); }, true);
+    }
+    add("table.borderAll", QStringLiteral("所有边框"), [](PageView& v) { T::setCellBorders(v, T::AllBorders, true); });
+    add("table.borderNone", QStringLiteral("无边框"), [](PageView& v) { T::setCellBorders(v, T::AllBorders, false); });
     add("table.merge", QStringLiteral("合并单元格"), [](PageView& v) { T::mergeCells(v); });
     add("table.split", QStringLiteral("拆分单元格"), [](PageView& v) { T::splitCells(v); });
     add("table.grid", QStringLiteral("显示网格线"), [](PageView& v) { T::setGridVisible(v, !T::gridVisible(v)); }, true);
@@ -331,6 +343,11 @@ void Commands::updateStates() {
     action("table.alignMiddle")->setChecked(inTable && al == TableEditing::AlignMiddle);
     action("table.alignBottom")->setChecked(inTable && al == TableEditing::AlignBottom);
     action("table.alignDefault")->setChecked(inTable && al == TableEditing::AlignDefault);
+    const int shown = TableEditing::cellBorders(*v);
+    action("table.borderLeft")->setChecked(inTable && (shown & TableEditing::LeftBorder));
+    action("table.borderTop")->setChecked(inTable && (shown & TableEditing::TopBorder));
+    action("table.borderRight")->setChecked(inTable && (shown & TableEditing::RightBorder));
+    action("table.borderBottom")->setChecked(inTable && (shown & TableEditing::BottomBorder));
 }
 
 QMenu* Commands::menu(MenuKind kind, QWidget* parent) const {

@@ -544,6 +544,19 @@ void Document::setModified(bool modified) {
     for (QTextDocument* td : d->docs) td->setModified(modified && td == d->doc(Part::Body));
 }
 
+void Document::setWrapAnywhere(bool anywhere) {
+    for (QTextDocument* td : d->docs) {
+        QTextOption option = td->defaultTextOption();
+        option.setWrapMode(anywhere ? QTextOption::WrapAnywhere : QTextOption::WrapAtWordBoundaryOrAnywhere);
+        td->setDefaultTextOption(option);
+    }
+    relayout();
+}
+
+bool Document::wrapsAnywhere() const {
+    return d->doc(Part::Body)->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere;
+}
+
 void Document::refreshStyles() {
     for (QTextDocument* td : d->docs) {
         const bool modified = td->isModified();

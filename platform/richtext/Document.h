@@ -130,6 +130,11 @@ public:
     bool isModified() const;
     void setModified(bool modified);
 
+    // Line breaking of all three parts: anywhere (also inside a word), or at word
+    // boundaries where a line has one.
+    void setWrapAnywhere(bool anywhere);
+    bool wrapsAnywhere() const;
+
     // The picture store (used by the stored form and the clipboard).
     int storePicture(const QByteArray& encoded);
     QByteArray storedPicture(int key) const;

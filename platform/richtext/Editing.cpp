@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <cmath>
 
 namespace richtext {
 
@@ -87,7 +88,6 @@ void Editing::justifyLines(PageView& view, int code, const ConversionHandler& ha
     const std::vector<LineSegment> pieces = LineSegments::ofParagraph(doc, part, caret.position());
     if (pieces.empty()) return;
     const std::vector<Item> items = doc.items(part);
-    const int limit = int(doc.pageSize().width() - doc.pageSetup().marginsPx().right());
     // The last line of the part's last paragraph has nothing after it to fill towards.
     const bool lastParagraph = !td->findBlock(caret.position()).next().isValid();
     struct Span {
@@ -98,12 +98,12 @@ void Editing::justifyLines(PageView& view, int code, const ConversionHandler& ha
         size_t end = first + 1;
         while (end < pieces.size() && !pieces[end].startsLine) ++end;
         const bool lastLine = end == pieces.size();
-        const LineSegment& tail = pieces[end - 1];
-        const double x = tail.left + tail.width;
-        if (!(lastLine && lastParagraph) && x < limit) {
-            // One pixel short of the limit: Qt rounds glyph advances, and a line that ends
-            // a fraction past the margin would push its last character to the next line.
-            int gap = int(limit - x) - 1;
+        // Measured as the layout breaks lines: from the drawn end (a glyph reaching past
+        // its advance included) to the line's own width, not to the page's margin. Every
+        // widened character adds exactly one pixel, so the line then still holds what it
+        // held, and ends less than a pixel short of its limit.
+        int gap = int(std::floor(pieces[first].lineLimit - pieces[first].lineEnd));
+        if (!(lastLine && lastParagraph) && gap > 0) {
             int to = pieces[first].position;
             for (size_t m = first; m < end && gap > 0; ++m) {
                 const Item& it = items[pieces[m].itemNo];
@@ -506,7 +506,7 @@ QString Editing::pictureFilter() {
     return QStringLiteral("图片(*.jpg *.jpeg *.png *.bmp *.dib *.ico);;所有文件(*.*)");
 }
 
-bool Editing::insertPictureFile(PageView& view, const QString& path) {
+bool Editing::insertPictureFile(PageView& view, const QString& path, const QString& name) {
     if (view.isReadOnly() || path.isEmpty()) return false;
     QFile f(path);
     QByteArray bytes;
@@ -515,7 +515,8 @@ bool Editing::insertPictureFile(PageView& view, const QString& path) {
     if (ext == QLatin1String("JPEG")) ext = QStringLiteral("JPG");
     QTextCursor c = view.textCursor();
     if (bytes.isEmpty() || QImage::fromData(bytes).isNull() ||
-        !(c.removeSelectedText(), view.document()->insertPicture(c, bytes, QLatin1Char('.') + ext))) {
+        !(c.removeSelectedText(),
+          view.document()->insertPicture(c, bytes, name.isEmpty() ? QLatin1Char('.') + ext : name))) {
         ui::MessageBox::error(QStringLiteral("提示"),
                               QStringLiteral("无法读取图片文件“%1”：文件不存在或不是可识别的图片。")
                                   .arg(QFileInfo(path).fileName()));

@@ -48,10 +48,11 @@ public:
     enum Case { LowerCase, UpperCase, TitleCase, ToggleCase };
     static void changeCase(PageView& view, Case mode);
 
-    // Stretches each short line of the caret's paragraph to the right limit (page width
-    // less the right margin): its first characters, one per missing pixel, get the style
-    // of conversion `code` (the caller's handler gives them a spacing of 1 pixel). Lines
-    // already widened count only their plain characters. One undo step.
+    // Stretches each short line of the caret's paragraph to its right limit (the width the
+    // layout gives the line: page width less the margins and the paragraph's indents): its
+    // first characters, one per missing pixel, get the style of conversion `code` (the
+    // caller's handler gives them a spacing of 1 pixel), so every line keeps its break.
+    // Lines already widened count only their plain characters. One undo step.
     static void justifyLines(PageView& view, int code, const ConversionHandler& handler);
 
     // --- paragraph ---
@@ -87,7 +88,8 @@ public:
     static void insertHLine(PageView& view);
     static void insertSymbol(PageView& view, const QString& symbol);
     // JPEG, PNG, BMP and ICO; a file that cannot be read shows a message and inserts nothing.
-    static bool insertPictureFile(PageView& view, const QString& path);
+    // The picture is named `name`, or without one by its extension (".JPG" for JPEG files).
+    static bool insertPictureFile(PageView& view, const QString& path, const QString& name = {});
     static void insertCheckBox(PageView& view, bool checked = false);
     static QString pictureFilter();  // for the open dialog
 

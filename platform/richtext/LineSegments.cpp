@@ -29,6 +29,8 @@ void addBlock(const Document& doc, Part part, const QTextBlock& block, const std
         const QTextLine line = layout->lineAt(l);
         const int ls = block.position() + line.textStart();
         const int le = ls + line.textLength();
+        const double lineEnd = originX + line.x() + line.naturalTextWidth();
+        const double lineLimit = originX + line.x() + line.width();
         bool first = true;
         for (int i : mine) {
             const Item& it = items[i];
@@ -44,6 +46,8 @@ void addBlock(const Document& doc, Part part, const QTextBlock& block, const std
             p.itemNo = i;
             p.startsLine = first;
             p.position = s;
+            p.lineEnd = lineEnd;
+            p.lineLimit = lineLimit;
             first = false;
             out.push_back(p);
         }

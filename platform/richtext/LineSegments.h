@@ -18,6 +18,11 @@ struct LineSegment {
     int itemNo = -1;    // index among Document::items(part)
     bool startsLine = false;
     int position = -1;  // of the piece's first character in the part
+    // Of the piece's whole line, in page pixels: where its drawn text ends (a glyph that
+    // reaches past its advance counted), and how far the line may reach before the
+    // layout breaks it (the paragraph's right edge).
+    double lineEnd = 0;
+    double lineLimit = 0;
 };
 
 class LineSegments {

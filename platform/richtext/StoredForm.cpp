@@ -5,6 +5,7 @@
 #include "platform/richtext/impl/ByteWriter.h"
 #include "platform/richtext/impl/FlowReader.h"
 #include "platform/richtext/impl/FlowWriter.h"
+#include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextCursor>
@@ -36,10 +37,13 @@ bool needsExtended(const StyleSheet& sheet) {
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
-void writeHead(ByteWriter& w, const Document& doc) {
+// Answers whether the flows carry the cells' own borders.
+bool writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& parts) {
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
-    const bool extended = needsExtended(doc.styles());
-    w.u8(extended ? stored::ExtendedVersion : stored::Version);
+    bool borders = false;
+    for (const QTextDocument* part : parts) borders = borders || fmt::hasCellBorders(part);
+    const bool extended = borders || needsExtended(doc.styles());
+    w.u8(borders ? stored::CellBorderVersion : extended ? stored::ExtendedVersion : stored::Version);
     const PageSetup& s = doc.pageSetup();
     w.str(s.paperName);
     w.dbl(s.paperWidthMm);
@@ -79,9 +83,11 @@ void writeHead(ByteWriter& w, const Document& doc) {
             w.u8(p.noWrap ? 1 : 0);
         }
     }
+    return borders;
 }
 
 struct Head {
+    bool cellBorders = false;
     PageSetup setup;
     QList<TextStyle> text;
     QList<ParaStyle> para;
@@ -92,8 +98,10 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version != stored::Version && version != stored::ExtendedVersion) return false;
-    const bool extended = version == stored::ExtendedVersion;
+    if (version != stored::Version && version != stored::ExtendedVersion && version != stored::CellBorderVersion)
+        return false;
+    const bool extended = version != stored::Version;
+    h.cellBorders = version == stored::CellBorderVersion;
     PageSetup& s = h.setup;
     s.paperName = r.str();
     s.paperWidthMm = r.dbl();
@@ -152,18 +160,21 @@ bool readHead(ByteReader& r, Head& h) {
     return true;
 }
 
-void writeFlows(ByteWriter& w, const Document& doc, QTextDocument* body, QTextDocument* header,
-                QTextDocument* footer) {
-    FlowWriter fw(doc, w);
+void writeDocument(ByteWriter& w, const Document& doc, QTextDocument* body, QTextDocument* header,
+                   QTextDocument* footer) {
+    const bool borders = writeHead(w, doc, {body, header, footer});
+    FlowWriter fw(doc, w, borders);
     for (QTextDocument* td : {body, header, footer}) fw.writeFlow(td->rootFrame()->begin());
     w.u8(stored::EndMark);
 }
 
 // Skips one stored flow (header or footer of an inserted document).
-void skipFlow(Document& doc, ByteReader& r) {
+void skipFlow(Document& doc, ByteReader& r, bool cellBorders) {
     QTextDocument scratch;
     QTextCursor c(&scratch);
-    FlowReader(doc, r, {0}, {0}, false).readFlow(c);
+    FlowReader fr(doc, r, {0}, {0}, false);
+    fr.setCellBorders(cellBorders);
+    fr.readFlow(c);
 }
 
 LoadResult result(bool damaged) {
@@ -175,8 +186,7 @@ LoadResult result(bool damaged) {
 QByteArray StoredForm::save(const Document& doc) {
     QByteArray out;
     ByteWriter w(out);
-    writeHead(w, doc);
-    writeFlows(w, doc, doc.part(Part::Body), doc.part(Part::Header), doc.part(Part::Footer));
+    writeDocument(w, doc, doc.part(Part::Body), doc.part(Part::Header), doc.part(Part::Footer));
     return out;
 }
 
@@ -186,8 +196,7 @@ QByteArray StoredForm::saveSelection(const Document& doc, const QTextCursor& sel
     c.insertFragment(selection.selection());
     QByteArray out;
     ByteWriter w(out);
-    writeHead(w, doc);
-    writeFlows(w, doc, &body, &empty1, &empty2);
+    writeDocument(w, doc, &body, &empty1, &empty2);
     return out;
 }
 
@@ -211,6 +220,7 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
         td->setUndoRedoEnabled(false);
         QTextCursor c(td);
         FlowReader fr(doc, r, {}, {}, false);
+        fr.setCellBorders(h.cellBorders);
         fr.readFlow(c);
         damaged = damaged || fr.damaged();
         td->setUndoRedoEnabled(true);
@@ -237,13 +247,14 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     at.beginEditBlock();
     if (at.hasSelection()) at.removeSelectedText();
     FlowReader fr(doc, r, styles, paras, true);
+    fr.setCellBorders(h.cellBorders);
     fr.readFlow(at);
     at.endEditBlock();
     td->setPageSize(pageSize);
     bool damaged = r.bad() || fr.damaged();
     if (!damaged) {
-        skipFlow(doc, r);
-        skipFlow(doc, r);
+        skipFlow(doc, r, h.cellBorders);
+        skipFlow(doc, r, h.cellBorders);
         damaged = r.bad() || r.u8() != stored::EndMark;
     }
     return result(damaged);

@@ -72,6 +72,7 @@ bool TableEditing::insertColumn(PageView& view, bool right) {
     t->insertColumns(at, 1);
     formatNewCells(view, t, 0, t->rows(), at, 1);
     equalColumns(t);
+    fmt::applyCellBorders(t);
     edit.endEditBlock();
     view.setTextCursor(t->cellAt(r.row, at).firstCursorPosition());
     return true;
@@ -86,6 +87,7 @@ bool TableEditing::insertRow(PageView& view, bool below) {
     edit.beginEditBlock();
     t->insertRows(at, 1);
     formatNewCells(view, t, at, 1, 0, t->columns());
+    fmt::applyCellBorders(t);
     edit.endEditBlock();
     view.setTextCursor(t->cellAt(at, r.column).firstCursorPosition());
     return true;
@@ -96,7 +98,11 @@ bool TableEditing::deleteRows(PageView& view) {
     if (!t) return false;
     const CellRange r = selectedCells(view);
     if (r.rows >= t->rows()) return deleteTable(view);
+    QTextCursor edit = view.textCursor();
+    edit.beginEditBlock();
     t->removeRows(r.row, r.rows);
+    fmt::applyCellBorders(t);
+    edit.endEditBlock();
     view.setTextCursor(t->cellAt(std::min(r.row, t->rows() - 1), 0).firstCursorPosition());
     return true;
 }
@@ -110,6 +116,7 @@ bool TableEditing::deleteColumns(PageView& view) {
     edit.beginEditBlock();
     t->removeColumns(r.column, r.columns);
     equalColumns(t);
+    fmt::applyCellBorders(t);
     edit.endEditBlock();
     view.setTextCursor(t->cellAt(0, std::min(r.column, t->columns() - 1)).firstCursorPosition());
     return true;
@@ -198,7 +205,11 @@ bool TableEditing::mergeCells(PageView& view) {
     if (!t) return false;
     const CellRange r = selectedCells(view);
     if (r.rows * r.columns < 2) return false;
+    QTextCursor edit = view.textCursor();
+    edit.beginEditBlock();
     t->mergeCells(r.row, r.column, r.rows, r.columns);
+    fmt::applyCellBorders(t);
+    edit.endEditBlock();
     view.setTextCursor(t->cellAt(r.row, r.column).firstCursorPosition());
     return true;
 }
@@ -220,6 +231,7 @@ bool TableEditing::splitCells(PageView& view) {
             }
         }
     if (any) formatNewCells(view, t, r.row, r.rows, r.column, r.columns);
+    if (any) fmt::applyCellBorders(t);
     edit.endEditBlock();
     view.setTextCursor(t->cellAt(r.row, r.column).firstCursorPosition());
     return any;
@@ -261,9 +273,80 @@ bool TableEditing::setTableLook(PageView& view, const TableLook& look) {
     } else if (!look.columnPercents.isEmpty()) {
         return false;
     }
+    QTextCursor edit = view.textCursor();
+    edit.beginEditBlock();
     t->setFormat(f);
+    fmt::applyCellBorders(t);  // shown sides take the new line width
+    edit.endEditBlock();
     view.viewport()->update();
     return true;
+}
+
+int TableEditing::cellBorders(const PageView& view) {
+    QTextTable* t = tableOf(view);
+    if (!t) return 0;
+    return fmt::visibleSides(t->cellAt(view.textCursor()), t->format().border() > 0);
+}
+
+bool TableEditing::setCellBorders(PageView& view, int sides, bool visible) {
+    QTextTable* t = editableTable(view);
+    sides &= AllBorders;
+    if (!t || !sides) return false;
+    const bool grid = t->format().border() > 0;
+    const CellRange r = selectedCells(view);
+    QTextCursor edit = view.textCursor();
+    edit.beginEditBlock();
+    auto setSides = [&](int row, int col, int which) {
+        QTextTableCell cell = t->cellAt(row, col);
+        QTextCharFormat f = cell.format();
+        const int before = fmt::visibleSides(cell, grid);
+        const int shown = visible ? (before | which) : (before & ~which);
+        f.setProperty(fmt::CellBorders, fmt::OwnBorders | shown);
+        cell.setFormat(f);
+    };
+    // The cell across each changed edge gets the same, so the last change of an edge wins.
+    const struct { int side, opposite, dRow, dCol; } across[] = {
+        {LeftBorder, RightBorder, 0, -1}, {TopBorder, BottomBorder, -1, 0},
+        {RightBorder, LeftBorder, 0, 1}, {BottomBorder, TopBorder, 1, 0}};
+    for (int row = r.row; row < r.row + r.rows; ++row)
+        for (int col = r.column; col < r.column + r.columns; ++col) {
+            const QTextTableCell cell = t->cellAt(row, col);
+            if (cell.row() != row || cell.column() != col) continue;
+            setSides(row, col, sides);
+            for (const auto& a : across) {
+                if (!(sides & a.side)) continue;
+                const bool vertical = a.dCol != 0;
+                const int span = vertical ? cell.rowSpan() : cell.columnSpan();
+                for (int i = 0; i < span; ++i) {
+                    const int nr = vertical ? row + i : a.dRow < 0 ? row - 1 : row + cell.rowSpan();
+                    const int nc = vertical ? (a.dCol < 0 ? col - 1 : col + cell.columnSpan()) : col + i;
+                    if (nr < 0 || nc < 0 || nr >= t->rows() || nc >= t->columns()) continue;
+                    const QTextTableCell n = t->cellAt(nr, nc);
+                    // A neighbour reaching past this cell keeps its side: the rest of its
+                    // edge touches other cells.
+                    const bool within = vertical ? n.row() >= row && n.row() + n.rowSpan() <= row + cell.rowSpan()
+                                                 : n.column() >= col && n.column() + n.columnSpan() <= col + cell.columnSpan();
+                    if (within) setSides(n.row(), n.column(), a.opposite);
+                }
+            }
+        }
+    fmt::applyCellBorders(t);
+    edit.endEditBlock();
+    view.viewport()->update();
+    return true;
+}
+
+bool TableEditing::toggleCellBorders(PageView& view, int sides) {
+    QTextTable* t = tableOf(view);
+    if (!t) return false;
+    const bool grid = t->format().border() > 0;
+    const CellRange r = selectedCells(view);
+    bool allShown = true;
+    for (int row = r.row; row < r.row + r.rows; ++row)
+        for (int col = r.column; col < r.column + r.columns; ++col) {
+            allShown = allShown && (fmt::visibleSides(t->cellAt(row, col), grid) & sides) == sides;
+        }
+    return setCellBorders(view, sides, !allShown);
 }
 
 }  // namespace richtext

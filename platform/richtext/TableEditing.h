@@ -40,6 +40,16 @@ public:
     static bool gridVisible(const PageView& view);
     static bool setGridVisible(PageView& view, bool visible);
 
+    // Cell borders: a side hidden on a cell hides the line of that edge, whatever the
+    // neighbouring cell shows; cells that never had borders set follow the grid lines.
+    enum BorderSide { LeftBorder = 1, TopBorder = 2, RightBorder = 4, BottomBorder = 8, AllBorders = 15 };
+    // Visible sides of the cell at the caret (0 outside tables).
+    static int cellBorders(const PageView& view);
+    // Shows or hides the given sides of every selected cell (one undo step).
+    static bool setCellBorders(PageView& view, int sides, bool visible);
+    // Hides the sides when every selected cell shows all of them, else shows them.
+    static bool toggleCellBorders(PageView& view, int sides);
+
     static TableLook tableLook(const PageView& view);
     static bool setTableLook(PageView& view, const TableLook& look);
 };

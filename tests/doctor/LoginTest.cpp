@@ -1,9 +1,9 @@
 #include "core/ConfigManage.h"
 #include "core/TF_AQGZKL.h"
-#include "doctor/MainWindowStandIn.h"
 #include "doctor/TEmrRz.h"
 #include "doctor/TEmrYHRZ.h"
 #include "doctor/Tfm_login.h"
+#include "doctor/Tfm_main.h"
 #include "platform/os/PasswordHash.h"
 #include "tests/doctor/DoctorTest.h"
 
@@ -46,8 +46,8 @@ protected:
         QTest::keyClicks(f.co_gzkh->lineEdit(), card);
         f.ed_gzkl->clear();
         QTest::keyClicks(f.ed_gzkl, password);
-        ModalAnswer main("MainWindowStandIn", [this](QWidget* w) {
-            status = static_cast<MainWindowStandIn*>(w)->RzStatusPane1->text();
+        ModalAnswer main("Tfm_main", [this](QWidget* w) {
+            status = static_cast<Tfm_main*>(w)->RzStatusPane1->text();
             onlineWhileShown = count(QStringLiteral("select count(*) from Emr_Online where GZKH = ?"),
                                      {DMod->person.GZKH});
             static_cast<QDialog*>(w)->accept();
@@ -86,7 +86,7 @@ TEST_P(LoginTest, GoodLoginReachesTheMainWindowAndLogsInAndOut) {
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("1001"));
     EXPECT_FALSE(f->ed_gzkl->text().isEmpty());
     {
-        ModalAnswer again("MainWindowStandIn", [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        ModalAnswer again("Tfm_main", [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
         QTest::mouseClick(f->bu_ok, Qt::LeftButton);
         EXPECT_EQ(again.handled(), 1);
     }

@@ -420,14 +420,9 @@ TEST_F(CommandsTest, JustifyStretchesShortLinesThroughConversion14) {
     EXPECT_FALSE(codes.empty());
     EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](int c) { return c == 14; }));
     EXPECT_EQ(styleOf("患").charSpacing, 1);
-    // Known fault left open: with the widened characters Qt's layout breaks the line one
-    // character early, so the line ends short of where it was. Set
-    // EMR_CHECK_JUSTIFY_WIDTH to check a fix.
-    if (qEnvironmentVariableIsSet("EMR_CHECK_JUSTIFY_WIDTH")) {
-        const QList<double> after = lineEnds();
-        EXPECT_GT(after[0], before[0] + 1);
-        EXPECT_LE(after[0], limit + 0.5);
-    }
+    const QList<double> after = lineEnds();
+    EXPECT_GT(after[0], before[0] + 1);
+    EXPECT_LE(after[0], limit + 0.5);
     EXPECT_EQ(view.textCursor().position(), 0);  // the caret is back
     expectUndoRestores(snap);
 }

@@ -154,6 +154,7 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
         const int cs = int(m_in.count());
         const int valign = m_in.u8();
         const QColor bg = m_in.color();
+        const int borders = m_cellBorders ? m_in.u8() : 0;
         if (m_in.bad()) break;
         bool ok = r < t->rows() && col < t->columns() && rs >= 1 && cs >= 1 && r + rs <= t->rows() &&
                   col + cs <= t->columns();
@@ -168,17 +169,27 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
         }
         if (rs > 1 || cs > 1) t->mergeCells(r, col, rs, cs);
         QTextTableCell cell = t->cellAt(r, col);
-        QTextCharFormat cf = cell.format();
-        cf.setVerticalAlignment(QTextCharFormat::VerticalAlignment(std::clamp(valign, 0, 6)));
-        if (bg.isValid()) cf.setBackground(bg);
-        cell.setFormat(cf);
+        // The cell's own format goes on after its paragraphs: setting their formats while
+        // inserting with undo on can replace it.
+        auto cellFormat = [&] {
+            QTextCharFormat cf = cell.format();
+            cf.setVerticalAlignment(QTextCharFormat::VerticalAlignment(std::clamp(valign, 0, 6)));
+            if (bg.isValid()) cf.setBackground(bg);
+            if (borders & fmt::OwnBorders)
+                cf.setProperty(fmt::CellBorders, borders & (fmt::OwnBorders | fmt::AllSides));
+            if (cf != cell.format()) cell.setFormat(cf);
+        };
+        cellFormat();
         QTextCursor cc = cell.firstCursorPosition();
         if (rs > 1 || cs > 1) {  // merging joins the empty paragraphs of the merged cells
             cc.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
             cc.removeSelectedText();
         }
         readFlow(cc, depth + 1);
+        cell = t->cellAt(r, col);
+        cellFormat();
     }
+    fmt::applyCellBorders(t);
     c.setPosition(t->lastPosition() + 1);
 }
 

@@ -18,6 +18,8 @@ public:
                bool insertMode);
     void readFlow(QTextCursor& c, int depth = 0);
     bool damaged() const { return m_damaged; }
+    // Cells carry a byte of their own borders (stored version 3).
+    void setCellBorders(bool on) { m_cellBorders = on; }
 
 private:
     void readBlock(QTextCursor& c, bool newBlock, bool keepFormat);
@@ -30,6 +32,7 @@ private:
     std::vector<int> m_styles, m_paras;
     bool m_insert;
     bool m_damaged = false;
+    bool m_cellBorders = false;
 };
 
 }  // namespace richtext

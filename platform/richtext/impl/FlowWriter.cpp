@@ -129,6 +129,7 @@ void FlowWriter::writeTable(QTextTable* t) {
             m_out.count(quint32(cell.columnSpan()));
             m_out.u8(int(cf.verticalAlignment()));
             m_out.color(cf.hasProperty(QTextFormat::BackgroundBrush) ? cf.background().color() : QColor());
+            if (m_cellBorders) m_out.u8(cf.intProperty(fmt::CellBorders) & 0xff);
             writeFlow(cell.begin());
         }
     }

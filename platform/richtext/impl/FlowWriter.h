@@ -10,7 +10,9 @@ class Document;
 
 class FlowWriter {
 public:
-    FlowWriter(const Document& doc, ByteWriter& out) : m_doc(doc), m_out(out) {}
+    // cellBorders: write each cell's own borders (stored version 3).
+    FlowWriter(const Document& doc, ByteWriter& out, bool cellBorders = false)
+        : m_doc(doc), m_out(out), m_cellBorders(cellBorders) {}
     void writeFlow(QTextFrame::iterator begin);
 
 private:
@@ -18,6 +20,7 @@ private:
     void writeTable(QTextTable* table);
     const Document& m_doc;
     ByteWriter& m_out;
+    bool m_cellBorders;
 };
 
 }  // namespace richtext

@@ -1,7 +1,9 @@
 #include "platform/richtext/impl/Formats.h"
 
+#include <QTextDocument>
 #include <QTextLength>
 #include <QTextTable>
+#include <functional>
 
 namespace richtext::fmt {
 
@@ -66,6 +68,87 @@ void setTableGrid(QTextTableFormat& f) {
     f.setBorderCollapse(false);
     f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     f.setBorderBrush(Qt::black);
+}
+
+int visibleSides(const QTextTableCell& cell, bool grid) {
+    const int own = cell.format().intProperty(CellBorders);
+    return (own & OwnBorders) ? (own & AllSides) : grid ? AllSides : 0;
+}
+
+namespace {
+
+bool hasOwnBorders(const QTextTable* t) {
+    for (int r = 0; r < t->rows(); ++r)
+        for (int c = 0; c < t->columns(); ++c)
+            if (t->cellAt(r, c).format().intProperty(CellBorders) & OwnBorders) return true;
+    return false;
+}
+
+const QTextFormat::Property sideWidth[] = {QTextFormat::TableCellLeftBorder, QTextFormat::TableCellTopBorder,
+                                           QTextFormat::TableCellRightBorder, QTextFormat::TableCellBottomBorder};
+const QTextFormat::Property sideStyle[] = {QTextFormat::TableCellLeftBorderStyle, QTextFormat::TableCellTopBorderStyle,
+                                           QTextFormat::TableCellRightBorderStyle,
+                                           QTextFormat::TableCellBottomBorderStyle};
+const QTextFormat::Property sideBrush[] = {QTextFormat::TableCellLeftBorderBrush, QTextFormat::TableCellTopBorderBrush,
+                                           QTextFormat::TableCellRightBorderBrush,
+                                           QTextFormat::TableCellBottomBorderBrush};
+
+}  // namespace
+
+void applyCellBorders(QTextTable* t) {
+    if (!t) return;
+    QTextTableFormat tf = t->format();
+    const bool own = hasOwnBorders(t);
+    if (tf.borderCollapse() != own) {
+        tf.setBorderCollapse(own);
+        t->setFormat(tf);
+    }
+    const bool grid = tf.border() > 0;
+    const double width = std::max(1.0, tf.border());
+    for (int r = 0; r < t->rows(); ++r)
+        for (int c = 0; c < t->columns(); ++c) {
+            QTextTableCell cell = t->cellAt(r, c);
+            if (cell.row() != r || cell.column() != c) continue;
+            QTextCharFormat f = cell.format();
+            const QTextCharFormat before = f;
+            const int mine = visibleSides(cell, grid);
+            for (int side = 0; side < 4; ++side) {
+                if (!own) {
+                    f.clearProperty(sideWidth[side]);
+                    f.clearProperty(sideStyle[side]);
+                    f.clearProperty(sideBrush[side]);
+                    continue;
+                }
+                // Qt draws the wider of two touching sides: an edge a cell's own borders
+                // hide is hidden on both cells.
+                bool shown = mine & (1 << side);
+                const bool vertical = side == 0 || side == 2;
+                const int span = vertical ? cell.rowSpan() : cell.columnSpan();
+                for (int i = 0; shown && i < span; ++i) {
+                    const int nr = vertical ? r + i : side == 1 ? r - 1 : r + cell.rowSpan();
+                    const int nc = vertical ? (side == 0 ? c - 1 : c + cell.columnSpan()) : c + i;
+                    if (nr < 0 || nc < 0 || nr >= t->rows() || nc >= t->columns()) continue;
+                    // A neighbour that follows the grid hides nothing of a cell's own.
+                    const int other = t->cellAt(nr, nc).format().intProperty(CellBorders);
+                    shown = !(other & OwnBorders) || (other & (1 << ((side + 2) % 4)));
+                }
+                f.setProperty(sideWidth[side], shown ? width : 0.0);
+                f.setProperty(sideStyle[side], shown ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+                f.setProperty(sideBrush[side], QBrush(Qt::black));
+            }
+            if (f != before) cell.setFormat(f);
+        }
+}
+
+bool hasCellBorders(const QTextDocument* part) {
+    std::function<bool(QTextFrame*)> walk = [&](QTextFrame* frame) {
+        for (QTextFrame* child : frame->childFrames()) {
+            if (auto* t = qobject_cast<QTextTable*>(child); t && hasOwnBorders(t)) return true;
+            if (walk(child)) return true;
+        }
+        return false;
+    };
+    return part && walk(part->rootFrame());
 }
 
 VAlign vAlign(const QTextCharFormat& f) {

@@ -9,6 +9,10 @@
 #include <QTextCursor>
 #include <QTextTableFormat>
 
+class QTextDocument;
+class QTextTable;
+class QTextTableCell;
+
 namespace richtext::fmt {
 
 enum Property {
@@ -20,9 +24,13 @@ enum Property {
     Checked,                                  // bool, check boxes
     ParaNo,                                   // int: paragraph style of a block
     BlockKind,                                // int: BlockKindValue
+    CellBorders,                              // int on a table cell: OwnBorders | visible sides
 };
 
 enum BlockKindValue { NormalBlock = 0, BreakBlock = 1, LineBlock = 2 };
+
+// Sides of a table cell; a cell with borders of its own carries OwnBorders with its visible sides.
+enum BorderSide { LeftSide = 1, TopSide = 2, RightSide = 4, BottomSide = 8, AllSides = 15, OwnBorders = 16 };
 
 constexpr int CheckBoxObject = QTextFormat::UserObject + 1;
 constexpr double CheckBoxSize = 13;
@@ -35,6 +43,12 @@ int blockKind(const QTextBlockFormat& f);
 void setParagraphCaretFormat(QTextCursor& c, const QTextCharFormat& f);
 // The grid every table is drawn with: solid black lines between cells.
 void setTableGrid(QTextTableFormat& f);
+// Turns the cells' own borders into Qt's: a table with such cells is drawn collapsed, each
+// edge hidden when a cell on either side hides it; without them the table shows its grid.
+void applyCellBorders(QTextTable* t);
+// Visible sides of a cell: its own, else all with the grid on and none with it off.
+int visibleSides(const QTextTableCell& cell, bool grid);
+bool hasCellBorders(const QTextDocument* part);
 VAlign vAlign(const QTextCharFormat& f);
 void setVAlign(QTextCharFormat& f, VAlign a);
 

@@ -2,6 +2,7 @@
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -103,27 +104,71 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     }
 }
 
+int RtfReader::depth() const { return m_st.itap >= 0 ? m_st.itap : m_st.inTable ? 1 : 0; }
+
+int RtfReader::rowLevel() const { return m_st.nestProps ? std::max(2, depth()) : 1; }
+
+RtfReader::Level& RtfReader::level(int d) {
+    d = std::clamp(d, 1, stored::MaxDepth);
+    while (m_levels.size() < d) m_levels.push_back({});
+    return m_levels[d - 1];
+}
+
+void RtfReader::closeDeeper(int d) {
+    while (m_levels.size() > std::max(d, 1)) {
+        Level inner = m_levels.takeLast();
+        if (inner.rows.empty()) continue;  // rows never ended are dropped
+        Paragraph p;
+        p.table = std::move(inner.rows);
+        m_levels.last().cell.paragraphs << p;
+    }
+}
+
 void RtfReader::endParagraph(bool cellEnd) {
-    if (m_st.inTable || cellEnd) {
+    int d = depth();
+    if (cellEnd) d = std::max(d, 1);
+    if (d > 0) {
+        closeDeeper(d);
+        Level& l = level(d);
         if (m_para.runs.isEmpty()) m_para.style = m_st.para;
-        m_cell.paragraphs << m_para;
+        l.cell.paragraphs << m_para;
         m_para = {};
         if (cellEnd) {
-            // Cells gather in the open row until \row.
-            m_openCells << m_cell;
-            m_cell = {};
+            // Cells gather in the open row until \row (\nestrow in a nested table).
+            l.openCells << l.cell;
+            l.cell = {};
         }
         return;
     }
-    if (!m_rows.isEmpty()) flushTable();
+    if (!m_levels.isEmpty()) flushTable();
     QTextCursor& c = cursorFor(m_paraDest);
     emitParagraph(m_para, c);
     m_para = {};
 }
 
+void RtfReader::endRow(int d) {
+    closeDeeper(d);
+    Level& l = level(d);
+    l.rows.push_back(Row{{}, l.rowDef});
+    std::swap(l.rows.back().cells, l.openCells);
+    l.openCells.clear();
+}
+
 void RtfReader::flushTable() {
-    QList<Row> rows = std::move(m_rows);
-    m_rows.clear();
+    closeDeeper(1);
+    std::vector<Row> rows = m_levels.isEmpty() ? std::vector<Row>{} : std::move(m_levels.first().rows);
+    m_levels.clear();
+    if (rows.empty()) return;
+    // The table goes in after the paragraph before it, as it was written; a paragraph of
+    // its own there would grow the document at every load.
+    QTextCursor& c = cursorFor(m_paraDest);
+    const int pi = part(m_paraDest);
+    QTextTable* t = putTable(c, rows);
+    c.setPosition(t->lastPosition() + 1);
+    m_fresh[pi] = true;
+}
+
+QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     // The grid: every right edge of every row; a cell spans the grid columns up to its edge.
     QList<int> edges;
     for (const Row& r : rows)
@@ -136,13 +181,11 @@ void RtfReader::flushTable() {
     for (const Row& r : rows) columns = std::max(columns, int(r.cells.size()) - int(r.def.edges.size()) + int(grid.size()));
     columns = std::max(1, columns);
 
-    QTextCursor& c = cursorFor(m_paraDest);
-    const int pi = part(m_paraDest);
-    if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
     QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns);
-    struct Span { int row, col, rows, cols; };
+    struct Span { int row, col, rows, cols, borders; };
     QList<Span> spans;
-    for (int r = 0; r < rows.size(); ++r) {
+    bool ownBorders = false;
+    for (int r = 0; r < int(rows.size()); ++r) {
         const Row& row = rows[r];
         int col = 0, left = 0;
         for (int i = 0; i < row.cells.size() && col < columns; ++i) {
@@ -157,18 +200,27 @@ void RtfReader::flushTable() {
             }
             span = std::min(span, columns - col);
             const int merge = i < row.def.merge.size() ? row.def.merge[i] : 0;
+            const int borders = i < row.def.borders.size() ? row.def.borders[i] : 0;
+            // Borders the file gives, except all four shown everywhere, become the cells' own.
+            if ((borders >> 4) && (borders & fmt::AllSides) != fmt::AllSides) ownBorders = true;
             if ((merge & 2) && !spans.isEmpty() && spans.last().row == r) {
                 spans.last().cols += span;
             } else if (merge & 8) {
                 for (Span& s : spans)
                     if (s.col == col && s.row + s.rows == r) s.rows += 1;
             } else {
-                spans << Span{r, col, 1, span};
+                spans << Span{r, col, 1, span, borders};
                 QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
-                bool first = true;
+                bool reuse = true;  // the cell's first paragraph, and the one after a nested table
                 for (const Paragraph& p : row.cells[i].paragraphs) {
-                    if (!first) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
-                    first = false;
+                    if (!p.table.empty()) {
+                        QTextTable* inner = putTable(cc, p.table);
+                        cc.setPosition(inner->lastPosition() + 1);
+                        reuse = true;
+                        continue;
+                    }
+                    if (!reuse) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
+                    reuse = false;
                     m_doc.setParagraphStyle(cc, m_doc.styles().findOrAppendParaStyle(p.style));
                     for (const Run& run : p.runs)
                         if (run.picture.isEmpty()) m_doc.insertText(cc, run.text, run.styleNo);
@@ -180,8 +232,16 @@ void RtfReader::flushTable() {
     }
     for (const Span& s : spans)
         if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
-    c.setPosition(t->lastPosition() + 1);
-    m_fresh[pi] = true;
+    if (ownBorders) {
+        for (const Span& s : spans) {
+            QTextTableCell cell = t->cellAt(s.row, s.col);
+            QTextCharFormat f = cell.format();
+            f.setProperty(fmt::CellBorders, fmt::OwnBorders | (s.borders & fmt::AllSides));
+            cell.setFormat(f);
+        }
+        fmt::applyCellBorders(t);
+    }
+    return t;
 }
 
 void RtfReader::control(const QByteArray& w, bool has, int n) {
@@ -214,7 +274,8 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
              w == "fldinst" || w == "themedata" || w == "colorschememapping" || w == "latentstyles" ||
              w == "datastore" || w == "xmlnstbl" || w == "rsidtbl" || w == "generator" || w == "pntext" ||
              w == "listtext" || w == "headerl" || w == "headerr" || w == "footerl" || w == "footerr" ||
-             w == "headerf" || w == "footerf" || w == "object" || w == "shp" || w == "nonshppict")
+             w == "headerf" || w == "footerf" || w == "object" || w == "shp" || w == "nonshppict" ||
+             w == "nonesttables")
         s.dest = Skip;
     else if (w == "header" || w == "footer") {
         if (!m_para.runs.isEmpty()) endParagraph(false);
@@ -234,7 +295,7 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     }
     else if (w == "par") endParagraph(false);
     else if (w == "cell") endParagraph(true);
-    else if (w == "nestcell") endParagraph(false);
+    else if (w == "nestcell") endParagraph(true);
     else if (w == "line") text(QString(QChar::LineSeparator));
     else if (w == "tab") text(QStringLiteral("\t"));
     else if (w == "page") m_para.pageBreak = true;
@@ -246,19 +307,38 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
         s = State{};
         s.inTable = t, s.para = p, s.dest = d, s.uc = uc;
     }
-    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; }
+    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; s.itap = -1; }
     else if (w == "intbl") s.inTable = true;
-    else if (w == "trowd") { m_rowDef = {}; m_pendingMerge = 0; }
-    else if (w == "clmgf") m_pendingMerge |= 1;
-    else if (w == "clmrg") m_pendingMerge |= 2;
-    else if (w == "clvmgf") m_pendingMerge |= 4;
-    else if (w == "clvmrg") m_pendingMerge |= 8;
-    else if (w == "cellx") { m_rowDef.edges << n; m_rowDef.merge << m_pendingMerge; m_pendingMerge = 0; }
-    else if (w == "row") {
+    else if (w == "itap" && has) s.itap = std::clamp(n, 0, stored::MaxDepth);
+    else if (w == "nesttableprops") s.nestProps = true;
+    else if (w == "trowd") { Level& l = level(rowLevel()); l.rowDef = {}; l.pendingMerge = 0; l.pendingBorders = 0; l.borderSide = 0; }
+    else if (w == "clmgf") level(rowLevel()).pendingMerge |= 1;
+    else if (w == "clmrg") level(rowLevel()).pendingMerge |= 2;
+    else if (w == "clvmgf") level(rowLevel()).pendingMerge |= 4;
+    else if (w == "clvmrg") level(rowLevel()).pendingMerge |= 8;
+    else if (w == "clbrdrl" || w == "clbrdrt" || w == "clbrdrr" || w == "clbrdrb") {
+        // A side named is shown unless its border says none.
+        Level& l = level(rowLevel());
+        l.borderSide = w == "clbrdrl" ? fmt::LeftSide : w == "clbrdrt" ? fmt::TopSide : w == "clbrdrr" ? fmt::RightSide : fmt::BottomSide;
+        l.pendingBorders |= l.borderSide | (l.borderSide << 4);
+    }
+    else if (w.startsWith("trbrdr") && !m_levels.isEmpty()) level(rowLevel()).borderSide = 0;
+    else if ((w == "brdrnone" || w == "brdrtbl" || (w == "brdrw" && n <= 0)) && !m_levels.isEmpty() &&
+             level(rowLevel()).borderSide)
+        level(rowLevel()).pendingBorders &= ~level(rowLevel()).borderSide;
+    else if (w == "cellx") {
+        Level& l = level(rowLevel());
+        l.rowDef.edges << n;
+        l.rowDef.merge << l.pendingMerge;
+        l.rowDef.borders << l.pendingBorders;
+        l.pendingMerge = 0;
+        l.pendingBorders = 0;
+        l.borderSide = 0;
+    }
+    else if (w == "row" || w == "nestrow") {
+        const int d = w == "row" ? 1 : std::max(2, depth());
         if (!m_para.runs.isEmpty()) endParagraph(true);
-        m_rows << Row{{}, m_rowDef};
-        std::swap(m_rows.last().cells, m_openCells);
-        m_openCells.clear();
+        endRow(d);
     }
     else if (w == "f" && has) s.font = n;
     else if (w == "fs" && has) s.halfPoints = std::clamp(n, 2, 3276);
@@ -318,7 +398,11 @@ LoadResult RtfReader::read(const QByteArray& in) {
             if (ch == '{') {
                 m_stack.push_back(m_st);
                 ++depth;
-                if (i + 2 < in.size() && in[i + 1] == '\\' && in[i + 2] == '*') m_st.dest = Skip, i += 2;
+                // Unknown {\* groups are skipped; the row definitions of nested tables are read.
+                if (i + 2 < in.size() && in[i + 1] == '\\' && in[i + 2] == '*') {
+                    i += 2;
+                    if (in.mid(i + 1, 15) != "\\nesttableprops") m_st.dest = Skip;
+                }
                 continue;
             }
             if (m_st.dest == FontTable && m_fontNo >= 0 && !m_fontName.isEmpty()) {
@@ -343,7 +427,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
             const bool leavingPart = (m_st.dest == Header || m_st.dest == Footer) &&
                                      (m_stack.isEmpty() || m_stack.last().dest != m_st.dest);
             if (leavingPart && !m_para.runs.isEmpty()) endParagraph(false);
-            if (leavingPart && !m_rows.isEmpty()) flushTable();
+            if (leavingPart && !m_levels.isEmpty()) flushTable();
             if (m_stack.isEmpty()) break;
             m_st = m_stack.takeLast();
             if (leavingPart) m_paraDest = outputDest();
@@ -420,7 +504,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
     }
     flushBytes();
     if (!m_para.runs.isEmpty() || m_st.inTable) endParagraph(false);
-    if (!m_rows.isEmpty()) flushTable();
+    if (!m_levels.isEmpty()) flushTable();
     return {};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Reads RTF into a document: a small tokenizer with a group stack; text and paragraph
 // formats become styles of the document's sheet (found or appended), tables are gathered
-// row by row and put in once complete.
+// row by row and put in once complete; a table nested in a cell (\itap, \nestcell,
+// \nestrow) is gathered at its own level and goes into its cell as one of its paragraphs.
 
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/TextStyle.h"
@@ -10,8 +11,10 @@
 #include <QHash>
 #include <QList>
 #include <QStringDecoder>
+#include <vector>
 
 class QTextCursor;
+class QTextTable;
 
 namespace richtext {
 
@@ -29,10 +32,12 @@ public:
         QByteArray picture;  // encoded picture instead of text
         double pictureW = 0, pictureH = 0;
     };
+    struct Row;
     struct Paragraph {
         ParaStyle style;
         QList<Run> runs;
         bool pageBreak = false;
+        std::vector<Row> table;  // not empty: a nested table stands here instead of text
     };
     struct Cell {
         QList<Paragraph> paragraphs;
@@ -40,6 +45,7 @@ public:
     struct RowDef {
         QList<int> edges;  // right edges in twips
         QList<int> merge;  // 1 first of a horizontal merge, 2 merged, 4 first vertical, 8 merged vertical
+        QList<int> borders;  // per cell: visible sides | 16 for each side given (<< 4)
     };
     struct Row {
         QList<Cell> cells;
@@ -57,6 +63,8 @@ private:
         int uc = 1;
         double expand = 0;
         bool inTable = false;
+        int itap = -1;          // table nesting of the paragraph; -1: by \intbl
+        bool nestProps = false; // inside {\*\nesttableprops}: row definitions of a nested table
         bool doubleByte = false;
         ParaStyle para;
         bool picPng = true;
@@ -65,7 +73,17 @@ private:
     void control(const QByteArray& word, bool hasParam, int param);
     void text(const QString& s);
     void endParagraph(bool cellEnd);
+    // The gathered tables are complete: into the output at the paragraph's place.
     void flushTable();
+    QTextTable* putTable(QTextCursor& c, const std::vector<Row>& rows);
+    // Table level of the current paragraph (0: none) and of the row definition being read.
+    int depth() const;
+    int rowLevel() const;
+    struct Level;
+    Level& level(int depth);
+    // Levels deeper than `depth` are complete tables: each goes into the cell above it.
+    void closeDeeper(int depth);
+    void endRow(int depth);
     void emitParagraph(const Paragraph& p, QTextCursor& c);
     int currentStyle() const;
     QTextCursor& cursorFor(Dest d);
@@ -86,11 +104,16 @@ private:
     QByteArray m_pendingBytes;  // \'hh bytes waiting for the decoder
     int m_skipChars = 0;
     Paragraph m_para;
-    Cell m_cell;
-    QList<Row> m_rows;
-    QList<Cell> m_openCells;
-    RowDef m_rowDef;
-    int m_pendingMerge = 0;
+    struct Level {
+        Cell cell;
+        QList<Cell> openCells;
+        std::vector<Row> rows;
+        RowDef rowDef;
+        int pendingMerge = 0;
+        int pendingBorders = 0;
+        int borderSide = 0;  // side of the \clbrdr word being read
+    };
+    QList<Level> m_levels;  // index 0: the top-level table
     QTextCursor* m_cursors[3];
     bool m_fresh[3] = {true, true, true};
     Dest m_paraDest = Normal;

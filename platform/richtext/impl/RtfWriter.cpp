@@ -69,11 +69,12 @@ void RtfWriter::writeText(const QString& text, QByteArray& out) {
     }
 }
 
-void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, bool inTable, bool lastInCell) {
+void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) {
     const QTextBlockFormat bf = block.blockFormat();
     const ParaStyle& p = m_doc.styles().paraStyle(bf.intProperty(fmt::ParaNo));
     out += "\\pard";
-    if (inTable) out += "\\intbl";
+    if (depth > 0) out += "\\intbl";
+    if (depth > 1) out += num("\\itap", depth);
     const Qt::Alignment h = p.alignment & Qt::AlignHorizontal_Mask;
     out += h == Qt::AlignHCenter ? "\\qc" : h == Qt::AlignRight ? "\\qr" : h == Qt::AlignJustify ? "\\qj" : "\\ql";
     if (p.leftIndent) out += num("\\li", twips(p.leftIndent));
@@ -114,37 +115,50 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, bool inTabl
         }
         out += '}';
     }
-    if (inTable && lastInCell) out += "\\cell\n";
-    else out += kind == fmt::BreakBlock ? "\\par\\page\n" : "\\par\n";
+    out += kind == fmt::BreakBlock ? "\\par\\page\n" : "\\par\n";
 }
 
-void RtfWriter::writeFrame(QTextFrame* frame, QByteArray& out, bool inTable) {
+void RtfWriter::writeFrame(QTextFrame* frame, QByteArray& out) {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
-            if (auto* t = qobject_cast<QTextTable*>(child)) {
-                // Tables inside cells are written as their text: plain RTF rows cannot nest.
-                if (inTable) writeTableAsText(t, out);
-                else writeTable(t, out);
-            }
+            if (auto* t = qobject_cast<QTextTable*>(child)) writeTable(t, out, 1, m_doc.bodyRect().width());
             continue;
         }
-        writeBlock(it.currentBlock(), out, inTable, false);
+        writeBlock(it.currentBlock(), out, 0);
     }
 }
 
-void RtfWriter::writeTableAsText(QTextTable* t, QByteArray& out) {
-    for (int r = 0; r < t->rows(); ++r)
-        for (int c = 0; c < t->columns(); ++c) {
-            const QTextTableCell cell = t->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c) continue;
-            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid() && b.position() <= cell.lastPosition();
-                 b = b.next())
-                writeBlock(b, out, true, false);
+QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& edges) {
+    const QTextTableFormat tf = t->format();
+    const double border = tf.border();
+    QByteArray out = "\\trowd" + num("\\trgaph", twips(tf.cellPadding()));
+    for (int c = 0; c < t->columns(); ++c) {
+        const QTextTableCell cell = t->cellAt(r, c);
+        if (cell.row() != r) out += "\\clvmrg";
+        else if (cell.rowSpan() > 1) out += "\\clvmgf";
+        if (cell.column() != c) out += "\\clmrg";
+        else if (cell.columnSpan() > 1) out += "\\clmgf";
+        const QTextCharFormat cf = t->cellAt(cell.row(), cell.column()).format();
+        switch (cf.verticalAlignment()) {
+        case QTextCharFormat::AlignMiddle: out += "\\clvertalc"; break;
+        case QTextCharFormat::AlignBottom: out += "\\clvertalb"; break;
+        default: break;
         }
+        // Every side is written, shown or not, so a table without lines stays so.
+        const QTextTableCellFormat cell4 = cf.toTableCellFormat();
+        const std::pair<const char*, double> sides[] = {
+            {"\\clbrdrt", tf.borderCollapse() ? cell4.topBorder() : border},
+            {"\\clbrdrl", tf.borderCollapse() ? cell4.leftBorder() : border},
+            {"\\clbrdrb", tf.borderCollapse() ? cell4.bottomBorder() : border},
+            {"\\clbrdrr", tf.borderCollapse() ? cell4.rightBorder() : border}};
+        for (const auto& [side, width] : sides)
+            out += side + (width > 0 ? "\\brdrs" + num("\\brdrw", twips(width)) : QByteArray("\\brdrnone"));
+        out += num("\\cellx", twips(edges[c]));
+    }
+    return out;
 }
 
-void RtfWriter::writeTable(QTextTable* t, QByteArray& out) {
-    const double width = m_doc.bodyRect().width();
+void RtfWriter::writeTable(QTextTable* t, QByteArray& out, int depth, double width) {
     const QList<QTextLength> widths = t->format().columnWidthConstraints();
     QList<double> edges;
     double x = 0;
@@ -155,49 +169,34 @@ void RtfWriter::writeTable(QTextTable* t, QByteArray& out) {
         x += w;
         edges << x;
     }
-    const double border = t->format().border();
+    const QByteArray itap = depth > 1 ? num("\\itap", depth) : QByteArray();
+    const QByteArray cellEnd = depth > 1 ? "\\nestcell\n" : "\\cell\n";
     for (int r = 0; r < t->rows(); ++r) {
-        out += "\\trowd" + num("\\trgaph", twips(t->format().cellPadding()));
-        for (int c = 0; c < t->columns(); ++c) {
-            const QTextTableCell cell = t->cellAt(r, c);
-            if (cell.row() != r) out += "\\clvmrg";
-            else if (cell.rowSpan() > 1) out += "\\clvmgf";
-            if (cell.column() != c) out += "\\clmrg";
-            else if (cell.columnSpan() > 1) out += "\\clmgf";
-            switch (cell.format().verticalAlignment()) {
-            case QTextCharFormat::AlignMiddle: out += "\\clvertalc"; break;
-            case QTextCharFormat::AlignBottom: out += "\\clvertalb"; break;
-            default: break;
-            }
-            if (border > 0)
-                for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
-                    out += side + QByteArray("\\brdrs") + num("\\brdrw", twips(border));
-            out += num("\\cellx", twips(edges[c]));
-        }
-        out += '\n';
+        if (depth == 1) out += rowDefinition(t, r, edges) + '\n';
         for (int c = 0; c < t->columns(); ++c) {
             const QTextTableCell cell = t->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) {
-                out += "\\pard\\intbl\\cell\n";  // the merged-away cell stays empty
+                out += "\\pard\\intbl" + itap + cellEnd;  // the merged-away cell stays empty
                 continue;
             }
+            const double cellWidth = edges[cell.column() + cell.columnSpan() - 1] - (c > 0 ? edges[c - 1] : 0);
             QByteArray content;
             // Write the cell's flow, then turn its last paragraph end into the cell end.
             for (QTextFrame::iterator it = cell.begin(); it != cell.end(); ++it) {
-                if (auto* inner = qobject_cast<QTextTable*>(it.currentFrame())) {
-                    writeTableAsText(inner, content);
-                } else if (!it.currentFrame()) {
-                    writeBlock(it.currentBlock(), content, true, false);
-                }
+                if (auto* inner = qobject_cast<QTextTable*>(it.currentFrame()))
+                    writeTable(inner, content, depth + 1, cellWidth);
+                else if (!it.currentFrame())
+                    writeBlock(it.currentBlock(), content, depth);
             }
             if (content.endsWith("\\par\n")) content.chop(5);
-            out += content + "\\cell\n";
+            out += content + cellEnd;
         }
-        out += "\\row\n";
+        if (depth == 1) out += "\\row\n";
+        else out += "{\\*\\nesttableprops" + rowDefinition(t, r, edges) + "\\nestrow}{\\nonesttables\\par}\n";
     }
 }
 
-void RtfWriter::writePart(QTextDocument* part, QByteArray& out) { writeFrame(part->rootFrame(), out, false); }
+void RtfWriter::writePart(QTextDocument* part, QByteArray& out) { writeFrame(part->rootFrame(), out); }
 
 QByteArray RtfWriter::write() {
     QByteArray body, header, footer;

@@ -23,11 +23,13 @@ public:
 
 private:
     void writePart(QTextDocument* part, QByteArray& out);
-    void writeFrame(QTextFrame* frame, QByteArray& out, bool inTable);
-    void writeBlock(const QTextBlock& block, QByteArray& out, bool inTable, bool lastInCell);
-    void writeTable(QTextTable* table, QByteArray& out);
-    // Tables inside cells are written as their text: plain RTF rows cannot nest.
-    void writeTableAsText(QTextTable* table, QByteArray& out);
+    void writeFrame(QTextFrame* frame, QByteArray& out);
+    // depth: table nesting of the paragraph (0 outside tables).
+    void writeBlock(const QTextBlock& block, QByteArray& out, int depth);
+    // A table at nesting `depth` (1 top level) in `width` pixels; nested tables are
+    // written with \itap, \nestcell and \nestrow.
+    void writeTable(QTextTable* table, QByteArray& out, int depth, double width);
+    QByteArray rowDefinition(QTextTable* table, int row, const QList<double>& edges);
     void writeText(const QString& text, QByteArray& out);
     QByteArray runFormat(const TextStyle& s);
     int fontIndex(const QString& family);

@@ -8,6 +8,9 @@ constexpr int Version = 1;
 // Version 2 adds a byte of further character effects to each text style and a background
 // and a no-wrap flag to each paragraph style; documents without them stay version 1.
 constexpr int ExtendedVersion = 2;
+// Version 3 is version 2 with a byte of the cell's own borders on each table cell;
+// documents without such cells stay version 1 or 2.
+constexpr int CellBorderVersion = 3;
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };

@@ -1,0 +1,29 @@
+#include "doctor/BarcodeRequest.h"
+
+#include "core/TDMod.h"
+#include "platform/os/CopyDataServer.h"
+
+#include <QStringDecoder>
+#include <QtGlobal>
+
+#include <unistd.h>
+
+QString BarcodeRequest::ServerName() {
+    const QString forced = qEnvironmentVariable("EMR_BARCODE_SOCKET");
+    if (!forced.isEmpty()) return forced;
+    return QStringLiteral("emr-barcode-%1").arg(getuid());
+}
+
+QString BarcodeRequest::Text(const char* lpData, qsizetype cbData) {
+    if (!lpData || cbData <= 0) return QString();
+    const QByteArray bytes(lpData, qstrnlen(lpData, size_t(cbData)));
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? TDMod::AnsiToWide(bytes) : text;
+}
+
+QByteArray BarcodeRequest::Bytes(const QString& barcode) { return barcode.toLocal8Bit(); }
+
+bool BarcodeRequest::Send(const QString& barcode, int timeoutMs) {
+    return os::SendCopyData(ServerName(), 0, Bytes(barcode), timeoutMs);
+}

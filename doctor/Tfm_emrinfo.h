@@ -1,0 +1,25 @@
+#pragma once
+// The news window "Pavrel资讯": the maker's news page, and the box "下次不再自动弹出" that
+// decides whether the main window opens it at the next start (local file only).
+
+#include <QDialog>
+
+class QCheckBox;
+class QNetworkAccessManager;
+class QTextBrowser;
+
+class Tfm_emrinfo : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfm_emrinfo(QWidget* owner = nullptr);
+
+    void CheckBoxClick();
+
+    QTextBrowser* CppWebBrowser;
+    QCheckBox* CheckBox;   // hidden until the caller shows it
+
+private:
+    void navigate(const QString& address);
+
+    QNetworkAccessManager* network_;
+};

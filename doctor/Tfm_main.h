@@ -1,0 +1,200 @@
+#pragma once
+// The doctor workstation's main window: a tool bar with two drop-down menus, a notebook
+// with the patient list (page 0) and the record window (page 1), the left panel
+// "病历列表" with the current stay's record tree and patient panel, the right-hand tool
+// panels of the record page, and a status bar. The embedded pages talk to it with window
+// messages; another program of the same user can make a patient current by barcode.
+
+#include <QDialog>
+#include <QString>
+#include <functional>
+#include <memory>
+
+class PatientPanel;
+class PatientRecordTree;
+class QAction;
+class QButtonGroup;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QStackedWidget;
+class QStatusBar;
+class QTimer;
+class QToolBar;
+class TMenuControl;
+class Tfm_BrList;
+class Tfm_Edit;
+class Tfm_emrinfo;
+namespace os {
+class CopyDataServer;
+}
+namespace ui {
+class NoticeWindow;
+class ToolPanelTab;
+}
+
+class Tfm_main : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfm_main(QWidget* owner = nullptr);
+    ~Tfm_main() override;
+
+    // The caption of the design, before the version text.
+    static QString DesignCaption() { return QStringLiteral("PavrelEMR V4.3.1"); }
+    // Title and display time of ShowPopupMessage.
+    static QString NoticeTitle() { return QStringLiteral("Pavrel消息"); }
+    static constexpr int NoticeMilliseconds = 15000;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // --- the record tree and the patient panel ---
+    void LoadRecordTree();
+    void ShowPatientInfo();
+    void SelectRecordNode(const QString& recordNumber);
+    void SelectPatientByBarcode(const QString& barcode);
+    // The text of a barcode request; dwData is ignored.
+    void BarcodeRequested(const QByteArray& data);
+
+    // --- the right-hand panels of the record page; their loaders are filled in by the
+    //     sub-template, data-group and typical-case panels ---
+    virtual void AdvEdit1Change();
+    virtual void ResetDataGroupPanel();
+    virtual void LoadTypicalCases(const QString& department, int kind);
+    virtual void LoadDataGroup(const QString& dataGroupId);
+    virtual void LoadDocDataGroups();
+    // The business item id of the active record (message 4009); empty until then.
+    QString SubTemplateFilter;
+
+    // --- notice and message service ---
+    void ShowPopupMessage(const QString& text);
+    // The message-service caller (local file only); nothing invokes it from the form.
+    void Button1Click();
+    // Asks the message service for its message; an empty text when there is none. By
+    // default: the maker's site must answer, then SystemMsg is called.
+    using MessageService = std::function<QString()>;
+    void SetMessageService(MessageService service) { messageService_ = std::move(service); }
+    static QString AskMessageService();
+
+    // --- tool bar and menus ---
+    void btn_brlbClick();
+    void btn_mbglClick();
+    void btn_datagroupClick();
+    void btn_yzClick();
+    void btn_zmbClick();
+    void btn_gztxClick();
+    void btn_ckbgClick();
+    void btn_CloseClick();
+    void btn_emrinfoClick();
+    void btn_ShowRzClick();
+    void N1Click();
+    void N331Click();
+    void N2Click();
+    void N7Click();
+    void N12Click();
+    void N15Click();
+    void N3Click();
+    void N4Click();   // also N9
+    void mniN5Click();
+    void N5Click();
+
+    // --- state ---
+    Tfm_BrList* BrList() const { return brList_; }
+    Tfm_Edit* Editor() const { return edit_; }
+    const TMenuControl* MenuControl() const { return menuControl_.get(); }
+    // Whether the news window was opened at start (local file, IsAuto on).
+    bool NewsOpenedAtStart() const { return newsOpenedAtStart_; }
+    Tfm_emrinfo* News() const { return news_; }
+    // The barcode socket, listening while the window lives.
+    const os::CopyDataServer* BarcodeServer() const { return barcodeServer_; }
+
+    // --- controls ---
+    QToolBar* AdvToolBar1 = nullptr;
+    QAction* AdvToolBarButton9 = nullptr;   // the logo
+    QAction* btn_brlb = nullptr;
+    QAction* btn_mbgl = nullptr;
+    QAction* btn_datagroup = nullptr;
+    QAction* btn_zsk = nullptr;
+    QAction* btn_yz = nullptr;
+    QAction* btn_xtgl = nullptr;
+    QAction* btn_zmb = nullptr;
+    QAction* btn_gztx = nullptr;
+    QAction* btn_emrinfo = nullptr;
+    QAction* btn_ckbg = nullptr;
+    QAction* btn_Close = nullptr;
+    QMenu* AdvPopupMenu1 = nullptr;   // knowledge
+    QAction* N1 = nullptr;
+    QAction* N331 = nullptr;
+    QAction* N2 = nullptr;
+    QMenu* AdvPopupMenu2 = nullptr;   // system
+    QAction* N7 = nullptr;
+    QAction* N12 = nullptr;
+    QAction* N15 = nullptr;
+    QAction* N3 = nullptr;
+    QAction* N4 = nullptr;
+    QAction* mniN5 = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N9 = nullptr;
+
+    QStackedWidget* nb_main = nullptr;
+    QWidget* Pl_BrList = nullptr;
+    QWidget* Pl_BrEdt = nullptr;
+    ui::ToolPanelTab* AdvToolPanelTab1 = nullptr;   // right, on the record page
+    QWidget* AdvToolPanel4 = nullptr;               // "选择典型病例"
+    QWidget* AdvToolPanel1 = nullptr;               // "插入子模板"
+    QWidget* AdvToolPanel3 = nullptr;               // "调用数据组"
+    ui::ToolPanelTab* AdvToolPanelTab2 = nullptr;   // left
+    QWidget* AdvToolPanel2 = nullptr;               // "病历列表"
+    PatientRecordTree* RecordTree = nullptr;
+    PatientPanel* spnl1 = nullptr;
+
+    QLineEdit* AdvEdit1 = nullptr;              // sub-template search
+    QLineEdit* AdvEdit2 = nullptr;              // typical-case search
+    QButtonGroup* rglx = nullptr;               // "个人模板" 0, "专科模板" 1, "网上模板" 2
+    QPlainTextEdit* datagroupmemo = nullptr;    // typical case: "已选数据组内容："
+    QPlainTextEdit* Memo = nullptr;             // data groups: "已选数据组内容："
+
+    QStatusBar* RzStatusBar = nullptr;
+    QLabel* RzStatusPane1 = nullptr;
+    QLabel* RzStatusPane2 = nullptr;
+    QLabel* RzClockStatus1 = nullptr;
+    QLabel* RzStatusPane3 = nullptr;
+    ui::NoticeWindow* suiMSNPopForm = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void buildToolBar();
+    void buildPages();
+    void buildLeftPanel();
+    void buildRightPanels();
+    void buildStatusBar();
+    void connectActions();
+    void startBarcodeServer();
+    // One private window message (the table of the embedded pages' messages).
+    void WndProc(int message, qintptr lParam);
+    // A dialog whose form is not part of this build yet.
+    void notInstalled(const QString& feature);
+    bool patientChosen();
+    // The record-opened question before closing; true when the window may close.
+    bool mayClose();
+    void tick();
+
+    Tfm_BrList* brList_ = nullptr;
+    Tfm_Edit* edit_ = nullptr;
+    std::unique_ptr<TMenuControl> menuControl_;
+    os::CopyDataServer* barcodeServer_ = nullptr;
+    QTimer* clock_ = nullptr;
+    Tfm_emrinfo* news_ = nullptr;   // no owner: a window of its own
+    MessageService messageService_ = &Tfm_main::AskMessageService;
+    bool shown_ = false;
+    bool closed_ = false;
+    bool closeAsked_ = false;
+    bool newsOpenedAtStart_ = false;
+};

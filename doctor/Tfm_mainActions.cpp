@@ -1,0 +1,155 @@
+// The main window's tool bar and menu actions, the notice and the message-service caller.
+
+#include "doctor/Tfm_main.h"
+
+#include "core/Backup.h"
+#include "core/TDMod.h"
+#include "core/TF_AQGZKL.h"
+#include "core/Tfm_Backup.h"
+#include "design/Tfm_Input.h"
+#include "document/Tfm_datagroupdaocr.h"
+#include "doctor/ServerMsgSoap.h"
+#include "doctor/Tfm_emrinfo.h"
+#include "doctor/Tfm_login.h"
+#include "doctor/WebSettings.h"
+#include "patients/Tfm_BrList.h"
+#include "platform/ui/MessageBox.h"
+#include "references/Tfm_ICD10.h"
+#include "references/Tfm_YaoPinList.h"
+#include "references/Tfm_zlgf.h"
+#include "platform/ui/NoticeWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+
+void Tfm_main::connectActions() {
+    const std::pair<QAction*, void (Tfm_main::*)()> handlers[] = {
+        {btn_brlb, &Tfm_main::btn_brlbClick}, {btn_mbgl, &Tfm_main::btn_mbglClick},
+        {btn_datagroup, &Tfm_main::btn_datagroupClick}, {btn_yz, &Tfm_main::btn_yzClick},
+        {btn_zmb, &Tfm_main::btn_zmbClick}, {btn_gztx, &Tfm_main::btn_gztxClick},
+        {btn_ckbg, &Tfm_main::btn_ckbgClick}, {btn_Close, &Tfm_main::btn_CloseClick},
+        {N1, &Tfm_main::N1Click}, {N331, &Tfm_main::N331Click}, {N2, &Tfm_main::N2Click},
+        {N7, &Tfm_main::N7Click}, {N12, &Tfm_main::N12Click}, {N15, &Tfm_main::N15Click},
+        {N3, &Tfm_main::N3Click}, {N4, &Tfm_main::N4Click}, {N9, &Tfm_main::N4Click},
+        {mniN5, &Tfm_main::mniN5Click}, {N5, &Tfm_main::N5Click},
+    };
+    for (const auto& [action, handler] : handlers)
+        connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
+}
+
+void Tfm_main::notInstalled(const QString& feature) {
+    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature +
+                                                         QStringLiteral("”在本版本中尚未提供。"));
+}
+
+bool Tfm_main::patientChosen() {
+    if (DMod && !DMod->ZhuYuanNo.isEmpty()) return true;
+    DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("请先选择病人！"));
+    return false;
+}
+
+void Tfm_main::btn_brlbClick() {
+    if (!DMod || !DMod->HisInterface) return;
+    notInstalled(QStringLiteral("刷新科室病人"));
+    if (brList_) brList_->RefreshList();
+}
+
+void Tfm_main::btn_mbglClick() { notInstalled(QStringLiteral("模板管理")); }
+
+void Tfm_main::btn_datagroupClick() {
+    Tfm_datagroupdaocr form(this);
+    form.exec();
+}
+
+void Tfm_main::btn_yzClick() {
+    if (!patientChosen()) return;
+    notInstalled(QStringLiteral("医嘱"));
+}
+
+void Tfm_main::btn_zmbClick() { notInstalled(QStringLiteral("子模板库")); }
+
+void Tfm_main::btn_gztxClick() { notInstalled(QStringLiteral("工作提醒")); }
+
+void Tfm_main::btn_ckbgClick() { notInstalled(QStringLiteral("检验检查报告")); }
+
+void Tfm_main::btn_emrinfoClick() {
+    if (!news_) news_ = new Tfm_emrinfo(nullptr);
+    news_->CheckBox->setVisible(false);
+    news_->exec();
+}
+
+void Tfm_main::btn_ShowRzClick() { notInstalled(QStringLiteral("操作日志查询")); }
+
+void Tfm_main::N1Click() {
+    Tfm_YaoPinList form(this);
+    form.exec();
+}
+
+void Tfm_main::N331Click() {
+    Tfm_ICD10 form(this);
+    form.exec();
+}
+
+void Tfm_main::N2Click() {
+    Tfm_zlgf form(this);
+    form.exec();
+}
+
+void Tfm_main::N7Click() {
+    Tfm_Input input(this, QStringLiteral("医院名称"), 1);
+    if (input.exec() == QDialog::Accepted) DMod->SetHospitalName(input.Edit1->text());
+}
+
+void Tfm_main::N12Click() {
+    Tfm_Backup backup(nullptr);
+    backup.exec();
+}
+
+void Tfm_main::N15Click() {
+    TF_AQGZKL form(this, Tfm_login::PasswordFormOptions());
+    form.suiEdit1->setText(DMod->person.GZKH);
+    form.exec();
+}
+
+void Tfm_main::N3Click() { notInstalled(N3->text()); }
+
+void Tfm_main::N4Click() {
+    if (!patientChosen()) return;
+    notInstalled(N9->text());
+}
+
+void Tfm_main::mniN5Click() {
+    db::Query q;
+    DMod->db->Query(q,
+                    QStringLiteral("select ZhuYuanNo from EMR_DOC_EMR_INFO where ZhuZhiYiShengUid = ?"
+                                   " and PeopleEmrState = ?"),
+                    true, {DMod->person.GZKH, QStringLiteral("在院")});
+    if (!q.isOpen() || q.isEmpty()) {
+        ui::MessageBox::platform(QString(), QStringLiteral("对不起你暂时没有病人在院"));
+        return;
+    }
+    notInstalled(mniN5->text());
+}
+
+void Tfm_main::N5Click() { notInstalled(N5->text()); }
+
+void Tfm_main::ShowPopupMessage(const QString& text) {
+    suiMSNPopForm->ShowNotice(NoticeTitle(), text, NoticeMilliseconds);
+}
+
+QString Tfm_main::AskMessageService() {
+    if (!ServerMsgSoap::Reachable(WebSettings::WebSite())) return QString();
+    const auto message = ServerMsgSoap(WebSettings::MessageService(), WebSettings::MessageNamespace()).SystemMsg();
+    return message ? message->Content : QString();
+}
+
+void Tfm_main::Button1Click() {
+    if (!DMod || DMod->ConKind != 2 || !messageService_) return;
+    // The service is a courtesy: no connection or a failing call shows nothing.
+    try {
+        const QString content = messageService_();
+        if (!content.isEmpty()) ShowPopupMessage(content);
+    } catch (...) {
+    }
+}

@@ -1,0 +1,109 @@
+// The main window's private window messages and the barcode selection of a patient.
+
+#include "doctor/Tfm_main.h"
+
+#include "core/EmrMessages.h"
+#include "core/TDMod.h"
+#include "doctor/BarcodeRequest.h"
+#include "doctor/PatientPanel.h"
+#include "doctor/PatientRecordTree.h"
+#include "platform/ui/ToolPanelTab.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+
+bool Tfm_main::event(QEvent* e) {
+    if (e->type() == ui::WindowMessage::eventType()) {
+        const auto* m = static_cast<const ui::WindowMessage*>(e);
+        WndProc(m->message(), m->lParam());
+    }
+    // Every message, handled or not, goes on to the usual handling.
+    return QDialog::event(e);
+}
+
+void Tfm_main::WndProc(int message, qintptr lParam) {
+    switch (message) {
+    case WM_EMR_PATIENTCHANGED:
+        LoadRecordTree();
+        ShowPatientInfo();
+        break;
+    case WM_EMR_SHOWPATIENTLIST:
+        nb_main->setCurrentIndex(0);
+        break;
+    case WM_EMR_RELOADRECORDTREE:
+        LoadRecordTree();
+        break;
+    case WM_EMR_CLEARPATIENT:
+        RecordTree->Clear();
+        ShowPatientInfo();
+        break;
+    case WM_EMR_SELECTRECORD:
+        SelectRecordNode(WindowMessageText(lParam));
+        break;
+    case WM_EMR_SHOWSUBTEMPLATES:
+        SubTemplateFilter = WindowMessageText(lParam);
+        AdvEdit1Change();
+        break;
+    case WM_EMR_RECORDLISTROLLIN:
+        AdvToolPanelTab2->SetLocked(false);
+        AdvToolPanelTab2->RollIn();
+        break;
+    case WM_EMR_RECORDLISTROLLOUT:
+        AdvToolPanelTab2->RollOut(0);
+        AdvToolPanelTab2->SetLocked(true);
+        break;
+    case WM_EMR_REFRESHTYPICALCASES:
+        ResetDataGroupPanel();
+        LoadTypicalCases(DMod ? DMod->person.ksmc : QString(), 0);
+        break;
+    case WM_EMR_REFRESHDATAGROUPS:
+        Memo->clear();
+        if (lParam)
+            LoadDataGroup(WindowMessageText(lParam));
+        else
+            LoadDocDataGroups();
+        break;
+    default:   // 4005 and the rest are not the main window's
+        break;
+    }
+}
+
+void Tfm_main::LoadRecordTree() { RecordTree->LoadRecordTree(); }
+
+void Tfm_main::ShowPatientInfo() { spnl1->ShowPatientInfo(); }
+
+void Tfm_main::SelectRecordNode(const QString& recordNumber) { RecordTree->SelectRecordNode(recordNumber); }
+
+void Tfm_main::BarcodeRequested(const QByteArray& data) { SelectPatientByBarcode(BarcodeRequest::Text(data)); }
+
+void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
+    if (!DMod || !DMod->db) return;
+    db::Query q;
+    DMod->db->OpenPatientByBarcode(q, barcode);
+    // No stay of that barcode (or a failed query, already shown): the patient stays.
+    if (!q.isOpen() || q.isEmpty()) return;
+    q.first();
+    DMod->ZhuYuanNo = q.field(QStringLiteral("ZhuYuanNo")).toString();
+    DMod->PeopleName = q.field(QStringLiteral("PeopleName")).toString();
+    DMod->RuYuanCount = q.field(QStringLiteral("RuYuanCount")).toString();
+    DMod->Sex = q.field(QStringLiteral("Sex")).toString();
+    DMod->GuiDang = q.field(QStringLiteral("GuiDang")).toBool();
+    LoadRecordTree();
+    ShowPatientInfo();
+}
+
+void Tfm_main::ResetDataGroupPanel() {
+    AdvEdit2->clear();
+    if (QAbstractButton* personal = rglx->button(0)) personal->setChecked(true);
+    datagroupmemo->clear();
+}
+
+// The panels' own loaders come with the sub-template, data-group and typical-case panels.
+void Tfm_main::AdvEdit1Change() {}
+void Tfm_main::LoadTypicalCases(const QString&, int) {}
+void Tfm_main::LoadDataGroup(const QString&) {}
+void Tfm_main::LoadDocDataGroups() {}

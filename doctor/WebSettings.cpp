@@ -1,0 +1,16 @@
+#include "doctor/WebSettings.h"
+
+#include "core/ConfigManage.h"
+
+namespace {
+
+QString read(const char* key) {
+    return ConfigManage::IniFile()->ReadString(QStringLiteral("Web"), QLatin1String(key), QString()).trimmed();
+}
+
+}  // namespace
+
+QString WebSettings::WebSite() { return read("WebSite"); }
+QString WebSettings::NewsPage() { return read("NewsPage"); }
+QString WebSettings::MessageService() { return read("MessageService"); }
+QString WebSettings::MessageNamespace() { return read("MessageNamespace"); }

@@ -1,0 +1,13 @@
+#pragma once
+// The addresses of the maker's web site, news page and message service, kept in section
+// "Web" of "ConfigEMR.ini". Empty by default: nothing is fetched until they are set.
+
+#include <QString>
+
+class WebSettings {
+public:
+    static QString WebSite();            // key "WebSite": the connection check
+    static QString NewsPage();           // key "NewsPage": the news window
+    static QString MessageService();     // key "MessageService": the SOAP endpoint
+    static QString MessageNamespace();   // key "MessageNamespace": the services' namespace URI
+};

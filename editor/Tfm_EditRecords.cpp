@@ -1,0 +1,129 @@
+// Record operations of the record window beyond one page: delete, rename, merge, and the
+// read-only preview of a template exchange file.
+#include "editor/Tfm_Edit.h"
+
+#include "core/EmrMessages.h"
+#include "core/TDMod.h"
+#include "design/Tfm_Input.h"
+#include "editor/Tfm_EditSub.h"
+#include "platform/db/DbQuery.h"
+#include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/Compression.h"
+#include "platform/richtext/Document.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/StoredForm.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QLineEdit>
+#include <QTabWidget>
+
+bool Tfm_Edit::askName(const QString& caption, QString& name) {
+    Tfm_Input input(this, 1, caption);
+    if (richtext::CommandDialogs::run(input) != QDialog::Accepted) return false;
+    name = input.Edit1->text();
+    return true;
+}
+
+bool Tfm_Edit::DeleteRecord(const QString& number, bool nursing) {
+    const QString table = nursing ? QStringLiteral("EMR_NURSEHULI") : QStringLiteral("EMR_BGBLB");
+    db::Query q;
+    bool ok = false;
+    DMod->db->Query(q, QStringLiteral("delete from %1 where BH = ?").arg(table), false, {recordKey(number)}, &ok);
+    if (!ok) return false;
+    // Only the tab of the deleted record closes: a new tab whose template number happens
+    // to equal the record number is another document.
+    for (TTabInfo* tab : tabs_) {
+        if (tab->kind != 0 || tab->number != number || tab->nursing != nursing) continue;
+        FreeTab(indexOf(tab));
+        if (tabs_.isEmpty()) send(WM_EMR_SHOWPATIENTLIST);
+        break;
+    }
+    return true;
+}
+
+bool Tfm_Edit::RenameRecord(const QString& number, const QString& name) {
+    db::Query q;
+    bool ok = false;
+    DMod->db->Query(q, QStringLiteral("update EMR_BGBLB set blmc = ? where BH = ?"), false, {name, recordKey(number)},
+                    &ok);
+    if (!ok) return false;
+    // The open tab shows the new name too: its caption names the record in the print
+    // history and in the unsaved question.
+    for (TTabInfo* tab : tabs_) {
+        if (tab->kind != 0 || tab->number != number || tab->nursing) continue;
+        tab->caption = name;
+        AdvOfficePager1->setTabText(indexOf(tab), name);
+    }
+    return true;
+}
+
+bool Tfm_Edit::loadMergedBodies(Tfm_EditSub* page, const QStringList& numbers) {
+    richtext::Document& doc = *page->SRichViewEdit1->document();
+    bool first = true;
+    for (const QString& number : numbers) {
+        db::Query q;
+        if (DMod->db->Query(q, QStringLiteral("select blnr, ZSK, iszip from EMR_BGBLB where bh = ?"), true,
+                            {recordKey(number)}) == 0)
+            continue;
+        QByteArray body = q.field("blnr").toBytes();
+        if (body.isEmpty()) continue;
+        bool ok = body.size() > 3 && richtext::StoredForm::looksStored(body);
+        if (!ok) body = richtext::Compression::inflate(body, &ok);
+        if (ok) {
+            ok = first ? bool(richtext::StoredForm::load(doc, body))
+                       : bool(richtext::StoredForm::append(doc, richtext::Part::Body, body));
+        }
+        if (!ok) {
+            DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("病历解压缩失败！"));
+            return false;
+        }
+        first = false;
+    }
+    return true;
+}
+
+void Tfm_Edit::MergeRecords(const QStringList& numbers, const QString& category) {
+    const QString mergeNo = DMod->NextSerialNo(QStringLiteral("EMR_BGBLB"), QStringLiteral("BH"), 2, true);
+    // The bodies are read before any tab exists, so a body that cannot be read leaves no
+    // half-made tab behind.
+    std::unique_ptr<Tfm_EditSub> page(newPage(1, category, QString()));
+    if (!loadMergedBodies(page.get(), numbers)) {
+        page->FormClose();
+        return;
+    }
+    auto tab = std::make_unique<TTabInfo>();
+    tab->caption = QStringLiteral("合并");
+    tab->ywhdno = category;
+    tab->number = mergeNo;
+    tab->merged = true;
+    tab->kind = 1;
+    tab->editable = true;
+    tab->page = page.release();
+    addTab(std::move(tab))->page->show();
+}
+
+void Tfm_Edit::PreviewTemplateFile(const QString& path) {
+    DMod->ADO_Acs.close();
+    db::ConnectionParams params;
+    params.engine = db::Engine::Sqlite;
+    params.file = path;
+    if (!DMod->ADO_Acs.open(params))
+        ui::MessageBox::platform(QStringLiteral("错误"), DMod->ADO_Acs.lastError(), ui::BoxIcon::Critical);
+
+    AdvOfficePager1->setTabsClosable(false);
+    db::Query q;
+    QString category, name;
+    if (DMod->QueryLocal(q, QStringLiteral("select YWHDNO, GsMc, IsSingle from Emr_BlGSNew limit 1"), true) > 0) {
+        category = q.field("YWHDNO").toString();
+        name = q.field("GsMc").toString();
+    }
+    auto tab = std::make_unique<TTabInfo>();
+    tab->page = newPage(1, category, QString());
+    tab->caption = name;
+    tab->kind = 1;
+    tab->ywhdno = category;
+    tab->editable = false;
+    Tfm_EditSub* page = addTab(std::move(tab))->page;
+    page->LoadFirstTemplate();
+    page->show();
+}

@@ -1,0 +1,183 @@
+#pragma once
+// One open medical record in a tab of the record window: the page editor with its body,
+// header and footer, the document that knows the record's elements, the editor support
+// object, the element choice panel, and the loading, storing and saving of the record.
+//
+// The record window owns the page, drives it through the operations below and binds its
+// font, size and zoom lists to the page's handlers whenever the page's tab becomes active.
+// The page reports to the main window with synchronous window messages (4004, 4014).
+
+#include "platform/richtext/Editing.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <memory>
+
+class CEmr;
+class QComboBox;
+class QKeyEvent;
+class QMenu;
+class QMouseEvent;
+class QTreeWidget;
+class ShowSelTab;
+class TDoc;
+class thread_BlAutoSave;
+
+namespace richtext {
+class PageView;
+}  // namespace richtext
+
+class Tfm_EditSub : public QWidget {
+    Q_OBJECT
+public:
+    // recordKind 1: a new record not stored yet (number = template number GSBH);
+    // 0: a stored record (number = record number BH). mainWindow receives the messages.
+    Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSizeList, QComboBox* fontNameList,
+                int recordKind, const QString& categoryNo, const QString& number, QObject* mainWindow);
+    ~Tfm_EditSub() override;
+
+    // --- loading (each clears the modified flag) ---
+    // False when the body could not be loaded (the user has been told).
+    bool LoadTemplate(const QString& templateNo);
+    bool LoadWebTemplate(const QString& templateNo);
+    bool LoadFirstTemplate();
+    bool LoadRecord(const QString& recordNo, bool nursing);
+
+    // --- storing ---
+    // Stores a new record; recordNo and recordName come back empty when nothing was
+    // stored (name cancelled, replacement declined, a failed write).
+    void SaveNewRecord(const QString& templateNo, const QString& caption, QString& recordNo, QString& recordName);
+    // Saves the stored record; false when nothing was saved (refused or failed, shown).
+    bool SaveRecord(const QString& recordNo);
+    bool IsModified() const;
+    void ClearShowPageNo(const QString& recordNo);
+
+    // --- commands of the record window ---
+    void PageSetup();
+    void SaveAsPersonalTemplate(const QString& categoryNo);
+    // Puts a diagnosis code into the code cell of the diagnosis table at the caret.
+    void PlaceDiagnosisCode(const QString& code);
+
+    // --- the record window's lists (bound at each tab change) ---
+    void FontNameChange();
+    void FontSizeChange();
+    void ZoomChange();
+
+    // --- handlers of the form ---
+    void FormShow();
+    void FormClose();
+    void SRichViewEdit1CurTextStyleChanged();
+    void SRichViewEdit1DblClick();
+    // The page's style conversions (codes 8, 11, 12, 14, 119) on the body.
+    richtext::TextStyle SRichViewEdit1StyleConversion(const richtext::TextStyle& style, int code) const;
+    // The same as a handler for the editing commands (justification asks for code 14).
+    richtext::Editing::ConversionHandler StyleConversion() const;
+    void AdvPopupMenu1Popup();
+
+    // --- the element choice panel and the typing rules ---
+    // A left click opens the panel for the element it lands on (once the caret is there);
+    // another button hides it.
+    void SRichViewEdit1MouseDown(QMouseEvent* e);
+    void ShowElementChoices();
+    void submitClick();
+    void SingClick();
+    void cancelClick();
+    void SelAllClick();
+    void SelNoneClick();
+    void editClick();
+    // The rules for a key pressed in the body: typed text next to or inside an element
+    // (other than a data-group element) comes out plain.
+    void SRichViewEdit1KeyDown(QKeyEvent* e);
+
+    // --- data groups of the basic-information record ---
+    // source false: the stay's stored data groups; true: the working file (a typical case).
+    void FillDataGroupTables(bool fromWorkingFile);
+    void CollectDataGroupTables();
+    void SavePatientDataGroups();
+    // The selection as the text of a data group of the stay ("存为数据组").
+    void SaveSelectionAsDataGroup(const QString& groupId);
+    void mniN16Click();  // "其他": the group is picked
+    // Stores the document's data groups as a typical case; 1 when stored, 0 when not (shown).
+    int SaveTypicalCase(const QString& name, int kind, const QString& department);
+    // Whether any cell of a top-level table of the editor holds a table or a picture.
+    static bool HasTableOrPictureInCells(const richtext::PageView& editor);
+
+    // --- revision of the selected text ("病历修改") ---
+    void ReviseRecord();
+    // The hint of an item: who revised it and when, or nothing.
+    void SRichViewEdit1ItemHint(const QString& hint, QString* shown) const;
+
+    // --- auto-save of a stored record (defined with the auto-save worker) ---
+    void StartAutoSave();
+    void StopAutoSave();
+
+    // --- state ---
+    TDoc* Doc() const { return m_doc.get(); }
+    CEmr* Emr() const { return m_emr.get(); }
+    QObject* MainWindow() const { return m_mainWindow; }
+    int RecordKind = 1;       // 1 new, 0 stored; fixed at construction
+    QString CategoryNo;       // business-activity item (ywhdno) of the record's template
+    QString Number;           // GSBH for RecordKind 1, BH for 0
+    // The main window's side-panel trees, handed over by the record window at each tab change.
+    QTreeWidget* DataGroupTree = nullptr;
+    QTreeWidget* TypicalCaseTree = nullptr;
+    void SetDataGroupTree(QTreeWidget* tree) { DataGroupTree = tree; }
+    void SetTypicalCaseTree(QTreeWidget* tree) { TypicalCaseTree = tree; }
+
+    // Page decorations and continuation printing, set by the record window's commands.
+    bool ShowPageNumbers = false;
+    int PageNumberStyle = 0;          // 0 none, 1 "第 n 页", 2 "共 N 页   第 n 页"
+    bool ShowContinuationMark = false;
+    int FirstPageNumber = 1;          // the body's first page number
+    int PageNumberOffset = 0;         // FirstPageNumber - 1
+    double ContinuationLineY = 0;
+    bool AdjustingContinuationLine = false;
+    bool PrintingContinuation = false;
+
+    // --- components ---
+    richtext::PageView* SRichViewEdit1 = nullptr;  // the body with header and footer
+    ::ShowSelTab* ShowSelTab = nullptr;            // the element choice panel
+    QMenu* AdvPopupMenu1 = nullptr;                // the body's context menu
+    QMenu* InsertDataGroupMenu = nullptr;          // "引用数据组"
+    QMenu* InsertTypicalCaseMenu = nullptr;        // "引用典型病例"
+    QMenu* SaveDataGroupMenu = nullptr;            // "存为数据组"
+
+    thread_BlAutoSave* m_autoSave = nullptr;
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void buildMenu();
+    void buildDataGroupMenu();
+    // "未选中任何内容" when nothing is selected.
+    bool selectionMissing() const;
+    void storeSelection(const QString& groupId);
+    void insertGroupText(const QString& text);
+    void applyLineWrapMode();
+    void applyTypingRules(bool replacesSelection);
+    void hideChoices();
+    QString caretTag() const;
+    void refreshFontSizes(const QString& family);
+    void logRecord(const QString& operation, const QString& name);
+    void send(int message, qintptr lParam = 0) const;
+    // The row written by the transaction of a new record's store, or empty.
+    QString storeNewRecord(const QString& templateNo, const QString& name);
+
+    std::unique_ptr<TDoc> m_doc;
+    std::unique_ptr<CEmr> m_emr;
+    QPointer<QObject> m_mainWindow;
+    QPointer<QComboBox> m_zoomList;
+    QPointer<QComboBox> m_fontSizeList;
+    QPointer<QComboBox> m_fontNameList;
+    bool m_busy = false;
+    QString m_fontName;
+    QPoint m_pressPos;     // where the left button went down in the body, for the panel
+    bool m_leftPressed = false;
+    bool m_shown = false;
+    bool m_closed = false;
+};

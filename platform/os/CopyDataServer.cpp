@@ -1,0 +1,124 @@
+#include "platform/os/CopyDataServer.h"
+
+#include <QDataStream>
+#include <QDir>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QStandardPaths>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <unistd.h>
+#endif
+
+namespace os {
+
+namespace {
+
+constexpr quint32 kMagic = 0x434f5059;   // "COPY"
+constexpr int kHeaderSize = 4 + 8 + 4;
+constexpr char kHandled = 1;
+
+// The peer must be a process of this user; the socket's permissions already say so, the
+// check makes it hold also where they are not enforced.
+bool sameUser(const QLocalSocket* socket) {
+#ifdef Q_OS_LINUX
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
+    return peer.uid == getuid();
+#else
+    Q_UNUSED(socket);
+    return true;
+#endif
+}
+
+}  // namespace
+
+CopyDataServer::CopyDataServer(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    connect(server_, &QLocalServer::newConnection, this, &CopyDataServer::accept);
+}
+
+CopyDataServer::~CopyDataServer() { server_->close(); }
+
+QString CopyDataServer::SocketPath(const QString& name) {
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (folder.isEmpty()) folder = QDir::tempPath();
+    QString safe = name;
+    safe.replace(QLatin1Char('/'), QLatin1Char('_'));
+    return QDir(folder).filePath(safe);
+}
+
+bool CopyDataServer::Listen(const QString& name) {
+    server_->close();
+    const QString path = SocketPath(name);
+    // A private socket is made aside and renamed over the path, which would take the name
+    // from a live copy: ask first.
+    QLocalSocket probe;
+    probe.connectToServer(path);
+    if (probe.waitForConnected(500)) return false;
+    QLocalServer::removeServer(path);
+    return server_->listen(path);
+}
+
+bool CopyDataServer::IsListening() const { return server_->isListening(); }
+QString CopyDataServer::FullName() const { return server_->fullServerName(); }
+
+void CopyDataServer::accept() {
+    while (QLocalSocket* socket = server_->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!sameUser(socket)) {
+            socket->abort();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { read(socket); });
+        read(socket);
+    }
+}
+
+void CopyDataServer::read(QLocalSocket* socket) {
+    if (socket->bytesAvailable() < kHeaderSize) return;
+    const QByteArray header = socket->peek(kHeaderSize);
+    QDataStream in(header);
+    in.setByteOrder(QDataStream::LittleEndian);
+    quint32 magic = 0, size = 0;
+    quint64 dwData = 0;
+    in >> magic >> dwData >> size;
+    if (magic != kMagic || size > MaxData) {
+        socket->abort();
+        return;
+    }
+    if (socket->bytesAvailable() < kHeaderSize + qint64(size)) return;
+    socket->read(kHeaderSize);
+    const QByteArray data = socket->read(size);
+    socket->disconnect(this);
+    // The receiver may run a modal box; the sender may give up meanwhile.
+    const QPointer<QLocalSocket> alive(socket);
+    emit Received(dwData, data);
+    if (!alive) return;
+    socket->write(&kHandled, 1);
+    socket->flush();
+    socket->disconnectFromServer();
+}
+
+bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs) {
+    if (data.size() > CopyDataServer::MaxData) return false;
+    QLocalSocket socket;
+    socket.connectToServer(CopyDataServer::SocketPath(name));
+    if (!socket.waitForConnected(timeoutMs)) return false;
+    QByteArray request;
+    QDataStream out(&request, QIODevice::WriteOnly);
+    out.setByteOrder(QDataStream::LittleEndian);
+    out << kMagic << dwData << quint32(data.size());
+    request.append(data);
+    socket.write(request);
+    if (!socket.waitForBytesWritten(timeoutMs)) return false;
+    while (socket.bytesAvailable() < 1)
+        if (!socket.waitForReadyRead(timeoutMs)) return false;
+    char answer = 0;
+    return socket.read(&answer, 1) == 1 && answer == kHandled;
+}
+
+}  // namespace os

@@ -1,0 +1,48 @@
+#pragma once
+// Inter-program messages to a running window (in place of WM_COPYDATA): a local socket in
+// the user's private runtime folder, reachable only by processes of the same user. Each
+// request carries a number (dwData) and a block of bytes; the sender waits until the
+// receiver has handled it, as with a synchronous send.
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QLocalServer;
+class QLocalSocket;
+
+namespace os {
+
+class CopyDataServer : public QObject {
+    Q_OBJECT
+public:
+    // The largest block accepted; bigger requests are dropped unanswered.
+    static constexpr qint64 MaxData = 64 * 1024;
+
+    explicit CopyDataServer(QObject* parent = nullptr);
+    ~CopyDataServer() override;
+
+    // Starts listening under the name; a socket left behind by a crashed copy is replaced,
+    // one of a live copy is not (false then).
+    bool Listen(const QString& name);
+    bool IsListening() const;
+    QString FullName() const;
+
+    // The socket path of a name: inside the user's private runtime folder.
+    static QString SocketPath(const QString& name);
+
+signals:
+    // One request, delivered on the thread of the server before the sender is answered.
+    void Received(quint64 dwData, const QByteArray& data);
+
+private:
+    void accept();
+    void read(QLocalSocket* socket);
+
+    QLocalServer* server_;
+};
+
+// Sends one request and waits (up to the timeout) until the receiver handled it.
+bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs = 5000);
+
+}  // namespace os

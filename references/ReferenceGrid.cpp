@@ -1,0 +1,55 @@
+#include "references/ReferenceGrid.h"
+
+#include "core/TDMod.h"
+#include "platform/db/DbQuery.h"
+
+#include <QHeaderView>
+
+ReferenceGrid::ReferenceGrid(QWidget* parent, const QStringList& fields, const QStringList& titles)
+    : QTableWidget(parent), fields_(fields) {
+    setColumnCount(int(titles.size()));
+    setHorizontalHeaderLabels(titles);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    verticalHeader()->hide();
+    horizontalHeader()->setStretchLastSection(true);
+}
+
+QString ReferenceGrid::contains(const QString& typed) {
+    QString escaped = typed;
+    // What is typed is looked for as it is, wildcards included.
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+        .replace(QLatin1Char('%'), QLatin1String("\\%"))
+        .replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+void ReferenceGrid::load(const QString& sql, const QVariantList& values) {
+    setRowCount(0);
+    if (!DMod || !DMod->db) return;
+    db::Query q;
+    bool ok = false;
+    DMod->db->Query(q, sql, true, values, &ok);
+    if (!ok) return;
+    for (q.first(); !q.eof(); q.next()) {
+        const int row = rowCount();
+        insertRow(row);
+        for (int f = 0; f < fields_.size(); ++f) {
+            const QString text = q.field(fields_[f]).toString();
+            if (f < columnCount()) {
+                auto* item = new QTableWidgetItem(text);
+                setItem(row, f, item);
+            }
+            if (QTableWidgetItem* first = item(row, 0)) first->setData(Qt::UserRole + f, text);
+        }
+    }
+    if (rowCount() > 0) setCurrentCell(0, 0);
+}
+
+QString ReferenceGrid::current(const QString& field) const {
+    const int row = currentRow();
+    const int f = int(fields_.indexOf(field));
+    if (row < 0 || f < 0 || !item(row, 0)) return {};
+    return item(row, 0)->data(Qt::UserRole + f).toString();
+}

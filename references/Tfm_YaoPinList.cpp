@@ -1,0 +1,46 @@
+#include "references/Tfm_YaoPinList.h"
+
+#include "references/ReferenceGrid.h"
+#include "references/ReferenceTree.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+Tfm_YaoPinList::Tfm_YaoPinList(QWidget* owner)
+    : ReferenceViewer(owner, QStringLiteral("药品列表"), {QStringLiteral("name_cn"), QStringLiteral("content")},
+                      {QStringLiteral("名称")}, QStringLiteral("content")) {
+    setObjectName(QStringLiteral("fm_YaoPinList"));
+    suiEdit1 = addFilter(QStringLiteral("名称"), QStringLiteral("suiEdit1"));
+    suiEdit2 = addFilter(QStringLiteral("内容"), QStringLiteral("suiEdit2"));
+    for (QLineEdit* e : {suiEdit1, suiEdit2}) connect(e, &QLineEdit::textChanged, this, &Tfm_YaoPinList::SearchDrugs);
+    connect(suiButton2, &QPushButton::clicked, this, &Tfm_YaoPinList::SearchDrugs);
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this, &Tfm_YaoPinList::TreeView1Change);
+    LoadTree();
+}
+
+void Tfm_YaoPinList::LoadTree() {
+    TreeView1->clear();
+    const QList<ReferenceTree::Row> dirs =
+        ReferenceTree::load(QStringLiteral("select * from EMR_YAOPINDIRLIST order by id"), QStringLiteral("id"),
+                            QStringLiteral("paraid"), QStringLiteral("Dirname"));
+    ReferenceTree::addRows(TreeView1, nullptr, dirs,
+                           [](const ReferenceTree::Row& d) { return d.parent == QLatin1String("-1"); });
+}
+
+void Tfm_YaoPinList::TreeView1Change() {
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node) return;
+    // allpara lists the drug's directories as "id;"; an id is matched whole, so directory 1
+    // does not list the drugs of directory 12.
+    DBGrid1->load(QStringLiteral("select name_cn, content from EMR_YAOPINLIST where ';' || allpara like ? order by name_cn"),
+                  {QStringLiteral("%;") + node->data(0, ReferenceTree::IdRole).toString() + QStringLiteral(";%")});
+}
+
+void Tfm_YaoPinList::SearchDrugs() {
+    const QString name = ReferenceGrid::contains(suiEdit1->text());
+    DBGrid1->load(QStringLiteral("select name_cn, content from EMR_YAOPINLIST where (name_cn like ? escape '\\'"
+                                 " or name_cnpy like ? escape '\\' or name_cnpyall like ? escape '\\')"
+                                 " and content like ? escape '\\' order by name_cn"),
+                  {name, name, name, ReferenceGrid::contains(suiEdit2->text())});
+}

@@ -1,0 +1,64 @@
+#include "tests/doctor/MainWindowFixture.h"
+
+#include "doctor/PatientPanel.h"
+#include "doctor/PatientRecordTree.h"
+
+#include <QDateTime>
+#include <QTableWidget>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace doctortest {
+
+void MainWindowFixture::SetUp() {
+    DoctorTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1001")));
+    run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
+         QStringLiteral("delete from Emr_BlGSNew"), QStringLiteral("delete from Emr_TwdDate")});
+    socketName = QStringLiteral("emr-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                 QLatin1Char('-') + QString::number(qintptr(this), 16);
+    qputenv("EMR_BARCODE_SOCKET", socketName.toUtf8());
+}
+
+void MainWindowFixture::TearDown() {
+    window.reset();
+    qunsetenv("EMR_BARCODE_SOCKET");
+    DoctorTest::TearDown();
+}
+
+void MainWindowFixture::open() {
+    window = std::make_unique<NotingMain>(nullptr);
+    window->show();
+}
+
+void MainWindowFixture::choose(const QString& zyh, const QString& name) {
+    dmod->ZhuYuanNo = zyh;
+    dmod->PeopleName = name;
+    dmod->RuYuanCount = QStringLiteral("1");
+    dmod->GuiDang = false;
+}
+
+QString MainWindowFixture::addRecord(const QString& item, const QString& name) {
+    run({QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount, GSBH, CJRQ) values (?, ?, ?, 1, 0, ?)")},
+        {item, name, QStringLiteral("2024000101"), QDateTime::currentDateTime()});
+    return value(QStringLiteral("select max(BH) from EMR_BGBLB"));
+}
+
+QStringList MainWindowFixture::treeTexts() const {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(window->RecordTree->TreeView1); *it; ++it) texts << (*it)->text(0);
+    return texts;
+}
+
+QString MainWindowFixture::selectedTreeText() const {
+    const QTreeWidgetItem* current = window->RecordTree->TreeView1->currentItem();
+    return current ? current->text(0) : QString();
+}
+
+QString MainWindowFixture::panelValue(int row) const {
+    const QTableWidgetItem* item = window->spnl1->advstrngrd1->item(row, 1);
+    return item ? item->text() : QString();
+}
+
+}  // namespace doctortest

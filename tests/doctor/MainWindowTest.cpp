@@ -1,0 +1,443 @@
+#include "core/ConfigManage.h"
+#include "core/EmrMessages.h"
+#include "core/TF_AQGZKL.h"
+#include "design/Tfm_Input.h"
+#include "doctor/Tfm_emrinfo.h"
+#include "doctor/PatientPanel.h"
+#include "doctor/PatientRecordTree.h"
+#include "editor/Tfm_Edit.h"
+#include "patients/Tfm_BrList.h"
+#include "platform/ui/NoticeWindow.h"
+#include "platform/ui/ToolPanelTab.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/doctor/MainWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <stdexcept>
+
+namespace {
+
+using doctortest::MainWindowFixture;
+using ui::WindowMessage;
+
+class MainWindowTest : public MainWindowFixture {
+protected:
+    QStringList shownButtons() const {
+        QStringList names;
+        for (QAction* a : window->AdvToolBar1->actions())
+            if (a->isVisible() && a->objectName().startsWith(QLatin1String("btn_")) &&
+                !a->objectName().endsWith(QLatin1String("_sep")))
+                names << a->objectName();
+        return names;
+    }
+    bool separatorShown(const QString& button) const {
+        return window->findChild<QAction*>(button + QStringLiteral("_sep"))->isVisible();
+    }
+    void send(int message, qintptr lParam = 0) { WindowMessage::send(window.get(), message, 0, lParam); }
+};
+
+TEST_P(MainWindowTest, OpensOnThePatientListWithTheUserAndNoPatient) {
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    dmod->RecordPageOpen = true;
+    open();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V4.3.1") + dmod->VersionText);
+    EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:张明  工作科室:内科"));
+    EXPECT_EQ(window->RzStatusPane2->text(), QStringLiteral("系统时间:"));
+    EXPECT_FALSE(window->RzClockStatus1->text().isEmpty());
+    // The window starts with no patient and no record opened.
+    EXPECT_TRUE(dmod->ZhuYuanNo.isEmpty());
+    EXPECT_FALSE(dmod->RecordPageOpen);
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);
+    ASSERT_NE(window->BrList(), nullptr);
+    ASSERT_NE(window->Editor(), nullptr);
+    EXPECT_EQ(window->BrList()->parentWidget(), window->Pl_BrList);
+    EXPECT_EQ(window->Editor()->parentWidget(), window->Pl_BrEdt);
+    EXPECT_TRUE(window->BrList()->isVisible());
+    EXPECT_FALSE(window->spnl1->isVisible());
+    EXPECT_EQ(window->RecordTree->TreeView1->topLevelItemCount(), 0);
+    // The record list is out and locked; the record page's panels are in.
+    EXPECT_TRUE(window->AdvToolPanelTab2->IsRolledOut(0));
+    EXPECT_TRUE(window->AdvToolPanelTab2->IsLocked());
+    EXPECT_EQ(window->AdvToolPanelTab2->Caption(0), QStringLiteral("病历列表"));
+    EXPECT_EQ(window->AdvToolPanelTab1->OpenPanel(), -1);
+    const QStringList right = {window->AdvToolPanelTab1->Caption(0), window->AdvToolPanelTab1->Caption(1),
+                               window->AdvToolPanelTab1->Caption(2)};
+    EXPECT_EQ(right, (QStringList{QStringLiteral("选择典型病例"), QStringLiteral("插入子模板"),
+                                  QStringLiteral("调用数据组")}));
+    EXPECT_EQ(window->spnl1->advstrngrd1->item(0, 0)->text(), QStringLiteral("姓         名:"));
+}
+
+TEST_P(MainWindowTest, ToolBarFollowsTheModuleSwitchesAndTheDatabaseKind) {
+    struct Case {
+        int conKind;
+        bool modulesOn;
+        QStringList shown;
+    } cases[] = {
+        {1, true,
+         {QStringLiteral("btn_mbgl"), QStringLiteral("btn_datagroup"), QStringLiteral("btn_zsk"),
+          QStringLiteral("btn_xtgl"), QStringLiteral("btn_zmb"), QStringLiteral("btn_gztx"),
+          QStringLiteral("btn_Close")}},
+        {1, false,
+         {QStringLiteral("btn_mbgl"), QStringLiteral("btn_datagroup"), QStringLiteral("btn_zsk"),
+          QStringLiteral("btn_Close")}},
+        {2, false,
+         {QStringLiteral("btn_mbgl"), QStringLiteral("btn_datagroup"), QStringLiteral("btn_zsk"),
+          QStringLiteral("btn_emrinfo"), QStringLiteral("btn_Close")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.conKind << (c.modulesOn ? " on" : " off"));
+        // 医嘱 stays on: the orders button is hidden whatever it says.
+        run({QStringLiteral("update EMR_ModuleSet set 工作提醒 = ?, 子模板 = ?, 系统管理 = ?, 医嘱 = 1"
+                            " where wordstation = '医生工作站'")},
+            {int(c.modulesOn), int(c.modulesOn), int(c.modulesOn)});
+        dmod->ConKind = c.conKind;
+        open();
+        EXPECT_EQ(shownButtons(), c.shown);
+        for (const char* b : {"btn_gztx", "btn_zmb", "btn_xtgl"})
+            EXPECT_EQ(separatorShown(QLatin1String(b)), c.modulesOn) << b;
+        EXPECT_TRUE(separatorShown(QStringLiteral("btn_zsk")));
+        EXPECT_FALSE(separatorShown(QStringLiteral("btn_yz")));
+        // The local file's own menu items; N4 never.
+        for (QAction* a : {window->N7, window->N9, window->N12, window->N5})
+            EXPECT_EQ(a->isVisible(), c.conKind == 2) << qPrintable(a->objectName());
+        for (QAction* a : {window->N15, window->N3, window->mniN5}) EXPECT_TRUE(a->isVisible());
+        EXPECT_FALSE(window->N4->isVisible());
+        window.reset();
+    }
+}
+
+TEST_P(MainWindowTest, NewsWindowOpensAtStartOnlyOnTheLocalFileUnlessSwitchedOff) {
+    struct Case {
+        int conKind;
+        const char* isAuto;   // null: key missing
+        bool opens;
+    } cases[] = {{2, nullptr, true}, {2, "0", false}, {2, "1", true}, {1, nullptr, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.conKind << " " << (c.isAuto ? c.isAuto : "missing"));
+        TIniFile* ini = ConfigManage::IniFile();
+        ini->DeleteKey(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"));
+        if (c.isAuto) ini->WriteString(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), c.isAuto);
+        dmod->ConKind = c.conKind;
+        open();
+        EXPECT_EQ(window->NewsOpenedAtStart(), c.opens);
+        ASSERT_EQ(window->News() != nullptr, c.opens);
+        if (c.opens) {
+            EXPECT_TRUE(window->News()->isVisible());
+            EXPECT_FALSE(window->News()->isModal());
+            EXPECT_TRUE(window->News()->CheckBox->isVisible());
+            EXPECT_EQ(window->News()->windowTitle(), QStringLiteral("Pavrel资讯"));
+        }
+        window.reset();
+    }
+}
+
+TEST_P(MainWindowTest, CloseButtonAsksOnlyAfterARecordWasOpened) {
+    struct Case {
+        bool recordOpened;
+        int answer;
+        bool closes;
+    } cases[] = {{false, ui::No, true}, {true, ui::No, false}, {true, ui::Yes, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.recordOpened << " " << c.answer);
+        boxes->clear();
+        boxes->setAnswerer([&](ui::BoxRequest&) { return c.answer; });
+        open();
+        dmod->RecordPageOpen = c.recordOpened;
+        window->btn_Close->trigger();
+        EXPECT_EQ(window->isVisible(), !c.closes);
+        if (c.recordOpened) {
+            ASSERT_EQ(boxes->shown().size(), 1);
+            EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("提示"));
+            EXPECT_EQ(boxes->shown().first().text, QStringLiteral("病例是否已保存?"));
+        } else {
+            EXPECT_TRUE(boxes->shown().isEmpty());
+        }
+        window.reset();
+    }
+    // The frame's close asks the same.
+    boxes->clear();
+    boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
+    open();
+    dmod->RecordPageOpen = true;
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(boxes->shown().size(), 1);
+}
+
+TEST_P(MainWindowTest, PatientMessagesRebuildTheTreeAndThePanel) {
+    const QString admission = addRecord(QStringLiteral("1"), QStringLiteral("入院记录"));
+    const QString daily = addRecord(QStringLiteral("11"), QStringLiteral("日常病程记录"));
+    open();
+
+    // 4002: the patient list made a stay current.
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    send(WM_EMR_PATIENTCHANGED);
+    QStringList texts = treeTexts();
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts.takeFirst(), QStringLiteral("陈建国"));
+    texts.sort();   // no order within the records of one kind
+    EXPECT_EQ(texts, (QStringList{QStringLiteral("入院记录"), QStringLiteral("日常病程记录")}));
+    EXPECT_TRUE(window->spnl1->isVisible());
+    EXPECT_EQ(panelValue(0), QStringLiteral("陈建国"));
+    EXPECT_EQ(panelValue(3), QStringLiteral("2024000101"));
+
+    // 4008: the record window's active tab changed; an unknown number changes nothing.
+    const QString number = daily;
+    send(WM_EMR_SELECTRECORD, WindowMessageParam(number));
+    EXPECT_EQ(selectedTreeText(), QStringLiteral("日常病程记录"));
+    const QString unknown = QStringLiteral("999999");
+    send(WM_EMR_SELECTRECORD, WindowMessageParam(unknown));
+    EXPECT_EQ(selectedTreeText(), QStringLiteral("日常病程记录"));
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);   // selecting opens nothing
+
+    // 4004: a new record was saved.
+    addRecord(QStringLiteral("10"), QStringLiteral("首次病程记录"));
+    send(WM_EMR_RELOADRECORDTREE);
+    EXPECT_TRUE(treeTexts().contains(QStringLiteral("首次病程记录"))) << qPrintable(treeTexts().join('|'));
+    EXPECT_TRUE(treeTexts().contains(QStringLiteral("入院记录")));
+
+    // 4006: the patient list removed the current stay.
+    dmod->ZhuYuanNo.clear();
+    send(WM_EMR_CLEARPATIENT);
+    EXPECT_EQ(window->RecordTree->TreeView1->topLevelItemCount(), 0);
+    EXPECT_FALSE(window->spnl1->isVisible());
+    (void)admission;
+}
+
+TEST_P(MainWindowTest, ClickingAPatientCardShowsThatStaysRecordsAndFacts) {
+    addRecord(QStringLiteral("1"), QStringLiteral("入院记录"));
+    open();
+    QListView* cards = window->BrList()->CardView();
+    ASSERT_GT(cards->model()->rowCount(), 0);
+    int row = -1;
+    for (int i = 0; i < int(window->BrList()->Cards().size()); ++i)
+        if (window->BrList()->Cards()[i].ZhuYuanNo == QLatin1String("2024000101")) row = i;
+    ASSERT_GE(row, 0);
+    const QModelIndex index = cards->model()->index(row, 0);
+    cards->scrollTo(index);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualRect(index).center());
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101"));
+    EXPECT_EQ(treeTexts(), (QStringList{QStringLiteral("陈建国"), QStringLiteral("入院记录")}));
+    EXPECT_TRUE(window->spnl1->isVisible());
+    EXPECT_EQ(panelValue(2), QStringLiteral("张明"));
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);
+}
+
+TEST_P(MainWindowTest, PageAndPanelMessages) {
+    open();
+    // 4003: the last record tab closed.
+    window->nb_main->setCurrentIndex(1);
+    send(WM_EMR_SHOWPATIENTLIST);
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);
+
+    // 4010 rolls the record list in and unlocks it; 4011 rolls it out and locks it.
+    send(WM_EMR_RECORDLISTROLLIN);
+    EXPECT_FALSE(window->AdvToolPanelTab2->IsLocked());
+    EXPECT_EQ(window->AdvToolPanelTab2->OpenPanel(), -1);
+    EXPECT_FALSE(window->AdvToolPanel2->isVisible());
+    send(WM_EMR_RECORDLISTROLLOUT);
+    EXPECT_TRUE(window->AdvToolPanelTab2->IsLocked());
+    EXPECT_TRUE(window->AdvToolPanelTab2->IsRolledOut(0));
+    EXPECT_TRUE(window->AdvToolPanel2->isVisible());
+
+    // 4009: the active record's business item filters the sub-templates.
+    const QString item = QStringLiteral("11");
+    send(WM_EMR_SHOWSUBTEMPLATES, WindowMessageParam(item));
+    EXPECT_EQ(window->SubTemplateFilter, QStringLiteral("11"));
+    EXPECT_EQ(window->calls, QStringList{QStringLiteral("AdvEdit1Change 11")});
+
+    // 4013: the typical-case panel starts again on the personal cases.
+    window->calls.clear();
+    window->AdvEdit2->setText(QStringLiteral("肺炎"));
+    window->rglx->button(2)->setChecked(true);
+    window->datagroupmemo->setPlainText(QStringLiteral("咳嗽三天"));
+    send(WM_EMR_REFRESHTYPICALCASES);
+    EXPECT_TRUE(window->AdvEdit2->text().isEmpty());
+    EXPECT_EQ(window->rglx->checkedId(), 0);
+    EXPECT_TRUE(window->datagroupmemo->toPlainText().isEmpty());
+    EXPECT_EQ(window->calls, QStringList{QStringLiteral("LoadTypicalCases 内科 0")});
+
+    // 4014: the memo is cleared; an id loads that group, none the document's groups.
+    window->calls.clear();
+    window->Memo->setPlainText(QStringLiteral("旧内容"));
+    const QString group = QStringLiteral("DG01");
+    send(WM_EMR_REFRESHDATAGROUPS, WindowMessageParam(group));
+    EXPECT_TRUE(window->Memo->toPlainText().isEmpty());
+    window->Memo->setPlainText(QStringLiteral("旧内容"));
+    send(WM_EMR_REFRESHDATAGROUPS);
+    EXPECT_TRUE(window->Memo->toPlainText().isEmpty());
+    EXPECT_EQ(window->calls, (QStringList{QStringLiteral("LoadDataGroup DG01"), QStringLiteral("LoadDocDataGroups")}));
+
+    // 4005 is not the main window's.
+    window->calls.clear();
+    const QString chosen = QStringLiteral("入院记录");
+    send(WM_EMR_TEMPLATECHOSEN, WindowMessageParam(chosen));
+    EXPECT_TRUE(window->calls.isEmpty());
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);
+}
+
+TEST_P(MainWindowTest, MenuItemsThatNeedAPatientSayWhenNoneIsChosen) {
+    open();
+    window->N9->trigger();
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("错误："));
+    EXPECT_EQ(boxes->shown().first().text, QStringLiteral("请先选择病人！"));
+    // A user without stays in hospital gets the plain message.
+    boxes->clear();
+    run({QStringLiteral("update EMR_DOC_EMR_INFO set ZhuZhiYiShengUid = '1002' where ZhuZhiYiShengUid = '1001'")});
+    window->mniN5->trigger();
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown().first().text, QStringLiteral("对不起你暂时没有病人在院"));
+}
+
+TEST_P(MainWindowTest, ARecordOpenedFromTheTreeShowsTheEditorAndMakesClosingAsk) {
+    addRecord(QStringLiteral("1"), QStringLiteral("入院记录"));
+    open();
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    send(WM_EMR_PATIENTCHANGED);
+    QTreeWidget* tree = window->RecordTree->TreeView1;
+    const auto found = tree->findItems(QStringLiteral("入院记录"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    EXPECT_EQ(window->nb_main->currentIndex(), 1);
+    EXPECT_TRUE(dmod->RecordPageOpen);
+    EXPECT_EQ(window->Editor()->Tabs().size(), 1);
+    // The record window tells the main window its active record's business item.
+    EXPECT_EQ(window->SubTemplateFilter, QStringLiteral("1"));
+
+    boxes->clear();
+    boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
+    window->btn_Close->trigger();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("病例是否已保存?"))) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_P(MainWindowTest, MessageServiceShowsItsMessageOnTheLocalFileOnly) {
+    struct Case {
+        int conKind;
+        bool fails;
+        bool shown;
+    } cases[] = {{1, false, false}, {2, false, true}, {2, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.conKind << " " << c.fails);
+        dmod->ConKind = c.conKind;
+        open();
+        int calls = 0;
+        window->SetMessageService([&]() -> QString {
+            ++calls;
+            if (c.fails) throw std::runtime_error("no connection");
+            return QStringLiteral("系统将于今晚升级");
+        });
+        window->Button1Click();
+        EXPECT_EQ(calls, c.conKind == 2 ? 1 : 0);
+        EXPECT_EQ(window->suiMSNPopForm->isVisible(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(window->suiMSNPopForm->Title(), QStringLiteral("Pavrel消息"));
+            EXPECT_EQ(window->suiMSNPopForm->Text(), QStringLiteral("系统将于今晚升级"));
+        }
+        EXPECT_TRUE(boxes->shown().isEmpty());
+        window.reset();
+    }
+}
+
+TEST_P(MainWindowTest, HospitalNameAndPasswordItemsOpenTheirForms) {
+    dmod->ConKind = 2;
+    open();
+    {
+        doctortest::ModalAnswer input("Tfm_Input", [](QWidget* w) {
+            auto* form = static_cast<Tfm_Input*>(w);
+            form->Edit1->setText(QStringLiteral("示范市第一人民医院"));
+            QTest::mouseClick(form->suiButton1, Qt::LeftButton);
+        });
+        window->N7->trigger();
+        EXPECT_EQ(input.handled(), 1);
+    }
+    EXPECT_EQ(dmod->GetHospitalName(), QStringLiteral("示范市第一人民医院"));
+    QString card;
+    {
+        doctortest::ModalAnswer password("TF_AQGZKL", [&](QWidget* w) {
+            card = static_cast<TF_AQGZKL*>(w)->suiEdit1->text();
+            static_cast<QDialog*>(w)->reject();
+        });
+        window->N15->trigger();
+        EXPECT_EQ(password.handled(), 1);
+    }
+    EXPECT_EQ(card, QStringLiteral("1001"));
+}
+
+TEST_P(MainWindowTest, KnowledgeMenuAndTypicalCaseButtonOpenTheirWindowsModally) {
+    open();
+    const std::pair<QAction*, const char*> cases[] = {{window->N1, "Tfm_YaoPinList"},
+                                                      {window->N331, "Tfm_ICD10"},
+                                                      {window->N2, "Tfm_zlgf"},
+                                                      {window->btn_datagroup, "Tfm_datagroupdaocr"}};
+    for (const auto& [action, form] : cases) {
+        doctortest::ModalAnswer answer(form, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        action->trigger();
+        EXPECT_EQ(answer.handled(), 1) << form;
+    }
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_P(MainWindowTest, RecordPagePanelsRollOutOnTheirTabAndBackWhenTheMouseLeaves) {
+    open();
+    window->nb_main->setCurrentIndex(1);
+    ui::ToolPanelTab* panels = window->AdvToolPanelTab1;
+    QTest::mouseClick(panels->TabButton(1), Qt::LeftButton);
+    EXPECT_TRUE(panels->IsRolledOut(1));
+    EXPECT_TRUE(window->AdvToolPanel1->isVisible());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(panels, &leave);
+    EXPECT_EQ(panels->OpenPanel(), -1);
+    // Locked, it stays out.
+    QTest::mouseClick(panels->TabButton(2), Qt::LeftButton);
+    panels->SetLocked(true);
+    QCoreApplication::sendEvent(panels, &leave);
+    EXPECT_TRUE(panels->IsRolledOut(2));
+    EXPECT_TRUE(window->Memo->isVisible());
+}
+
+// Not a check: saves a picture of the window with a patient chosen (run by hand with
+// --gtest_also_run_disabled_tests; EMR_SCREENSHOT names the file).
+TEST_P(MainWindowTest, DISABLED_Screenshot) {
+    addRecord(QStringLiteral("1"), QStringLiteral("入院记录"));
+    addRecord(QStringLiteral("11"), QStringLiteral("日常病程记录 2024-06-01"));
+    addRecord(QStringLiteral("11"), QStringLiteral("日常病程记录 2024-06-02"));
+    addRecord(QStringLiteral("10"), QStringLiteral("首次病程记录"));
+    open();
+    window->resize(1280, 800);
+    QTest::qWait(100);
+    QListView* cards = window->BrList()->CardView();
+    const QModelIndex first = cards->model()->index(0, 0);
+    QTest::mouseClick(cards->viewport(), Qt::LeftButton, {}, cards->visualRect(first).center());
+    QTest::qWait(100);
+    const QString file = qEnvironmentVariable("EMR_SCREENSHOT", QStringLiteral("/tmp/mainwindow.png"));
+    EXPECT_TRUE(window->grab().save(file));
+    // And the record page with a record open and the sub-template panel out.
+    QTreeWidget* tree = window->RecordTree->TreeView1;
+    const auto found = tree->findItems(QStringLiteral("入院记录"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+    window->AdvToolPanelTab1->RollOut(1);
+    QTest::qWait(100);
+    EXPECT_TRUE(window->grab().save(QString(file).replace(QStringLiteral(".png"), QStringLiteral("-record.png"))));
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, MainWindowTest, ::testing::Values(db::Engine::Sqlite), doctortest::engineName);
+
+}  // namespace

@@ -1,0 +1,616 @@
+// The page services of the editor support object: the page set-up dialog and its custom
+// papers, printing with and without the print dialog, medical pictures, the program's
+// symbol picker and the justification of short lines.
+#include "admin/TF_INSERTSYMBOL.h"
+#include "design/RadioGroup.h"
+#include "design/Tfm_CustPrintPage.h"
+#include "design/Tfm_PageSetUp.h"
+#include "editor/CEmr.h"
+#include "platform/print/DocumentPrinter.h"
+#include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/LineSegments.h"
+#include "platform/richtext/PageView.h"
+#include "tests/document/DocTestBase.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace {
+
+using namespace doctest;
+using richtext::PageSetup;
+
+class PageServices : public SqliteDocTest {
+protected:
+    void SetUp() override {
+        SqliteDocTest::SetUp();
+        // Dialogs are shown (not run modally) so the clicks land on laid-out buttons.
+        richtext::CommandDialogs::setDialogRunner([this](QDialog& d) {
+            d.show();
+            const int result = answer ? answer(d) : int(QDialog::Rejected);
+            d.hide();
+            return result;
+        });
+        QTextCursor c(body());
+        editor->document()->insertText(c, QStringLiteral("主诉：头痛三天。"), 0);
+        editor->setModified(false);
+    }
+    void TearDown() override {
+        richtext::CommandDialogs::setDialogRunner(nullptr);
+        richtext::CommandDialogs::setFileChooser(nullptr);
+        printing::DocumentPrinter::setDialogRunner(nullptr);
+        CEmr::SetPictureProcessor(nullptr);
+        SqliteDocTest::TearDown();
+    }
+    QTextDocument* body() { return editor->document()->part(richtext::Part::Body); }
+    PageSetup page() const { return editor->document()->pageSetup(); }
+    void setPage(const QString& paper, PageSetup::Orientation o, double l, double t, double r, double b) {
+        PageSetup p = page();
+        p.paperName = paper;
+        if (!PageSetup::paperSize(paper, &p.paperWidthMm, &p.paperHeightMm)) p.paperWidthMm = 100, p.paperHeightMm = 50;
+        p.orientation = o;
+        p.leftMm = l, p.topMm = t, p.rightMm = r, p.bottomMm = b;
+        editor->document()->setPageSetup(p);
+    }
+    QString customPaper(const QString& kind, int w, int h) {
+        return putRow(QStringLiteral("EMR_CustPageSet"), {{"kind", kind}, {"W", w}, {"H", h}});
+    }
+    // The error and notice boxes shown (questions left out).
+    QStringList errors() const {
+        QStringList out;
+        for (const ui::BoxRequest& r : boxes->shown())
+            if (r.kind == ui::BoxKind::Error || r.kind == ui::BoxKind::Information) out << r.caption + r.text;
+        return out;
+    }
+
+    std::function<int(QDialog&)> answer;
+    CEmr emr;
+};
+
+// A radio button reacts to clicks on its indicator and caption, not its whole width.
+void clickRadio(QRadioButton* b) { QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2)); }
+
+// What the page set-up dialog shows when it opens.
+struct Shown {
+    QString left, top, right, bottom;
+    int orientation;
+    QString paper;
+    QString width, height;
+};
+
+Shown shownBy(const Tfm_PageSetUp& d) {
+    return {d.PageLeft->text(),  d.PageTop->text(),         d.PageRight->text(),
+            d.PageBottom->text(), d.RadioGroup1->ItemIndex(), d.ListPaper->currentText(),
+            d.edtwidth->text().trimmed(), d.edtheight->text().trimmed()};
+}
+
+void expectShown(const Shown& got, const Shown& want) {
+    EXPECT_EQ(got.left, want.left);
+    EXPECT_EQ(got.top, want.top);
+    EXPECT_EQ(got.right, want.right);
+    EXPECT_EQ(got.bottom, want.bottom);
+    EXPECT_EQ(got.orientation, want.orientation);
+    EXPECT_EQ(got.paper, want.paper);
+    EXPECT_EQ(got.width, want.width);
+    EXPECT_EQ(got.height, want.height);
+}
+
+// --- page set-up ---
+
+TEST_F(PageServices, PageSetUpShowsThePageAndOkWithoutChangesKeepsIt) {
+    struct Case {
+        const char* name;
+        QString paper;
+        PageSetup::Orientation orientation;
+        Shown shown;
+    };
+    const Case cases[] = {
+        {"A4 portrait", "A4", PageSetup::Portrait, {"15", "20", "15", "20", 0, "A4", "210", "297"}},
+        {"A3 portrait", "A3", PageSetup::Portrait, {"15", "20", "15", "20", 0, "A3", "297", "420"}},
+        {"A4 landscape", "A4", PageSetup::Landscape, {"15", "20", "15", "20", 1, "A4", "297", "210"}},
+        {"16开", QStringLiteral("16开"), PageSetup::Portrait, {"15", "20", "15", "20", 0, QStringLiteral("16开"), "184", "260"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPage(c.paper, c.orientation, 15, 20, 15, 20);
+        const PageSetup before = page();
+        std::optional<Shown> shown;
+        answer = [&](QDialog& d) {
+            shown = shownBy(static_cast<Tfm_PageSetUp&>(d));
+            QTest::mouseClick(static_cast<Tfm_PageSetUp&>(d).btn1, Qt::LeftButton);
+            return d.result();
+        };
+        emr.PageSetup(*editor, QString());
+        ASSERT_TRUE(shown.has_value());
+        expectShown(*shown, c.shown);
+        EXPECT_EQ(page(), before);
+        EXPECT_FALSE(editor->isModified());
+    }
+}
+
+TEST_F(PageServices, PageSetUpAppliesWhatTheUserChose) {
+    setPage("A4", PageSetup::Portrait, 15, 20, 15, 20);
+    answer = [](QDialog& dd) {
+        auto& d = static_cast<Tfm_PageSetUp&>(dd);
+        d.PageLeft->setText(QStringLiteral(" 12.6 "));
+        clickRadio(d.RadioGroup1->Button(1));  // 横向: the margins turn with the paper
+        d.ListPaper->setCurrentIndex(0);
+        d.ListPaperClick(0);                // A3, as turned
+        QTest::mouseClick(d.btn1, Qt::LeftButton);
+        return d.result();
+    };
+    emr.PageSetup(*editor, QString());
+    const PageSetup p = page();
+    EXPECT_EQ(p.orientation, PageSetup::Landscape);
+    EXPECT_EQ(p.paperName, QStringLiteral("A3"));
+    EXPECT_EQ(p.pageSizeMm(), QSizeF(420, 297));
+    // Typed left 12.6 became the bottom when turned, and goes to whole millimetres.
+    EXPECT_EQ(p.leftMm, 20);
+    EXPECT_EQ(p.topMm, 13);
+    EXPECT_EQ(p.rightMm, 20);
+    EXPECT_EQ(p.bottomMm, 15);
+    EXPECT_TRUE(editor->isModified());
+}
+
+TEST_F(PageServices, PageSetUpRefusesNumbersItCannotReadAndCancelChangesNothing) {
+    setPage("A4", PageSetup::Portrait, 15, 20, 15, 20);
+    const PageSetup before = page();
+    answer = [](QDialog& dd) {
+        auto& d = static_cast<Tfm_PageSetUp&>(dd);
+        d.PageRight->setText(QStringLiteral("2x"));
+        d.PageLeft->setText(QStringLiteral("30"));
+        return int(QDialog::Accepted);
+    };
+    emr.PageSetup(*editor, QString());
+    EXPECT_EQ(page(), before);
+    ASSERT_EQ(errors().size(), 1);
+    EXPECT_TRUE(errors()[0].contains(QStringLiteral("2x")));
+
+    answer = [](QDialog& dd) {
+        static_cast<Tfm_PageSetUp&>(dd).PageLeft->setText(QStringLiteral("30"));
+        return int(QDialog::Rejected);
+    };
+    emr.PageSetup(*editor, QString());
+    EXPECT_EQ(page(), before);
+}
+
+TEST_F(PageServices, TemplatePaperIsPreselectedAndAMissingOneMustBeChosen) {
+    const QString id = customPaper(QStringLiteral("处方笺"), 100, 50);
+    const QString gone = QString::number(id.toInt() + 7);
+    const QString withPaper = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", "甲"}, {"CustPageNo", id}});
+    const QString withoutPaper = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", "乙"}, {"CustPageNo", gone}});
+    setPage(QStringLiteral("处方笺"), PageSetup::Portrait, 15, 20, 15, 20);
+
+    QString paper;
+    answer = [&](QDialog& d) {
+        paper = static_cast<Tfm_PageSetUp&>(d).ListPaper->currentText();
+        return int(QDialog::Rejected);
+    };
+    emr.PageSetup(*editor, withPaper);
+    EXPECT_EQ(paper, QStringLiteral("处方笺   (100 x 50)"));
+    emr.PageSetup(*editor, QString());  // no template: the page's own paper by name and size
+    EXPECT_EQ(paper, QStringLiteral("处方笺   (100 x 50)"));
+
+    // The template's paper was deleted: nothing is chosen and 确定 insists on a choice.
+    int index = 0;
+    bool stayed = false;
+    answer = [&](QDialog& dd) {
+        auto& d = static_cast<Tfm_PageSetUp&>(dd);
+        index = d.ListPaper->currentIndex();
+        QTest::mouseClick(d.btn1, Qt::LeftButton);
+        stayed = d.result() != QDialog::Accepted;
+        d.ListPaper->setCurrentIndex(1);
+        d.ListPaperClick(1);
+        QTest::mouseClick(d.btn1, Qt::LeftButton);
+        return d.result();
+    };
+    emr.PageSetup(*editor, withoutPaper);
+    EXPECT_EQ(index, -1);
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("提示：请选择纸张大小")});
+    EXPECT_EQ(page().paperName, QStringLiteral("A4"));
+    EXPECT_EQ(page().pageSizeMm(), QSizeF(210, 297));
+}
+
+TEST_F(PageServices, PaperPicksAndOrientationTurnSizesAndMargins) {
+    customPaper(QStringLiteral("窄条"), 100, 50);
+    Tfm_PageSetUp d(nullptr);
+    d.show();
+    ASSERT_EQ(d.ListPaper->count(), Tfm_PageSetUp::StandardPapers + 1);
+    EXPECT_EQ(d.ListPaper->itemText(7), QStringLiteral("窄条   (100 x 50)"));
+    EXPECT_EQ(d.edtwidth->text(), QStringLiteral("210 "));
+    d.PageTop->setText("1");
+    d.PageBottom->setText("2");
+    d.PageLeft->setText("3");
+    d.PageRight->setText("4");
+    d.ListPaperClick(1);
+    EXPECT_EQ(d.edtwidth->text() + "/" + d.edtheight->text(), QStringLiteral("210/297"));
+    clickRadio(d.RadioGroup1->Button(1));
+    EXPECT_EQ(d.edtwidth->text() + "/" + d.edtheight->text(), QStringLiteral("297/210"));
+    EXPECT_EQ(QStringList({d.PageTop->text(), d.PageBottom->text(), d.PageLeft->text(), d.PageRight->text()}),
+              QStringList({"3", "4", "2", "1"}));
+    d.ListPaperClick(7);
+    EXPECT_EQ(d.edtwidth->text() + "/" + d.edtheight->text(), QStringLiteral("50/100"));
+    clickRadio(d.RadioGroup1->Button(0));  // and back: the margins are as they were
+    EXPECT_EQ(QStringList({d.PageTop->text(), d.PageBottom->text(), d.PageLeft->text(), d.PageRight->text()}),
+              QStringList({"1", "2", "3", "4"}));
+}
+
+TEST_F(PageServices, CustomPapersAreEditedAndListedAgain) {
+    const QString first = customPaper(QStringLiteral("旧纸"), 120, 80);
+    Tfm_PageSetUp d(nullptr);
+    d.show();
+    d.ListPaper->setCurrentIndex(7);
+    answer = [](QDialog& dd) {
+        auto& c = static_cast<Tfm_CustPrintPage&>(dd);
+        c.N3Click();  // delete "旧纸", answered yes by the box hook
+        c.N1Click();
+        c.Edit1->setText(QStringLiteral(" 病历卡 "));
+        c.Edit2->setText("140");
+        c.Edit3->setText("200");
+        QTest::mouseClick(c.Button2, Qt::LeftButton);
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(d.Button1, Qt::LeftButton);
+    ASSERT_EQ(d.ListPaper->count(), Tfm_PageSetUp::StandardPapers + 1);
+    EXPECT_EQ(d.ListPaper->itemText(7), QStringLiteral(" 病历卡    (140 x 200)"));
+    EXPECT_EQ(d.IndexOfPaperId(first), -1);
+    EXPECT_EQ(d.ListPaper->currentIndex(), -1);  // the chosen paper is gone
+    QTest::mouseClick(d.btn1, Qt::LeftButton);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("提示：请选择纸张大小")});
+    EXPECT_NE(d.result(), QDialog::Accepted);
+}
+
+TEST_F(PageServices, CustomPaperInputIsCheckedBeforeAnythingIsWritten) {
+    struct Case {
+        QString name, width, height, message;
+    };
+    const Case cases[] = {
+        {"   ", "100", "100", QStringLiteral("类型名称不能为空！")},
+        {"甲", "0", "x", QStringLiteral("页面宽必须为大于0的整数！")},
+        {"甲", "-5", "100", QStringLiteral("页面宽必须为大于0的整数！")},
+        {"甲", "12.5", "100", QStringLiteral("页面宽必须为大于0的整数！")},
+        {"甲", "宽", "100", QStringLiteral("页面宽必须为大于0的整数！")},
+        {"甲", "100", "0", QStringLiteral("页面高必须为大于0的整数！")},
+    };
+    Tfm_CustPrintPage c(nullptr);
+    c.show();
+    QTest::mouseClick(c.Button2, Qt::LeftButton);  // nothing under way: nothing written
+    EXPECT_EQ(count("EMR_CustPageSet"), 0);
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.width.toStdString());
+        boxes->clear();
+        c.N1Click();
+        c.Edit1->setText(k.name);
+        c.Edit2->setText(k.width);
+        c.Edit3->setText(k.height);
+        QTest::mouseClick(c.Button1, Qt::LeftButton);  // 保存并新增
+        EXPECT_EQ(errors(), QStringList{QStringLiteral("错误：") + k.message});
+        EXPECT_EQ(c.Edit2->text(), k.width);  // the typed values stay
+        EXPECT_EQ(count("EMR_CustPageSet"), 0);
+    }
+    // A good one is written, and a change goes to the current row.
+    c.N1Click();
+    c.Edit1->setText("甲");
+    c.Edit2->setText("100");
+    c.Edit3->setText("60");
+    QTest::mouseClick(c.Button1, Qt::LeftButton);
+    EXPECT_TRUE(c.Edit1->isEnabled());
+    EXPECT_TRUE(c.Edit1->text().isEmpty());
+    c.N2Click();
+    EXPECT_EQ(c.Edit2->text(), QStringLiteral("100"));
+    c.Edit3->setText("70");
+    QTest::mouseClick(c.Button2, Qt::LeftButton);
+    EXPECT_EQ(value("select H from EMR_CustPageSet").toInt(), 70);
+    EXPECT_FALSE(c.Edit1->isEnabled());
+    // 删除 answered no keeps the row and ends the edit.
+    nextAnswer = ui::No;
+    c.N2Click();
+    c.N3Click();
+    EXPECT_EQ(count("EMR_CustPageSet"), 1);
+    EXPECT_FALSE(c.Edit1->isEnabled());
+}
+
+// --- printing ---
+
+class PagePrinting : public PageServices {
+protected:
+    void SetUp() override {
+        PageServices::SetUp();
+        QTextCursor c(body());
+        c.movePosition(QTextCursor::End);
+        for (int i = 0; i < 3; ++i) editor->document()->insertBreak(c);
+        editor->document()->insertText(c, QStringLiteral("第四页"), 0);
+        ASSERT_EQ(editor->document()->pageCount(), 4);
+        where.pdfFile = folder + QStringLiteral("/out.pdf");
+    }
+    printing::PrintRequest where;
+};
+
+TEST_F(PagePrinting, WithoutTheDialogEveryPageOnce) {
+    printing::DocumentPrinter printer(*editor->document());
+    where.copies = 3;
+    const printing::PrintResult r = emr.Print(*editor, printer, false, where);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.sheets, 4);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(PagePrinting, TheDialogsRangeAndCopies) {
+    struct Case {
+        QAbstractPrintDialog::PrintRange range;
+        int copies;
+        int sheets;
+    };
+    const Case cases[] = {
+        {QAbstractPrintDialog::CurrentPage, 2, 2},
+        {QAbstractPrintDialog::CurrentPage, 1, 1},
+        {QAbstractPrintDialog::AllPages, 2, 8},
+        {QAbstractPrintDialog::PageRange, 1, 2},
+    };
+    printing::DocumentPrinter printer(*editor->document());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.range) * 10 + c.copies);
+        printing::DocumentPrinter::setDialogRunner([&](QDialog& dd) {
+            auto& d = static_cast<QPrintDialog&>(dd);
+            EXPECT_EQ(d.minPage(), 1);
+            EXPECT_EQ(d.maxPage(), 4);
+            d.setPrintRange(c.range);
+            d.setFromTo(2, 3);
+            d.printer()->setCopyCount(c.copies);
+            return int(QDialog::Accepted);
+        });
+        const printing::PrintResult r = emr.Print(*editor, printer, true, where);
+        EXPECT_TRUE(r.ok);
+        EXPECT_EQ(r.sheets, c.sheets);
+    }
+    printing::DocumentPrinter::setDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+    const printing::PrintResult r = emr.Print(*editor, printer, true, where);
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.sheets, 0);
+    EXPECT_TRUE(errors().isEmpty());
+}
+
+TEST_F(PagePrinting, NoPrinterIsReported) {
+    if (printing::DocumentPrinter::printerAvailable()) GTEST_SKIP() << "a printer is installed here";
+    printing::DocumentPrinter printer(*editor->document());
+    const printing::PrintResult r = emr.Print(*editor, printer, false);
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(errors(), QStringList{QStringLiteral("错误：请安装打印机！")});
+}
+
+// --- pictures ---
+
+QString writeImage(const QString& path, const char* format, QColor color) {
+    QImage img(12, 8, QImage::Format_RGB32);
+    img.fill(color);
+    EXPECT_TRUE(img.save(path, format));
+    return path;
+}
+
+std::vector<richtext::Item> pictures(const richtext::Document& doc) {
+    std::vector<richtext::Item> out;
+    doc.walkItems(richtext::Part::Body, [&](const richtext::Item& it) {
+        if (it.kind == richtext::ItemKind::Picture) out.push_back(it);
+    });
+    return out;
+}
+
+TEST_F(PageServices, PictureFilesGoInByTheirExtension) {
+    struct Case {
+        QString file;
+        const char* format;  // null: a file that is no picture
+        QString name;        // empty: nothing inserted
+        bool message;
+    };
+    const Case cases[] = {
+        {"a.jpeg", "JPEG", ".JPEG", false}, {"b.JPG", "JPEG", ".JPG", false}, {"c.bmp", "BMP", ".BMP", false},
+        {"d.png", "PNG", ".PNG", false},    {"e.ico", "ICO", ".ICO", false},  {"f.gif", "PNG", "", false},
+        {"g.jpg", nullptr, "", true},       {"h.wmf", nullptr, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        boxes->clear();
+        const QString path = folder + "/" + c.file;
+        if (c.format) {
+            writeImage(path, c.format, Qt::red);
+        } else {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("no picture");
+        }
+        QString title;
+        richtext::CommandDialogs::setFileChooser([&](QWidget*, const QString& t, const QString&, bool) {
+            title = t;
+            return path;
+        });
+        const size_t before = pictures(*editor->document()).size();
+        emr.InsertPictureFile(*editor);
+        EXPECT_EQ(title, QStringLiteral("选择医学图片"));
+        const auto now = pictures(*editor->document());
+        ASSERT_EQ(now.size(), before + (c.name.isEmpty() ? 0 : 1));
+        if (!c.name.isEmpty()) {
+            EXPECT_EQ(editor->document()->pictureName(now.back()), c.name);
+        }
+        EXPECT_EQ(!boxes->shown().isEmpty(), c.message);
+    }
+    richtext::CommandDialogs::setFileChooser([](QWidget*, const QString&, const QString&, bool) { return QString(); });
+    emr.InsertPictureFile(*editor);  // cancelled
+    EXPECT_EQ(pictures(*editor->document()).size(), 5u);
+}
+
+TEST_F(PageServices, SelectedPictureGoesThroughTheProcessorAndComesBackInPlace) {
+    emr.InsertPicture(*editor, writeImage(folder + "/x.png", "PNG", Qt::red), CEmr::PngPicture);
+    richtext::Document& doc = *editor->document();
+    const richtext::Item pic = pictures(doc).at(0);
+    const QByteArray original = doc.pictureData(pic);
+
+    int calls = 0;
+    bool write = true;
+    CEmr::SetPictureProcessor([&](QWidget*, const QString& name, const QString& temp, const QString& result) {
+        ++calls;
+        EXPECT_EQ(name, QStringLiteral(".PNG"));
+        EXPECT_TRUE(temp.endsWith(QStringLiteral("data/tempimage1.PNG")));
+        EXPECT_TRUE(result.endsWith(QStringLiteral("data/tempimage.PNG")));
+        EXPECT_FALSE(QFile::exists(result));
+        QFile in(temp);
+        EXPECT_TRUE(in.open(QIODevice::ReadOnly));
+        EXPECT_EQ(in.readAll(), original);
+        if (write) writeImage(result, "PNG", Qt::blue);
+        return write;
+    });
+    QTextCursor c(body());
+    c.setPosition(pic.start);
+    editor->setTextCursor(c);
+    emr.EditSelectedPicture(*editor);  // no selection: nothing
+    EXPECT_EQ(calls, 0);
+
+    c.setPosition(pic.start + 1, QTextCursor::KeepAnchor);
+    editor->setTextCursor(c);
+    write = false;
+    emr.EditSelectedPicture(*editor);  // cancelled: the picture stays
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(doc.pictureData(pictures(doc).at(0)), original);
+
+    write = true;
+    emr.EditSelectedPicture(*editor);
+    EXPECT_EQ(calls, 2);
+    ASSERT_EQ(pictures(doc).size(), 1u);
+    EXPECT_EQ(doc.picture(pictures(doc).at(0)).pixelColor(0, 0), QColor(Qt::blue));
+    EXPECT_EQ(doc.pictureName(pictures(doc).at(0)), QStringLiteral(".PNG"));
+}
+
+// --- symbols ---
+
+TEST_F(PageServices, ChosenSymbolGoesInAtTheCaret) {
+    QTextCursor end(body());
+    end.movePosition(QTextCursor::End);
+    editor->setTextCursor(end);
+    answer = [](QDialog& dd) {
+        auto& d = static_cast<TF_INSERTSYMBOL&>(dd);
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("插入特殊符号"));
+        d.suiPageControl1->setCurrentIndex(3);
+        QTableWidget* units = d.String[3];
+        QTest::mouseClick(units->viewport(), Qt::LeftButton, {}, units->visualItemRect(units->item(0, 10)).center());
+        QTest::mouseClick(d.bu_ok, Qt::LeftButton);
+        return d.result();
+    };
+    emr.InsertSymbol(*editor);
+    EXPECT_TRUE(body()->toPlainText().endsWith(QStringLiteral("。℃")));
+
+    // Keys move the choice; a double click takes it.
+    answer = [](QDialog& dd) {
+        auto& d = static_cast<TF_INSERTSYMBOL&>(dd);
+        QTableWidget* numbers = d.String[4];
+        d.suiPageControl1->setCurrentIndex(4);
+        QTest::mouseClick(numbers->viewport(), Qt::LeftButton, {}, numbers->visualItemRect(numbers->item(2, 0)).center());
+        QTest::keyClick(numbers, Qt::Key_Right);
+        EXPECT_EQ(d.SelectedSymbol, QStringLiteral("②"));
+        const QPoint second = numbers->visualItemRect(numbers->item(2, 1)).center();
+        QTest::mousePress(numbers->viewport(), Qt::LeftButton, {}, second);
+        QTest::mouseDClick(numbers->viewport(), Qt::LeftButton, {}, second);
+        return d.result();
+    };
+    emr.InsertSymbol(*editor);
+    EXPECT_TRUE(body()->toPlainText().endsWith(QStringLiteral("。℃②"))) << body()->toPlainText().toStdString();
+
+    const QString before = body()->toPlainText();
+    for (const char* button : {"bu_ok", "bu_cancle"}) {
+        answer = [button](QDialog& d) {  // nothing chosen, or cancelled
+            QTest::mouseClick(d.findChild<QPushButton*>(button), Qt::LeftButton);
+            return d.result();
+        };
+        emr.InsertSymbol(*editor);
+        EXPECT_EQ(body()->toPlainText(), before);
+    }
+}
+
+TEST_F(PageServices, SymbolPagesComeFromTheBuiltInTablesUntilASetIsStored) {
+    {
+        TF_INSERTSYMBOL d(nullptr, QStringLiteral("572046"));
+        EXPECT_FALSE(d.CanMaintain);  // the user is no maintainer
+        EXPECT_FALSE(d.but_Symbol->isVisibleTo(&d));
+        EXPECT_EQ(d.suiPageControl1->tabText(0), QStringLiteral("标点符号"));
+        EXPECT_EQ(d.String[0]->item(0, 0)->text(), QStringLiteral("，"));
+        EXPECT_EQ(d.String[0]->item(7, 0)->text(), QStringLiteral("ˊ"));  // the 78th
+        EXPECT_EQ(d.String[0]->item(2, 5)->text(), QStringLiteral("-"));
+        EXPECT_TRUE(d.String[4]->item(7, 10)->text().isEmpty());
+        EXPECT_EQ(d.String[4]->item(3, 8)->text(), QStringLiteral("㈩"));
+    }
+    mod->person.GZKH = QStringLiteral("572046");
+    {
+        TF_INSERTSYMBOL d(nullptr, QStringLiteral("572046"));
+        d.show();
+        ASSERT_TRUE(d.CanMaintain);
+        QTest::mouseClick(d.but_Symbol, Qt::LeftButton);
+        EXPECT_TRUE(d.but_Save->isVisibleTo(&d));
+        EXPECT_FALSE(d.bu_ok->isVisibleTo(&d));
+        d.String[1]->item(0, 0)->setText(QStringLiteral("☯"));
+        d.String[1]->item(0, 1)->setText(QString::fromUcs4(U"\U0001F600"));
+        QTest::mouseClick(d.but_Save, Qt::LeftButton);
+        EXPECT_TRUE(d.bu_ok->isVisibleTo(&d));
+        const QByteArray stored = value("select SYMBOL from EMR_SYMBOL").toByteArray();
+        EXPECT_TRUE(stored.startsWith(QByteArray("\x0c\xff\r\0\n\0", 6)));  // "，" CR LF, UTF-16LE
+    }
+    TF_INSERTSYMBOL d(nullptr);
+    d.show();
+    EXPECT_EQ(d.String[1]->item(0, 0)->text(), QStringLiteral("☯"));
+    EXPECT_EQ(d.String[4]->item(7, 10)->text(), QStringLiteral(" "));  // empty cells come back as a space
+    QTableWidget* special = d.String[1];
+    d.suiPageControl1->setCurrentIndex(1);
+    QTest::mouseClick(special->viewport(), Qt::LeftButton, {}, special->visualItemRect(special->item(0, 1)).center());
+    EXPECT_EQ(d.SelectedSymbol, QStringLiteral("?"));  // no GBK code for it
+}
+
+TEST_F(PageServices, AShortStoredSetFillsTheFirstRowsOnly) {
+    QString text;
+    for (int r = 0; r < 3; ++r) text += QStringLiteral("甲\r\n\r\n乙\r\n") + QStringLiteral("@Emr@");
+    putRow("EMR_SYMBOL", {{"SYMBOL", QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)}});
+    TF_INSERTSYMBOL d(nullptr);
+    EXPECT_EQ(d.String[0]->item(2, 0)->text(), QStringLiteral("甲"));
+    EXPECT_EQ(d.String[0]->item(2, 1)->text(), QStringLiteral(" "));
+    EXPECT_EQ(d.String[0]->item(2, 2)->text(), QStringLiteral("乙"));
+    EXPECT_TRUE(d.String[0]->item(2, 3)->text().isEmpty());
+    EXPECT_TRUE(d.String[0]->item(3, 0) == nullptr || d.String[0]->item(3, 0)->text().isEmpty());
+    EXPECT_TRUE(d.String[1]->item(0, 0) == nullptr || d.String[1]->item(0, 0)->text().isEmpty());
+}
+
+// --- justification ---
+
+TEST_F(PageServices, JustifyGoesThroughThePagesConversion14) {
+    editor->document()->clear();
+    QTextCursor c(body());
+    QString text;
+    for (int i = 0; i < 30; ++i) text += QStringLiteral("病情平稳");
+    editor->document()->insertText(c, text, 0);
+    c.insertBlock();
+    editor->document()->insertText(c, QStringLiteral("下一段"), 0);
+    editor->setTextCursor(QTextCursor(body()));
+    std::vector<int> codes;
+    emr.JustifyParagraph(*editor, [&](const richtext::TextStyle& s, int code) {
+        codes.push_back(code);
+        richtext::TextStyle t = s;
+        t.charSpacing = 1;
+        return t;
+    });
+    ASSERT_FALSE(codes.empty());
+    EXPECT_TRUE(std::all_of(codes.begin(), codes.end(), [](int code) { return code == 14; }));
+    const std::vector<richtext::Item> items = editor->document()->items(richtext::Part::Body);
+    EXPECT_EQ(editor->document()->styles().textStyle(items.front().styleNo).charSpacing, 1);
+    EXPECT_EQ(editor->textCursor().position(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Template and sub-template exchange files of the editor support object: exports into a
+// folder and into one file, the listing of files, and imports with the replace question.
+#include "tests/document/DocTestBase.h"
+#include "tests/document/DataGroupTestSupport.h"
+
+#include "editor/CEmr.h"
+#include "platform/db/DbQuery.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/ui/FileChooser.h"
+#include "tests/fixtures/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+using namespace doctest;
+
+namespace {
+
+void writeRaw(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("old");
+}
+
+QByteArray readRaw(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class TemplateExchangeTest : public SqliteDocTest {
+protected:
+    void SetUp() override {
+        SqliteDocTest::SetUp();
+        ASSERT_TRUE(QFile::copy(fixtures::binDir() + QStringLiteral("/libVaultmint.so"),
+                                folder + QStringLiteral("/libVaultmint.so")));
+        mod->person.XM = QStringLiteral("张明");
+        target = folder + QStringLiteral("/导出");
+        QDir().mkpath(target);
+        ui::FileChooser::setHook([this](const ui::FileChooser::Request& r) {
+            requests.append(r);
+            if (r.kind == ui::FileChooser::Request::Folder) return QStringList{target};
+            if (r.kind == ui::FileChooser::Request::SaveFile) return saveAs.isEmpty() ? QStringList{} : QStringList{saveAs};
+            return files;
+        });
+        boxes->setAnswerer([this](ui::BoxRequest& r) {
+            return r.kind == ui::BoxKind::YesNoAll ? replaceAnswer : r.kind == ui::BoxKind::YesNo ? nextAnswer : int(ui::Ok);
+        });
+    }
+    void TearDown() override {
+        ui::FileChooser::setHook(nullptr);
+        mod->ADO_Acs.close();
+        SqliteDocTest::TearDown();
+    }
+
+    QString putTemplate(const QString& name, const QString& item, int sex, const QByteArray& body) {
+        return putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", name},
+                                                     {"YWHDNO", item},
+                                                     {"SexFiter", sex},
+                                                     {"IsSingle", 1},
+                                                     {"MustFiter", 0},
+                                                     {"GsRL", body},
+                                                     {"XML", QByteArray("<emrdoc/>")},
+                                                     {"BZ", name + QStringLiteral("备注")}});
+    }
+
+    // "key name body" of every row of a file's table, in key order.
+    QStringList fileRows(const QString& path, const QString& table, const QString& key, const QString& name,
+                         const QString& body) {
+        db::Connection file;
+        db::ConnectionParams params;
+        params.file = path;
+        if (!file.open(params)) return {QStringLiteral("<cannot open>")};
+        db::Query q(&file);
+        q.setSql(QStringLiteral("select * from %1 order by %2").arg(table, key));
+        QStringList rows;
+        if (!q.open()) return {QStringLiteral("<no table>")};
+        for (bool more = q.first(); more; more = q.next())
+            rows << q.field(key).toString() + QLatin1Char(' ') + q.field(name).toString() + QLatin1Char(' ') +
+                        QString::fromLatin1(q.field(body).toBytes());
+        return rows;
+    }
+
+    QStringList templateRows(const QString& path) {
+        return fileRows(path, QStringLiteral("Emr_BlGSNew"), QStringLiteral("gsbh"), QStringLiteral("GsMc"),
+                        QStringLiteral("GsRl"));
+    }
+
+    // Opens a file's rows on the data module's file connection, as the exchange dialog does.
+    void openFileRows(db::Query& rows, const QString& path, const QString& table) {
+        mod->ADO_Acs.close();
+        db::ConnectionParams params;
+        params.file = path;
+        ASSERT_TRUE(mod->ADO_Acs.open(params));
+        ASSERT_GT(mod->QueryLocal(rows, QStringLiteral("select * from %1").arg(table), true), 0);
+    }
+
+    // Every row of the table into one file at `path`.
+    void exportAll(int kind, const QString& path) {
+        db::Query source;
+        ASSERT_GT(mod->db->Query(source, kind == 1 ? QStringLiteral("select * from EMR_SUBMB order by SUBMBBH")
+                                                   : QStringLiteral("select * from Emr_BlGSNew order by GSBH"),
+                                 true),
+                  0);
+        saveAs = path;
+        ASSERT_EQ(emr.ExportTemplatesToFile(source, &progress, QString(), kind), 0);
+    }
+
+    QString dbValue(const QString& column, const QString& name) {
+        return value(QStringLiteral("select %1 from Emr_BlGSNew where GsMc = ?").arg(column), {name}).toString();
+    }
+
+    CEmr emr;
+    QProgressBar progress;
+    QString target, saveAs;
+    QStringList files;
+    QList<ui::FileChooser::Request> requests;
+    int replaceAnswer = ui::Yes;
+};
+
+TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADeclinedOne) {
+    const QString first = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "BODY1");
+    const QString second = putTemplate(QStringLiteral("出院.记录"), QStringLiteral("0100102"), 0, "BODY2");
+    const QString third = putTemplate(QStringLiteral("../越界"), QStringLiteral("0100103"), 0, "BODY3");
+    writeRaw(target + QStringLiteral("/出院.记录"));
+    nextAnswer = ui::No;
+    EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {first, second, third}, 0), 0);
+    EXPECT_EQ(requests.first().caption, QStringLiteral("导出子模板到:"));
+    EXPECT_TRUE(QDir(os::programFile(QStringLiteral("模板"))).exists());
+    EXPECT_EQ(shownTexts(), QStringList{target + QStringLiteral("/出院.记录文件已存在，是否替换?")});
+    EXPECT_EQ(templateRows(target + QStringLiteral("/入院记录.emr")), QStringList{QStringLiteral("1 入院记录 BODY1")});
+    EXPECT_EQ(templateRows(target + QStringLiteral("/越界.emr")), QStringList{QStringLiteral("1 ../越界 BODY3")});
+    EXPECT_EQ(readRaw(target + QStringLiteral("/出院.记录")), QByteArray("old"));
+    EXPECT_EQ(progress.value(), 0);
+
+    // A confirmed replacement gives a new file with only the new rows.
+    nextAnswer = ui::Yes;
+    EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {first}, 0), 0);
+    EXPECT_EQ(templateRows(target + QStringLiteral("/入院记录.emr")), QStringList{QStringLiteral("1 入院记录 BODY1")});
+}
+
+TEST_F(TemplateExchangeTest, ExportToOneFileProposesTheNameOfASingleTemplate) {
+    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "A");
+    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("0100102"), 0, "B");
+    db::Query source;
+    ASSERT_EQ(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew order by GSBH"), true), 2);
+    saveAs = target + QStringLiteral("/合集");
+    EXPECT_EQ(emr.ExportTemplatesToFile(source, &progress, b, 0), 0);
+    EXPECT_EQ(requests.last().proposed, QStringLiteral("病程记录"));
+    EXPECT_EQ(requests.last().filter, QStringLiteral("*.emr (*.emr)"));
+    EXPECT_EQ(templateRows(saveAs + QStringLiteral(".emr")),
+              (QStringList{QStringLiteral("1 入院记录 A"), QStringLiteral("2 病程记录 B")}));
+
+    source.first();
+    EXPECT_EQ(emr.ExportTemplatesToFile(source, &progress, QString(), 0), 0);
+    EXPECT_EQ(requests.last().proposed, QString());
+
+    saveAs.clear();
+    EXPECT_EQ(emr.ExportTemplatesToFile(source, &progress, a, 0), 1);
+}
+
+TEST_F(TemplateExchangeTest, WithoutTheMakerOfEmptyFilesNothingIsExported) {
+    ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/libVaultmint.so")));
+    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "A");
+    EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {a, a}, 0), 1);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("未能找到Vaultmint.dll文件")});
+    EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
+}
+
+TEST_F(TemplateExchangeTest, TheListingShowsEveryChosenFile) {
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 1, "A");
+    putTemplate(QStringLiteral("怪性别"), QStringLiteral("0100102"), 3, "B");
+    exportAll(0, target + QStringLiteral("/合集.emr"));
+    putRow(QStringLiteral("EMR_SUBMB"), {{"SUBMBBH", "000001"}, {"SUBMBMC", QStringLiteral("查体")},
+                                          {"sexfiter", 3}, {"BZ", QStringLiteral("子")}, {"ywyNo", "0100101"}});
+    exportAll(1, target + QStringLiteral("/子.subemr"));
+
+    QTreeWidget list;
+    files = {target + QStringLiteral("/合集.emr"), target + QStringLiteral("/没有.emr")};
+    EXPECT_EQ(emr.ListExchangeFiles(&list, 0), 1);
+    ASSERT_EQ(list.topLevelItemCount(), 2);
+    const auto row = [&](int i) {
+        QStringList t;
+        for (int c = 0; c < 7; ++c) t << list.topLevelItem(i)->text(c);
+        return t.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(row(0), QStringLiteral("入院记录|是|男|否|入院记录备注|1|") + files[0]);
+    EXPECT_EQ(row(1), QStringLiteral("怪性别|是||否|怪性别备注|2|") + files[0]);
+
+    files = {target + QStringLiteral("/子.subemr")};
+    EXPECT_EQ(emr.ListExchangeFiles(&list, 1), 0);
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(row(0), QStringLiteral("查体|是|女|否|子|1|") + files[0]);
+
+    files.clear();
+    EXPECT_EQ(emr.ListExchangeFiles(&list, 1), 2);
+    EXPECT_EQ(list.topLevelItemCount(), 1);
+}
+
+TEST_F(TemplateExchangeTest, ImportAppendsNewTemplatesAndReplacesNamesakesAfterAll) {
+    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "FILE-A");
+    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("0100102"), 0, "FILE-B");
+    exportAll(0, target + QStringLiteral("/合集.emr"));
+    runSql(QStringLiteral("delete from Emr_BlGSNew where GSBH = ?"), {b});
+    runSql(QStringLiteral("update Emr_BlGSNew set GsRL = ?, Zhxgr = ?"), {QByteArray("OLD"), QStringLiteral("李华")});
+
+    // "否" stops before anything is written.
+    replaceAnswer = ui::No;
+    db::Query rows;
+    openFileRows(rows, saveAs, QStringLiteral("Emr_BlGSNew"));
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 1);
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 1);
+
+    replaceAnswer = ui::All;
+    boxes->clear();
+    openFileRows(rows, saveAs, QStringLiteral("Emr_BlGSNew"));
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("已存在模板入院记录,是否替换?")});
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 2);
+    EXPECT_EQ(dbValue(QStringLiteral("GSBH"), QStringLiteral("入院记录")), a);
+    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GSBH = ?"), {a}).toByteArray(), QByteArray("FILE-A"));
+    EXPECT_EQ(dbValue(QStringLiteral("Zhxgr"), QStringLiteral("入院记录")), QStringLiteral("张明"));
+    EXPECT_NE(dbValue(QStringLiteral("GSBH"), QStringLiteral("病程记录")), b);
+    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("病程记录")}).toByteArray(),
+              QByteArray("FILE-B"));
+
+    // After "全部" every later clash of this object is replaced without a question.
+    boxes->clear();
+    openFileRows(rows, saveAs, QStringLiteral("Emr_BlGSNew"));
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 2);
+}
+
+TEST_F(TemplateExchangeTest, ImportedSubTemplatesGetNumbersThatNeverClash) {
+    for (const auto& [no, name] : {std::pair{"000001", "查体"}, std::pair{"000002", "病史"}, std::pair{"000003", "新的"}})
+        putRow(QStringLiteral("EMR_SUBMB"),
+               {{"SUBMBBH", no}, {"SUBMBMC", QString::fromUtf8(name)}, {"ywyNo", "0100101"}, {"SUBMB", QByteArray(no)}});
+    exportAll(1, target + QStringLiteral("/子.subemr"));
+    runSql(QStringLiteral("delete from EMR_SUBMB where SUBMBBH = ?"), {QStringLiteral("000003")});
+
+    replaceAnswer = ui::All;
+    db::Query rows;
+    openFileRows(rows, saveAs, QStringLiteral("EMR_SUBMB"));
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 1), 0);
+    // The first replaced takes the number drawn at the start, the others their own.
+    const auto numberOf = [&](const char* name) {
+        return value(QStringLiteral("select SUBMBBH from EMR_SUBMB where SUBMBMC = ?"), {QString::fromUtf8(name)}).toString();
+    };
+    EXPECT_EQ(numberOf("查体"), QStringLiteral("000003"));
+    EXPECT_EQ(numberOf("病史"), QStringLiteral("000004"));
+    EXPECT_EQ(numberOf("新的"), QStringLiteral("000005"));
+    EXPECT_EQ(count(QStringLiteral("EMR_SUBMB")), 3);
+}
+
+}  // namespace
