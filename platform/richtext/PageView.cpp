@@ -155,6 +155,13 @@ int PageView::currentPage() const {
 }
 
 void PageView::ensureCaretVisible() {
+    // Before the first show the viewport is still tiny: every caret would look out of view
+    // and a freshly loaded document would open scrolled down.
+    if (!isVisible()) {
+        m_caretVisiblePending = true;
+        return;
+    }
+    m_caretVisiblePending = false;
     const QRect r = caretRect();
     QScrollBar* v = verticalScrollBar();
     if (r.top() < 0) v->setValue(v->value() + r.top() - PageGap);
@@ -208,6 +215,12 @@ void PageView::resizeEvent(QResizeEvent* e) {
     QAbstractScrollArea::resizeEvent(e);
     updateZoomForMode();
     updateScrollBars();
+    if (m_caretVisiblePending && isVisible()) ensureCaretVisible();
+}
+
+void PageView::showEvent(QShowEvent* e) {
+    QAbstractScrollArea::showEvent(e);
+    if (m_caretVisiblePending) ensureCaretVisible();
 }
 
 void PageView::scrollContentsBy(int, int) { viewport()->update(); }

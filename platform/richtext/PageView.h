@@ -106,6 +106,7 @@ signals:
 protected:
     void paintEvent(QPaintEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -150,6 +151,8 @@ private:
     bool m_readOnly = false;
     bool m_caretOn = true;
     bool m_dragging = false;
+    // Scrolling to the caret waits until the view has its real size (it is not shown yet).
+    bool m_caretVisiblePending = false;
     int m_pendingStyle = -1;
     int m_lastStyle = -1;
     int m_lastPos = -1;

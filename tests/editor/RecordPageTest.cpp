@@ -17,6 +17,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTextCursor>
@@ -205,6 +206,9 @@ TEST_P(RecordPage, TemplateOpensWithItsElementsFilledAndUnmodified) {
     EXPECT_FALSE(page->IsModified());
     EXPECT_FALSE(page->ShowSelTab->isVisible());
     EXPECT_FALSE(mod->RecordRefresh);
+    // The new record shows from the top of its first page, the caret at the start.
+    EXPECT_EQ(page->SRichViewEdit1->verticalScrollBar()->value(), page->SRichViewEdit1->verticalScrollBar()->minimum());
+    EXPECT_EQ(page->SRichViewEdit1->textCursor().position(), 0);
 }
 
 TEST_P(RecordPage, ChoicePanelWritesTheTextsOfEachKindAndPage) {
