@@ -83,6 +83,7 @@ void Tfm_Edit::buildControls() {
     AdvGlowMenuButton2->setMenu(commands_->tableMenu());
     AdvGlowMenuButton3->setMenu(commands_->editMenu());
     AdvGlowMenuButton7->setMenu(commands_->fontMenu());
+    buildPrintMenu();
 
     connect(btn_Save, &QToolButton::clicked, this, &Tfm_Edit::btn_SaveClick);
     connect(AdvGlowButton2, &QToolButton::clicked, this, &Tfm_Edit::AdvGlowButton2Click);
@@ -197,6 +198,7 @@ void Tfm_Edit::AdvOfficePager1Change(int index) {
     page->SetDataGroupTree(dataGroupTree_);
     page->SetTypicalCaseTree(typicalCaseTree_);
     SetGuardedEnabled(tab->editable);
+    UpdateContinuationCaption();
     AdvGlowButton1->setEnabled(tab->ywhdno == QStringLiteral("62"));
     if (tab->kind == 0) sendText(WM_EMR_SELECTRECORD, tab->number);
 }

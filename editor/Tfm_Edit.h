@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+class QAction;
 class QComboBox;
 class QMenu;
 class QTabWidget;
@@ -90,6 +91,26 @@ public:
     bool AdvOfficePager1ClosePage(int index);
     void AdvOfficePager1ClosedPage();
 
+    // ==== printing and print history (Tfm_EditPrint.cpp) ====
+    void N41Click();               // "页面设置"
+    void MenuItem11Click();        // "预    览"
+    void MenuItem12Click();        // "打    印": print rights, then the print history
+    void N43Click();               // "调整续打线" / "返回编辑"
+    void N42Click();               // "续打印病历"
+    void AdvGlowMenuButton9Click();
+    // The caption of N43 from the active page's adjust flag.
+    void UpdateContinuationCaption();
+    // Counts a print of `recordName` by the current user in EMR_PrintHistory.
+    void WritePrintHistory(const QString& recordName);
+    QMenu* Pp_print = nullptr;
+    QAction* N41 = nullptr;
+    QAction* MenuItem11 = nullptr;
+    QAction* MenuItem12 = nullptr;
+    QAction* N43 = nullptr;
+    QAction* N42 = nullptr;
+    // Where the print commands print; empty: the printer (tests name a PDF file).
+    QString PrintTarget;
+
     // --- controls ---
     QTabWidget* AdvOfficePager1 = nullptr;
     // The font, size and zoom lists of the editing tool bars.
@@ -136,6 +157,8 @@ private:
     static bool unsaved(const TTabInfo* tab);
     bool loadMergedBodies(Tfm_EditSub* page, const QStringList& numbers);
     void buildControls();
+    void buildPrintMenu();
+    bool printAllowed();
     QToolButton* commandButton(const QString& caption, bool guarded);
 
     QList<TTabInfo*> tabs_;             // in order of creation; owned

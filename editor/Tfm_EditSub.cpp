@@ -80,6 +80,7 @@ Tfm_EditSub::Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSiz
     DMod->RecordRefresh = false;
 
     buildMenu();
+    setUpPrinting();  // first: placing the continuation line takes the keys before the typing rules
     connect(SRichViewEdit1, &richtext::PageView::keyDown, this,
             [this](QKeyEvent* e, bool*) { SRichViewEdit1KeyDown(e); });
     connect(SRichViewEdit1, &richtext::PageView::mousePressed, this,
@@ -100,6 +101,7 @@ Tfm_EditSub::Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSiz
 
     StartAutoSave();
     applyLineWrapMode();
+    DrawRevisionsOn(*SRichViewEdit1);
 }
 
 Tfm_EditSub::~Tfm_EditSub() { FormClose(); }
@@ -456,8 +458,8 @@ void Tfm_EditSub::buildMenu() {
         if (run) connect(a, &QAction::triggered, this, std::move(run));
         return a;
     };
-    item(QStringLiteral("打开RTF"), false);
-    item(QStringLiteral("另存为RTF"), false);
+    item(QStringLiteral("打开RTF"), false, [this] { RTF1Click(); });
+    item(QStringLiteral("另存为RTF"), false, [this] { RTF2Click(); });
     AdvPopupMenu1->addSeparator();
     item(QStringLiteral("剪切(&X)"), true, [this] { m_emr->Cut(*SRichViewEdit1); });
     item(QStringLiteral("复制(&C)"), true, [this] { m_emr->Copy(*SRichViewEdit1); });
@@ -468,8 +470,8 @@ void Tfm_EditSub::buildMenu() {
     item(QStringLiteral("减少缩进(&D)"), false, [this] { m_emr->IndentDecrease(*SRichViewEdit1); });
     item(QStringLiteral("另存为个人模板"), false);
     item(QStringLiteral("两端对齐"), true, [this] { m_emr->JustifyParagraph(*SRichViewEdit1, StyleConversion()); });
-    item(QStringLiteral("导入病历"), false);
-    item(QStringLiteral("导出病历"), false);
+    item(QStringLiteral("导入病历"), false, [this] { MenuItem55Click(); });
+    item(QStringLiteral("导出病历"), false, [this] { MenuItem56Click(); });
     item(QStringLiteral("历史记录"), false);
     item(QStringLiteral("插入检查报告"), false);
     item(QStringLiteral("插入检验报告"), false);

@@ -7,6 +7,7 @@
 // font, size and zoom lists to the page's handlers whenever the page's tab becomes active.
 // The page reports to the main window with synchronous window messages (4004, 4014).
 
+#include "platform/print/PrintRequest.h"
 #include "platform/richtext/Editing.h"
 
 #include <QPoint>
@@ -20,6 +21,8 @@ class QComboBox;
 class QKeyEvent;
 class QMenu;
 class QMouseEvent;
+class QPainter;
+class QRectF;
 class QTreeWidget;
 class ShowSelTab;
 class TDoc;
@@ -28,6 +31,9 @@ class thread_BlAutoSave;
 namespace richtext {
 class PageView;
 }  // namespace richtext
+namespace printing {
+class DocumentPrinter;
+}  // namespace printing
 
 class Tfm_EditSub : public QWidget {
     Q_OBJECT
@@ -108,10 +114,36 @@ public:
     void ReviseRecord();
     // The hint of an item: who revised it and when, or nothing.
     void SRichViewEdit1ItemHint(const QString& hint, QString* shown) const;
+    // Draws text of `style` at `run` struck through twice when it is revised (old) text.
+    static void RVStyle1DrawStyleText(QPainter* canvas, const richtext::TextStyle& style, const QRectF& run);
+    // Has a view (the body or a print copy of it) draw its revised text struck through.
+    static void DrawRevisionsOn(richtext::PageView& view);
 
     // --- auto-save of a stored record (defined with the auto-save worker) ---
     void StartAutoSave();
     void StopAutoSave();
+
+    // ==== printing, continuation printing and page decorations (Tfm_EditSubPrint.cpp) ====
+    // Prints a copy of the body through the print dialog; `where` names a printer or PDF.
+    printing::PrintResult PrintRecord(const printing::PrintRequest& where = {});
+    // The print preview of the same copy.
+    void PreviewRecord();
+    // Prints from the continuation line on: its page below the line, then the pages after.
+    // Refused ("请调整续打线！") while no line is being placed.
+    printing::PrintResult PrintContinuation(const printing::PrintRequest& where = {});
+    // The print run of continuation printing: editor E printed by P, with the dialog
+    // (preset from page `fromPage` to the last) or all pages without it.
+    printing::PrintResult PrintFromPage(richtext::PageView& E, const printing::DocumentPrinter& P, bool withDialog,
+                                        int fromPage, const printing::PrintRequest& where = {});
+    void SRichViewEdit1CaretMove();
+    // Consumes every key while the line is placed (arrows move it); true when consumed.
+    bool ContinuationKeyDown(QKeyEvent* e);
+    // Decorations of a page of the body or the print copy; page from 1.
+    void SRichViewEdit1PaintPage(QPainter& canvas, int page, const QRectF& r);
+    // Decorations and masking of a page of the continuation copy.
+    void SRichViewEdit2PaintPage(QPainter& canvas, int page, const QRectF& r);
+    richtext::PageView* SRichViewEdit2 = nullptr;  // print copy, hidden
+    richtext::PageView* SRichViewEdit3 = nullptr;  // continuation copy, hidden
 
     // --- state ---
     TDoc* Doc() const { return m_doc.get(); }
@@ -125,6 +157,13 @@ public:
     QTreeWidget* TypicalCaseTree = nullptr;
     void SetDataGroupTree(QTreeWidget* tree) { DataGroupTree = tree; }
     void SetTypicalCaseTree(QTreeWidget* tree) { TypicalCaseTree = tree; }
+
+    // --- record file (".br") and RTF exchange of the body ---
+    void MenuItem55Click();  // "导入病历": reads a record file into the body
+    void MenuItem56Click();  // "导出病历": writes the body as a record file
+    void RTF1Click();        // "打开RTF": replaces the body by an RTF file
+    void RTF2Click();        // "另存为RTF": writes the document as RTF
+    // --- end of record file and RTF exchange ---
 
     // Page decorations and continuation printing, set by the record window's commands.
     bool ShowPageNumbers = false;
@@ -152,6 +191,13 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // printing (Tfm_EditSubPrint.cpp)
+    void setUpPrinting();
+    // Refills the print copy from the body; its printer paints the body's decorations.
+    printing::DocumentPrinter preparePrintCopy();
+    // Refills a hidden copy from `from`'s document (background colours hidden).
+    void copyBodyInto(const richtext::PageView& from, richtext::PageView& copy);
+    void paintDecorations(QPainter& canvas, int page, const QRectF& r, int markTop);
     void buildMenu();
     void buildDataGroupMenu();
     // "未选中任何内容" when nothing is selected.

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QDateTime>
+#include <QPainter>
 #include <QTextCursor>
 
 namespace {
@@ -72,4 +73,21 @@ void Tfm_EditSub::SRichViewEdit1ItemHint(const QString& hint, QString* shown) co
                  q.field(QStringLiteral("operatertime")).toString();
     else
         shown->clear();
+}
+
+void Tfm_EditSub::RVStyle1DrawStyleText(QPainter* canvas, const richtext::TextStyle& style, const QRectF& run) {
+    if (style.fontFamily != QLatin1String("OLDTRACE")) return;
+    const int left = int(run.left()), right = int(run.left() + run.width());
+    const int middle = int(run.top()) + int(run.height()) / 2;
+    canvas->drawLine(left, middle - 2, right, middle - 2);
+    canvas->drawLine(left, middle + 2, right, middle + 2);
+}
+
+void Tfm_EditSub::DrawRevisionsOn(richtext::PageView& view) {
+    richtext::Document* doc = view.document();
+    doc->setTextRunPainter([doc](QPainter* canvas, int styleNo, const QRectF& run) {
+        const richtext::StyleSheet& sheet = doc->styles();
+        if (styleNo >= 0 && styleNo < sheet.textStyleCount())
+            RVStyle1DrawStyleText(canvas, sheet.textStyle(styleNo), run);
+    });
 }

@@ -3,6 +3,7 @@
 #include "platform/richtext/Document.h"
 
 #include <QPageSize>
+#include <algorithm>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -22,6 +23,22 @@ PrintResult noPrinter() {
     PrintResult r;
     r.message = DocumentPrinter::noPrinterMessage();
     return r;
+}
+
+// The range and copies the user chose in the dialog (a selection prints the current page).
+void takeChoice(const QPrintDialog& dialog, const QPrinter& printer, PrintRequest& request) {
+    switch (dialog.printRange()) {
+    case QAbstractPrintDialog::PageRange:
+        request.range = PrintRequest::PageRange;
+        request.fromPage = dialog.fromPage();
+        request.toPage = dialog.toPage();
+        break;
+    case QAbstractPrintDialog::CurrentPage:
+    case QAbstractPrintDialog::Selection: request.range = PrintRequest::CurrentPage; break;
+    default: request.range = PrintRequest::AllPages; break;
+    }
+    request.copies = std::max(1, printer.copyCount());
+    request.collate = printer.collateCopies();
 }
 
 }  // namespace
@@ -59,7 +76,7 @@ bool DocumentPrinter::setUp(QPrinter& printer, const PrintRequest& request) cons
     return true;
 }
 
-int DocumentPrinter::render(QPrinter& printer, const PrintRequest& request) const {
+std::vector<int> DocumentPrinter::sheetsOf(const PrintRequest& request) const {
     const int count = m_doc.pageCount();
     std::vector<int> pages;
     if (request.range == PrintRequest::CurrentPage) {
@@ -70,32 +87,96 @@ int DocumentPrinter::render(QPrinter& printer, const PrintRequest& request) cons
                                                                                      : count;
         for (int p = from; p <= to; ++p) pages.push_back(p - 1);
     }
-    if (pages.empty()) return 0;
     std::vector<int> sheets;
+    if (pages.empty()) return sheets;
     const int copies = std::max(1, request.copies);
     if (request.collate) {
         for (int c = 0; c < copies; ++c) sheets.insert(sheets.end(), pages.begin(), pages.end());
     } else {
         for (int p : pages) sheets.insert(sheets.end(), copies, p);
     }
+    return sheets;
+}
 
-    QPainter painter;
-    if (!painter.begin(&printer)) return -1;
+bool DocumentPrinter::drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets,
+                                 bool& first) const {
     const double sx = printer.logicalDpiX() / 96.0, sy = printer.logicalDpiY() / 96.0;
     const QRectF pageRect(QPointF(0, 0), m_doc.pageSize());
-    for (size_t i = 0; i < sheets.size(); ++i) {
-        if (i > 0 && !printer.newPage()) {
-            painter.end();
-            return -1;
-        }
+    for (int sheet : sheets) {
+        if (!first && !printer.newPage()) return false;
+        first = false;
         painter.save();
         painter.scale(sx, sy);
-        m_doc.drawPage(&painter, sheets[i], true);
-        if (m_paintOver) m_paintOver(painter, sheets[i], pageRect);
+        m_doc.drawPage(&painter, sheet, true);
+        if (m_paintOver) m_paintOver(painter, sheet, pageRect);
         painter.restore();
     }
+    return true;
+}
+
+int DocumentPrinter::render(QPrinter& printer, const PrintRequest& request) const {
+    const std::vector<int> sheets = sheetsOf(request);
+    if (sheets.empty()) return 0;
+    QPainter painter;
+    if (!painter.begin(&printer)) return -1;
+    bool first = true;
+    const bool ok = drawSheets(painter, printer, sheets, first);
     painter.end();
-    return int(sheets.size());
+    return ok ? int(sheets.size()) : -1;
+}
+
+PrintResult DocumentPrinter::printParts(const std::vector<JobPart>& parts) {
+    std::vector<std::vector<int>> sheets;
+    size_t total = 0;
+    for (const JobPart& part : parts) {
+        sheets.push_back(part.printer ? part.printer->sheetsOf(part.pages) : std::vector<int>{});
+        total += sheets.back().size();
+    }
+    PrintResult r;
+    if (parts.empty() || !parts.front().printer) return r;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!parts.front().printer->setUp(printer, parts.front().pages)) return noPrinter();
+    r.ok = true;
+    if (total == 0) return r;
+    QPainter painter;
+    if (!painter.begin(&printer)) return noPrinter();
+    bool first = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (sheets[i].empty()) continue;
+        if (!parts[i].printer->drawSheets(painter, printer, sheets[i], first)) {
+            painter.end();
+            return noPrinter();
+        }
+    }
+    painter.end();
+    r.sheets = int(total);
+    return r;
+}
+
+bool DocumentPrinter::chooseWithDialog(QWidget* parent, PrintRequest& request, int minPage) const {
+    QPrinter printer(QPrinter::HighResolution);
+    PrintRequest pdf = request;
+    if (!setUp(printer, request)) {  // the choice needs no printer yet
+        pdf.pdfFile = QStringLiteral("choice.pdf");
+        setUp(printer, pdf);
+        printer.setOutputFileName({});
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintSelection);
+    const int count = m_doc.pageCount();
+    dialog.setMinMax(minPage, count);
+    if (request.range == PrintRequest::PageRange) {
+        dialog.setFromTo(std::clamp(request.fromPage, minPage, count),
+                         request.toPage > 0 ? std::min(request.toPage, count) : count);
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+    } else {
+        dialog.setFromTo(std::max(1, minPage), count);
+    }
+    printer.setCopyCount(std::max(1, request.copies));
+    if (dialogRunner()(dialog) != QDialog::Accepted) return false;
+    takeChoice(dialog, printer, request);
+    return true;
 }
 
 PrintResult DocumentPrinter::print(const PrintRequest& request) const {
@@ -123,17 +204,7 @@ PrintResult DocumentPrinter::printWithDialog(QWidget* parent, const PrintRequest
         return r;
     }
     PrintRequest request = defaults;
-    switch (dialog.printRange()) {
-    case QAbstractPrintDialog::PageRange:
-        request.range = PrintRequest::PageRange;
-        request.fromPage = dialog.fromPage();
-        request.toPage = dialog.toPage();
-        break;
-    case QAbstractPrintDialog::CurrentPage: request.range = PrintRequest::CurrentPage; break;
-    default: request.range = PrintRequest::AllPages; break;
-    }
-    request.copies = std::max(1, printer.copyCount());
-    request.collate = printer.collateCopies();
+    takeChoice(dialog, printer, request);
     printer.setCopyCount(1);
     PrintResult r;
     r.sheets = render(printer, request);

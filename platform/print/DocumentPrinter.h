@@ -14,6 +14,7 @@
 
 #include <QRectF>
 #include <functional>
+#include <vector>
 
 class QDialog;
 class QPainter;
@@ -47,12 +48,27 @@ public:
     // Draws the pages of `request` on a printer that is already set up; the sheets put out.
     int render(QPrinter& printer, const PrintRequest& request) const;
 
+    // The print dialog alone, preset from `request` (a PageRange preset shows its range;
+    // `minPage` is the lowest page a range may name). On OK `request` holds the user's
+    // range and copies; false when cancelled.
+    bool chooseWithDialog(QWidget* parent, PrintRequest& request, int minPage = 1) const;
+    // One job made of several parts, each some pages of its printer's document; where it
+    // goes (printer, PDF file, title) comes from the first part. Sheets of all parts count.
+    struct JobPart {
+        const DocumentPrinter* printer = nullptr;
+        PrintRequest pages;
+    };
+    static PrintResult printParts(const std::vector<JobPart>& parts);
+
     static bool printerAvailable();
     static QString noPrinterMessage();  // "请安装打印机！"
     static void setDialogRunner(DialogRunner runner);
 
 private:
     bool setUp(QPrinter& printer, const PrintRequest& request) const;
+    std::vector<int> sheetsOf(const PrintRequest& request) const;
+    // Draws sheets (0-based pages) on an open painter; false when the printer gave up.
+    bool drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets, bool& first) const;
     const richtext::Document& m_doc;
     PagePainter m_paintOver;
 };

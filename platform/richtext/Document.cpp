@@ -38,6 +38,7 @@ struct Document::Impl {
     double top = 0, bottom = 0;  // effective body margins
     int pages = 1;
     bool relayingOut = false;
+    TextRunPainter runPainter;
 
     QTextDocument* doc(Part p) const { return docs[int(p)]; }
 };
@@ -148,6 +149,10 @@ QRectF Document::bodyRect() const {
 void Document::drawPage(QPainter* painter, int page, bool) const {
     PagePainter::draw(*this, painter, page, nullptr, -1);
 }
+
+void Document::setTextRunPainter(TextRunPainter painter) { d->runPainter = std::move(painter); }
+
+const Document::TextRunPainter& Document::textRunPainter() const { return d->runPainter; }
 
 int Document::pageOfPosition(int position) const {
     QTextDocument* body = d->doc(Part::Body);

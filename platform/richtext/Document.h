@@ -139,6 +139,12 @@ public:
     int storePicture(const QByteArray& encoded);
     QByteArray storedPicture(int key) const;
 
+    // Called after a part's text is drawn, once per piece of a line in one text style, in
+    // the coordinates the text was drawn in, the pen in the text's colour: marks over text.
+    using TextRunPainter = std::function<void(QPainter* painter, int styleNo, const QRectF& run)>;
+    void setTextRunPainter(TextRunPainter painter);
+    const TextRunPainter& textRunPainter() const;
+
 signals:
     void pagesChanged();       // page count or page geometry changed
     void contentsChanged();    // any part changed

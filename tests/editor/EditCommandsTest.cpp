@@ -552,8 +552,9 @@ TEST_F(EditCommands, TheSixTimeFormatsInsertTheClockZeroPadded) {
     ASSERT_TRUE(click(commands->insertMenu(), "YYYY-MM-DD"));
     EXPECT_TRUE(body().endsWith("36.52012-08-05"));
     doc().walkItems(Part::Body, [&](const richtext::Item& it) {
-        if (it.kind == richtext::ItemKind::Text && doc().itemText(it).contains("2012-08-05"))
+        if (it.kind == richtext::ItemKind::Text && doc().itemText(it).contains("2012-08-05")) {
             EXPECT_TRUE(it.tag.isEmpty()) << "the time joined the element";
+        }
     });
 }
 

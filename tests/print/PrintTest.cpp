@@ -2,6 +2,7 @@
 
 #include "../richtext/SampleDocument.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/print/PdfText.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/PageView.h"
 
@@ -10,9 +11,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProcess>
-#include <QRawFont>
-#include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -42,29 +40,9 @@ int pdfPages(const QString& file) {
                pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
 }
 
-bool havePdfToText() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
-
-// The text of each page, as poppler reads it.
-QStringList pdfText(const QString& file, bool raw = true) {
-    QProcess p;
-    p.start("pdftotext", raw ? QStringList{"-raw", "-enc", "UTF-8", file, "-"}
-                             : QStringList{"-enc", "UTF-8", file, "-"});
-    p.waitForFinished(60000);
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
-    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
-    return pages;
-}
-
-// Text without white space, as the glyphs of the record font. Poppler reads some CJK glyphs
-// back as their Kangxi radical twins (the font maps both code points to one glyph), so
-// texts are compared glyph by glyph.
-QString squeeze(QString s) {
-    static const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("宋体")));
-    s.remove(QRegularExpression("\\s"));
-    QString key = QStringLiteral(",");
-    for (quint32 g : font.glyphIndexesForString(s)) key += QString::number(g) + QLatin1Char(',');
-    return key;
-}
+bool havePdfToText() { return pdftext::available(); }
+QStringList pdfText(const QString& file, bool raw = true) { return pdftext::pages(file, raw); }
+QString squeeze(const QString& s) { return pdftext::glyphs(s); }
 
 class PrintTest : public ::testing::Test {
 protected:

@@ -1,9 +1,15 @@
 #include "platform/richtext/impl/PagePainter.h"
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/impl/Formats.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace richtext {
 
@@ -20,6 +26,37 @@ void drawPart(QTextDocument* td, QPainter* p, const QRectF& clip, const PartPain
     td->documentLayout()->draw(p, ctx);
 }
 
+// Hands every laid-out piece of text within the clip to the document's run painter.
+void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF& clip) {
+    const Document::TextRunPainter& paint = doc.textRunPainter();
+    if (!paint) return;
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
+        const QTextLayout* layout = b.layout();
+        if (!layout || !b.length()) continue;
+        const QRectF blockRect = td->documentLayout()->blockBoundingRect(b);
+        if (!blockRect.intersects(clip)) continue;
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextFragment frag = f.fragment();
+            if (!frag.isValid() || frag.charFormat().isImageFormat()) continue;
+            const int from = frag.position() - b.position(), to = from + frag.length();
+            for (int i = 0; i < layout->lineCount(); ++i) {
+                const QTextLine line = layout->lineAt(i);
+                const int s = std::max(from, line.textStart());
+                const int e = std::min(to, line.textStart() + line.textLength());
+                if (s >= e) continue;
+                const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
+                const QRectF run(blockRect.left() + std::min(x1, x2), blockRect.top() + line.y(),
+                                 std::abs(x2 - x1), line.height());
+                if (!run.intersects(clip)) continue;
+                p->save();
+                p->setPen(frag.charFormat().foreground().color());
+                paint(p, frag.charFormat().intProperty(fmt::StyleNo), run);
+                p->restore();
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart) {
@@ -33,6 +70,7 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     p->translate(header.topLeft());
     drawPart(doc.part(Part::Header), p, QRectF(QPointF(0, 0), header.size() + QSizeF(0, 2)),
              activePart == 1 ? active : nullptr);
+    drawRuns(doc, doc.part(Part::Header), p, QRectF(QPointF(0, 0), header.size() + QSizeF(0, 2)));
     p->restore();
 
     const QRectF footer = doc.footerRect();
@@ -40,6 +78,7 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     p->translate(footer.topLeft());
     drawPart(doc.part(Part::Footer), p, QRectF(QPointF(0, 0), footer.size() + QSizeF(0, 2)),
              activePart == 2 ? active : nullptr);
+    drawRuns(doc, doc.part(Part::Footer), p, QRectF(QPointF(0, 0), footer.size() + QSizeF(0, 2)));
     p->restore();
 
     // The body is one long strip of equal pages; this page is its band [page*h, (page+1)*h).
@@ -48,6 +87,7 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     p->translate(0, -top);
     drawPart(doc.part(Part::Body), p, QRectF(0, top, size.width(), size.height()),
              activePart == 0 ? active : nullptr);
+    drawRuns(doc, doc.part(Part::Body), p, QRectF(0, top, size.width(), size.height()));
     p->restore();
     p->restore();
 }
