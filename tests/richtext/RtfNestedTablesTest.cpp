@@ -6,6 +6,7 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/TableEditing.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/richtext/OfficeRtf.h"
 #include "tests/richtext/SampleDocument.h"
 
 #include <QFile>
@@ -159,24 +160,16 @@ TEST(RtfNestedTables, ANestedTableWrittenByLibreOfficeLoadsNested) {
     const QString soffice = QStandardPaths::findExecutable("soffice");
     if (soffice.isEmpty()) GTEST_SKIP() << "soffice is not installed";
     const QString dir = fixtures::scratchDir();
-    QFile html(dir + "/nested.html");
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<html><head><meta charset=\"utf-8\"></head><body><p>入院记录</p>"
-               "<table border=\"1\"><tr><td>诊断</td><td><p>初步诊断</p>"
-               "<table border=\"1\"><tr><td>高血压</td><td>I10</td></tr><tr><td>糖尿病</td><td>E11</td></tr></table>"
-               "</td></tr><tr><td>医师</td><td>张明</td></tr></table><p>完</p></body></html>");
-    html.close();
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    auto env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", dir);
-    p.setProcessEnvironment(env);
-    p.start(soffice, {"--headless", "--convert-to", "rtf:Rich Text Format", "--outdir", dir, html.fileName()});
-    ASSERT_TRUE(p.waitForFinished(120000)) << "soffice did not finish";
-    ASSERT_TRUE(QFile::exists(dir + "/nested.rtf")) << p.readAllStandardError().toStdString();
+    QString error;
+    const QString rtf = officeRtfOf(soffice, dir, "nested",
+                                    "<html><head><meta charset=\"utf-8\"></head><body><p>入院记录</p>"
+                                    "<table border=\"1\"><tr><td>诊断</td><td><p>初步诊断</p>"
+                                    "<table border=\"1\"><tr><td>高血压</td><td>I10</td></tr><tr><td>糖尿病</td><td>E11</td></tr></table>"
+                                    "</td></tr><tr><td>医师</td><td>张明</td></tr></table><p>完</p></body></html>", &error);
+    ASSERT_FALSE(rtf.isEmpty()) << error.toStdString();
 
     Document doc;
-    ASSERT_TRUE(Rtf::loadFile(doc, dir + "/nested.rtf").ok);
+    ASSERT_TRUE(Rtf::loadFile(doc, rtf).ok);
     const QStringList shapes = tableShapes(doc);
     ASSERT_EQ(shapes.size(), 2) << shapes.join(' ').toStdString();
     EXPECT_EQ(shapes[0], "0:2x2");

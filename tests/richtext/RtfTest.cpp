@@ -3,6 +3,7 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Rtf.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/richtext/OfficeRtf.h"
 
 #include <QDir>
 #include <QFile>
@@ -133,26 +134,16 @@ TEST(RtfTest, AFileWrittenByLibreOfficeLoadsWithItsTextAndTables) {
         GTEST_SKIP() << "soffice is not installed";
     }
     const QString dir = fixtures::scratchDir();
-    QFile html(dir + "/note.html");
-    ASSERT_TRUE(html.open(QIODevice::WriteOnly));
-    html.write("<html><head><meta charset=\"utf-8\"></head><body>"
-               "<p><b>病程记录</b></p><p>患者<i>一般情况</i>良好。</p>"
-               "<table border=\"1\"><tr><td>体温</td><td>36.5</td></tr><tr><td>脉搏</td><td>80</td></tr></table>"
-               "<p>结束</p></body></html>");
-    html.close();
-    QProcess p;
-    p.setWorkingDirectory(dir);
-    p.setProcessEnvironment([&] {
-        auto env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", dir);
-        return env;
-    }());
-    p.start(soffice, {"--headless", "--convert-to", "rtf:Rich Text Format", "--outdir", dir, html.fileName()});
-    ASSERT_TRUE(p.waitForFinished(120000)) << "soffice did not finish";
-    ASSERT_TRUE(QFile::exists(dir + "/note.rtf")) << p.readAllStandardError().toStdString();
+    QString error;
+    const QString rtf = officeRtfOf(soffice, dir, "note",
+                                    "<html><head><meta charset=\"utf-8\"></head><body>"
+                                    "<p><b>病程记录</b></p><p>患者<i>一般情况</i>良好。</p>"
+                                    "<table border=\"1\"><tr><td>体温</td><td>36.5</td></tr><tr><td>脉搏</td><td>80</td></tr></table>"
+                                    "<p>结束</p></body></html>", &error);
+    ASSERT_FALSE(rtf.isEmpty()) << error.toStdString();
 
     Document doc;
-    ASSERT_TRUE(Rtf::loadFile(doc, dir + "/note.rtf").ok);
+    ASSERT_TRUE(Rtf::loadFile(doc, rtf).ok);
     const QString text = doc.part(Part::Body)->toPlainText();
     EXPECT_TRUE(text.contains("病程记录")) << text.toStdString();
     EXPECT_TRUE(text.contains("患者一般情况良好。")) << text.toStdString();
