@@ -5,12 +5,22 @@ include(GoogleTest)
 set(EMR_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 set(EMR_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
 
-function(emr_apply_common target)
-  target_compile_options(${target} PRIVATE ${EMR_WARNINGS})
+function(emr_common_flags target)
+  target_compile_options(${target} PRIVATE ${EMR_WARNINGS} -Winvalid-pch)
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${target} PRIVATE
     EMR_VERSION_TEXT="${PROJECT_VERSION}")
-  target_precompile_headers(${target} PRIVATE ${EMR_PCH_HEADER})
+endfunction()
+
+# One precompiled header for all targets: a copy per target cost 140 MB and a compile each.
+add_library(emr_pch STATIC ${CMAKE_SOURCE_DIR}/cmake/pch.cpp)
+emr_common_flags(emr_pch)
+target_link_libraries(emr_pch PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets)
+target_precompile_headers(emr_pch PRIVATE ${EMR_PCH_HEADER})
+
+function(emr_apply_common target)
+  emr_common_flags(${target})
+  target_precompile_headers(${target} REUSE_FROM emr_pch)
 endfunction()
 
 # emr_library(<name> SOURCES ... [DEPENDS ...])
