@@ -3,7 +3,7 @@
 
 #include "core/TDMod.h"
 #include "core/TDataBase.h"
-#include "doctor/Mypower.h"
+#include "shell/Mypower.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/PageView.h"
 

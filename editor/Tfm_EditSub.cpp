@@ -5,7 +5,7 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "document/TDoc.h"
 #include "editor/CEmr.h"
 #include "editor/ShowSelTab.h"

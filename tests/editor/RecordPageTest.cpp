@@ -4,7 +4,7 @@
 // page stores its own.
 #include "core/EmrMessages.h"
 #include "design/Tfm_Input.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "editor/ShowSelTab.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/CommandDialogs.h"
