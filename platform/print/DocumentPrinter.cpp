@@ -214,6 +214,20 @@ PrintResult DocumentPrinter::printWithDialog(QWidget* parent, const PrintRequest
 }
 
 PrintResult DocumentPrinter::preview(QWidget* parent, const PrintRequest& defaults) const {
+    return runPreview(
+        parent, defaults, [this](QPrinter& printer, const PrintRequest& r) { return setUp(printer, r); },
+        [&](QPrinter& p) {
+            PrintRequest all = defaults;
+            all.range = PrintRequest::AllPages;
+            all.copies = 1;
+            return render(p, all);
+        });
+}
+
+PrintResult DocumentPrinter::runPreview(QWidget* parent, const PrintRequest& defaults,
+                                        const std::function<bool(QPrinter&, const PrintRequest&)>& setUp,
+                                        const std::function<int(QPrinter&)>& draw,
+                                        const std::optional<QString>& caption) {
     QPrinter printer(QPrinter::HighResolution);
     if (!setUp(printer, defaults)) {
         // A preview needs no printer: show it on a PDF printer when none is installed.
@@ -223,13 +237,10 @@ PrintResult DocumentPrinter::preview(QWidget* parent, const PrintRequest& defaul
         printer.setOutputFileName({});
     }
     QPrintPreviewDialog dialog(&printer, parent);
+    if (caption) dialog.setWindowTitle(*caption);
     PrintResult r;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
-        PrintRequest all = defaults;
-        all.range = PrintRequest::AllPages;
-        all.copies = 1;
-        r.sheets = render(*p, all);
-    });
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&](QPrinter* p) { r.sheets = draw(*p); });
     dialog.resize(900, 700);
     r.ok = dialogRunner()(dialog) == QDialog::Accepted;
     r.cancelled = !r.ok;

@@ -14,6 +14,7 @@
 
 #include <QRectF>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -63,6 +64,14 @@ public:
     static bool printerAvailable();
     static QString noPrinterMessage();  // "请安装打印机！"
     static void setDialogRunner(DialogRunner runner);
+    // The print preview (through the dialog runner): `setUp` readies the printer for
+    // `defaults` (false when there is none: the preview is then shown on a PDF printer),
+    // `draw` puts the pages out on the preview's printer and answers the sheets. A caption
+    // given replaces Qt's own. ImagePrinter shows its preview here too.
+    static PrintResult runPreview(QWidget* parent, const PrintRequest& defaults,
+                                  const std::function<bool(QPrinter&, const PrintRequest&)>& setUp,
+                                  const std::function<int(QPrinter&)>& draw,
+                                  const std::optional<QString>& caption = std::nullopt);
 
 private:
     bool setUp(QPrinter& printer, const PrintRequest& request) const;
