@@ -1,9 +1,9 @@
 #include "platform/image/VectorObject.h"
 
+#include <QFontMetricsF>
 #include <QLineF>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTextOption>
 #include <QTransform>
 
 namespace image {
@@ -29,6 +29,10 @@ QPen penOf(const ObjectStyle& s) {
 QBrush brushOf(const ObjectStyle& s) {
     return s.brushStyle == Qt::NoBrush ? QBrush(Qt::NoBrush) : QBrush(s.brushColor, s.brushStyle);
 }
+
+constexpr double TextPadX = 2, TextPadY = 1;  // between a text box and its text
+// Drawn and measured alike, so a box made to fit its text shows all of it.
+constexpr int TextFlags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
 
 }  // namespace
 
@@ -91,13 +95,21 @@ void VectorObject::paint(QPainter& painter) const {
         painter.drawRect(r);
         painter.setFont(style.font);
         painter.setPen(style.penColor);
-        QTextOption option(Qt::AlignLeft | Qt::AlignTop);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        painter.drawText(r.adjusted(2, 1, -2, -1), text, option);
+        painter.drawText(r.adjusted(TextPadX, TextPadY, -TextPadX, -TextPadY), TextFlags, text);
         break;
     }
     }
     painter.restore();
+}
+
+void VectorObject::fitText() {
+    if (kind != ObjectKind::Text || points.size() < 2 || text.isEmpty()) return;
+    const QRectF r = rect();
+    const QRectF need = QFontMetricsF(style.font).boundingRect(
+        QRectF(0, 0, std::max(1.0, r.width() - 2 * TextPadX), 1e6), TextFlags, text);
+    const double h = need.height() + 2 * TextPadY;
+    if (h <= r.height()) return;
+    points = {r.topLeft(), QPointF(r.right(), r.top() + h)};
 }
 
 void VectorObject::transform(const QTransform& t) { points = t.map(points); }

@@ -44,6 +44,8 @@ struct VectorObject {
     bool hits(const QPointF& p, double tolerance) const;
     // Drawn as it is painted into the picture.
     void paint(QPainter& painter) const;
+    // A text box made as tall as its text needs at its width (never lower).
+    void fitText();
     void transform(const QTransform& t);
     void translate(const QPointF& d);
 

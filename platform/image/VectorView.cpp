@@ -2,6 +2,7 @@
 
 #include "platform/image/Annotations.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetricsF>
@@ -16,6 +17,7 @@
 #include <QPointer>
 #include <QRubberBand>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QStyleOptionGraphicsItem>
 #include <QTransform>
 
@@ -551,13 +553,31 @@ void VectorView::startTextEditing(ObjectItem* item, bool fresh) {
     const int px = f.pixelSize() > 0 ? f.pixelSize() : 16;
     f.setPixelSize(std::max(6, qRound(px * zoom_ / 100.0)));
     editor_->setFont(f);
-    QPalette pal = editor_->palette();
-    pal.setColor(QPalette::Base, QColor(255, 255, 255, 200));
-    pal.setColor(QPalette::Text, item->object.style.penColor);
-    editor_->setPalette(pal);
+    // The text is typed in the object's font and colour, also where a style sheet sets the
+    // widgets' own, on a ground it can be read on; the picture shows through a little.
+    const QColor pen = item->object.style.penColor;
+    editor_->setStyleSheet(QStringLiteral("QPlainTextEdit { font-family: \"%1\"; font-size: %2px; font-weight: %3;"
+                                          " font-style: %4; color: %5; background-color: %6; }")
+                               .arg(f.family())
+                               .arg(f.pixelSize())
+                               .arg(f.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+                               .arg(f.italic() ? QStringLiteral("italic") : QStringLiteral("normal"))
+                               .arg(pen.name())
+                               .arg(pen.lightness() > 160 ? QStringLiteral("rgba(0, 0, 0, 160)")
+                                                          : QStringLiteral("rgba(255, 255, 255, 200)")));
+    editor_->document()->setDocumentMargin(2);
     editor_->setPlainText(item->object.text);
     const QRect r = mapFromScene(item->object.rect()).boundingRect();
     editor_->setGeometry(r.adjusted(0, 0, 1, 1).united(QRect(r.topLeft(), QSize(60, r.height() + 1))));
+    // The box grows with what is typed, as the object will when the text is in.
+    QPlainTextEdit* ed = editor_;
+    connect(ed->document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, ed,
+            [ed](const QSizeF& size) {
+                const int need = int(size.height()) * ed->fontMetrics().lineSpacing() +
+                                 2 * int(ed->document()->documentMargin()) + 2;
+                if (need > ed->height()) ed->resize(ed->width(), need);
+                ed->verticalScrollBar()->setValue(0);
+            });
     editor_->installEventFilter(this);
     editor_->show();
     editor_->setFocus();
@@ -593,6 +613,7 @@ void VectorView::finishTextEditing() {
     }
     VectorObject o = it->object;
     o.text = text;
+    o.fitText();
     it->setObject(o);
     changed();
 }

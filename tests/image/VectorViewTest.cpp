@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetricsF>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QInputMethodEvent>
@@ -146,6 +147,17 @@ TEST_F(VectorViewTest, TextIsTypedIntoItsBoxAndAnEmptyTextLeavesNothingToUndo) {
     EXPECT_EQ(view.objectCount(), 1);
     view.undo();  // the first text's drawing
     EXPECT_EQ(view.objectCount(), 0);
+
+    // A text longer than its box makes the box (and the typing box) taller, not cut off.
+    drag({20, 150}, {80, 160});
+    const int before = view.textEditor()->height();
+    typeText(view.textEditor(), QStringLiteral("右肺上叶见一结节影，边界清楚"));
+    EXPECT_GT(view.textEditor()->height(), before);
+    view.finishTextEditing();
+    const VectorObject& tall = view.object(view.objectCount() - 1);
+    EXPECT_EQ(tall.rect().width(), 60);
+    EXPECT_GT(tall.rect().height(), 3 * QFontMetricsF(tall.style.font).height());
+    view.undo();
 
     // A press elsewhere ends the typing, too.
     drag({20, 20}, {180, 50});
