@@ -18,7 +18,6 @@ ChartOptions older() {
     o.olderPage = true;
     o.embedded = true;
     o.pageLabel = QStringLiteral("周数:");
-    o.saveToRecordButton = false;
     return o;
 }
 

@@ -41,7 +41,6 @@ struct ChartOptions {
     bool embedded = false;       // a page of the main window: no border, no timer, 4008 on "返回"
     QString pageLabel = QStringLiteral("页数:");
     bool countFromAdmissionBox = true;   // "从入院当日起计算天数"
-    bool saveToRecordButton = true;      // the hidden "保存到病历"
 
     QStringList events() const;
 

@@ -142,7 +142,7 @@ void TTWD::print(QWidget* parent, const QSizeF& paperMm, const QRectF& target, c
         p.drawImage(target, page);
     });
     printing::PrintRequest request = where;
-    if (request.title.isEmpty()) request.title = QStringLiteral("体温单");
+    if (request.title.isEmpty()) request.title = QStringLiteral("GdiplusPrint");
     const printing::PrintResult result = printer.printWithDialog(parent, request);
     if (!result.ok && !result.cancelled) CEmrError().ShowError(QStringLiteral("错误："), result.message);
 }
