@@ -1,9 +1,9 @@
 #include "chart/Tfm_twdDateEdt.h"
 
-#include "chart/TwdSlotGrid.h"
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -108,7 +108,10 @@ void Tfm_twdDateEdt::build() {
     connect(DBGridEh1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
         if (row != previous && !loading_) ADOQuery1AfterScroll();
     });
-    connect(AdvStringGrid1, &TwdSlotGrid::cellEditDone, this, &Tfm_twdDateEdt::AdvStringGrid1EditCellDone);
+    AdvStringGrid1->setEditorKindHook(
+        [this](int col, int row) { return ui::StringGrid::EditorKind(AdvStringGrid1GetEditorType(col, row)); });
+    AdvStringGrid1->setValidateHook(
+        [this](int col, int row, QString& value) { return AdvStringGrid1EditCellDone(col, row, value); });
     // A fixed-size dialog.
     adjustSize();
     setFixedSize(sizeHint());
@@ -166,20 +169,26 @@ QWidget* Tfm_twdDateEdt::buildInput() {
     v->addLayout(grid);
 
     const int columns = options_.coolingColumn ? 10 : 9;
-    AdvStringGrid1 = new TwdSlotGrid(columns, 7, GroupInput);
+    AdvStringGrid1 = new ui::StringGrid(GroupInput);
+    AdvStringGrid1->setColumnCount(columns);
+    AdvStringGrid1->setRowCount(7);
+    AdvStringGrid1->setFixedRows(1);
+    AdvStringGrid1->setFixedColumns(1);
     const QStringList titles{QStringLiteral("口表"), QStringLiteral("腋表"),   QStringLiteral("肛表"),
                              QStringLiteral("脉搏"), QStringLiteral("呼吸"),   QStringLiteral("心率"),
                              QStringLiteral("事件"), QStringLiteral("事件时间"), QStringLiteral("物理降温")};
-    AdvStringGrid1->SetCells(0, 0, QStringLiteral("时间"));
-    for (int c = 1; c < columns; ++c) AdvStringGrid1->SetCells(c, 0, titles[c - 1]);
+    AdvStringGrid1->setCell(0, 0, QStringLiteral("时间"));
+    for (int c = 1; c < columns; ++c) AdvStringGrid1->setCell(c, 0, titles[c - 1]);
     const QStringList hours{QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("12"), QStringLiteral("16"),
                             QStringLiteral("20"), options_.lastSlotHour};
-    for (int r = 1; r <= 6; ++r) AdvStringGrid1->SetCells(0, r, hours[r - 1]);
-    using E = TwdSlotGrid::Editor;
-    const E kinds[] = {E::Decimal, E::Decimal, E::Decimal, E::Whole, E::Whole, E::Whole, E::List, E::Time, E::Text};
-    for (int c = 1; c < columns; ++c) AdvStringGrid1->SetColumnEditor(c, kinds[c - 1]);
-    AdvStringGrid1->SetListItems(options_.events());
-    AdvStringGrid1->setMinimumWidth(columns * 58 + 40);
+    for (int r = 1; r <= 6; ++r) AdvStringGrid1->setCell(0, r, hours[r - 1]);
+    AdvStringGrid1->setComboItems(options_.events());
+    for (int c = 0; c < columns; ++c) AdvStringGrid1->setColumnWidth(c, c == 0 ? 44 : 58);
+    AdvStringGrid1->setMinimumWidth(44 + (columns - 1) * 58 + 8);
+    // Seven rows, all in view.
+    AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AdvStringGrid1->setFixedHeight(7 * AdvStringGrid1->verticalHeader()->defaultSectionSize() +
+                                   2 * AdvStringGrid1->frameWidth() + 2);
     v->addWidget(AdvStringGrid1);
 
     auto* buttons = new QHBoxLayout;
@@ -360,7 +369,11 @@ void Tfm_twdDateEdt::ADOQuery1AfterScroll() {
     LoadDay();
 }
 
-void Tfm_twdDateEdt::ClearSlotGrid() { AdvStringGrid1->ClearData(); }
+void Tfm_twdDateEdt::ClearSlotGrid() {
+    // The data cells; the hours in column 0 stay.
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        for (int c = 1; c < AdvStringGrid1->columnCount(); ++c) AdvStringGrid1->setCell(c, r, QString());
+}
 
 void Tfm_twdDateEdt::LoadDay() {
     const QString id = CurrentDayId();
@@ -395,7 +408,7 @@ void Tfm_twdDateEdt::LoadDay() {
         if (row < 1 || row > 6) continue;
         const char* columns[] = {"kb", "yb", "gb", "mb", "hx", "xl", "event"};
         for (int c = ColKb; c <= ColEvent; ++c)
-            AdvStringGrid1->SetCells(c, row, s.field(QString::fromLatin1(columns[c - 1])).toString());
+            AdvStringGrid1->setCell(c, row, s.field(QString::fromLatin1(columns[c - 1])).toString());
         const QDateTime t = s.field(QStringLiteral("eventtime")).toDateTime();
         QString time;
         if (t.isValid() && !(t.date() == ZeroDate && t.time() == QTime(0, 0))) {
@@ -406,27 +419,47 @@ void Tfm_twdDateEdt::LoadDay() {
             else
                 time = t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         }
-        AdvStringGrid1->SetCells(ColTime, row, time);
-        if (cooling) AdvStringGrid1->SetCells(ColWljw, row, s.field(QStringLiteral("wljw")).toString());
+        AdvStringGrid1->setCell(ColTime, row, time);
+        if (cooling) AdvStringGrid1->setCell(ColWljw, row, s.field(QStringLiteral("wljw")).toString());
     }
 }
 
 // ---- checks and keys -------------------------------------------------------------------
 
-void Tfm_twdDateEdt::AdvStringGrid1EditCellDone(int column, int row) {
-    if (!options_.rangeChecks) return;
-    const QString text = AdvStringGrid1->Cells(column, row).trimmed();
-    if (text.isEmpty()) return;
+int Tfm_twdDateEdt::AdvStringGrid1GetEditorType(int column, int row) const {
+    using Kind = ui::StringGrid::EditorKind;
+    switch (column) {
+    case ColKb:
+    case ColYb:
+    case ColGb: return int(Kind::PositiveNumber);
+    case ColMb:
+    case ColHx:
+    case ColXl: return int(Kind::Integer);
+    case ColEvent: return int(Kind::ComboList);
+    case ColTime:
+        // A stored time with its date is corrected as text, so the date is not lost.
+        return int(AdvStringGrid1->cell(column, row).contains(QLatin1Char('-')) ? Kind::Text : Kind::Time);
+    default: return int(Kind::Text);
+    }
+}
+
+bool Tfm_twdDateEdt::AdvStringGrid1EditCellDone(int column, int row, QString& value) {
+    Q_UNUSED(row);
+    value = value.trimmed();
+    // Midnight alone is no time.
+    if (column == ColTime && value == QStringLiteral("00:00")) value.clear();
+    if (!options_.rangeChecks || value.isEmpty()) return true;
     bool isNumber = false;
-    const double v = text.toDouble(&isNumber);
+    const double v = value.toDouble(&isNumber);
     QString message;
     if (column >= ColKb && column <= ColGb && (!isNumber || v > 44 || v < 34))
         message = QStringLiteral("体温数据必须在34-44之间！");
     else if ((column == ColMb || column == ColXl) && (!isNumber || v > 200 || v < 0))
         message = QStringLiteral("脉搏数据必须在0-200之间！");
-    if (message.isEmpty()) return;
+    if (message.isEmpty()) return true;
     CEmrError().ShowError(QStringLiteral("错误："), message);
-    AdvStringGrid1->SetCells(column, row, QString());
+    value.clear();
+    return false;
 }
 
 bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
@@ -434,7 +467,9 @@ bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget && widget->window() == this) {
+        // The slot grid moves on to its next cell itself.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget && widget->window() == this &&
+            widget != AdvStringGrid1 && !AdvStringGrid1->isAncestorOf(widget)) {
             QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
             QCoreApplication::sendEvent(widget, &tab);
             return true;

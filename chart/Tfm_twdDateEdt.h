@@ -19,7 +19,9 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
-class TwdSlotGrid;
+namespace ui {
+class StringGrid;
+}
 
 class Tfm_twdDateEdt : public QDialog {
     Q_OBJECT
@@ -48,7 +50,10 @@ public:
     void btn_NextClick();
     void date_inputtimeChange();
     void ADOQuery1AfterScroll();
-    void AdvStringGrid1EditCellDone(int column, int row);
+    // The grid's hooks: each column's editor, and the check of an edited value (false,
+    // with the value emptied, when it is refused).
+    int AdvStringGrid1GetEditorType(int column, int row) const;
+    bool AdvStringGrid1EditCellDone(int column, int row, QString& value);
 
     void QueryDays();
     void SetEditMode(Mode mode);
@@ -81,7 +86,7 @@ public:
     QDateEdit* date_inputtime;
     QPushButton* btn_Pre;
     QPushButton* btn_Next;
-    TwdSlotGrid* AdvStringGrid1;
+    ui::StringGrid* AdvStringGrid1;
     QDateEdit* date_1;
     QDateEdit* date_2;
     QLineEdit* edt_Operate;

@@ -1,10 +1,10 @@
 // Tfm_twdDateEdt: writing and deleting a day, each in one transaction.
 #include "chart/Tfm_twdDateEdt.h"
 
-#include "chart/TwdSlotGrid.h"
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/ui/StringGrid.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -63,7 +63,7 @@ QStringList Tfm_twdDateEdt::daysOn(const QString& date, const QString& except) c
 
 std::vector<Tfm_twdDateEdt::Slot> Tfm_twdDateEdt::slotRows() const {
     std::vector<Slot> rows;
-    const auto cell = [this](int c, int r) { return AdvStringGrid1->Cells(c, r); };
+    const auto cell = [this](int c, int r) { return AdvStringGrid1->cell(c, r); };
     for (int r = 1; r <= 6; ++r) {
         Slot s;
         s.htime = cell(0, r);

@@ -1,6 +1,6 @@
 #include "tests/chart/ChartFixture.h"
 
-#include "chart/TwdSlotGrid.h"
+#include "platform/ui/StringGrid.h"
 #include "platform/print/PagePrinter.h"
 
 #include <QAbstractItemView>
@@ -88,13 +88,11 @@ QStringList ChartFixture::ids() {
     return out;
 }
 
-void ChartFixture::typeCell(TwdSlotGrid* grid, int column, int row, const QString& text, Qt::Key end) {
-    const QModelIndex index = grid->model()->index(row - 1, column - 1);
+void ChartFixture::typeCell(ui::StringGrid* grid, int column, int row, const QString& text, Qt::Key end) {
     grid->setFocus();
-    grid->setCurrentIndex(index);
-    grid->edit(index);
-    QWidget* editor = grid->indexWidget(index);
-    if (!editor) editor = QApplication::focusWidget();
+    grid->setCurrentCell(column, row);
+    ASSERT_TRUE(grid->editCurrentCell()) << "cell " << column << "," << row << " cannot be edited";
+    QWidget* editor = grid->activeEditor();
     ASSERT_TRUE(editor) << "no editor for cell " << column << "," << row;
     if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
     QTest::keyClicks(editor, text);

@@ -11,7 +11,9 @@
 #include <QStringList>
 
 class Tfm_twdDateEdt;
-class TwdSlotGrid;
+namespace ui {
+class StringGrid;
+}
 
 namespace charttest {
 
@@ -40,7 +42,7 @@ protected:
     static QString todayPrefix() { return QDate::currentDate().toString(QStringLiteral("yyyyMMdd")); }
 
     // Types `text` into cell (column, row) of the grid through its editor, ending with the key.
-    static void typeCell(TwdSlotGrid* grid, int column, int row, const QString& text, Qt::Key end = Qt::Key_Tab);
+    static void typeCell(ui::StringGrid* grid, int column, int row, const QString& text, Qt::Key end = Qt::Key_Return);
     // Answers the yes/no questions.
     void answer(bool yes);
 };

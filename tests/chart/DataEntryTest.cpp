@@ -3,7 +3,7 @@
 // transaction.
 
 #include "chart/Tfm_twdDateEdt.h"
-#include "chart/TwdSlotGrid.h"
+#include "platform/ui/StringGrid.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
 #include "tests/chart/ChartFixture.h"
@@ -30,6 +30,7 @@ protected:
         form->date_1->setDate(QDate(2024, 1, 1));
         form->date_2->setDate(QDate::currentDate().addDays(1));
         form->btn_QueryClick();
+        form->show();   // editors open on a shown grid
         return form;
     }
     static void click(QPushButton* b) {
@@ -105,13 +106,13 @@ TEST_P(DataEntryTest, SlotValuesAreWrittenAndLoadedBack) {
     auto form = open();
     click(form->btn_add);
     form->date_inputtime->setDate(QDate(2024, 3, 5));
-    TwdSlotGrid* grid = form->AdvStringGrid1;
+    ui::StringGrid* grid = form->AdvStringGrid1;
     typeCell(grid, 2, 1, QStringLiteral("37.2"));
     typeCell(grid, 4, 1, QStringLiteral("88"));
     typeCell(grid, 5, 1, QStringLiteral("20"));
     typeCell(grid, 9, 6, QStringLiteral("37.5"));
-    grid->SetCells(7, 2, QStringLiteral("入院"));
-    grid->SetCells(8, 2, QStringLiteral("10:25"));
+    grid->setCell(7, 2, QStringLiteral("入院"));
+    grid->setCell(8, 2, QStringLiteral("10:25"));
     click(form->btn_save);
     const QString id = todayPrefix() + QStringLiteral("00001");
     EXPECT_EQ(value(QStringLiteral("select yb from Erm_TwdSub where twdno = ? and htime = '4'"), {id}),
@@ -121,11 +122,11 @@ TEST_P(DataEntryTest, SlotValuesAreWrittenAndLoadedBack) {
     // A time alone stands on the day of the value 0.
     EXPECT_EQ(dateTime(QStringLiteral("select eventtime from Erm_TwdSub where twdno = ? and htime = '8'"), {id}),
               QDateTime(QDate(1899, 12, 30), QTime(10, 25)));
-    EXPECT_EQ(grid->Cells(2, 1), QStringLiteral("37.2"));
-    EXPECT_EQ(grid->Cells(4, 1), QStringLiteral("88"));
-    EXPECT_EQ(grid->Cells(7, 2), QStringLiteral("入院"));
-    EXPECT_EQ(grid->Cells(8, 2), QStringLiteral("10:25"));
-    EXPECT_EQ(grid->Cells(9, 6), QStringLiteral("37.5"));
+    EXPECT_EQ(grid->cell(2, 1), QStringLiteral("37.2"));
+    EXPECT_EQ(grid->cell(4, 1), QStringLiteral("88"));
+    EXPECT_EQ(grid->cell(7, 2), QStringLiteral("入院"));
+    EXPECT_EQ(grid->cell(8, 2), QStringLiteral("10:25"));
+    EXPECT_EQ(grid->cell(9, 6), QStringLiteral("37.5"));
 }
 
 TEST_P(DataEntryTest, StoredSlotsLandInTheirRowsAndZeroTimesStayEmpty) {
@@ -141,12 +142,12 @@ TEST_P(DataEntryTest, StoredSlotsLandInTheirRowsAndZeroTimesStayEmpty) {
     slotList[3].eventtime = QDateTime(QDate(2024, 3, 2), QTime(15, 40));
     addDay(QStringLiteral("A1"), QStringLiteral("2024-03-02"), slotList, 1, {"xy1", "130", "xy2", "/"});
     auto form = open();
-    TwdSlotGrid* grid = form->AdvStringGrid1;
-    EXPECT_EQ(grid->Cells(1, 6), QStringLiteral("36.9"));
-    EXPECT_EQ(grid->Cells(1, 1), QStringLiteral("36.1"));
-    EXPECT_EQ(grid->Cells(8, 1), QString());
-    EXPECT_EQ(grid->Cells(8, 3), QStringLiteral("2024-03-02"));
-    EXPECT_EQ(grid->Cells(8, 4), QStringLiteral("2024-03-02 15:40"));
+    ui::StringGrid* grid = form->AdvStringGrid1;
+    EXPECT_EQ(grid->cell(1, 6), QStringLiteral("36.9"));
+    EXPECT_EQ(grid->cell(1, 1), QStringLiteral("36.1"));
+    EXPECT_EQ(grid->cell(8, 1), QString());
+    EXPECT_EQ(grid->cell(8, 3), QStringLiteral("2024-03-02"));
+    EXPECT_EQ(grid->cell(8, 4), QStringLiteral("2024-03-02 15:40"));
     // A reading without its "/" is all in the second field; "/" alone is two empty fields.
     EXPECT_EQ(form->edt_xyhight->text(), QString());
     EXPECT_EQ(form->edt_xyhightl->text(), QStringLiteral("130"));
@@ -156,7 +157,7 @@ TEST_P(DataEntryTest, StoredSlotsLandInTheirRowsAndZeroTimesStayEmpty) {
     // The older forms' "24" is the last row too.
     run({QStringLiteral("update Erm_TwdSub set htime = '24' where htime = '0'")});
     form->btn_QueryClick();
-    EXPECT_EQ(grid->Cells(1, 6), QStringLiteral("36.9"));
+    EXPECT_EQ(grid->cell(1, 6), QStringLiteral("36.9"));
 }
 
 TEST_P(DataEntryTest, ANewDayOnATakenDateReplacesItOnlyWhenTheUserSaysSo) {
@@ -177,7 +178,7 @@ TEST_P(DataEntryTest, ANewDayOnATakenDateReplacesItOnlyWhenTheUserSaysSo) {
             EXPECT_EQ(ids(), QStringList{QStringLiteral("OLD")});
             EXPECT_EQ(slotRows(QStringLiteral("OLD")), 1);
             // What was typed is gone; the stored day shows again.
-            EXPECT_EQ(form->AdvStringGrid1->Cells(2, 1), QStringLiteral("38"));
+            EXPECT_EQ(form->AdvStringGrid1->cell(2, 1), QStringLiteral("38"));
         } else {
             const QString id = todayPrefix() + QStringLiteral("00001");
             EXPECT_EQ(ids(), QStringList{id});
@@ -196,7 +197,7 @@ TEST_P(DataEntryTest, CorrectingADayReplacesExactlyThatDay) {
     addDay(QStringLiteral("D1B"), QStringLiteral("2024-03-02"), oneSlot(QStringLiteral("8"), QStringLiteral("39")));
     auto form = open();
     selectDay(*form, QStringLiteral("D1"));
-    EXPECT_EQ(form->AdvStringGrid1->Cells(2, 1), QStringLiteral("37"));
+    EXPECT_EQ(form->AdvStringGrid1->cell(2, 1), QStringLiteral("37"));
     click(form->btn_edt);
     EXPECT_EQ(form->EditMode(), Tfm_twdDateEdt::Mode::Edit);
     EXPECT_FALSE(form->DBGridEh1->isEnabled());
@@ -299,10 +300,10 @@ TEST_P(DataEntryTest, TheCellChecksKeepTheLimitsAndEmptyWhatIsOutside) {
         if (c.message) {
             EXPECT_EQ(boxTexts(), QStringList{QString::fromUtf8(c.message)});
             EXPECT_EQ(boxes->shown().value(0).caption, QStringLiteral("错误："));
-            EXPECT_EQ(form->AdvStringGrid1->Cells(c.column, 2), QString());
+            EXPECT_EQ(form->AdvStringGrid1->cell(c.column, 2), QString());
         } else {
             EXPECT_TRUE(boxTexts().isEmpty());
-            EXPECT_EQ(form->AdvStringGrid1->Cells(c.column, 2), QString::fromLatin1(c.text));
+            EXPECT_EQ(form->AdvStringGrid1->cell(c.column, 2), QString::fromLatin1(c.text));
         }
     }
 }

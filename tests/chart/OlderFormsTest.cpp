@@ -3,7 +3,7 @@
 // records office's stay without an admission count.
 
 #include "chart/Tfm_twdDateEdt.h"
-#include "chart/TwdSlotGrid.h"
+#include "platform/ui/StringGrid.h"
 #include "tests/chart/ChartFixture.h"
 
 #include <QDateEdit>
@@ -21,6 +21,7 @@ protected:
         form->date_1->setDate(QDate(2024, 1, 1));
         form->edt_Operate->clear();
         form->btn_QueryClick();
+        form->show();   // editors open on a shown grid
         return form;
     }
     ChartOptions nurse(bool granted) {
@@ -37,11 +38,11 @@ protected:
 TEST_P(OlderFormsTest, TheNursesFormHasTheOlderGridAndFields) {
     auto form = std::make_unique<Tfm_twdDateEdt>(nullptr, kStay, 1, nurse(true));
     EXPECT_EQ(form->edt_Operate->text(), QStringLiteral("张明"));
-    TwdSlotGrid* grid = form->AdvStringGrid1;
-    EXPECT_EQ(grid->columnCount(), 8);   // no "物理降温"
-    EXPECT_EQ(grid->Cells(8, 0), QStringLiteral("事件时间"));
-    EXPECT_EQ(grid->Cells(0, 6), QStringLiteral("24"));
-    EXPECT_EQ(grid->ListItems(), (QStringList{"", "入院", "分娩", "手术", "转入", "转出", "出院", "死亡"}));
+    ui::StringGrid* grid = form->AdvStringGrid1;
+    EXPECT_EQ(grid->columnCount(), 9);   // no "物理降温"
+    EXPECT_EQ(grid->cell(8, 0), QStringLiteral("事件时间"));
+    EXPECT_EQ(grid->cell(0, 6), QStringLiteral("24"));
+    EXPECT_EQ(grid->comboItems(), (QStringList{"", "入院", "分娩", "手术", "转入", "转出", "出院", "死亡"}));
     QStringList labels;
     for (const auto& f : form->DayFields()) labels << f.label;
     EXPECT_EQ(labels, (QStringList{"总入液量", "排出量_大便(次)", "排出量_尿量(ml)", "排出量_其它", "皮试", "其它",
@@ -49,9 +50,9 @@ TEST_P(OlderFormsTest, TheNursesFormHasTheOlderGridAndFields) {
     EXPECT_FALSE(form->Field(QStringLiteral("edt_zyts")));
     // The doctor's form for comparison.
     Tfm_twdDateEdt doctor(nullptr, kStay, 1);
-    EXPECT_EQ(doctor.AdvStringGrid1->columnCount(), 9);
-    EXPECT_EQ(doctor.AdvStringGrid1->Cells(0, 6), QStringLiteral("0"));
-    EXPECT_EQ(doctor.AdvStringGrid1->ListItems().size(), 11);
+    EXPECT_EQ(doctor.AdvStringGrid1->columnCount(), 10);
+    EXPECT_EQ(doctor.AdvStringGrid1->cell(0, 6), QStringLiteral("0"));
+    EXPECT_EQ(doctor.AdvStringGrid1->comboItems().size(), 11);
     EXPECT_TRUE(doctor.edt_Operate->text().isEmpty());
 }
 
@@ -96,7 +97,7 @@ TEST_P(OlderFormsTest, TheNursesDayGoesIntoTheOlderColumns) {
     EXPECT_EQ(slotRows(id), 6);
     // And back into the form.
     EXPECT_EQ(form->Field(QStringLiteral("zryl"))->text(), QStringLiteral("1500"));
-    EXPECT_EQ(form->AdvStringGrid1->Cells(1, 6), QStringLiteral("33"));
+    EXPECT_EQ(form->AdvStringGrid1->cell(1, 6), QStringLiteral("33"));
 }
 
 TEST_P(OlderFormsTest, TheRecordsOfficeKnowsTheAdmissionNumberAlone) {
