@@ -175,6 +175,7 @@ void Tfm_main::buildLeftPanel() {
     RecordTree = new PatientRecordTree(AdvToolPanel2);
     RecordTree->setObjectName(QStringLiteral("RecordTree"));
     connect(RecordTree, &PatientRecordTree::ShowRecordPage, this, [this] { nb_main->setCurrentIndex(1); });
+    RecordTree->SetChartWeekOpener([this](int week) { OpenChartWeek(week); });
     column->addWidget(RecordTree, 1);
     spnl1 = new PatientPanel(AdvToolPanel2);
     spnl1->setObjectName(QStringLiteral("spnl1"));

@@ -55,6 +55,8 @@ public:
     void ShowPatientInfo();
     void SelectRecordNode(const QString& recordNumber);
     void SelectPatientByBarcode(const QString& barcode);
+    // A chart week node: the chart window on that week, view-only, modal.
+    void OpenChartWeek(int week);
     // The text of a barcode request; dwData is ignored.
     void BarcodeRequested(const QByteArray& data);
 

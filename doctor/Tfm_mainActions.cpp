@@ -2,6 +2,7 @@
 
 #include "doctor/Tfm_main.h"
 
+#include "chart/Tfm_twd.h"
 #include "core/Backup.h"
 #include "core/TDMod.h"
 #include "core/TF_AQGZKL.h"
@@ -21,7 +22,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 void Tfm_main::connectActions() {
     const std::pair<QAction*, void (Tfm_main::*)()> handlers[] = {
@@ -152,4 +155,17 @@ void Tfm_main::Button1Click() {
         if (!content.isEmpty()) ShowPopupMessage(content);
     } catch (...) {
     }
+}
+
+void Tfm_main::OpenChartWeek(int week) {
+    bool numeric = false;
+    int count = DMod->RuYuanCount.toInt(&numeric);
+    if (!numeric) count = 1;
+    // The doctor views and prints the chart; the nurses enter it.
+    Tfm_twd chart(this, this, DMod->ZhuYuanNo, count);
+    chart.SelectPage(week);
+    chart.suiButton1->setEnabled(false);
+    chart.suiButton4->setEnabled(false);
+    chart.CheckBox1->setEnabled(false);
+    chart.exec();
 }

@@ -1,3 +1,5 @@
+#include "chart/TTWD.h"
+#include "chart/Tfm_twd.h"
 #include "core/ConfigManage.h"
 #include "core/EmrMessages.h"
 #include "core/TF_AQGZKL.h"
@@ -17,6 +19,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -325,6 +328,44 @@ TEST_P(MainWindowTest, ARecordOpenedFromTheTreeShowsTheEditorAndMakesClosingAsk)
     window->btn_Close->trigger();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(boxTexts().contains(QStringLiteral("病例是否已保存?"))) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
+    for (int d = 1; d <= 8; ++d)
+        run({QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount, date) values (?, '2024000101', 1, ?)")},
+            {QStringLiteral("W%1").arg(d), QStringLiteral("2024-03-%1").arg(d, 2, 10, QLatin1Char('0'))});
+    open();
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    send(WM_EMR_PATIENTCHANGED);
+    QTreeWidget* tree = window->RecordTree->TreeView1;
+    const auto found = tree->findItems(QStringLiteral("第1周"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    found.first()->parent()->setExpanded(true);
+    struct Seen {
+        QString week;
+        bool entry = true, save = true, box = true;
+        int page = 0;
+    } seen;
+    {
+        doctortest::ModalAnswer look("Tfm_twd", [&](QWidget* w) {
+            auto* chart = static_cast<Tfm_twd*>(w);
+            seen.week = chart->cb_Zhoushu->currentText();
+            seen.entry = chart->suiButton1->isEnabled();
+            seen.save = chart->suiButton4->isEnabled();
+            seen.box = chart->CheckBox1->isEnabled();
+            chart->tmr1Timer();
+            seen.page = chart->Renderer()->Page();
+            chart->suiButton3Click();
+        });
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        EXPECT_EQ(look.handled(), 1);
+    }
+    EXPECT_EQ(seen.week, QStringLiteral("1"));
+    EXPECT_FALSE(seen.entry);
+    EXPECT_FALSE(seen.save);
+    EXPECT_FALSE(seen.box);
+    EXPECT_EQ(seen.page, 1);
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);   // the page stays
 }
 
 TEST_P(MainWindowTest, MessageServiceShowsItsMessageOnTheLocalFileOnly) {
