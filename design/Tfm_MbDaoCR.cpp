@@ -369,6 +369,8 @@ void Tfm_MbDaoCR::importRows(const QList<QTreeWidgetItem*>& rows) {
             DMod->QueryLocal(fileRows, QStringLiteral("select * from %1 where %2 in (%3)").arg(table, key, marks(keys.size())),
                              true, keys, &ok);
         failures += ok && fileRows.recordCount() > 0 ? emr_->ImportTemplates(fileRows, ProgressBar1, kind_) : 1;
+        // "否" to a replace question ends the whole import, not only its row.
+        if (emr_->ImportStopped) break;
     }
     DMod->ADO_Acs.close();
     accept();

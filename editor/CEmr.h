@@ -196,6 +196,8 @@ public:
 
     QList<TMyFiledDate> FieldRecords;
     int ReplaceState = -1;
+    // The last import ended at a "否" to the replace question: the caller stops as well.
+    bool ImportStopped = false;
     QList<TFontInfoS> SavedColors;
     int ExchangeKind = 0;
     QStringList TemplateNumbers;

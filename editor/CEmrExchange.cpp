@@ -251,6 +251,7 @@ int CEmr::ConfirmTemplateReplace(const QString& name, const QString& itemNo) {
 
 int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     ExchangeKind = kind;
+    ImportStopped = false;
     const ExchangeTable& t = tableOf(kind);
     resetProgress(progress, rows.recordCount());
     const auto nextNumber = [] {
@@ -266,7 +267,10 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     int written = 0;
     for (bool more = ok && rows.first(); more; more = rows.next()) {
         const int answer = ConfirmTemplateReplace(rows.field(t.name).toString(), rows.field(t.item).toString());
-        if (answer == 2) break;
+        if (answer == 2) {
+            ImportStopped = true;
+            break;
+        }
         db::Query* row = &target;
         db::Query existing;
         bool replace = answer == 0;

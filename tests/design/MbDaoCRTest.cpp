@@ -293,6 +293,30 @@ TEST_F(MbDaoCRTest, ASubTemplateExportAfterASearchExportsTheTickedRows) {
     EXPECT_EQ(logRows(), QStringList{QStringLiteral("导出||")});
 }
 
+TEST_F(MbDaoCRTest, NoToAReplaceQuestionStopsTheWholeImport) {
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0);
+    putTemplate(QStringLiteral("病程记录"), QStringLiteral("11"), 0);
+    Tfm_MbDaoCR out(nullptr, QString(), false);
+    typeText(out.Edit1, QStringLiteral("记录"));
+    QTest::mouseClick(out.suiButton1, Qt::LeftButton);
+    QTest::mouseClick(out.check, Qt::LeftButton, {}, QPoint(6, out.check->height() / 2));
+    confirm(out);
+    ASSERT_EQ(shown(), QStringList{QStringLiteral("提示：|导出成功！")});
+    const auto stamp = [&] { return value(QStringLiteral("select count(*) from Emr_BlGSNew where Zhxgr is null")).toInt(); };
+    ASSERT_EQ(stamp(), 2);
+
+    Tfm_MbDaoCR in(nullptr, QString(), true);
+    open = {target + QStringLiteral("/入院记录.emr"), target + QStringLiteral("/病程记录.emr")};
+    QTest::mouseClick(in.suiButton5, Qt::LeftButton);
+    replaceAnswer = ui::No;
+    confirm(in);
+    EXPECT_EQ(shown(), (QStringList{QStringLiteral("提示|已存在模板入院记录,是否替换?"), QStringLiteral("提示：|导入失败！")}));
+    // Neither template was replaced, and nothing was logged.
+    EXPECT_EQ(stamp(), 2);
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 2);
+    EXPECT_EQ(logRows(), QStringList{QStringLiteral("导出|模板导出导入|[入院记录][病程记录]")});
+}
+
 TEST_P(MbDaoCREngines, TemplatesAndSubTemplatesReachASecondDatabaseAsTheyWere) {
     // Keys that the second database will not give again.
     for (int i = 0; i < 3; ++i) putTemplate(QStringLiteral("占位%1").arg(i), QStringLiteral("2"), 0);

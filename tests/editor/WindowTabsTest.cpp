@@ -305,8 +305,8 @@ TEST_P(RecordTabs, APageIsStoredAsAPersonalTemplateInTheRowItsPropertiesWrote) {
     window->OpenRecord(storeRecord(QStringLiteral("甲"), QStringLiteral("病程正文"), QStringLiteral("104")), false);
     Tfm_EditSub* page = window->ActivePage();
     ASSERT_NE(page, nullptr);
-    // A namesake in the same item, written earlier: the page must not land there.
-    const QString namesake = storeTemplate(QStringLiteral("别的模板"), QStringLiteral("旧正文"), false, 0, QStringLiteral("11"));
+    // Another template of the same item, written earlier: the page must not land there.
+    const QString earlier = storeTemplate(QStringLiteral("别的模板"), QStringLiteral("旧正文"), false, 0, QStringLiteral("11"));
     spy.clear();
     QString written;
     doctortest::ModalAnswer answer("Tfm_MdSx", [&](QWidget* w) {
@@ -322,7 +322,7 @@ TEST_P(RecordTabs, APageIsStoredAsAPersonalTemplateInTheRowItsPropertiesWrote) {
     EXPECT_EQ(spy.numbers(), QList<int>{4009});
     EXPECT_EQ(spy.texts(4009), QStringList{QStringLiteral("104")});
     ASSERT_FALSE(written.isEmpty());
-    EXPECT_NE(written, namesake);
+    EXPECT_NE(written, earlier);
     EXPECT_EQ(value(QStringLiteral("select GsMc from Emr_BlGSNew where GSBH = ?"), {written.toInt()}), QStringLiteral("我的病程模板"));
     EXPECT_EQ(value(QStringLiteral("select YWHDNO from Emr_BlGSNew where GSBH = ?"), {written.toInt()}), QStringLiteral("11"));
     EXPECT_EQ(value(QStringLiteral("select kind from Emr_BlGSNew where GSBH = ?"), {written.toInt()}), QStringLiteral("2"));
@@ -331,7 +331,7 @@ TEST_P(RecordTabs, APageIsStoredAsAPersonalTemplateInTheRowItsPropertiesWrote) {
     richtext::PageView other;
     ASSERT_TRUE(loader.LoadTemplate(other, written));
     EXPECT_EQ(other.document()->part(richtext::Part::Body)->toPlainText(), bodyText(*page));
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_BlGSNew where GSBH = ? and GsRL is not null"), {namesake.toInt()}), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_BlGSNew where GSBH = ? and GsRL is not null"), {earlier.toInt()}), 1);
 }
 
 TEST_P(RecordTabs, ANewRecordOfAnExistingNameReplacesItOnlyWhenAgreed) {
