@@ -13,6 +13,7 @@
 #include "doctor/Tfm_emrinfo.h"
 #include "doctor/Tfm_login.h"
 #include "doctor/WebSettings.h"
+#include "editor/Tfm_BaseMbEdt.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/MessageBox.h"
 #include "references/Tfm_ICD10.h"
@@ -58,7 +59,10 @@ void Tfm_main::btn_brlbClick() {
     if (brList_) brList_->RefreshList();
 }
 
-void Tfm_main::btn_mbglClick() { notInstalled(QStringLiteral("模板管理")); }
+void Tfm_main::btn_mbglClick() {
+    Tfm_BaseMbEdt form(nullptr);
+    form.exec();
+}
 
 void Tfm_main::btn_datagroupClick() {
     Tfm_datagroupdaocr form(this);
