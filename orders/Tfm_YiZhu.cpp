@@ -95,6 +95,13 @@ void Tfm_YiZhu::BuildForm() {
     layout->addWidget(PageControl1, 1);
     resize(1180, 680);
 
+    connect(btn_Add, &QAction::triggered, this, &Tfm_YiZhu::btn_AddClick);
+    connect(btn_Save, &QAction::triggered, this, &Tfm_YiZhu::btn_SaveClick);
+    connect(btn_del, &QAction::triggered, this, &Tfm_YiZhu::btn_delClick);
+    connect(btn_cancle, &QAction::triggered, this, &Tfm_YiZhu::btn_cancleClick);
+    connect(RzToolButton1, &QToolButton::clicked, this, &Tfm_YiZhu::RzToolButton1Click);
+    connect(N1, &QAction::triggered, this, &Tfm_YiZhu::N1Click);
+    connect(N2, &QAction::triggered, this, &Tfm_YiZhu::N2Click);
     connect(PageControl1, &QTabWidget::currentChanged, this, &Tfm_YiZhu::PageControl1Change);
     connect(CheckBox1, &QCheckBox::clicked, this, &Tfm_YiZhu::CheckBox1Click);
     connect(edt_History, &QLineEdit::textEdited, this, [this](const QString& text) {
@@ -123,6 +130,10 @@ void Tfm_YiZhu::PrepareGrid(ui::StringGrid* grid, int sheet) {
     grid->setEditorKindHook([this, sheet](int col, int row) { return GetEditorType(sheet, col, row); });
     grid->setCanEditHook([this, sheet](int col, int row) { return CanEditCell(sheet, col, row); });
     grid->setKeyHook([this, sheet](int key, Qt::KeyboardModifiers) { return KeyDown(sheet, key); });
+    grid->setValidateHook([this, sheet](int col, int row, QString& value) { return CellValidate(sheet, col, row, value); });
+    grid->setColorHook([this, sheet](int col, int row) { return CellColor(sheet, col, row); });
+    connect(grid, &ui::StringGrid::cellDoubleClicked, this,
+            [this, sheet](int col, int row) { DblClickCell(sheet, col, row); });
     connect(grid, &ui::StringGrid::cellEntered, this, [this, sheet](int col, int row) { SelectCell(sheet, col, row); });
     connect(grid, &ui::StringGrid::enterAdvanced, this,
             [this, sheet](int from, int to, bool appended) { AutoAdvance(sheet, from, to, appended); });
