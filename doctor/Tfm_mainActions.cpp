@@ -14,6 +14,7 @@
 #include "doctor/Tfm_login.h"
 #include "doctor/WebSettings.h"
 #include "editor/Tfm_BaseMbEdt.h"
+#include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/MessageBox.h"
 #include "references/Tfm_ICD10.h"
@@ -71,7 +72,10 @@ void Tfm_main::btn_datagroupClick() {
 
 void Tfm_main::btn_yzClick() {
     if (!patientChosen()) return;
-    notInstalled(QStringLiteral("医嘱"));
+    bool numeric = false;
+    const int count = DMod->RuYuanCount.toInt(&numeric);
+    Tfm_YiZhu form(this, numeric ? count : 1, DMod->ZhuYuanNo);
+    form.exec();
 }
 
 void Tfm_main::btn_zmbClick() { notInstalled(QStringLiteral("子模板库")); }

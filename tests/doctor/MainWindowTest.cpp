@@ -8,6 +8,7 @@
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "editor/Tfm_Edit.h"
+#include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/NoticeWindow.h"
 #include "platform/ui/ToolPanelTab.h"
@@ -433,6 +434,35 @@ TEST_P(MainWindowTest, KnowledgeMenuAndTypicalCaseButtonOpenTheirWindowsModally)
         EXPECT_EQ(answer.handled(), 1) << form;
     }
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_P(MainWindowTest, OrdersButtonOpensTheSheetOfTheCurrentStay) {
+    open();
+    window->btn_yz->trigger();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请先选择病人！")});
+    boxes->clear();
+    // Without a HIS the sheet reports its queries and opens empty.
+    struct Case {
+        const char* count;
+        int expected;
+    } cases[] = {{"1", 1}, {"3", 3}, {"", 1}, {"第二次", 1}};
+    for (const Case& c : cases) {
+        choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+        dmod->RuYuanCount = QString::fromUtf8(c.count);
+        QString number;
+        int count = -1;
+        doctortest::ModalAnswer answer("Tfm_YiZhu", [&](QWidget* w) {
+            auto* form = static_cast<Tfm_YiZhu*>(w);
+            number = form->InpatientNo;
+            count = form->AdmissionCount;
+            form->reject();
+        });
+        window->btn_yz->trigger();
+        EXPECT_EQ(answer.handled(), 1) << c.count;
+        EXPECT_EQ(number, QStringLiteral("2024000101"));
+        EXPECT_EQ(count, c.expected) << c.count;
+    }
+    EXPECT_FALSE(window->btn_yz->isVisible());
 }
 
 TEST_P(MainWindowTest, RecordPagePanelsRollOutOnTheirTabAndBackWhenTheMouseLeaves) {
