@@ -1,6 +1,7 @@
 #include "core/TDMod.h"
 
 #include "core/ConfigManage.h"
+#include "core/OutsideConnection.h"
 #include "core/TAccessDateBase.h"
 #include "core/TSqlDateBase.h"
 #include "platform/os/Guid.h"
@@ -126,11 +127,11 @@ bool TDMod::singleCopyRefused() {
 
 bool TDMod::connectHis() {
     const ConfigManage* config = ConfigManage::Instance();
-    ADoCon_Interface.close();
-    if (ADoCon_Interface.open(
-            TDataBase::ServerParams(config->Server_s, config->Database_s, config->User_s, config->Password_s)))
+    QString error;
+    if (OutsideConnection::Open(ADoCon_Interface, config->Server_s, config->Database_s, config->User_s,
+                                config->Password_s, &error))
         return true;
-    platformBox(ADoCon_Interface.lastError());
+    platformBox(error);
     return false;
 }
 
