@@ -70,9 +70,10 @@ public:
     int QueryHis(db::Query& query, const QString& sql, bool open, const QVariantList& values = {},
                  bool* ok = nullptr);
 
-    // filter: a condition beginning with " and ", or empty.
+    // filter: a condition beginning with " and ", or empty; values: those of its "?" markers.
     void FillItems(QList<CodeItem>& items, const QString& table, const QString& keyField,
-                   const QString& displayField, const QString& filter = QString());
+                   const QString& displayField, const QString& filter = QString(),
+                   const QVariantList& values = {});
     QString GetHospitalName();
     bool SetHospitalName(const QString& name);
     static QString NewGuid();

@@ -10,6 +10,7 @@
 #include "platform/ui/NoticeWindow.h"
 #include "platform/ui/ToolPanelTab.h"
 #include "platform/ui/WindowMessage.h"
+#include "shell/Tfm_checkpower.h"
 #include "tests/doctor/MainWindowFixture.h"
 
 #include <QAbstractButton>
@@ -17,6 +18,7 @@
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -236,6 +238,45 @@ TEST_P(MainWindowTest, ClickingAPatientCardShowsThatStaysRecordsAndFacts) {
     EXPECT_TRUE(window->spnl1->isVisible());
     EXPECT_EQ(panelValue(2), QStringLiteral("张明"));
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
+}
+
+// The list asks the shell's rights check: another department needs "全院病历检索权限",
+// which another user may authorise.
+TEST_P(MainWindowTest, TheListShowsAnotherDepartmentOnlyWithTheSearchRight) {
+    open();
+    Tfm_BrList* list = window->BrList();
+    auto* department = list->findChild<QComboBox*>(QStringLiteral("cb_kb"));
+    auto* ids = list->findChild<QComboBox*>(QStringLiteral("cb_ksid"));
+    ASSERT_TRUE(department && ids);
+    auto chooseSurgery = [&](const char* card, const char* password) {
+        ModalAnswer answer("Tfm_checkpower", [card, password](QWidget* w) {
+            auto* d = static_cast<Tfm_checkpower*>(w);
+            if (!card) return QTest::mouseClick(d->suiButton2, Qt::LeftButton);
+            QTest::keyClicks(d->AdvEdit1, QString::fromUtf8(card));
+            QTest::keyClicks(d->Edit1, QString::fromUtf8(password));
+            QTest::mouseClick(d->suiButton1, Qt::LeftButton);
+        });
+        department->setFocus();
+        const int target = department->findText(QStringLiteral("外科"));
+        while (department->currentIndex() < target) {
+            const int before = department->currentIndex();
+            QTest::keyClick(department, Qt::Key_Down);
+            if (department->currentIndex() <= before) break;
+        }
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("suiImageButton6")), Qt::LeftButton);
+        return answer.handled();
+    };
+    auto surgeryShown = [&] {
+        for (const TRoomDate& c : list->Cards())
+            if (c.ZhuYuanNo == QLatin1String("2024000107")) return true;
+        return false;
+    };
+    EXPECT_EQ(chooseSurgery(nullptr, nullptr), 1);
+    EXPECT_EQ(ids->currentText(), QStringLiteral("1")) << "refused: the department stays";
+    EXPECT_FALSE(surgeryShown());
+    EXPECT_EQ(chooseSurgery("9001", "9001"), 1);
+    EXPECT_EQ(ids->currentText(), QStringLiteral("2"));
+    EXPECT_TRUE(surgeryShown());
 }
 
 TEST_P(MainWindowTest, PageAndPanelMessages) {
