@@ -156,12 +156,12 @@ int TDMod::QueryHis(db::Query& query, const QString& sql, bool open, const QVari
 }
 
 void TDMod::FillItems(QList<CodeItem>& items, const QString& table, const QString& keyField,
-                      const QString& displayField, const QString& filter, const QVariantList& values) {
+                      const QString& displayField, const QString& filter) {
     items.clear();
     db::Query q;
     if (db->Query(q, QStringLiteral(" select * from ") + table + QStringLiteral(" where 1 = 1 ") + filter +
                          QStringLiteral(" order by ") + keyField,
-                  true, values) <= 0)
+                  true) <= 0)
         return;
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         items.append({q.field(keyField).toString(), q.field(displayField).toString()});

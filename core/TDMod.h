@@ -70,10 +70,9 @@ public:
     int QueryHis(db::Query& query, const QString& sql, bool open, const QVariantList& values = {},
                  bool* ok = nullptr);
 
-    // filter: a condition beginning with " and ", or empty; values: those of its "?" markers.
+    // filter: a condition beginning with " and ", or empty.
     void FillItems(QList<CodeItem>& items, const QString& table, const QString& keyField,
-                   const QString& displayField, const QString& filter = QString(),
-                   const QVariantList& values = {});
+                   const QString& displayField, const QString& filter = QString());
     QString GetHospitalName();
     bool SetHospitalName(const QString& name);
     static QString NewGuid();

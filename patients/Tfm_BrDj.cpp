@@ -64,13 +64,17 @@ QDateTimeEdit* picker(QWidget* parent, const char* name) {
     return p;
 }
 
-// Fills a drop-down from a code table: the display texts, each with its key.
+// Fills a drop-down from a code table as the data module's list filler does (in the order
+// of the key, each text with its key), with the filter's value bound.
 void fill(QComboBox* box, const QString& table, const QString& key, const QString& display,
           const QString& filter = QString(), const QVariantList& values = {}) {
-    QList<TDMod::CodeItem> items;
-    DMod->FillItems(items, table, key, display, filter, values);
     box->clear();
-    for (const TDMod::CodeItem& item : items) box->addItem(item.text, item.key);
+    db::Query q;
+    if (DMod->db->Query(q, QStringLiteral(" select * from ") + table + QStringLiteral(" where 1 = 1 ") + filter +
+                               QStringLiteral(" order by ") + key,
+                        true, values) > 0)
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            box->addItem(q.field(display).toString(), q.field(key).toString());
     box->setCurrentIndex(-1);
     box->setEditText(QString());
 }
