@@ -11,6 +11,7 @@
 #include "shell/TMenuControl.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "editor/Tfm_Edit.h"
+#include "patients/PatientActions.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/os/CopyDataServer.h"
 #include "platform/ui/NoticeWindow.h"
@@ -307,7 +308,10 @@ void Tfm_main::showEvent(QShowEvent* e) {
 }
 
 void Tfm_main::FormShow() {
-    brList_ = new Tfm_BrList(Pl_BrList, this);
+    BrListOptions listOptions = BrListOptions::Doctor();
+    listOptions.checkPower = CheckPowerOrAuthorise;
+    brList_ = new Tfm_BrList(Pl_BrList, this, listOptions);
+    new PatientActions(brList_);
     brList_->setObjectName(QStringLiteral("fm_BrList"));
     Pl_BrList->layout()->addWidget(brList_);
     brList_->show();

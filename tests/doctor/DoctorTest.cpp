@@ -85,19 +85,6 @@ QStringList DoctorTest::boxTexts() const {
     return texts;
 }
 
-ModalAnswer::ModalAnswer(const char* className, std::function<void(QWidget*)> action) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, className, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qstrcmp(w->metaObject()->className(), className) != 0 || !w->isVisible()) return;
-        ++handled_;
-        action(w);
-    });
-    timer_.start();
-}
-
-ModalAnswer::~ModalAnswer() { timer_.stop(); }
-
 std::string engineName(const ::testing::TestParamInfo<db::Engine>& info) {
     return info.param == db::Engine::Postgres ? "Postgres" : "Sqlite";
 }

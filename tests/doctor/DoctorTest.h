@@ -5,6 +5,7 @@
 
 #include "core/TDMod.h"
 #include "platform/ui/MessageBoxHook.h"
+#include "tests/fixtures/ModalAnswer.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -38,18 +39,7 @@ protected:
     QString folder;
 };
 
-// While it lives, every 10 ms: when the active modal window is of the class, hands it to
-// the action (which closes it). Counts the windows it handled.
-class ModalAnswer {
-public:
-    ModalAnswer(const char* className, std::function<void(QWidget*)> action);
-    ~ModalAnswer();
-    int handled() const { return handled_; }
-
-private:
-    QTimer timer_;
-    int handled_ = 0;
-};
+using ModalAnswer = fixtures::ModalAnswer;
 
 std::string engineName(const ::testing::TestParamInfo<db::Engine>& info);
 

@@ -13,6 +13,7 @@
 #include "platform/ui/NoticeWindow.h"
 #include "platform/ui/ToolPanelTab.h"
 #include "platform/ui/WindowMessage.h"
+#include "shell/Tfm_checkpower.h"
 #include "tests/doctor/MainWindowFixture.h"
 
 #include <QAbstractButton>
@@ -240,6 +241,53 @@ TEST_P(MainWindowTest, ClickingAPatientCardShowsThatStaysRecordsAndFacts) {
     EXPECT_TRUE(window->spnl1->isVisible());
     EXPECT_EQ(panelValue(2), QStringLiteral("张明"));
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
+}
+
+// The list asks the shell's rights check: another department needs "全院病历检索权限",
+// which another user may authorise.
+TEST_P(MainWindowTest, TheListShowsAnotherDepartmentOnlyWithTheSearchRight) {
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1002")));   // 李华 of 内科, who lacks it
+    open();
+    Tfm_BrList* list = window->BrList();
+    auto* department = list->findChild<QComboBox*>(QStringLiteral("cb_kb"));
+    auto* ids = list->findChild<QComboBox*>(QStringLiteral("cb_ksid"));
+    ASSERT_TRUE(department && ids);
+    // Chooses the department by the keyboard and runs the query; answers the number of
+    // authorisation dialogs.
+    auto choose = [&](const QString& name, const char* card, const char* password) {
+        doctortest::ModalAnswer answer("Tfm_checkpower", [card, password](QWidget* w) {
+            auto* d = static_cast<Tfm_checkpower*>(w);
+            if (!card) return QTest::mouseClick(d->suiButton2, Qt::LeftButton);
+            QTest::keyClicks(d->AdvEdit1, QString::fromUtf8(card));
+            QTest::keyClicks(d->Edit1, QString::fromUtf8(password));
+            QTest::mouseClick(d->suiButton1, Qt::LeftButton);
+        });
+        department->setFocus();
+        const int target = department->findText(name);
+        while (department->currentIndex() != target) {
+            const int before = department->currentIndex();
+            QTest::keyClick(department, before < target ? Qt::Key_Down : Qt::Key_Up);
+            if (department->currentIndex() == before) break;
+        }
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("suiImageButton6")), Qt::LeftButton);
+        return answer.handled();
+    };
+    auto surgeryShown = [&] {
+        for (const TRoomDate& c : list->Cards())
+            if (c.ZhuYuanNo == QLatin1String("2024000107")) return true;
+        return false;
+    };
+    const QString surgery = QStringLiteral("外科"), medicine = QStringLiteral("内科");
+    EXPECT_EQ(choose(surgery, nullptr, nullptr), 1);
+    EXPECT_EQ(ids->currentText(), QStringLiteral("1")) << "refused: the department stays";
+    EXPECT_FALSE(surgeryShown());
+    EXPECT_EQ(choose(surgery, "9001", "9001"), 1);
+    EXPECT_EQ(ids->currentText(), QStringLiteral("2"));
+    EXPECT_TRUE(surgeryShown()) << "authorised by another user";
+    EXPECT_EQ(choose(medicine, nullptr, nullptr), 0) << "the own department needs no right";
+    run({QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('1002', '0106')")});
+    EXPECT_EQ(choose(surgery, nullptr, nullptr), 0) << "a holder of the right is not asked";
+    EXPECT_TRUE(surgeryShown());
 }
 
 TEST_P(MainWindowTest, PageAndPanelMessages) {
