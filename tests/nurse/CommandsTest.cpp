@@ -7,6 +7,7 @@
 #include "tests/nurse/MainWindowFixture.h"
 
 #include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>

@@ -140,9 +140,8 @@ TEST_P(NurseLoginTest, TheVersionCheckAndTheTemplateCleanUpOnlyOnTheLocalFile) {
         if (c.stored.isNull()) {
             setVersion(QString());
         } else {
-            run({QStringLiteral("delete from ver where product = 1"),
-                 QStringLiteral("insert into ver (ver, product) values (?, 1)")},
-                {c.stored});
+            setVersion(QString());
+            run({QStringLiteral("insert into ver (ver, product) values (?, 1)")}, {c.stored});
         }
         upgrades.clear();
         form();
@@ -155,9 +154,9 @@ TEST_P(NurseLoginTest, TheVersionCheckAndTheTemplateCleanUpOnlyOnTheLocalFile) {
 
 TEST_P(NurseLoginTest, WithoutAProductColumnTheFirstVersionRowDecides) {
     dmod->ConKind = 2;
-    run({QStringLiteral("drop table ver"), QStringLiteral("create table ver (ver varchar(20), row_id integer primary key)"),
-         QStringLiteral("insert into ver (ver, row_id) values ('5.9.2', 1)"),
-         QStringLiteral("insert into ver (ver, row_id) values ('6.3.4', 2)")});
+    run({QStringLiteral("drop table ver"), QStringLiteral("create table ver (id integer primary key, ver varchar(20))"),
+         QStringLiteral("insert into ver (id, ver) values (1, '5.9.2')"),
+         QStringLiteral("insert into ver (id, ver) values (2, '6.3.4')")});
     form();
     EXPECT_EQ(upgrades, QStringList{QStringLiteral("5.9.2")});
 }

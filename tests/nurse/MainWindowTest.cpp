@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -108,7 +109,8 @@ TEST_P(NurseMainWindowTest, ClicksOpenDocumentsAfterTheSilentSaveAndWeeksOnTheCh
     nursetest::NotingPage* page = window->Page();
 
     // Categories, items and roots do nothing.
-    for (const QString& text : {QStringLiteral("一般护理记录"), QStringLiteral("护理评估"), QStringLiteral("三测单")}) {
+    for (const QString& text : {QStringLiteral("一般护理记录"), QStringLiteral("入院记录"), QStringLiteral("护理记录"),
+                                QStringLiteral("三测单")}) {
         click(text);
         EXPECT_TRUE(page->calls.isEmpty()) << qPrintable(text);
         EXPECT_EQ(window->nb_main->currentIndex(), 0);
