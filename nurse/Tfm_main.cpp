@@ -19,7 +19,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLocale>
 #include <QMenu>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -49,15 +48,12 @@ QStringList gridCaptions() {
             QString()};
 }
 
-// The first 16 characters of the admission time in the system's short date and long time
-// formats; the date alone at midnight.
+// The first 16 characters of the admission time, year, month and day first, as the doctor
+// workstation's panel shows it; the date alone at midnight.
 QString admissionText(const QDateTime& admitted) {
     if (!admitted.isValid()) return {};
-    const QLocale locale = QLocale::system();
-    QString text = locale.toString(admitted.date(), QLocale::ShortFormat);
-    if (admitted.time() != QTime(0, 0))
-        text += QLatin1Char(' ') + locale.toString(admitted.time(), QLocale::LongFormat);
-    return text.left(16);
+    if (admitted.time() == QTime(0, 0)) return admitted.toString(QStringLiteral("yyyy-MM-dd"));
+    return admitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).left(16);
 }
 
 }  // namespace

@@ -167,9 +167,7 @@ TEST_P(NurseMainWindowTest, ThePanelShowsTheStay) {
     EXPECT_EQ(cell(4), QStringLiteral("内科病区"));
     EXPECT_EQ(cell(5), QStringLiteral("B000102"));
     EXPECT_EQ(cell(6), QStringLiteral("102"));
-    // The admission time in the system's formats, cut to 16 characters.
-    EXPECT_FALSE(cell(7).isEmpty());
-    EXPECT_LE(cell(7).size(), 16);
+    EXPECT_EQ(cell(7), QStringLiteral("2012-06-01 08:30"));
     EXPECT_EQ(cell(8), QStringLiteral("2型糖尿病"));
     EXPECT_EQ(cell(9), QStringLiteral("1"));
     EXPECT_EQ(window->Label3->text(), QStringLiteral("刘桂英"));
