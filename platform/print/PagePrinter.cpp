@@ -220,10 +220,12 @@ PrintResult PagePrinter::printWithDialog(QWidget* parent, const PrintRequest& de
     return r;
 }
 
-PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults) const {
+PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
+                                 const std::optional<QString>& caption) const {
     QPrinter printer(QPrinter::HighResolution);
     setUpForDialog(printer, defaults);  // a preview needs no printer
     QPrintPreviewDialog dialog(&printer, parent);
+    if (caption) dialog.setWindowTitle(*caption);
     PrintResult r;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
         PrintRequest all = defaults;

@@ -17,6 +17,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -42,8 +43,10 @@ public:
     PrintResult print(const PrintRequest& request) const;
     // The print dialog (all, current page, range, copies), preset from `defaults`.
     PrintResult printWithDialog(QWidget* parent, const PrintRequest& defaults = {}) const;
-    // The print preview of every page; printing from it uses the dialog's printer.
-    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {}) const;
+    // The print preview of every page; printing from it uses the dialog's printer. A
+    // caption given replaces Qt's own.
+    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {},
+                        const std::optional<QString>& caption = std::nullopt) const;
 
     // Draws the pages of `request` on a printer that is already set up; the sheets put
     // out, -1 when the printer gave up.
