@@ -4,6 +4,7 @@
 #include "core/OutsideConnection.h"
 #include "core/TAccessDateBase.h"
 #include "core/TSqlDateBase.h"
+#include "core/TreeIcons.h"
 #include "platform/os/Guid.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/os/SingleInstanceLock.h"
@@ -12,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QSysInfo>
@@ -41,6 +43,7 @@ TDMod::Options earlierForm(int productNo, const QString& version, const TDataBas
     o.readCardReader = true;
     o.readHospitalName = readHospitalName;
     o.writeHospitalNameAtEnd = writeHospitalNameAtEnd;
+    o.startDatabaseRunner = true;
     o.personSource = CPerson::Source::UserView;
     o.database = database;
     return o;
@@ -62,6 +65,7 @@ TDMod::Options TDMod::Options::Administration() {
 
 TDMod::TDMod(Options options) : person(options.personSource), options_(std::move(options)) {
     ProductNo = options_.productNo;
+    if (options_.startDatabaseRunner) startDatabaseRunner();
     SkinFile = os::programFile(QStringLiteral("EmrSui.ssk"));
     if (options_.readCardReader) {
         const TIniFile* ini = ConfigManage::IniFile();
@@ -112,6 +116,19 @@ bool TDMod::DataModuleCreate() {
     return true;
 }
 
+void TDMod::startDatabaseRunner() {
+    {
+        // A runner that holds its lock is up; the probe lets go at once.
+        os::SingleInstanceLock probe(RunnerLockName());
+        if (!probe.tryLock()) return;
+    }
+    // Not awaited and not reported, whatever the database kind: a missing runner is fine.
+    if (options_.startProgram)
+        options_.startProgram(RunnerProgram());
+    else
+        QProcess::startDetached(os::programFile(RunnerProgram()), {}, os::programFolder());
+}
+
 bool TDMod::singleCopyRefused() {
     db::Query q;
     int runOne = 0;
@@ -140,7 +157,7 @@ void TDMod::DataModuleDestroy() {
     destroyed_ = true;
     if (db && options_.writeHospitalNameAtEnd && db->MainConnection.isOpen() &&
         db->TableExists(QStringLiteral("EMR_HOSPITALSET")))
-        SetHospitalName(HospitalName);
+        storeHospitalNameIfNone();
     db.reset();
     ADoCon_Interface.close();
     ADO_Acs.close();
@@ -187,7 +204,19 @@ bool TDMod::SetHospitalName(const QString& name) {
     return true;
 }
 
+void TDMod::storeHospitalNameIfNone() {
+    // Only an empty table gets the name read at start: a name the administrator stored
+    // meanwhile must not be overwritten with the old one.
+    db::Query q;
+    bool ok = false;
+    db->Query(q, QStringLiteral("select count(*) as n from EMR_HOSPITALSET"), true, {}, &ok);
+    if (!ok || q.field(QStringLiteral("n")).toInt() > 0) return;
+    db->Query(q, QStringLiteral("insert into EMR_HOSPITALSET (hospital) values (?)"), false, {HospitalName.isNull() ? QStringLiteral("") : HospitalName}, &ok);
+}
+
 QString TDMod::NewGuid() { return os::newGuid(); }
+
+void TDMod::SetTreeStateIcons(QTreeWidget* tree) { TreeIcons::SetTreeStateIcons(tree); }
 
 void TDMod::CalcAge(const QDateTime& birth, int& years, int& months, int& days, bool yearsOnly) {
     CalcAge(birth.date(), QDate::currentDate(), years, months, days, yearsOnly);

@@ -9,6 +9,7 @@
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "shell/TMenuControl.h"
+#include "shell/WorkstationStatusBar.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "editor/Tfm_Edit.h"
 #include "patients/PatientActions.h"
@@ -241,32 +242,13 @@ void Tfm_main::buildRightPanels() {
 }
 
 void Tfm_main::buildStatusBar() {
-    RzStatusBar = new QStatusBar(this);
+    auto* bar = new WorkstationStatusBar(this);
+    RzStatusBar = bar;
     RzStatusBar->setObjectName(QStringLiteral("RzStatusBar"));
-    RzStatusBar->setSizeGripEnabled(false);
-    const auto pane = [this](const char* name) {
-        auto* label = new QLabel(RzStatusBar);
-        label->setObjectName(QLatin1String(name));
-        return label;
-    };
-    RzStatusPane1 = pane("RzStatusPane1");
-    RzStatusPane2 = pane("RzStatusPane2");
-    RzStatusPane2->setText(QStringLiteral("系统时间:"));
-    RzClockStatus1 = pane("RzClockStatus1");
-    RzStatusPane3 = pane("RzStatusPane3");
-    RzStatusBar->addWidget(RzStatusPane1, 2);
-    RzStatusBar->addWidget(RzStatusPane2);
-    RzStatusBar->addWidget(RzClockStatus1, 1);
-    RzStatusBar->addWidget(RzStatusPane3, 1);
-    clock_ = new QTimer(this);
-    clock_->setInterval(1000);
-    connect(clock_, &QTimer::timeout, this, &Tfm_main::tick);
-    tick();
-    clock_->start();
-}
-
-void Tfm_main::tick() {
-    RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    RzStatusPane1 = bar->RzStatusPane1;
+    RzStatusPane2 = bar->RzStatusPane2;
+    RzClockStatus1 = bar->RzClockStatus1;
+    RzStatusPane3 = bar->RzStatusPane3;
 }
 
 void Tfm_main::FormCreate() {
@@ -279,8 +261,7 @@ void Tfm_main::FormCreate() {
     resize(1024, 737);
     setWindowState(windowState() | Qt::WindowMaximized);
     if (DMod)
-        RzStatusPane1->setText(QStringLiteral("工作人员:") + DMod->person.XM + QStringLiteral("  工作科室:") +
-                               DMod->person.ksmc);
+        RzStatusPane1->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     ShowPatientInfo();
     spnl1->FillCaptions();
 

@@ -186,13 +186,11 @@ private:
     bool patientChosen();
     // The record-opened question before closing; true when the window may close.
     bool mayClose();
-    void tick();
 
     Tfm_BrList* brList_ = nullptr;
     Tfm_Edit* edit_ = nullptr;
     std::unique_ptr<TMenuControl> menuControl_;
     os::CopyDataServer* barcodeServer_ = nullptr;
-    QTimer* clock_ = nullptr;
     Tfm_emrinfo* news_ = nullptr;   // no owner: a window of its own
     MessageService messageService_ = &Tfm_main::AskMessageService;
     bool shown_ = false;

@@ -37,11 +37,12 @@ void DoctorTest::SetUp() {
         database = std::make_unique<TAccessDateBase>();
     }
     ASSERT_TRUE(database->MainConnection.open(params)) << qPrintable(database->MainConnection.lastError());
-    dmod = std::make_unique<TDMod>(TDMod::Options::Doctor());
+    const TDMod::Options options = moduleOptions();
+    dmod = std::make_unique<TDMod>(options);
     ASSERT_EQ(DMod, dmod.get());
     dmod->db = std::move(database);
     dmod->ConKind = pg() ? 1 : 2;
-    dmod->VersionText = os::programVersion();
+    dmod->VersionText = options.fixedVersionText.isEmpty() ? os::programVersion() : options.fixedVersionText;
     boxes = std::make_unique<ui::MessageBoxHook>();
 }
 

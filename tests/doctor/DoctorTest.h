@@ -1,5 +1,5 @@
 #pragma once
-// A doctor workstation test on either engine: a scratch program folder with the look
+// A workstation test on either engine (the doctor's unless moduleOptions says otherwise): a scratch program folder with the look
 // library, a data module connected to a fresh demo database (users 1001 … 9001, password
 // = card), the box hook, and helpers that answer the modal forms the login opens.
 
@@ -24,6 +24,8 @@ protected:
     void TearDown() override;
 
     bool pg() const { return GetParam() == db::Engine::Postgres; }
+    // The data module's options (the nurse workstation's tests use this fixture too).
+    virtual TDMod::Options moduleOptions() const { return TDMod::Options::Doctor(); }
     // Runs statements on the test database; a failure fails the test.
     void run(const QStringList& statements, const QVariantList& values = {});
     // The first column of the first row of a select (null or "" when none).
