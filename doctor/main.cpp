@@ -6,6 +6,7 @@
 #include "core/TLog.h"
 #include "core/TUISet.h"
 #include "doctor/Tfm_login.h"
+#include "platform/ui/Translations.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
+    ui::LoadQtTranslations();
     TUISet::SetStyleNumber(TUISet::Doctor);
     // The start check: the login form closes as soon as it is up.
     const bool checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
