@@ -8,6 +8,8 @@
 #include "editor/ShowSelTab.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/Ruler.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/document/DocTestBase.h"
@@ -301,6 +303,23 @@ TEST_P(RecordPage, RecordRowsKeepTheirCreatorAndLastModifier) {
     EXPECT_TRUE(value("select CJR from EMR_BGBLB where BH = ?", {old.toInt()}).isNull() ||
                 value("select CJR from EMR_BGBLB where BH = ?", {old.toInt()}).toString().isEmpty());
     EXPECT_EQ(value("select ZHXGR from EMR_BGBLB where BH = ?", {old.toInt()}).toString(), QStringLiteral("李华"));
+}
+
+TEST_P(RecordPage, TheBodyHasBothRulersInAHiddenPanel) {
+    Tfm_EditSub* page = templatePage();
+    ASSERT_NE(page->SclRVRuler1, nullptr);
+    ASSERT_NE(page->SclRVRuler2, nullptr);
+    EXPECT_EQ(page->SclRVRuler1->orientation(), Qt::Horizontal);
+    EXPECT_EQ(page->SclRVRuler2->orientation(), Qt::Vertical);
+    EXPECT_EQ(page->SclRVRuler1->view(), page->SRichViewEdit1);
+    EXPECT_EQ(page->SclRVRuler2->view(), page->SRichViewEdit1);
+    EXPECT_FALSE(page->SclRVRuler1->isVisible());
+    EXPECT_FALSE(page->SclRVRuler2->isVisible());
+    // The body takes the page's whole room.
+    EXPECT_EQ(page->SRichViewEdit1->geometry(), page->rect());
+    // Hidden, they still follow the body's page.
+    page->SclRVRuler1->setMarginsCm(2, 2);
+    EXPECT_DOUBLE_EQ(page->SRichViewEdit1->document()->pageSetup().leftMm, 20);
 }
 
 TEST_P(RecordPage, ChoicePanelWritesTheTextsOfEachKindAndPage) {
