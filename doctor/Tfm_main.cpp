@@ -31,6 +31,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -328,9 +329,13 @@ void Tfm_main::FormShow() {
         newsOpenedAtStart_ = true;
         // A window of its own beside this one, but owned by it: this window runs modally,
         // and Qt blocks the input of every window it does not own (its close button, its
-        // box and Escape did nothing). Not kept on top, or it covers this window's dialogs.
+        // box and Escape did nothing). Not kept on top, or it covers this window's dialogs;
+        // a transient of this window instead, or this maximised window, mapped after it,
+        // hides it.
         news_ = new Tfm_emrinfo(this);
         news_->CheckBox->setVisible(true);
+        news_->winId();
+        if (QWindow* own = windowHandle()) news_->windowHandle()->setTransientParent(own);
         news_->show();
     }
 }

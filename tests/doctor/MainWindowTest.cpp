@@ -28,6 +28,7 @@
 #include <QComboBox>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -173,6 +174,8 @@ TEST_P(MainWindowTest, NewsWindowIsUsableBesideTheModalMainWindow) {
     ASSERT_NE(news, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(news));
     EXPECT_FALSE(news->windowFlags() & Qt::WindowStaysOnTopHint);
+    // Kept above its owner by the window manager, not hidden under the maximised window.
+    EXPECT_EQ(news->windowHandle()->transientParent(), window->windowHandle());
     // Through the window system, as a user's click comes: a blocked window would drop it.
     const QPoint box = news->CheckBox->mapTo(news, QPoint(8, news->CheckBox->height() / 2));
     QTest::mouseClick(news->windowHandle(), Qt::LeftButton, {}, box);
@@ -260,7 +263,9 @@ TEST_P(MainWindowTest, ClosingAsksForUnsavedRecordsAndSavesThemOnYes) {
                 const bool touched = !first(QStringLiteral("select ZHXGRQ from EMR_BGBLB where BH = ?"), {bh.toInt()}).isNull();
                 EXPECT_EQ(touched, k.stored);
             }
-            if (!k.closes) EXPECT_TRUE(page->IsModified());
+            if (!k.closes) {
+                EXPECT_TRUE(page->IsModified());
+            }
             window.reset();
         }
     }

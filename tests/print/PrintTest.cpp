@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProcess>
@@ -53,7 +54,8 @@ TEST_F(PrintTest, FortyPagesWithHeaderAndFooterOnEach) {
     DocumentPrinter printer(doc);
     QList<int> hooked;
     printer.setPaintOverPage([&](QPainter& p, int page, const QRectF& r) {
-        hooked << page;
+        // Onto paper; the text layer's pass paints onto a device of its own.
+        if (p.device()->devType() == QInternal::Printer) hooked << page;
         p.setFont(doc.styles().font(0));
         p.drawText(QRectF(r.left(), r.bottom() - 40, r.width(), 20), Qt::AlignCenter,
                    QStringLiteral("第 %1 页").arg(page + 1));
