@@ -329,14 +329,18 @@ void Tfm_main::FormShow() {
         newsOpenedAtStart_ = true;
         // A window of its own beside this one, but owned by it: this window runs modally,
         // and Qt blocks the input of every window it does not own (its close button, its
-        // box and Escape did nothing). Not kept on top, or it covers this window's dialogs;
-        // a transient of this window instead, or this maximised window, mapped after it,
-        // hides it.
+        // box and Escape did nothing). Not kept on top, or it covers this window's dialogs.
+        // Shown once this window's modal run has begun: shown now, while only the login
+        // form is modal, it would stay blocked by that form.
         news_ = new Tfm_emrinfo(this);
         news_->CheckBox->setVisible(true);
-        news_->winId();
-        if (QWindow* own = windowHandle()) news_->windowHandle()->setTransientParent(own);
-        news_->show();
+        QTimer::singleShot(0, news_, [this] {
+            news_->winId();
+            if (QWindow* own = windowHandle()) news_->windowHandle()->setTransientParent(own);
+            news_->show();
+            news_->raise();
+            news_->activateWindow();
+        });
     }
 }
 

@@ -26,6 +26,7 @@
 #include <QCoreApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QWindow>
@@ -151,7 +152,7 @@ TEST_P(MainWindowTest, NewsWindowOpensAtStartOnlyOnTheLocalFileUnlessSwitchedOff
         EXPECT_EQ(window->NewsOpenedAtStart(), c.opens);
         ASSERT_EQ(window->News() != nullptr, c.opens);
         if (c.opens) {
-            EXPECT_TRUE(window->News()->isVisible());
+            QTRY_VERIFY(window->News()->isVisible());
             EXPECT_FALSE(window->News()->isModal());
             EXPECT_TRUE(window->News()->CheckBox->isVisible());
             EXPECT_EQ(window->News()->windowTitle(), QStringLiteral("Pavrel资讯"));
@@ -167,14 +168,19 @@ TEST_P(MainWindowTest, NewsWindowIsUsableBesideTheModalMainWindow) {
     TIniFile* ini = ConfigManage::IniFile();
     ini->DeleteKey(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"));
     ini->WriteString(QStringLiteral("Web"), QStringLiteral("NewsPage"), QStringLiteral("http://127.0.0.1:9/news.html"));
+    // The login form is modal when it runs this window modally in turn.
+    QDialog login;
+    login.setWindowModality(Qt::ApplicationModal);
+    login.show();
     window = std::make_unique<doctortest::NotingMain>(nullptr);
     window->setWindowModality(Qt::ApplicationModal);   // as the login form runs it
     window->show();
     Tfm_emrinfo* news = window->News();
     ASSERT_NE(news, nullptr);
+    QTRY_VERIFY(news->isVisible());
     ASSERT_TRUE(QTest::qWaitForWindowExposed(news));
     EXPECT_FALSE(news->windowFlags() & Qt::WindowStaysOnTopHint);
-    // Kept above its owner by the window manager, not hidden under the maximised window.
+    // This window's own: its modality does not block it.
     EXPECT_EQ(news->windowHandle()->transientParent(), window->windowHandle());
     // Through the window system, as a user's click comes: a blocked window would drop it.
     const QPoint box = news->CheckBox->mapTo(news, QPoint(8, news->CheckBox->height() / 2));
