@@ -33,6 +33,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -176,7 +177,11 @@ void Tfm_main::buildLeftPanel() {
     auto* column = static_cast<QVBoxLayout*>(AdvToolPanel2->layout());
     RecordTree = new PatientRecordTree(AdvToolPanel2);
     RecordTree->setObjectName(QStringLiteral("RecordTree"));
-    connect(RecordTree, &PatientRecordTree::ShowRecordPage, this, [this] { nb_main->setCurrentIndex(1); });
+    connect(RecordTree, &PatientRecordTree::ShowRecordPage, this, [this] {
+        nb_main->setCurrentIndex(1);
+        // Typing goes into the record, not into the first box of the editor's tool bars.
+        if (edit_) edit_->FocusActivePage();
+    });
     RecordTree->SetChartWeekOpener([this](int week) { OpenChartWeek(week); });
     column->addWidget(RecordTree, 1);
     spnl1 = new PatientPanel(AdvToolPanel2);
@@ -304,13 +309,24 @@ void Tfm_main::FormShow() {
     RecordTree->SetMainWindowHandle(this);
     nb_main->setCurrentIndex(0);
 
-    if (DMod && DMod->ConKind == 2 &&
+    // Without a news address there is nothing to show.
+    if (DMod && DMod->ConKind == 2 && Tfm_emrinfo::HasNewsPage() &&
         ConfigManage::IniFile()->ReadBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), true)) {
         newsOpenedAtStart_ = true;
-        news_ = new Tfm_emrinfo(nullptr);
-        news_->setWindowFlag(Qt::WindowStaysOnTopHint);
+        // A window of its own beside this one, but owned by it: this window runs modally,
+        // and Qt blocks the input of every window it does not own (its close button, its
+        // box and Escape did nothing). Not kept on top, or it covers this window's dialogs.
+        // Shown once this window's modal run has begun: shown now, while only the login
+        // form is modal, it would stay blocked by that form.
+        news_ = new Tfm_emrinfo(this);
         news_->CheckBox->setVisible(true);
-        news_->show();
+        QTimer::singleShot(0, news_, [this] {
+            news_->winId();
+            if (QWindow* own = windowHandle()) news_->windowHandle()->setTransientParent(own);
+            news_->show();
+            news_->raise();
+            news_->activateWindow();
+        });
     }
 }
 
@@ -326,9 +342,14 @@ void Tfm_main::FormClose() {
 }
 
 bool Tfm_main::mayClose() {
+    // Unsaved records first, new ones too: the question below knows only whether a record
+    // was opened from the tree, and its 是 would drop the edits.
+    if (edit_ && !edit_->ConfirmUnsavedOnExit()) return false;
     if (!DMod || !DMod->RecordPageOpen) return true;
     return DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("病例是否已保存?"));
 }
+
+void Tfm_main::reject() { close(); }
 
 void Tfm_main::btn_CloseClick() {
     if (!mayClose()) return;

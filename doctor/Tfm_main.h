@@ -49,6 +49,8 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Whatever ends the modal run (a logout back to the login form) closes as the frame does.
+    void reject() override;
 
     // --- the record tree and the patient panel ---
     void LoadRecordTree();
@@ -184,7 +186,7 @@ private:
     // A dialog whose form is not part of this build yet.
     void notInstalled(const QString& feature);
     bool patientChosen();
-    // The record-opened question before closing; true when the window may close.
+    // The unsaved-records question, then the record-opened one; true when the window may close.
     bool mayClose();
 
     Tfm_BrList* brList_ = nullptr;

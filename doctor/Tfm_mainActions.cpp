@@ -85,7 +85,7 @@ void Tfm_main::btn_gztxClick() { notInstalled(QStringLiteral("工作提醒")); }
 void Tfm_main::btn_ckbgClick() { notInstalled(QStringLiteral("检验检查报告")); }
 
 void Tfm_main::btn_emrinfoClick() {
-    if (!news_) news_ = new Tfm_emrinfo(nullptr);
+    if (!news_) news_ = new Tfm_emrinfo(this);
     news_->CheckBox->setVisible(false);
     news_->exec();
 }

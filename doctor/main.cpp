@@ -8,6 +8,7 @@
 #include "doctor/Tfm_login.h"
 #include "editor/CEmr.h"
 #include "editor/TF_PictureProcc.h"
+#include "platform/ui/Translations.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -38,6 +39,7 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
+    ui::LoadQtTranslations();
     TUISet::SetStyleNumber(TUISet::Doctor);
     CEmr::SetPictureProcessor(&TF_PictureProcc::Process);
     // The start check: the login form closes as soon as it is up.

@@ -23,7 +23,7 @@ QVariant number(const QString& text) {
     return ok ? QVariant(v) : QVariant(text);
 }
 
-void saved() { DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("保存成功！")); }
+void saved() { DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功！")); }
 
 }  // namespace
 
@@ -158,6 +158,7 @@ bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMe
             return false;
         }
         w.values.append({QStringLiteral("ZHXGRQ"), now});
+        w.values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
     }
     w.values.append({QStringLiteral("BLNR"), body});
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
@@ -189,6 +190,12 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
             return {};
         }
         w.values.append({QStringLiteral("ZHXGRQ"), now});
+        w.values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
+        // Who made the record and when: only a new row gets them; a replaced record keeps its own.
+        if (!replace) {
+            w.values.append({QStringLiteral("CJR"), DMod->person.XM});
+            w.values.append({QStringLiteral("CJRQ"), now});
+        }
     }
     w.values.append({QStringLiteral("BLNR"), body});
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});

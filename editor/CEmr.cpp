@@ -167,7 +167,7 @@ bool CEmr::SaveAsTemplate(richtext::PageView& editor, const QString& categoryNo,
         return false;
     }
     editor.setModified(false);
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功！"));
     return true;
 }
 

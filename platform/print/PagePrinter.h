@@ -27,6 +27,8 @@ class QWidget;
 
 namespace printing {
 
+class PdfTextLayer;
+
 class PagePrinter {
 public:
     using PagePainter = std::function<void(QPainter& painter, int page, const QRectF& pageRect)>;
@@ -76,6 +78,8 @@ private:
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;
     std::vector<int> sheetsOf(const PrintRequest& request) const;
     bool drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets, bool& first) const;
+    // The text the sheets draw, for the text layer of a PDF file.
+    void recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const;
 
     QSizeF m_paperMm;
     int m_pageCount = 0;

@@ -597,7 +597,10 @@ bool PageView::handleMove(QKeyEvent* e) {
 bool PageView::handleEdit(QKeyEvent* e) {
     QTextCursor& c = cursor();
     if (e->matches(QKeySequence::Undo)) return undo(), true;
-    if (e->matches(QKeySequence::Redo)) return redo(), true;
+    // Ctrl+Y as well, the redo key hospital users know.
+    if (e->matches(QKeySequence::Redo) ||
+        (e->key() == Qt::Key_Y && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier))
+        return redo(), true;
     if (e->matches(QKeySequence::Copy)) return copy(), true;
     if (e->matches(QKeySequence::Cut)) return cut(), true;
     if (e->matches(QKeySequence::Paste)) return paste(), true;
@@ -640,6 +643,58 @@ bool PageView::handleEdit(QKeyEvent* e) {
     return true;
 }
 
+bool PageView::handleTab(QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+    QTextCursor& c = cursor();
+    QTextTable* table = c.currentTable();
+    if (!table) {
+        // Shift+Tab has nothing to take back in text; Tab is a character.
+        if (!back) {
+            if (editable())
+                insertTyped(QStringLiteral("\t"));
+            else
+                QApplication::beep();
+        }
+        return true;
+    }
+    // Cell by cell in reading order, a merged cell where it starts. The last cell stays
+    // the last: Tab adds no row.
+    const QTextTableCell here = table->cellAt(c);
+    int row = here.row(), column = here.column();
+    const int rows = table->rows(), columns = table->columns();
+    QTextTableCell target;
+    while (true) {
+        if (back) {
+            if (--column < 0) {
+                column = columns - 1;
+                if (--row < 0) break;
+            }
+        } else if (++column >= columns) {
+            column = 0;
+            if (++row >= rows) break;
+        }
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.isValid() && cell.row() == row && cell.column() == column) {
+            target = cell;
+            break;
+        }
+    }
+    if (target.isValid()) {
+        c.setPosition(target.firstPosition());
+        afterCursorChange();
+        ensureCaretVisible();
+    }
+    return true;
+}
+
+bool PageView::focusNextPrevChild(bool next) {
+    if (!m_readOnly) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 void PageView::keyPressEvent(QKeyEvent* e) {
     bool handled = false;
     emit keyDown(e, &handled);
@@ -648,7 +703,7 @@ void PageView::keyPressEvent(QKeyEvent* e) {
         setActivePart(Part::Body);
         return e->accept();
     }
-    if (handleMove(e) || handleEdit(e)) return e->accept();
+    if (handleTab(e) || handleMove(e) || handleEdit(e)) return e->accept();
     QAbstractScrollArea::keyPressEvent(e);
 }
 

@@ -108,6 +108,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab stays in an editable page instead of moving the focus to the next control.
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -132,6 +134,8 @@ private:
     QRectF caretRectOnPage(Part part, int position, int* page) const;
     bool handleMove(QKeyEvent* e);
     bool handleEdit(QKeyEvent* e);
+    // Tab and Shift+Tab: the next or previous cell in a table, a tab character in text.
+    bool handleTab(QKeyEvent* e);
     bool editable() const;
     QTextCharFormat typingFormat() const;
     void insertTyped(const QString& text);
