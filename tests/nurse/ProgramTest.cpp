@@ -50,6 +50,12 @@ protected:
         bin_ = pgBin();
         if (bin_.isEmpty()) GTEST_SKIP() << "no PostgreSQL server programs";
         folder_ = fixtures::scratchDir();
+        // The runner's lock lives in the runtime folder: a private one keeps the other tests'
+        // runners (started by their workstations) from holding it meanwhile.
+        const QString runtime = folder_ + QStringLiteral("/runtime");
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
         runnerFolder_ = folder_ + QStringLiteral("/SqlServer2000Sp4");
         ASSERT_TRUE(QDir().mkpath(runnerFolder_));
         ASSERT_TRUE(QFile::copy(fixtures::binDir() + QStringLiteral("/SqlServer2000Sp4/MSSQL2000"),

@@ -87,8 +87,7 @@ protected:
     QString pdf;
 };
 
-// Poppler reads some CJK glyphs back as their radical twins: texts are compared glyph by glyph.
-bool has(const QString& page, const QString& text) { return pdftext::glyphs(page).contains(pdftext::glyphs(text)); }
+bool has(const QString& page, const QString& text) { return pdftext::squeezed(page).contains(pdftext::squeezed(text)); }
 
 TEST_P(PrintTest, ASheetOfThirtyRowsPrintsTwoPagesWithHeaders) {
     orders(30, {});
