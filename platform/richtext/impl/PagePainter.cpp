@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/PagePainter.h"
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/Formats.h"
 
 #include <algorithm>
@@ -26,35 +27,44 @@ void drawPart(QTextDocument* td, QPainter* p, const QRectF& clip, const PartPain
     td->documentLayout()->draw(p, ctx);
 }
 
+void drawBlockRuns(const Document::TextRunPainter& paint, QTextDocument* td, const QTextBlock& b, QPainter* p,
+                   const QRectF& clip) {
+    const QTextLayout* layout = b.layout();
+    if (!layout || !b.length()) return;
+    const QRectF blockRect = td->documentLayout()->blockBoundingRect(b);
+    if (!blockRect.intersects(clip)) return;
+    for (auto f = b.begin(); !f.atEnd(); ++f) {
+        const QTextFragment frag = f.fragment();
+        if (!frag.isValid() || frag.charFormat().isImageFormat()) continue;
+        const int from = frag.position() - b.position(), to = from + frag.length();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int s = std::max(from, line.textStart());
+            const int e = std::min(to, line.textStart() + line.textLength());
+            if (s >= e) continue;
+            const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
+            const QRectF run(blockRect.left() + std::min(x1, x2), blockRect.top() + line.y(), std::abs(x2 - x1),
+                             line.height());
+            if (!run.intersects(clip)) continue;
+            p->save();
+            p->setPen(frag.charFormat().foreground().color());
+            paint(p, frag.charFormat().intProperty(fmt::StyleNo), run);
+            p->restore();
+        }
+    }
+}
+
 // Hands every laid-out piece of text within the clip to the document's run painter.
 void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF& clip) {
     const Document::TextRunPainter& paint = doc.textRunPainter();
     if (!paint) return;
-    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
-        const QTextLayout* layout = b.layout();
-        if (!layout || !b.length()) continue;
-        const QRectF blockRect = td->documentLayout()->blockBoundingRect(b);
-        if (!blockRect.intersects(clip)) continue;
-        for (auto f = b.begin(); !f.atEnd(); ++f) {
-            const QTextFragment frag = f.fragment();
-            if (!frag.isValid() || frag.charFormat().isImageFormat()) continue;
-            const int from = frag.position() - b.position(), to = from + frag.length();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const int s = std::max(from, line.textStart());
-                const int e = std::min(to, line.textStart() + line.textLength());
-                if (s >= e) continue;
-                const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
-                const QRectF run(blockRect.left() + std::min(x1, x2), blockRect.top() + line.y(),
-                                 std::abs(x2 - x1), line.height());
-                if (!run.intersects(clip)) continue;
-                p->save();
-                p->setPen(frag.charFormat().foreground().color());
-                paint(p, frag.charFormat().intProperty(fmt::StyleNo), run);
-                p->restore();
-            }
-        }
+    // The body knows which paragraphs lie in the clip; header and footer are short.
+    if (auto* body = qobject_cast<BodyLayout*>(td->documentLayout())) {
+        body->forEachBlockIn(clip.top(), clip.bottom(),
+                             [&](const QTextBlock& b) { drawBlockRuns(paint, td, b, p, clip); });
+        return;
     }
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) drawBlockRuns(paint, td, b, p, clip);
 }
 
 }  // namespace
