@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextDocument>
 #include <QTextTable>
 #include <benchmark/benchmark.h>
@@ -29,6 +31,13 @@ const QByteArray& record(int pages) {
         Document doc;
         sample::fillRecord(doc, pages);
         sample::addHeaderAndFooter(doc);
+        // The record ends with a note like its first, so the caret at its end stands in
+        // a paragraph like the one at the start.
+        QTextCursor first(doc.part(Part::Body));
+        first.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCursor c(doc.part(Part::Body));
+        c.movePosition(QTextCursor::End);
+        c.insertFragment(first.selection());
         it = made.emplace(pages, StoredForm::save(doc)).first;
     }
     return it->second;
@@ -98,13 +107,21 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
-// Where the caret stands: 0 start, 1 middle, 2 end; always in a paragraph of text.
+// Where the caret stands: 0 start, 1 middle, 2 end, at the end of a paragraph that holds
+// the same text in all three places (paragraphs repeat their length every 60).
 int caretPosition(QTextDocument* body, int where) {
-    if (where == 0) return 1;
     if (where == 2) return body->characterCount() - 1;
     QTextCursor c(body);
-    c.setPosition(body->characterCount() / 2);
-    while (c.currentTable()) c.setPosition(c.currentTable()->lastPosition() + 1);
+    if (where == 1) {
+        int n = 0, chosen = 0;
+        for (auto it = body->rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (it.currentFrame()) continue;
+            const QTextBlock b = it.currentBlock();
+            if (b.length() > 1 && n++ % 60 == 0) chosen = b.position();
+            if (b.position() > body->characterCount() / 2 && chosen) break;
+        }
+        c.setPosition(chosen);
+    }
     c.movePosition(QTextCursor::EndOfBlock);
     return c.position();
 }

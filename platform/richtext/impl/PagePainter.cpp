@@ -69,35 +69,33 @@ void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF&
 
 }  // namespace
 
-void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart) {
+void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
+                       const QRectF& clip) {
     const QSizeF size = doc.pageSize();
+    const QRectF pageArea(QPointF(0, 0), size);
+    const QRectF area = clip.isEmpty() ? pageArea : clip.intersected(pageArea);
     p->save();
-    p->setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
-    p->fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    p->setClipRect(pageArea, Qt::IntersectClip);
+    p->fillRect(area, Qt::white);
 
-    const QRectF header = doc.headerRect();
-    p->save();
-    p->translate(header.topLeft());
-    drawPart(doc.part(Part::Header), p, QRectF(QPointF(0, 0), header.size() + QSizeF(0, 2)),
-             activePart == 1 ? active : nullptr);
-    drawRuns(doc, doc.part(Part::Header), p, QRectF(QPointF(0, 0), header.size() + QSizeF(0, 2)));
-    p->restore();
-
-    const QRectF footer = doc.footerRect();
-    p->save();
-    p->translate(footer.topLeft());
-    drawPart(doc.part(Part::Footer), p, QRectF(QPointF(0, 0), footer.size() + QSizeF(0, 2)),
-             activePart == 2 ? active : nullptr);
-    drawRuns(doc, doc.part(Part::Footer), p, QRectF(QPointF(0, 0), footer.size() + QSizeF(0, 2)));
-    p->restore();
+    for (Part part : {Part::Header, Part::Footer}) {
+        const QRectF band = part == Part::Header ? doc.headerRect() : doc.footerRect();
+        const QRectF partClip(QPointF(0, 0), band.size() + QSizeF(0, 2));
+        if (!partClip.translated(band.topLeft()).intersects(area)) continue;
+        p->save();
+        p->translate(band.topLeft());
+        drawPart(doc.part(part), p, partClip, activePart == int(part == Part::Header ? 1 : 2) ? active : nullptr);
+        drawRuns(doc, doc.part(part), p, partClip);
+        p->restore();
+    }
 
     // The body is one long strip of equal pages; this page is its band [page*h, (page+1)*h).
     p->save();
     const double top = page * size.height();
     p->translate(0, -top);
-    drawPart(doc.part(Part::Body), p, QRectF(0, top, size.width(), size.height()),
-             activePart == 0 ? active : nullptr);
-    drawRuns(doc, doc.part(Part::Body), p, QRectF(0, top, size.width(), size.height()));
+    const QRectF bodyClip = area.translated(0, top);
+    drawPart(doc.part(Part::Body), p, bodyClip, activePart == 0 ? active : nullptr);
+    drawRuns(doc, doc.part(Part::Body), p, bodyClip);
     p->restore();
     p->restore();
 }
