@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -175,4 +176,51 @@ TEST(BodyLayout, AKeystrokeRepaintsOnlyWhatItChanged) {
     const QRectF moved = updates.takeFirst().at(0).toRectF();
     EXPECT_LE(moved.top(), changed.top() + 1);
     EXPECT_GT(moved.bottom(), changed.bottom() + doc.pageSize().height() / 2);
+}
+
+namespace {
+
+// Collects what the widget is asked to paint.
+class PaintSpy : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(BodyLayout, TheViewRepaintsTheLineTypedInAndTheCaretOnly) {
+    Document doc;
+    sample::fillRecord(doc, 5);
+    PageView view;
+    view.resize(900, 700);
+    view.setDocument(&doc);
+    view.show();
+    view.setFocus();
+    QTextCursor c(doc.part(Part::Body));
+    c.setPosition(3);
+    view.setTextCursor(c);
+    QApplication::processEvents();
+    PaintSpy spy;
+    view.viewport()->installEventFilter(&spy);
+    const int area = view.viewport()->width() * view.viewport()->height();
+    auto paintedArea = [&] {
+        int a = 0;
+        for (const QRect& r : spy.painted) a += r.width() * r.height();
+        return a;
+    };
+
+    key(&view, Qt::Key_unknown, QStringLiteral("字"));
+    QApplication::processEvents();
+    EXPECT_FALSE(spy.painted.isEmpty());
+    EXPECT_TRUE(spy.painted.contains(view.caretRect().center())) << "the line typed in is repainted";
+    EXPECT_LT(paintedArea(), area / 5) << "not the whole view";
+
+    spy.painted = QRegion();
+    QTest::qWait(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() : 1100);
+    EXPECT_GT(paintedArea(), 0) << "the caret blinks";
+    EXPECT_LT(paintedArea(), 400) << "the caret blinks alone";
 }
