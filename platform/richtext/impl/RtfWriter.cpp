@@ -41,7 +41,11 @@ int RtfWriter::colorIndex(const QColor& c) {
 }
 
 QByteArray RtfWriter::runFormat(const TextStyle& s) {
-    QByteArray f = "\\plain" + num("\\f", fontIndex(s.fontFamily)) + num("\\fs", s.pointSize * 2);
+    // The font for every kind of character, so other word processors give Chinese text the
+    // same font as the rest (\\dbch\\af is their East Asian font).
+    const int font = fontIndex(s.fontFamily);
+    QByteArray f = "\\plain" + num("\\hich\\af", font) + num("\\dbch\\af", font) + num("\\loch\\f", font) +
+                   num("\\fs", s.pointSize * 2);
     if (s.bold) f += "\\b";
     if (s.italic) f += "\\i";
     if (s.underline) f += "\\ul";
@@ -221,6 +225,11 @@ QByteArray RtfWriter::write() {
            num("\\margt", twipsMm(s.topMm)) + num("\\margb", twipsMm(s.bottomMm)) +
            num("\\headery", twipsMm(s.headerMm)) + num("\\footery", twipsMm(s.footerMm));
     if (s.orientation == PageSetup::Landscape) out += "\\landscape";
+    // The same page as the one section's, which other word processors take over the document's.
+    out += "\n\\sectd" + num("\\pgwsxn", twipsMm(mm.width())) + num("\\pghsxn", twipsMm(mm.height())) +
+           num("\\marglsxn", twipsMm(s.leftMm)) + num("\\margrsxn", twipsMm(s.rightMm)) +
+           num("\\margtsxn", twipsMm(s.topMm)) + num("\\margbsxn", twipsMm(s.bottomMm));
+    if (s.orientation == PageSetup::Landscape) out += "\\lndscpsxn";
     out += '\n';
     if (!m_doc.part(Part::Header)->isEmpty()) out += "{\\header " + header + "}\n";
     if (!m_doc.part(Part::Footer)->isEmpty()) out += "{\\footer " + footer + "}\n";
