@@ -128,6 +128,21 @@ void RtfReader::text(const QString& s) {
 
 void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     const int pi = part(m_paraDest);
+    // Breaks and lines are paragraphs of their own; an empty paragraph before stays one.
+    auto ownParagraph = [&] {
+        if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
+    };
+    if (p.rule && p.runs.isEmpty() && !p.pageBreak) {
+        ownParagraph();
+        m_doc.insertHLine(c);
+        m_fresh[pi] = true;
+        return;
+    }
+    if (p.breakBefore && !m_fresh[pi]) {
+        ownParagraph();
+        m_doc.insertBreak(c);
+        m_fresh[pi] = true;
+    }
     const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
     if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_doc.textFormat(0));
     else m_doc.setParagraphStyle(c, paraNo);
@@ -183,6 +198,8 @@ void RtfReader::endParagraph(bool cellEnd) {
         return;
     }
     if (!m_levels.isEmpty()) flushTable();
+    m_para.breakBefore = m_st.pageBefore;
+    m_para.rule = m_st.bottomRule;
     QTextCursor& c = cursorFor(m_paraDest);
     emitParagraph(m_para, c);
     m_para = {};
@@ -275,10 +292,35 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Span& s : spans)
         if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
     if (ownBorders) {
+        // An edge one of its two cells hides is hidden (so it is drawn and written again):
+        // both cells say so, and the file we write reads back the same.
+        QHash<QPair<int, int>, int> sides;
+        for (const Span& s : spans) sides.insert({s.row, s.col}, s.borders & fmt::AllSides);
+        auto anchorOf = [&](int r, int c) {
+            const QTextTableCell cell = t->cellAt(r, c);
+            return QPair<int, int>(cell.row(), cell.column());
+        };
+        for (const Span& s : spans) {
+            const int mine = s.borders & fmt::AllSides;
+            struct Edge { int side, opposite; bool vertical; };
+            const Edge edges[] = {{fmt::LeftSide, fmt::RightSide, true}, {fmt::RightSide, fmt::LeftSide, true},
+                                  {fmt::TopSide, fmt::BottomSide, false}, {fmt::BottomSide, fmt::TopSide, false}};
+            for (const Edge& e : edges) {
+                if (mine & e.side) continue;
+                const int count = e.vertical ? s.rows : s.cols;
+                for (int i = 0; i < count; ++i) {
+                    const int r = e.vertical ? s.row + i : e.side == fmt::TopSide ? s.row - 1 : s.row + s.rows;
+                    const int c = e.vertical ? (e.side == fmt::LeftSide ? s.col - 1 : s.col + s.cols) : s.col + i;
+                    if (r < 0 || c < 0 || r >= t->rows() || c >= t->columns()) continue;
+                    auto it = sides.find(anchorOf(r, c));
+                    if (it != sides.end()) *it &= ~e.opposite;
+                }
+            }
+        }
         for (const Span& s : spans) {
             QTextTableCell cell = t->cellAt(s.row, s.col);
             QTextCharFormat f = cell.format();
-            f.setProperty(fmt::CellBorders, fmt::OwnBorders | (s.borders & fmt::AllSides));
+            f.setProperty(fmt::CellBorders, fmt::OwnBorders | sides.value({s.row, s.col}));
             cell.setFormat(f);
         }
         fmt::applyCellBorders(t);
@@ -352,7 +394,9 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
         s = State{};
         s.inTable = t, s.para = p, s.dest = d, s.part = part, s.uc = uc, s.charSet = set;
     }
-    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; s.itap = -1; }
+    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; s.itap = -1; s.pageBefore = s.bottomRule = false; }
+    else if (w == "pagebb") s.pageBefore = true;
+    else if (w == "brdrb") s.bottomRule = true;
     else if (w == "intbl") s.inTable = true;
     else if (w == "itap" && has) s.itap = std::clamp(n, 0, stored::MaxDepth);
     else if (w == "nesttableprops") s.nestProps = true;

@@ -44,7 +44,9 @@ public:
     struct Paragraph {
         ParaStyle style;
         QList<Run> runs;
-        bool pageBreak = false;
+        bool pageBreak = false;     // a page break after it (\\page)
+        bool breakBefore = false;   // it begins a page (\\pagebb)
+        bool rule = false;          // an empty paragraph with a bottom border: a line
         std::vector<Row> table;  // not empty: a nested table stands here instead of text
     };
     struct Cell {
@@ -78,6 +80,7 @@ private:
         bool inTable = false;
         int itap = -1;          // table nesting of the paragraph; -1: by \intbl
         bool nestProps = false; // inside {\*\nesttableprops}: row definitions of a nested table
+        bool pageBefore = false, bottomRule = false;  // the paragraph's \pagebb and \brdrb
         ParaStyle para;
         bool picPng = true;
         int picGoalW = 0, picGoalH = 0;

@@ -119,7 +119,8 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
         }
         out += '}';
     }
-    out += kind == fmt::BreakBlock ? "\\par\\page\n" : "\\par\n";
+    // The page break ends its own paragraph, so reading it back gives that paragraph again.
+    out += kind == fmt::BreakBlock ? "\\page\\par\n" : "\\par\n";
 }
 
 void RtfWriter::writeFrame(QTextFrame* frame, QByteArray& out) {
