@@ -188,7 +188,9 @@ TEST(RtfTest, SectionMarginsStandOverTheDocumentsAndPaperIsKeptAsItCanBeStored) 
          PageSetup::Landscape},
         {"a section's paper", "\\paperw11906\\paperh16838\\sectd\\pgwsxn10318\\pghsxn14570", 15, 20, 182, 257,
          PageSetup::Portrait},
-        {"paper too small to store", "\\paperw11906\\paperh500", 15, 20, 210, 20, PageSetup::Portrait},
+        {"paper too small to store", "\\paperw11906\\paperh500", 15, 5, 210, 20, PageSetup::Portrait},
+        {"margins wider than the paper", "\\paperw11906\\paperh16838\\margl8000\\margr8000", 100, 20, 210, 297,
+         PageSetup::Portrait},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -97,7 +97,26 @@ bool eastAsian(char16_t u) {
 
 }  // namespace
 
-void RtfReader::text(const QString& s) {
+namespace {
+
+// Text as a paragraph can hold it: line breaks stay line breaks (a paragraph break inside
+// a run would change the structure), other control characters and object marks go.
+QString plainText(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (const QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u == '\n' || u == 0x0b || u == 0x2029) out += QChar::LineSeparator;
+        else if ((u < 0x20 && u != '\t') || u == 0xfffc || u == 0xfffe || u == 0xffff) continue;
+        else out += ch;
+    }
+    return out;
+}
+
+}  // namespace
+
+void RtfReader::text(const QString& raw) {
+    const QString s = plainText(raw);
     if (s.isEmpty()) return;
     const Dest d = outputDest();
     if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
@@ -182,6 +201,8 @@ void RtfReader::closeDeeper(int d) {
 }
 
 void RtfReader::endParagraph(bool cellEnd) {
+    // An empty paragraph belongs to the part it ends in (a paragraph with text to its text's).
+    if (m_para.runs.isEmpty()) m_paraDest = outputDest();
     int d = depth();
     if (cellEnd) d = std::max(d, 1);
     if (d > 0) {
@@ -292,35 +313,52 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Span& s : spans)
         if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
     if (ownBorders) {
-        // An edge one of its two cells hides is hidden (so it is drawn and written again):
-        // both cells say so, and the file we write reads back the same.
+        // Every cell keeps sides of its own (a cell the file says nothing of, the grid's), and
+        // an edge one of its cells hides is hidden for the cells across it too, until nothing
+        // changes: the sides are then the lines drawn, written and read again the same.
+        const int grid = t->format().border() > 0 ? fmt::AllSides : 0;
         QHash<QPair<int, int>, int> sides;
-        for (const Span& s : spans) sides.insert({s.row, s.col}, s.borders & fmt::AllSides);
-        auto anchorOf = [&](int r, int c) {
-            const QTextTableCell cell = t->cellAt(r, c);
-            return QPair<int, int>(cell.row(), cell.column());
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c) sides.insert({r, c}, grid);
+            }
+        for (const Span& s : spans)
+            if (s.borders >> 4) sides.insert({s.row, s.col}, s.borders & fmt::AllSides);
+        struct Edge {
+            int side, opposite;
+            bool vertical;
         };
-        for (const Span& s : spans) {
-            const int mine = s.borders & fmt::AllSides;
-            struct Edge { int side, opposite; bool vertical; };
-            const Edge edges[] = {{fmt::LeftSide, fmt::RightSide, true}, {fmt::RightSide, fmt::LeftSide, true},
-                                  {fmt::TopSide, fmt::BottomSide, false}, {fmt::BottomSide, fmt::TopSide, false}};
-            for (const Edge& e : edges) {
-                if (mine & e.side) continue;
-                const int count = e.vertical ? s.rows : s.cols;
-                for (int i = 0; i < count; ++i) {
-                    const int r = e.vertical ? s.row + i : e.side == fmt::TopSide ? s.row - 1 : s.row + s.rows;
-                    const int c = e.vertical ? (e.side == fmt::LeftSide ? s.col - 1 : s.col + s.cols) : s.col + i;
-                    if (r < 0 || c < 0 || r >= t->rows() || c >= t->columns()) continue;
-                    auto it = sides.find(anchorOf(r, c));
-                    if (it != sides.end()) *it &= ~e.opposite;
+        const Edge edges[] = {{fmt::LeftSide, fmt::RightSide, true}, {fmt::RightSide, fmt::LeftSide, true},
+                              {fmt::TopSide, fmt::BottomSide, false}, {fmt::BottomSide, fmt::TopSide, false}};
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (auto it = sides.begin(); it != sides.end(); ++it) {
+                const QTextTableCell cell = t->cellAt(it.key().first, it.key().second);
+                for (const Edge& e : edges) {
+                    if (!(*it & e.side)) continue;
+                    const int count = e.vertical ? cell.rowSpan() : cell.columnSpan();
+                    for (int i = 0; i < count; ++i) {
+                        const int r = e.vertical ? cell.row() + i
+                                                 : e.side == fmt::TopSide ? cell.row() - 1 : cell.row() + cell.rowSpan();
+                        const int c = e.vertical ? (e.side == fmt::LeftSide ? cell.column() - 1
+                                                                            : cell.column() + cell.columnSpan())
+                                                 : cell.column() + i;
+                        if (r < 0 || c < 0 || r >= t->rows() || c >= t->columns()) continue;
+                        const QTextTableCell across = t->cellAt(r, c);
+                        if (!(sides.value({across.row(), across.column()}) & e.opposite)) {
+                            *it &= ~e.side;
+                            changed = true;
+                            break;
+                        }
+                    }
                 }
             }
         }
-        for (const Span& s : spans) {
-            QTextTableCell cell = t->cellAt(s.row, s.col);
+        for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
+            QTextTableCell cell = t->cellAt(it.key().first, it.key().second);
             QTextCharFormat f = cell.format();
-            f.setProperty(fmt::CellBorders, fmt::OwnBorders | sides.value({s.row, s.col}));
+            f.setProperty(fmt::CellBorders, fmt::OwnBorders | it.value());
             cell.setFormat(f);
         }
         fmt::applyCellBorders(t);
@@ -495,6 +533,18 @@ void RtfReader::finishPageSetup() {
     // from this file opens again.
     m_setup.paperWidthMm = std::max(m_setup.paperWidthMm, MinPaperMm);
     m_setup.paperHeightMm = std::max(m_setup.paperHeightMm, MinPaperMm);
+    // Margins leave the body some room: what a file asks beyond that is shared out as asked.
+    const QSizeF page = m_setup.pageSizeMm();
+    auto fit = [](double& a, double& b, double length) {
+        a = std::max(0.0, a), b = std::max(0.0, b);
+        const double room = std::max(0.0, length - MinBodyMm);
+        if (a + b > room) {
+            const double scale = room / (a + b);
+            a *= scale, b *= scale;
+        }
+    };
+    fit(m_setup.leftMm, m_setup.rightMm, page.width());
+    fit(m_setup.topMm, m_setup.bottomMm, page.height());
 }
 
 LoadResult RtfReader::read(const QByteArray& in) {
@@ -532,7 +582,8 @@ LoadResult RtfReader::read(const QByteArray& in) {
                 continue;
             }
             if (m_st.dest == FontTable && m_fontNo >= 0 && !m_fontName.isEmpty()) {
-                QString name = QString::fromUtf8(m_fontName).trimmed();
+                // A font name is one line of plain text.
+                QString name = plainText(QString::fromUtf8(m_fontName)).remove(QChar::LineSeparator).trimmed();
                 if (name.endsWith(QLatin1Char(';'))) name.chop(1);
                 m_fonts.insert(m_fontNo, name.trimmed());
                 m_fontName.clear();

@@ -33,6 +33,7 @@ public:
 
     static constexpr int MaxGroupDepth = 1000;
     static constexpr double MinPaperMm = 20;  // the smallest paper the stored form keeps
+    static constexpr double MinBodyMm = 10;   // room the margins leave the body at least
 
     struct Run {
         int styleNo = 0;

@@ -123,10 +123,17 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
     out += kind == fmt::BreakBlock ? "\\page\\par\n" : "\\par\n";
 }
 
+// The body's width as the page written gives it (whole twips), so a file read back and
+// written again has the same cell edges.
+double RtfWriter::writtenBodyWidth() const {
+    const PageSetup& s = m_doc.pageSetup();
+    return std::max(15, twipsMm(s.pageSizeMm().width()) - twipsMm(s.leftMm) - twipsMm(s.rightMm)) / 15.0;
+}
+
 void RtfWriter::writeFrame(QTextFrame* frame, QByteArray& out) {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
-            if (auto* t = qobject_cast<QTextTable*>(child)) writeTable(t, out, 1, m_doc.bodyRect().width());
+            if (auto* t = qobject_cast<QTextTable*>(child)) writeTable(t, out, 1, writtenBodyWidth());
             continue;
         }
         writeBlock(it.currentBlock(), out, 0);
