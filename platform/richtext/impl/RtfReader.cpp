@@ -539,8 +539,10 @@ void RtfReader::finishPageSetup() {
         a = std::max(0.0, a), b = std::max(0.0, b);
         const double room = std::max(0.0, length - MinBodyMm);
         if (a + b > room) {
+            // In whole twips, as they are written, so reading what we write leaves them be.
             const double scale = room / (a + b);
-            a *= scale, b *= scale;
+            a = mm(int(std::floor(a * scale * 1440 / 25.4)));
+            b = mm(int(std::floor(b * scale * 1440 / 25.4)));
         }
     };
     fit(m_setup.leftMm, m_setup.rightMm, page.width());
