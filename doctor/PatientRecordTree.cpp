@@ -4,8 +4,9 @@
 #include "design/RadioGroup.h"
 #include "design/Tfm_Input.h"
 #include "doctor/CurrentStay.h"
-#include "doctor/Mypower.h"
-#include "doctor/TEmrRz.h"
+#include "shell/Mypower.h"
+#include "shell/PowerOptions.h"
+#include "shell/TEmrRz.h"
 #include "doctor/Tfm_combinebl.h"
 #include "editor/Tfm_AddBl.h"
 #include "editor/Tfm_Edit.h"
@@ -332,7 +333,7 @@ void PatientRecordTree::N8Click() {
     if (!editor_->DeleteRecord(entry.blbh, entry.ISHLJL)) return;
 
     TEmrRz own;
-    own.SetWorkstation(kDoctorWorkstation);
+    own.SetWorkstation(PowerOptions::WorkstationName(TDialectDataBase::Workstation::Doctor));
     TEmrRz* log = EmrRz ? EmrRz : &own;
     log->SetModule(QStringLiteral("病历编辑"));
     log->WriteLog(QStringLiteral("删除"),
