@@ -141,6 +141,9 @@ private:
     void insertTyped(const QString& text);
     void afterCursorChange(bool keepPending = false);
     void updateScrollBars();
+    // Repaints a rectangle a part's layout reports (part coordinates) where pages show it.
+    void updatePartRect(Part part, const QRectF& r);
+    QRect viewportRectOf(int page, const QRectF& pageRect) const;
     void updateZoomForMode();
     void updateHover(const QPoint& viewportPos);
     void clearPreedit();
@@ -154,6 +157,8 @@ private:
     ZoomMode m_zoomMode = CustomZoom;
     bool m_readOnly = false;
     bool m_caretOn = true;
+    bool m_hadSelection = false;
+    QRect m_caretShown;  // where the caret was last painted
     bool m_dragging = false;
     // Scrolling to the caret waits until the view has its real size (it is not shown yet).
     bool m_caretVisiblePending = false;
