@@ -1,6 +1,7 @@
 // The inputs the RTF fuzz harness keeps (seeds and every input that once broke the reader)
 // hold the harness's property in every run of the suite.
 
+#include "tests/fixtures/TestEnv.h"
 #include "tests/fuzz/RtfFuzzCheck.h"
 
 #include <QDir>
@@ -8,7 +9,7 @@
 #include <gtest/gtest.h>
 
 TEST(RtfInputs, EverySavedInputReadsAndComesBackThroughOurRtf) {
-    const QDir dir(qEnvironmentVariable("EMR_SOURCE_DIR") + "/tests/fuzz/RtfInputs");
+    const QDir dir(fixtures::sourceDir() + "/tests/fuzz/RtfInputs");
     const QStringList files = dir.entryList(QDir::Files, QDir::Name);
     ASSERT_GE(files.size(), 5) << qPrintable(dir.path());
     for (const QString& name : files) {
