@@ -151,7 +151,12 @@ bool TDoc::readBody(richtext::PageView& editor, TDocRow& row, const TDocReadStep
 
 bool TDoc::prepareWrite(richtext::PageView& editor, bool infoBox) {
     PurgeUnusedKeys(editor);
-    if (BuildXml()) return true;
+    if (BuildXml()) {
+        // A side-car that does not read back would cost the record its elements.
+        QDomDocument check;
+        if (SetSidecar(check, SidecarBytes()) && !check.documentElement().isNull()) return true;
+        lastError_ = QStringLiteral("元素描述不能写成有效的XML，未保存！");
+    }
     if (infoBox)
         ui::MessageBox::information(QStringLiteral("提示"), lastError_);
     else
