@@ -1,6 +1,7 @@
 #include "core/TIniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
@@ -29,16 +30,17 @@ bool keyOf(const QString& line, QString* key, QString* value) {
     return true;
 }
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
 
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
 
-QStringList TIniFile::lines() const {
-    QFile f(fileName_);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray data = f.readAll();
+namespace {
+
+QString fold(const QString& name) { return name.toCaseFolded(); }
+
+QStringList splitLines(QByteArray data) {
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
     QString text = QString::fromUtf8(data);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -47,27 +49,74 @@ QStringList TIniFile::lines() const {
     return list;
 }
 
+}  // namespace
+
+std::shared_ptr<TIniFile::Contents> TIniFile::parse(const QStringList& lines) {
+    auto c = std::make_shared<Contents>();
+    c->lines = lines;
+    QString current, k, v;
+    bool inSection = false;
+    QString section;
+    for (const QString& line : lines) {
+        if (sectionOf(line, &current)) {
+            inSection = true;
+            section = fold(current);
+            c->keys[section];  // the section exists, keys or not
+        } else if (inSection && keyOf(line, &k, &v)) {
+            c->keys[section].append(k);
+            QHash<QString, QString>& values = c->values[section];
+            const QString key = fold(k);
+            if (!values.contains(key)) values.insert(key, v);
+        }
+    }
+    return c;
+}
+
+std::shared_ptr<const TIniFile::Contents> TIniFile::contents() const {
+    // Settings are read many times at start-up; a large file must not be read each time.
+    const QFileInfo info(fileName_);
+    const bool exists = info.isFile();
+    const qint64 size = exists ? info.size() : -1;
+    const QDateTime modified = exists ? info.lastModified() : QDateTime();
+    QMutexLocker lock(&mutex_);
+    if (cache_ && cache_->exists == exists && cache_->size == size && cache_->modified == modified) return cache_;
+    QStringList lines;
+    QFile f(fileName_);
+    if (exists && f.open(QIODevice::ReadOnly)) lines = splitLines(f.readAll());
+    auto fresh = parse(lines);
+    fresh->exists = exists;
+    fresh->size = size;
+    fresh->modified = modified;
+    cache_ = fresh;
+    return cache_;
+}
+
 bool TIniFile::store(const QStringList& lines) {
     QSaveFile f(fileName_);
     if (!f.open(QIODevice::WriteOnly)) return false;
     QByteArray data;
     for (const QString& l : lines) data += l.toUtf8() + "\r\n";
     f.write(data);
-    return f.commit();
+    if (!f.commit()) return false;
+    // What was just written is what the file holds: no need to read it again.
+    const QFileInfo info(fileName_);
+    auto fresh = parse(splitLines(data));
+    fresh->exists = true;
+    fresh->size = info.size();
+    fresh->modified = info.lastModified();
+    QMutexLocker lock(&mutex_);
+    cache_ = fresh;
+    return true;
 }
 
 bool TIniFile::find(const QString& section, const QString& key, QString* value) const {
-    QString current, k, v;
-    bool inSection = false;
-    for (const QString& line : lines()) {
-        if (sectionOf(line, &current)) {
-            inSection = same(current, section);
-        } else if (inSection && keyOf(line, &k, &v) && same(k, key)) {
-            if (value) *value = v;
-            return true;
-        }
-    }
-    return false;
+    const auto c = contents();
+    const auto s = c->values.constFind(fold(section));
+    if (s == c->values.constEnd()) return false;
+    const auto v = s->constFind(fold(key));
+    if (v == s->constEnd()) return false;
+    if (value) *value = *v;
+    return true;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
@@ -90,7 +139,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    QStringList list = lines();
+    QStringList list = contents()->lines;
     QString current, k;
     int sectionLine = -1, lastInSection = -1;
     for (int i = 0; i < list.size(); ++i) {
@@ -124,28 +173,14 @@ bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFile::SectionExists(const QString& section) const {
-    QString current;
-    for (const QString& line : lines())
-        if (sectionOf(line, &current) && same(current, section)) return true;
-    return false;
-}
+bool TIniFile::SectionExists(const QString& section) const { return contents()->keys.contains(fold(section)); }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const { return find(section, key, nullptr); }
 
-QStringList TIniFile::ReadSection(const QString& section) const {
-    QStringList keys;
-    QString current, k;
-    bool inSection = false;
-    for (const QString& line : lines()) {
-        if (sectionOf(line, &current)) inSection = same(current, section);
-        else if (inSection && keyOf(line, &k, nullptr)) keys.append(k);
-    }
-    return keys;
-}
+QStringList TIniFile::ReadSection(const QString& section) const { return contents()->keys.value(fold(section)); }
 
 bool TIniFile::DeleteKey(const QString& section, const QString& key) {
-    QStringList list = lines();
+    QStringList list = contents()->lines;
     QString current, k;
     bool inSection = false;
     for (int i = 0; i < list.size(); ++i) {
