@@ -56,7 +56,8 @@ bool TDocRowWrite::run(QString* newKey) const {
         // The earlier workstations' database object fails silently; the user must still know.
         if (!ok) return fail(QStringLiteral("数据库错误"), dbo.options().execErrorBox ? QString() : flag.lastError());
     }
-    if (own && !connection.commit()) return fail(QStringLiteral("数据库错误"), connection.lastError());
+    if (own && !connection.commit())
+        return fail(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
     if (newKey) *newKey = written.toString();
     return true;
 }

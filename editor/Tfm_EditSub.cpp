@@ -223,9 +223,11 @@ QString Tfm_EditSub::storeNewRecord(const QString& templateNo, const QString& na
         const QString error = connection.lastError();
         connection.rollback();
         SRichViewEdit1->setModified(true);
-        ui::MessageBox::error(QStringLiteral("数据库错误"), error);
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(error));
         return {};
     }
+    // Only now is the record stored.
+    if (saved.successPending) TDoc::ShowSaved();
     return saved.number;
 }
 

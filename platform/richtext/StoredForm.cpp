@@ -8,6 +8,8 @@
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/StoredTags.h"
 
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -179,6 +181,26 @@ void skipFlow(Document& doc, ByteReader& r, const Head& h) {
     fr.readFlow(c);
 }
 
+// Qt's line breaker, asked to wrap at word boundaries, scans a run without any break
+// opportunity to its end for every line it breaks out of it: a paragraph of one such run
+// of a million characters takes minutes. A part holding a run longer than this is wrapped
+// anywhere, which breaks it in linear time (ordinary text has no such runs).
+constexpr int LongestWordToWrap = 1000;
+
+bool holdsOverlongWord(const QTextDocument* part) {
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next()) {
+        const QString text = b.text();
+        if (text.size() <= LongestWordToWrap) continue;
+        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
+        qsizetype last = 0;
+        for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
+            if (at - last > LongestWordToWrap) return true;
+            last = at;
+        }
+    }
+    return false;
+}
+
 LoadResult result(bool damaged) {
     return damaged ? LoadResult{false, DamagedMessage} : LoadResult{};
 }
@@ -229,6 +251,12 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
         td->setModified(false);
     }
     if (r.u8() != stored::EndMark) damaged = true;
+    if (!doc.wrapsAnywhere())
+        for (Part p : {Part::Body, Part::Header, Part::Footer})
+            if (holdsOverlongWord(doc.part(p))) {
+                doc.setWrapAnywhere(true);
+                break;
+            }
     doc.setPageSetup(doc.pageSetup());
     return result(damaged);
 }
