@@ -287,6 +287,42 @@ TEST_P(DbQueryTest, EachWorkerThreadUsesItsOwnConnection) {
     EXPECT_EQ(count(QStringLiteral("EMR_BR")), kThreads * kRows);
 }
 
+// Two writers saving as a record save does (a look-up, then the insert, in one
+// transaction) into one file: the second waits for the first instead of failing at once.
+TEST_P(DbQueryTest, TwoWritersThatReadFirstBothSucceed) {
+    makePatients();
+    constexpr int kSaves = 400;
+    std::atomic<int> failures{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back([&, t] {
+            db::Connection own;
+            if (!own.open(params)) {
+                ++failures;
+                return;
+            }
+            for (int i = 0; i < kSaves; ++i) {
+                if (!own.begin()) {
+                    ++failures;
+                    continue;
+                }
+                const QString name = QStringLiteral("写者%1-%2").arg(t).arg(i);
+                db::Query find(&own);
+                find.setSql(QStringLiteral("select count(*) from EMR_BR where XM = ?"));
+                find.setValues({name});
+                db::Query insert(&own);
+                insert.setSql(QStringLiteral("insert into EMR_BR (XM, NL) values (?, ?)"));
+                insert.setValues({name, i});
+                if (find.open() && insert.exec() && own.commit()) continue;
+                own.rollback();
+                ++failures;
+            }
+        });
+    for (std::thread& w : writers) w.join();
+    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(count(QStringLiteral("EMR_BR")), 2 * kSaves);
+}
+
 EMR_BOTH_ENGINES(DbQueryTest);
 
 TEST(DbConnectionTest, SqliteRefusesAMissingFileUnlessAskedToCreateIt) {
