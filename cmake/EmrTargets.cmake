@@ -31,11 +31,30 @@ function(emr_library name)
   target_link_libraries(${name} PUBLIC Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
 endfunction()
 
+# The version mark of a workstation program is the version its login publishes in table
+# ver: the build version for emr, the fixed versions of the other three with a fourth part.
+set(EMR_VERSION_MARK_caredesk 5.9.3.0)
+set(EMR_VERSION_MARK_admindesk 5.9.0.0)
+set(EMR_VERSION_MARK_archivedesk 5.0.0.0)
+
+# emr_version_mark(<target> <a.b.c.d>): writes the version mark into the program file.
+function(emr_version_mark target version)
+  set(source ${CMAKE_CURRENT_BINARY_DIR}/${target}_version_mark.cpp)
+  file(CONFIGURE OUTPUT ${source}
+       CONTENT "#include \"platform/os/VersionMark.h\"\nEMR_VERSION_MARK(\"${version}\");\n" @ONLY)
+  target_sources(${target} PRIVATE ${source})
+endfunction()
+
 # emr_program(<name> SOURCES ... [DEPENDS ...]): a program placed in the shared program folder.
 function(emr_program name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   emr_apply_common(${name})
+  if(DEFINED EMR_VERSION_MARK_${name})
+    emr_version_mark(${name} ${EMR_VERSION_MARK_${name}})
+  else()
+    emr_version_mark(${name} ${PROJECT_VERSION})
+  endif()
   target_link_libraries(${name} PRIVATE Qt6::Core Qt6::Gui Qt6::Widgets ${ARG_DEPENDS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()

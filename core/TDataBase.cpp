@@ -152,7 +152,7 @@ int TDataBase::RunOn(db::Connection& connection, db::Query& query, const QString
         if (ok) *ok = true;
         return query.recordCount();
     }
-    const bool transaction = ownTransaction && !connection.inTransaction() && connection.begin();
+    const bool transaction = ownTransaction && !connection.inTransaction() && connection.beginWriting();
     if (!query.exec()) {
         const QString error = query.lastError();
         if (transaction) connection.rollback();

@@ -80,8 +80,8 @@ public:
     static db::ConnectionParams ServerParams(const QString& server, const QString& database, const QString& user,
                                              const QString& password);
 
-    // What the user is told when a commit fails (another program holds the database, or
-    // the server went away): nothing was stored. The engine's text follows.
+    // What the user is told when a write cannot begin or commit (another program holds
+    // the database, or the server went away): nothing was stored. The engine's text follows.
     static QString CommitFailedText(const QString& engineError);
 
     bool TableExists(const QString& table);

@@ -33,6 +33,13 @@ const QString kUpgradeFailed = QStringLiteral("升级失败,程序即将退出�
 
 void hint(const QString& text) { ui::MessageBox::platform(QStringLiteral("提示"), text, ui::BoxIcon::Question); }
 
+// Column lists come from the connection, so a missing column shows no box.
+bool hasColumn(TDataBase& db, const QString& table, const QString& column) {
+    for (const QString& c : db.MainConnection.columns(table))
+        if (c.compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
 }  // namespace
 
 Tfm_Ver::Options Tfm_Ver::Options::ForProduct(int productNo) {
@@ -383,6 +390,15 @@ bool Tfm_Ver::WriteVersion() {
             values << program.readAll();
             assignments += QStringLiteral(", productexe = ?");
             insertColumns += QStringLiteral(", productexe");
+            // The release's signature beside the program goes with it (null when there is
+            // none): the updater installs no image without a signature that verifies.
+            if (hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig"))) {
+                QFile signature(program.fileName() + QStringLiteral(".sig"));
+                values << (signature.open(QIODevice::ReadOnly) ? QVariant(signature.readAll())
+                                                               : QVariant(QMetaType::fromType<QByteArray>()));
+                assignments += QStringLiteral(", productsig = ?");
+                insertColumns += QStringLiteral(", productsig");
+            }
         } else {
             hint(program.errorString());
         }

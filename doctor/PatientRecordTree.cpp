@@ -4,8 +4,9 @@
 #include "design/RadioGroup.h"
 #include "design/Tfm_Input.h"
 #include "doctor/CurrentStay.h"
-#include "doctor/Mypower.h"
-#include "doctor/TEmrRz.h"
+#include "shell/Mypower.h"
+#include "shell/PowerOptions.h"
+#include "shell/TEmrRz.h"
 #include "doctor/Tfm_combinebl.h"
 #include "editor/Tfm_AddBl.h"
 #include "editor/Tfm_Edit.h"
@@ -143,7 +144,7 @@ void PatientRecordTree::recreateBasicInformation(const QString& zyh, const QVari
         return;
     // Both steps or neither: a failed insert must not leave the stay without its documents.
     db::Connection& connection = DMod->db->MainConnection;
-    const bool own = !connection.inTransaction() && connection.begin();
+    const bool own = !connection.inTransaction() && connection.beginWriting();
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("delete from emr_bgblb where ywyno = ? and zyh = ? and ruyuancount = ?"), false,
                     {kBasicInformationItem, zyh, count}, &ok);
@@ -332,7 +333,7 @@ void PatientRecordTree::N8Click() {
     if (!editor_->DeleteRecord(entry.blbh, entry.ISHLJL)) return;
 
     TEmrRz own;
-    own.SetWorkstation(kDoctorWorkstation);
+    own.SetWorkstation(PowerOptions::WorkstationName(TDialectDataBase::Workstation::Doctor));
     TEmrRz* log = EmrRz ? EmrRz : &own;
     log->SetModule(QStringLiteral("病历编辑"));
     log->WriteLog(QStringLiteral("删除"),

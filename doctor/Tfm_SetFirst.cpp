@@ -3,7 +3,7 @@
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "core/TDataBase.h"
-#include "doctor/LoginSettings.h"
+#include "shell/LoginSettings.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -12,11 +12,12 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 #include "doctor/EmrOnline.h"
-#include "doctor/LoginSettings.h"
+#include "shell/LoginSettings.h"
 #include "doctor/Tfm_main.h"
-#include "doctor/Mypower.h"
-#include "doctor/TEmrRz.h"
-#include "doctor/TEmrYHRZ.h"
+#include "shell/Mypower.h"
+#include "shell/PowerOptions.h"
+#include "shell/TEmrRz.h"
+#include "shell/TEmrYHRZ.h"
 #include "doctor/Tfm_SetFirst.h"
 #include "doctor/Tfm_Waiting.h"
 #include "platform/os/ProgramInfo.h"
@@ -119,7 +120,7 @@ Tfm_login::Tfm_login(QWidget* owner, Hooks hooks)
 
     delete EmrRz;
     EmrRz = new TEmrRz;
-    EmrRz->SetWorkstation(kDoctorWorkstation);
+    EmrRz->SetWorkstation(PowerOptions::WorkstationName(TDialectDataBase::Workstation::Doctor));
     ConfigManage::Instance();
     versionCheck();
     setFixedSize(1024, 768);
@@ -290,7 +291,7 @@ void Tfm_login::bu_okClick() {
     }
     if (!IsDoctorUser(card)) return showError(kError, QStringLiteral("您没有权限登录医生工作站！"));
     // A disabled user never passes the password check.
-    if (!DMod->person.CheckPassword(card, ed_gzkl->text()) || !IsEnabledDoctorUser(card)) {
+    if (!DMod->person.CheckPassword(card, ed_gzkl->text()) || !IsEnabledUser(card)) {
         showError(kError, QStringLiteral("您输入的工作口令不正确！"));
         if (policy.IsPolicyOn(&ok) && ok) policy.LoginFailed(trimmed);
         return;

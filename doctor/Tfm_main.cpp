@@ -3,11 +3,12 @@
 #include "core/ConfigManage.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
-#include "doctor/BarcodeRequest.h"
-#include "doctor/Mypower.h"
+#include "shell/BarcodeRequest.h"
+#include "shell/Mypower.h"
+#include "shell/PowerOptions.h"
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
-#include "doctor/TMenuControl.h"
+#include "shell/TMenuControl.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "editor/Tfm_Edit.h"
 #include "patients/Tfm_BrList.h"
@@ -271,7 +272,7 @@ void Tfm_main::FormCreate() {
     // The look library may have changed the caption; the version follows it directly.
     setWindowTitle(windowTitle() + (DMod ? DMod->VersionText : QString()));
     if (DMod) DMod->RecordPageOpen = false;
-    menuControl_ = std::make_unique<TMenuControl>(kDoctorWorkstation);
+    menuControl_ = std::make_unique<TMenuControl>(PowerOptions::WorkstationName(TDialectDataBase::Workstation::Doctor));
     menuControl_->Load();
     resize(1024, 737);
     setWindowState(windowState() | Qt::WindowMaximized);

@@ -4,7 +4,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "doctor/BarcodeRequest.h"
+#include "shell/BarcodeRequest.h"
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "platform/ui/ToolPanelTab.h"

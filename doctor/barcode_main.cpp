@@ -2,7 +2,7 @@
 // doctor workstation. Exit code 0 when the workstation handled it, 1 when none answered,
 // 2 for a wrong call.
 
-#include "doctor/BarcodeRequest.h"
+#include "shell/BarcodeRequest.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -172,8 +172,8 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
     // and asks its replace question instead of adding a second row.
     db::Connection& connection = DMod->db->MainConnection;
     const bool own = !connection.inTransaction();
-    if (own && !connection.begin()) {
-        ui::MessageBox::error(QStringLiteral("数据库错误"), connection.lastError());
+    if (own && !connection.beginWriting()) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
         return {};
     }
     auto fail = [&]() -> SavedRecord {

@@ -3,7 +3,7 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "design/RadioGroup.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "document/DataGroupXml.h"
 #include "document/TDoc.h"
 #include "document/TypicalCaseFile.h"

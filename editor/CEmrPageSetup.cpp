@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -20,8 +21,7 @@ QString marginText(double mm) { return QString::number(std::trunc(mm * 100 + 0.5
 
 // The entry of the dialog's paper list that stands for the page's paper, or -1.
 int paperIndex(const Tfm_PageSetUp& dialog, const richtext::PageSetup& page, const QString& templateNo) {
-    double w = 0, h = 0;
-    if (richtext::PageSetup::paperSize(page.paperName, &w, &h)) return dialog.ListPaper->findText(page.paperName);
+    if (const int standard = dialog.IndexOfPaper(page.paperName); standard >= 0) return standard;
     if (!templateNo.trimmed().isEmpty() && DMod && DMod->db) {
         db::Query q;
         if (DMod->db->Query(q, QStringLiteral(" select CustPageNo from Emr_BlGSNew where GSBH = ?"), true,
@@ -30,23 +30,28 @@ int paperIndex(const Tfm_PageSetUp& dialog, const richtext::PageSetup& page, con
         return dialog.IndexOfPaperId(q.field(QStringLiteral("CustPageNo")).toString().trimmed());
     }
     // A custom paper of a page that is no template: its entry by name and size.
-    const QString label = page.paperName + QStringLiteral("   (") + QString::number(qRound(page.paperWidthMm)) +
-                          QStringLiteral(" x ") + QString::number(qRound(page.paperHeightMm)) + QLatin1Char(')');
-    const int index = dialog.ListPaper->findText(label);
-    return index >= Tfm_PageSetUp::StandardPapers ? index : -1;
+    const QSize upright(qRound(page.paperWidthMm), qRound(page.paperHeightMm));
+    for (int i = Tfm_PageSetUp::StandardPapers; i < dialog.ListPaper->count(); ++i)
+        if (dialog.PaperName(i) == page.paperName && dialog.PaperSize(i) == upright) return i;
+    return -1;
 }
 
 // The dialog's fields as a page set-up; false (after the error box) for a field that is
-// no number, and then nothing of the dialog is applied.
+// no number, and then nothing of the dialog is applied. The older dialog has no size
+// fields: the chosen paper gives the size.
 bool readDialog(const Tfm_PageSetUp& dialog, richtext::PageSetup& page) {
     struct Field {
         const QLineEdit* edit;
         QString name;
         double value = 0;
     };
-    Field fields[] = {{dialog.PageLeft, QStringLiteral("左边距")},  {dialog.PageTop, QStringLiteral("顶端边距")},
-                      {dialog.PageRight, QStringLiteral("右边距")}, {dialog.PageBottom, QStringLiteral("底端边距")},
-                      {dialog.edtwidth, QStringLiteral("宽度")},     {dialog.edtheight, QStringLiteral("高度")}};
+    std::vector<Field> fields = {{dialog.PageLeft, QStringLiteral("左边距")},
+                                 {dialog.PageTop, QStringLiteral("顶端边距")},
+                                 {dialog.PageRight, QStringLiteral("右边距")},
+                                 {dialog.PageBottom, QStringLiteral("底端边距")}};
+    const bool sizeFields = dialog.edtwidth && dialog.edtheight;
+    if (sizeFields)
+        fields.insert(fields.end(), {{dialog.edtwidth, QStringLiteral("宽度")}, {dialog.edtheight, QStringLiteral("高度")}});
     for (Field& f : fields) {
         bool ok = false;
         f.value = f.edit->text().trimmed().toDouble(&ok);
@@ -56,8 +61,22 @@ bool readDialog(const Tfm_PageSetUp& dialog, richtext::PageSetup& page) {
             return false;
         }
     }
+    const int index = dialog.ListPaper->currentIndex();
+    const richtext::PageSetup::Orientation orientation =
+        dialog.RadioGroup1->ItemIndex() != 0 ? richtext::PageSetup::Landscape : richtext::PageSetup::Portrait;
+    double w = 0, h = 0;
+    if (sizeFields) {
+        // The fields show the paper as turned; the page keeps it upright.
+        w = std::trunc(fields[4].value);
+        h = std::trunc(fields[5].value);
+        if (orientation == richtext::PageSetup::Landscape) std::swap(w, h);
+    } else {
+        const QSize size = dialog.PaperSize(index);
+        w = size.width();
+        h = size.height();
+    }
     // A smaller paper could not be stored with the record.
-    if (fields[4].value < richtext::PageSetup::MinPaperMm || fields[5].value < richtext::PageSetup::MinPaperMm) {
+    if (w < richtext::PageSetup::MinPaperMm || h < richtext::PageSetup::MinPaperMm) {
         CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("纸张的宽度和高度不能小于20毫米！"));
         return false;
     }
@@ -66,15 +85,10 @@ bool readDialog(const Tfm_PageSetUp& dialog, richtext::PageSetup& page) {
     page.topMm = std::floor(fields[1].value + 0.5);
     page.rightMm = std::floor(fields[2].value + 0.5);
     page.bottomMm = std::floor(fields[3].value + 0.5);
-    page.orientation = dialog.RadioGroup1->ItemIndex() != 0 ? richtext::PageSetup::Landscape
-                                                            : richtext::PageSetup::Portrait;
-    // The fields show the paper as turned; the page keeps it upright.
-    double w = std::trunc(fields[4].value), h = std::trunc(fields[5].value);
-    if (page.orientation == richtext::PageSetup::Landscape) std::swap(w, h);
+    page.orientation = orientation;
     page.paperWidthMm = w;
     page.paperHeightMm = h;
-    const int index = dialog.ListPaper->currentIndex();
-    if (index >= 0) page.paperName = dialog.ListPaper->itemText(index).section(QStringLiteral("   ("), 0, 0);
+    if (index >= 0) page.paperName = dialog.PaperName(index);
     return true;
 }
 
@@ -103,9 +117,11 @@ void CEmr::PageSetup(richtext::PageView& editor, const QString& templateNo) {
     dialog.PageBottom->setText(marginText(now.bottomMm));
     dialog.ListPaper->setCurrentIndex(paperIndex(dialog, now, templateNo));
     // The size fields show the page's own size, so OK without changes keeps it.
-    const QSizeF mm = now.pageSizeMm();
-    dialog.edtwidth->setText(QString::number(qRound(mm.width())));
-    dialog.edtheight->setText(QString::number(qRound(mm.height())));
+    if (dialog.edtwidth && dialog.edtheight) {
+        const QSizeF mm = now.pageSizeMm();
+        dialog.edtwidth->setText(QString::number(qRound(mm.width())));
+        dialog.edtheight->setText(QString::number(qRound(mm.height())));
+    }
 
     if (richtext::CommandDialogs::run(dialog) != QDialog::Accepted) return;
     richtext::PageSetup next = now;

@@ -2,7 +2,7 @@
 #include "editor/CEmr.h"
 
 #include "admin/TF_INSERTSYMBOL.h"
-#include "doctor/LoginSettings.h"
+#include "shell/LoginSettings.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
 

@@ -100,8 +100,9 @@ public:
     void AdvGlowMenuButton9Click();
     // The caption of N43 from the active page's adjust flag.
     void UpdateContinuationCaption();
-    // Counts a print of `recordName` by the current user in EMR_PrintHistory.
-    void WritePrintHistory(const QString& recordName);
+    // Counts a print of `recordName` by the current user in EMR_PrintHistory, the new
+    // row's PrintID taken under the table's lock; false when the write failed (shown).
+    bool WritePrintHistory(const QString& recordName);
     QMenu* Pp_print = nullptr;
     QAction* N41 = nullptr;
     QAction* MenuItem11 = nullptr;

@@ -2,7 +2,7 @@
 #include "editor/Tfm_Edit.h"
 
 #include "core/TDMod.h"
-#include "doctor/Mypower.h"
+#include "shell/Mypower.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/db/DbQuery.h"

@@ -1,9 +1,11 @@
 // Tfm_Edit: the print menu of the command bar, the print rights and the print history.
 #include "editor/Tfm_Edit.h"
 
+#include "core/CEmrError.h"
+#include "core/KeyTransaction.h"
 #include "core/TDMod.h"
 #include "core/TDataBase.h"
-#include "doctor/Mypower.h"
+#include "shell/Mypower.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/PageView.h"
 
@@ -78,27 +80,45 @@ void Tfm_Edit::MenuItem12Click() {
     WritePrintHistory(AdvOfficePager1->tabText(AdvOfficePager1->currentIndex()));
 }
 
-void Tfm_Edit::WritePrintHistory(const QString& recordName) {
+bool Tfm_Edit::WritePrintHistory(const QString& recordName) {
     const QString user = DMod->person.XM;
+    // The row is looked for and its key taken under the table's lock: a second workstation
+    // printing at the same moment waits, then sees this row and takes the next key.
+    KeyTransaction transaction(DMod->db->MainConnection, QStringLiteral("EMR_PrintHistory"));
+    if (!transaction.Begin()) {
+        CEmrError().ShowError(QStringLiteral("数据库错误"), transaction.Error());
+        return false;
+    }
     db::Query q;
     bool ok = true;
     const int found = DMod->db->Query(
         q, QStringLiteral("select * from EMR_PrintHistory where PrintBlName = ? and PrintRy = ?"), true,
         {recordName, user}, &ok);
-    if (!ok) return;
+    if (!ok) return false;
     const QDateTime now = QDateTime::currentDateTime();
     if (found > 0) {
         const QString id = q.field("PrintID").toString();
         const int count = q.field("PrintCount").toString().trimmed().toInt() + 1;
         DMod->db->Query(q, QStringLiteral("update EMR_PrintHistory set PrintTime = ?, PrintCount = ? where PrintID = ?"),
-                        false, {now, QString::number(count), id});
-        return;
+                        false, {now, QString::number(count), id}, &ok);
+    } else {
+        const QString id = DMod->NextSerialNo(QStringLiteral("EMR_PrintHistory"), QStringLiteral("PrintID"), 6, false);
+        DMod->db->Query(q,
+                        QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount) "
+                                       "values (?, ?, ?, ?, ?)"),
+                        false, {id, user, recordName, now, QStringLiteral("1")}, &ok);
     }
-    const QString id = DMod->NextSerialNo(QStringLiteral("EMR_PrintHistory"), QStringLiteral("PrintID"), 6, false);
-    DMod->db->Query(q,
-                    QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount) "
-                                   "values (?, ?, ?, ?, ?)"),
-                    false, {id, user, recordName, now, QStringLiteral("1")});
+    // A failed statement: the database object has shown it (the earlier workstations'
+    // object stays silent, so the error is shown here for them).
+    if (!ok) {
+        if (!DMod->db->options().execErrorBox) CEmrError().ShowError(QStringLiteral("数据库错误"), q.lastError());
+        return false;
+    }
+    if (!transaction.Commit()) {
+        CEmrError().ShowError(QStringLiteral("数据库错误"), transaction.Error());
+        return false;
+    }
+    return true;
 }
 
 void Tfm_Edit::N43Click() {

@@ -5,13 +5,14 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "document/TDoc.h"
 #include "editor/CEmr.h"
 #include "editor/ShowSelTab.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Editing.h"
 #include "platform/richtext/PageView.h"
+#include "platform/richtext/Ruler.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -23,7 +24,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QToolButton>
-#include <QVBoxLayout>
+#include <QGridLayout>
 
 namespace {
 
@@ -63,9 +64,21 @@ Tfm_EditSub::Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSiz
 
     SRichViewEdit1 = new richtext::PageView(this);
     SRichViewEdit1->setObjectName(QStringLiteral("SRichViewEdit1"));
-    auto* layout = new QVBoxLayout(this);
+    // The rulers stand above and left of the body; their panel is hidden on the record page.
+    SclRVRuler1 = new richtext::Ruler(Qt::Horizontal, this);
+    SclRVRuler1->setObjectName(QStringLiteral("SclRVRuler1"));
+    SclRVRuler2 = new richtext::Ruler(Qt::Vertical, this);
+    SclRVRuler2->setObjectName(QStringLiteral("SclRVRuler2"));
+    SclRVRuler1->setView(SRichViewEdit1);
+    SclRVRuler2->setView(SRichViewEdit1);
+    auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(SRichViewEdit1);
+    layout->setSpacing(0);
+    layout->addWidget(SclRVRuler1, 0, 1);
+    layout->addWidget(SclRVRuler2, 1, 0);
+    layout->addWidget(SRichViewEdit1, 1, 1);
+    SclRVRuler1->hide();
+    SclRVRuler2->hide();
 
     ShowSelTab = new ::ShowSelTab(SRichViewEdit1);
     ShowSelTab->hide();
@@ -201,8 +214,8 @@ void Tfm_EditSub::ClearShowPageNo(const QString& recordNo) {
 
 QString Tfm_EditSub::storeNewRecord(const QString& templateNo, const QString& name) {
     db::Connection& connection = DMod->db->MainConnection;
-    if (!connection.begin()) {
-        ui::MessageBox::error(QStringLiteral("数据库错误"), connection.lastError());
+    if (!connection.beginWriting()) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
         return {};
     }
     const TDoc::SavedRecord saved = m_doc->SaveNewRecord(*SRichViewEdit1, DMod->ZhuYuanNo, DMod->RuYuanCount,

@@ -30,6 +30,7 @@ class thread_BlAutoSave;
 
 namespace richtext {
 class PageView;
+class Ruler;
 }  // namespace richtext
 namespace printing {
 class DocumentPrinter;
@@ -177,6 +178,8 @@ public:
 
     // --- components ---
     richtext::PageView* SRichViewEdit1 = nullptr;  // the body with header and footer
+    richtext::Ruler* SclRVRuler1 = nullptr;        // horizontal ruler of the body, hidden
+    richtext::Ruler* SclRVRuler2 = nullptr;        // vertical ruler of the body, hidden
     ::ShowSelTab* ShowSelTab = nullptr;            // the element choice panel
     QMenu* AdvPopupMenu1 = nullptr;                // the body's context menu
     QMenu* InsertDataGroupMenu = nullptr;          // "引用数据组"

@@ -86,6 +86,17 @@ bool Connection::begin() {
     return true;
 }
 
+bool Connection::beginWriting() {
+    if (!d_->open || d_->inTransaction || d_->params.engine != Engine::Sqlite) return begin();
+    const StatementResult r = d_->run(QStringLiteral("BEGIN IMMEDIATE"), {}, false);
+    if (!r.ok) {
+        d_->lastError = r.error;
+        return false;
+    }
+    d_->inTransaction = true;
+    return true;
+}
+
 bool Connection::commit() { return d_->endTransaction(true); }
 bool Connection::rollback() { return d_->endTransaction(false); }
 

@@ -42,6 +42,11 @@ public:
     // savepoint so that a failing statement does not abort the others. Open them here,
     // not with "begin" texts, so that the savepoints apply.
     bool begin();
+    // A transaction that holds the database's write lock from its start (SQLite's
+    // BEGIN IMMEDIATE: a second connection's writing transaction waits for it, up to the
+    // busy timeout), so what it reads stays true until it commits. On PostgreSQL it is
+    // begin(); take a lock inside it there.
+    bool beginWriting();
     bool commit();
     bool rollback();
     bool inTransaction() const;

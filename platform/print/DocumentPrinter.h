@@ -10,14 +10,13 @@
 //   printing::PrintResult res = p.printWithDialog(this, view->currentPage() + 1);
 //   if (!res.ok && !res.cancelled) showError(res.message);
 
+#include "platform/print/PagePrinter.h"
 #include "platform/print/PrintRequest.h"
 
 #include <QRectF>
 #include <functional>
 #include <vector>
 
-class QDialog;
-class QPainter;
 class QPrinter;
 class QWidget;
 
@@ -31,44 +30,35 @@ class DocumentPrinter {
 public:
     // Called after each page is drawn, painter in page pixels (96 per inch, 100 %), the
     // coordinates of PageView::paintOverPage. `page` is 0-based.
-    using PagePainter = std::function<void(QPainter& painter, int page, const QRectF& pageRect)>;
+    using PagePainter = PagePrinter::PagePainter;
     // Runs a modal dialog (print, preview) and returns its result code; tests replace it.
-    using DialogRunner = std::function<int(QDialog& dialog)>;
+    using DialogRunner = PagePrinter::DialogRunner;
 
     explicit DocumentPrinter(const richtext::Document& doc);
 
     void setPaintOverPage(PagePainter painter) { m_paintOver = std::move(painter); }
 
+    // What PagePrinter does, with the document's pages on its paper.
     PrintResult print(const PrintRequest& request) const;
-    // The print dialog (all, current page, range, copies), preset from `defaults`.
     PrintResult printWithDialog(QWidget* parent, const PrintRequest& defaults = {}) const;
-    // The print preview; printing from it uses the dialog's printer.
     PrintResult preview(QWidget* parent, const PrintRequest& defaults = {}) const;
-
-    // Draws the pages of `request` on a printer that is already set up; the sheets put out.
     int render(QPrinter& printer, const PrintRequest& request) const;
-
-    // The print dialog alone, preset from `request` (a PageRange preset shows its range;
-    // `minPage` is the lowest page a range may name). On OK `request` holds the user's
-    // range and copies; false when cancelled.
     bool chooseWithDialog(QWidget* parent, PrintRequest& request, int minPage = 1) const;
-    // One job made of several parts, each some pages of its printer's document; where it
-    // goes (printer, PDF file, title) comes from the first part. Sheets of all parts count.
+    // One job of several documents' pages, as PagePrinter::printParts.
     struct JobPart {
         const DocumentPrinter* printer = nullptr;
         PrintRequest pages;
     };
     static PrintResult printParts(const std::vector<JobPart>& parts);
 
-    static bool printerAvailable();
-    static QString noPrinterMessage();  // "请安装打印机！"
-    static void setDialogRunner(DialogRunner runner);
+    static bool printerAvailable() { return PagePrinter::printerAvailable(); }
+    static QString noPrinterMessage() { return PagePrinter::noPrinterMessage(); }  // "请安装打印机！"
+    // The runner of every print dialog, documents and painted pages alike.
+    static void setDialogRunner(DialogRunner runner) { PagePrinter::setDialogRunner(std::move(runner)); }
 
 private:
-    bool setUp(QPrinter& printer, const PrintRequest& request) const;
-    std::vector<int> sheetsOf(const PrintRequest& request) const;
-    // Draws sheets (0-based pages) on an open painter; false when the printer gave up.
-    bool drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets, bool& first) const;
+    // The document's pages as they stand now, on its paper.
+    PagePrinter pages() const;
     const richtext::Document& m_doc;
     PagePainter m_paintOver;
 };

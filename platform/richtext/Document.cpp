@@ -565,22 +565,37 @@ bool Document::wrapsAnywhere() const {
 }
 
 void Document::refreshStyles() {
+    struct Run {
+        int from, to, styleNo;
+        QString tag, hint;
+    };
     for (QTextDocument* td : d->docs) {
-        const bool modified = td->isModified();
-        const bool undo = td->isUndoRedoEnabled();
-        td->setUndoRedoEnabled(false);
+        // The runs are read first and written in one edit block: the part is laid out once,
+        // not once per run (a long record has thousands).
+        std::vector<Run> runs;
         for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
             for (auto it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 const QTextCharFormat cf = frag.charFormat();
                 if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject) continue;
-                QTextCursor c(td);
-                c.setPosition(frag.position());
-                c.setPosition(frag.position() + frag.length(), QTextCursor::KeepAnchor);
-                c.setCharFormat(textFormat(cf.intProperty(fmt::StyleNo), cf.stringProperty(fmt::Tag),
-                                           cf.stringProperty(fmt::Hint)));
+                const int styleNo = cf.intProperty(fmt::StyleNo);
+                const QString tag = cf.stringProperty(fmt::Tag), hint = cf.stringProperty(fmt::Hint);
+                // Runs of styles that did not change keep their format.
+                if (cf == textFormat(styleNo, tag, hint)) continue;
+                runs.push_back({frag.position(), frag.position() + frag.length(), styleNo, tag, hint});
             }
         }
+        const bool modified = td->isModified();
+        const bool undo = td->isUndoRedoEnabled();
+        td->setUndoRedoEnabled(false);
+        QTextCursor c(td);
+        c.beginEditBlock();
+        for (const Run& r : runs) {
+            c.setPosition(r.from);
+            c.setPosition(r.to, QTextCursor::KeepAnchor);
+            c.setCharFormat(textFormat(r.styleNo, r.tag, r.hint));
+        }
+        c.endEditBlock();
         td->setUndoRedoEnabled(undo);
         td->setModified(modified);
     }

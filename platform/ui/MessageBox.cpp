@@ -37,6 +37,7 @@ QMessageBox::ButtonRole roleOf(int result) {
     switch (result) {
     case Ok:
     case Yes:
+    case Retry:
     case All: return QMessageBox::AcceptRole;
     case No: return QMessageBox::NoRole;
     default: return QMessageBox::RejectRole;
@@ -161,6 +162,12 @@ bool MessageBox::password(const QString& caption, const QString& userLabel, cons
     user = r.value1;
     password = r.value2;
     return true;
+}
+
+int MessageBox::retryCancel(const QString& caption, const QString& text, BoxIcon icon) {
+    BoxRequest r = message(BoxKind::RetryCancel, caption, text, icon,
+                           {{QStringLiteral("重试"), Retry}, {QStringLiteral("取消"), Cancel}});
+    return show(r) == Retry ? Retry : Cancel;
 }
 
 void MessageBox::platform(const QString& caption, const QString& text, BoxIcon icon) {

@@ -1,7 +1,7 @@
 #pragma once
 // The standard boxes of the suite: error, information, questions, input and password
 // boxes, with the button results the forms compare (1 OK, 2 cancel or closed, 6 yes,
-// 7 no, 8 all). Tests answer them through MessageBoxHook instead of a modal loop.
+// 4 retry, 7 no, 8 all). Tests answer them through MessageBoxHook instead of a modal loop.
 
 #include <QList>
 #include <QString>
@@ -11,11 +11,11 @@ class QWidget;
 
 namespace ui {
 
-enum class BoxKind { Error, Information, YesNo, YesNoAll, YesNoCancel, Input, Password, Platform };
+enum class BoxKind { Error, Information, YesNo, YesNoAll, YesNoCancel, Input, Password, Platform, RetryCancel };
 enum class BoxIcon { None, Information, Warning, Critical, Question };
 
 // Modal results of the boxes.
-enum BoxResult : int { Ok = 1, Cancel = 2, Yes = 6, No = 7, All = 8 };
+enum BoxResult : int { Ok = 1, Cancel = 2, Retry = 4, Yes = 6, No = 7, All = 8 };
 
 struct BoxButton {
     QString text;
@@ -51,6 +51,8 @@ public:
     // User and password asked for; false when cancelled.
     static bool password(const QString& caption, const QString& userLabel, const QString& passwordLabel,
                          QString& user, QString& password);
+    // "重试"/"取消" → Retry, or Cancel for "取消" and closing.
+    static int retryCancel(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::Critical);
     // The platform's plain box (messages before the login and during the connection).
     static void platform(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::None);
 

@@ -80,6 +80,8 @@ QList<Step> steps() {
     out << addColumn(44, QStringLiteral("Emr_Backup"), QStringLiteral("autobackuptimes"), QStringLiteral("integer"));
     out << addColumn(45, QStringLiteral("Emr_Backup"), QStringLiteral("autobackupbegintime"), QStringLiteral("datetime"),
                      QStringLiteral("timestamp"));
+    // The signature of the published program, which the updater verifies before installing it.
+    out << addColumn(46, QStringLiteral("ver"), QStringLiteral("productsig"), QStringLiteral("blob"), QStringLiteral("bytea"));
     return out;
 }
 

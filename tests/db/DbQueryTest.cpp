@@ -302,7 +302,7 @@ TEST_P(DbQueryTest, TwoWritersThatReadFirstBothSucceed) {
                 return;
             }
             for (int i = 0; i < kSaves; ++i) {
-                if (!own.begin()) {
+                if (!own.beginWriting()) {
                     ++failures;
                     continue;
                 }

@@ -1,7 +1,7 @@
 #include "design/RadioGroup.h"
 #include "design/Tfm_Input.h"
 #include "doctor/PatientRecordTree.h"
-#include "doctor/Tfm_checkpower.h"
+#include "shell/Tfm_checkpower.h"
 #include "doctor/Tfm_combinebl.h"
 #include "editor/Tfm_AddBl.h"
 #include "editor/Tfm_Edit.h"

@@ -6,7 +6,7 @@
 
 #include "core/EmrMessages.h"
 #include "design/RadioGroup.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "document/DataGroupXml.h"
 #include "document/Tfm_datagroupdaocr.h"
 #include "document/TypicalCaseFile.h"

@@ -5,7 +5,7 @@
 #include "admin/TF_INSERTSYMBOL.h"
 #include "design/Tfm_TsBds.h"
 #include "editor/CEmr.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "editor/TFRM_bijiyemian.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"

@@ -10,13 +10,17 @@
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/LineSegments.h"
 #include "platform/richtext/PageView.h"
+#include "platform/richtext/Ruler.h"
 #include "tests/document/DocTestBase.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QFormLayout>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -341,6 +345,173 @@ TEST_F(PageServices, CustomPaperInputIsCheckedBeforeAnythingIsWritten) {
     c.N3Click();
     EXPECT_EQ(count("EMR_CustPageSet"), 1);
     EXPECT_FALSE(c.Edit1->isEnabled());
+}
+
+// --- the other workstations' forms of the page set-up ---
+
+QString labelOf(QWidget* field) {
+    auto* form = qobject_cast<QFormLayout*>(field->parentWidget()->layout());
+    auto* label = form ? qobject_cast<QLabel*>(form->labelForField(field)) : nullptr;
+    return label ? label->text() : QString();
+}
+
+TEST_F(PageServices, EachWorkstationHasItsFormOfThePageSetUp) {
+    using W = Tfm_PageSetUp::Workstation;
+    struct Case {
+        const char* name;
+        W form;
+        QString left, list, width, height;
+        bool numeric;
+    };
+    const Case cases[] = {
+        {"doctor", W::Doctor, QStringLiteral("左边t:"), QStringLiteral("纸张大小:"), "210 ", "297 ", false},
+        {"administration", W::Administration, QStringLiteral("左边:"), QStringLiteral("纸张大小:"), "210 ", "297 ", false},
+        {"nurse", W::Nurse, QStringLiteral("左边t:"), QStringLiteral("纸张大小:"), "210", "297", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfm_PageSetUp d(nullptr, c.form);
+        d.show();
+        EXPECT_EQ(labelOf(d.PageLeft), c.left);
+        EXPECT_EQ(labelOf(d.ListPaper), c.list);
+        ASSERT_NE(d.edtwidth, nullptr);
+        EXPECT_EQ(d.edtwidth->text(), c.width);
+        EXPECT_EQ(d.edtheight->text(), c.height);
+        EXPECT_EQ(d.edtwidth->validator() != nullptr, c.numeric);
+        EXPECT_EQ(d.ListPaper->currentText(), QStringLiteral("A4"));
+        // Paper and orientation are handled as in every newer form.
+        d.PageTop->setText("1");
+        clickRadio(d.RadioGroup1->Button(1));
+        EXPECT_EQ(d.edtwidth->text().trimmed() + "/" + d.edtheight->text().trimmed(), QStringLiteral("297/210"));
+        EXPECT_EQ(d.PageRight->text(), QStringLiteral("1"));
+    }
+    // The program's workstation decides the form.
+    mod->ProductNo = 2;
+    EXPECT_EQ(Tfm_PageSetUp(nullptr).Form(), W::Administration);
+    mod->ProductNo = 1;
+    EXPECT_EQ(Tfm_PageSetUp(nullptr).Form(), W::Nurse);
+    mod->ProductNo = 0;
+    EXPECT_EQ(Tfm_PageSetUp(nullptr).Form(), W::Doctor);
+}
+
+TEST_F(PageServices, TheRecordsOfficesOlderPageSetUp) {
+    customPaper(QStringLiteral("处方笺"), 100, 50);
+    Tfm_PageSetUp d(nullptr, Tfm_PageSetUp::Workstation::RecordsOffice);
+    d.show();
+    EXPECT_TRUE(d.IsOlderForm());
+    EXPECT_EQ(d.edtwidth, nullptr);
+    EXPECT_EQ(d.edtheight, nullptr);
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("edtwidth")), nullptr);
+    EXPECT_EQ(labelOf(d.ListPaper), QStringLiteral("大小:"));
+    QStringList items;
+    for (int i = 0; i < d.ListPaper->count(); ++i) items << d.ListPaper->itemText(i);
+    EXPECT_EQ(items, (QStringList{"A3   (297 x 420)", "A4   (210 x 297)", "A5   (148 x 210)", "B3   (500 x 707)",
+                                  "B4   (353 x 500)", "B5   (250 x 353)", QStringLiteral("16开 (184 x 260)"),
+                                  QStringLiteral("处方笺   (100 x 50)")}));
+    EXPECT_EQ(d.ListPaper->currentIndex(), 1);
+    // Each entry carries the size its label names.
+    EXPECT_EQ(d.PaperSize(3), QSize(500, 707));
+    EXPECT_EQ(d.PaperSize(6), QSize(184, 260));
+    EXPECT_EQ(d.PaperSize(7), QSize(100, 50));
+    EXPECT_EQ(d.PaperName(6), QStringLiteral("16开"));
+    // No orientation handling: the margins stay where they were typed.
+    d.PageTop->setText("1");
+    d.PageLeft->setText("3");
+    clickRadio(d.RadioGroup1->Button(1));
+    EXPECT_EQ(d.RadioGroup1->ItemIndex(), 1);
+    EXPECT_EQ(d.PageTop->text() + "/" + d.PageLeft->text(), QStringLiteral("1/3"));
+
+    // Through the page set-up of the records office: OK applies the chosen entry's size.
+    mod->ProductNo = 3;
+    struct Case {
+        const char* name;
+        int entry;
+        bool landscape;
+        QString paper;
+        QSizeF upright;
+    };
+    const Case cases[] = {
+        {"B5 portrait", 5, false, "B5", {250, 353}},
+        {"A3 landscape", 0, true, "A3", {297, 420}},
+        {"custom", 7, false, QStringLiteral("处方笺"), {100, 50}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPage("A4", PageSetup::Portrait, 15, 20, 15, 20);
+        std::optional<Shown> shown;
+        answer = [&](QDialog& dd) {
+            auto& o = static_cast<Tfm_PageSetUp&>(dd);
+            EXPECT_TRUE(o.IsOlderForm());
+            shown = Shown{o.PageLeft->text(), o.PageTop->text(), o.PageRight->text(), o.PageBottom->text(),
+                          o.RadioGroup1->ItemIndex(), o.ListPaper->currentText(), {}, {}};
+            if (c.landscape) clickRadio(o.RadioGroup1->Button(1));
+            o.ListPaper->setCurrentIndex(c.entry);
+            QTest::mouseClick(o.btn1, Qt::LeftButton);
+            return o.result();
+        };
+        emr.PageSetup(*editor, QString());
+        ASSERT_TRUE(shown.has_value());
+        expectShown(*shown, {"15", "20", "15", "20", 0, "A4   (210 x 297)", {}, {}});
+        const PageSetup p = page();
+        EXPECT_EQ(p.paperName, c.paper);
+        EXPECT_EQ(QSizeF(p.paperWidthMm, p.paperHeightMm), c.upright);
+        EXPECT_EQ(p.orientation, c.landscape ? PageSetup::Landscape : PageSetup::Portrait);
+        EXPECT_EQ(QList<double>({p.leftMm, p.topMm, p.rightMm, p.bottomMm}), QList<double>({15, 20, 15, 20}));
+    }
+    // Opened again, the page's paper is chosen.
+    QString chosen;
+    answer = [&](QDialog& dd) {
+        chosen = static_cast<Tfm_PageSetUp&>(dd).ListPaper->currentText();
+        return int(QDialog::Rejected);
+    };
+    setPage("B5", PageSetup::Portrait, 15, 20, 15, 20);
+    emr.PageSetup(*editor, QString());
+    EXPECT_EQ(chosen, QStringLiteral("B5   (250 x 353)"));
+    mod->ProductNo = 0;
+}
+
+// --- the rulers follow the page ---
+
+TEST_F(PageServices, RulersShowTheDefaultMarginsAndThoseOfThePageSetUp) {
+    richtext::Ruler top(Qt::Horizontal), left(Qt::Vertical);
+    top.setView(editor.get());
+    left.setView(editor.get());
+    editor->resize(900, 700);
+    editor->show();
+    top.show();
+    left.show();
+    const double px = PageSetup::pixelsPerMm;
+    auto expectShows = [&](double widthMm, double heightMm, double l, double t, double r, double b) {
+        QApplication::processEvents();
+        const richtext::RulerMarks h = top.marks(), v = left.marks();
+        EXPECT_NEAR(h.pageEnd - h.pageStart, widthMm * px, 0.01);
+        EXPECT_NEAR(h.marginStart - h.pageStart, l * px, 0.01);
+        EXPECT_NEAR(h.pageEnd - h.marginEnd, r * px, 0.01);
+        EXPECT_NEAR(v.pageEnd - v.pageStart, heightMm * px, 0.01);
+        EXPECT_NEAR(v.marginStart - v.pageStart, t * px, 0.01);
+        EXPECT_NEAR(v.pageEnd - v.marginEnd, b * px, 0.01);
+        EXPECT_DOUBLE_EQ(top.startMarginCm(), l / 10);
+        EXPECT_DOUBLE_EQ(left.endMarginCm(), b / 10);
+    };
+    setPage("A4", PageSetup::Portrait, 30, 25, 30, 25);
+    expectShows(210, 297, 30, 25, 30, 25);
+    emr.SetDefaultMargins(*editor);
+    expectShows(210, 297, 15, 20, 15, 20);
+
+    // The page set-up turns the page landscape and sets new margins.
+    answer = [](QDialog& dd) {
+        auto& d = static_cast<Tfm_PageSetUp&>(dd);
+        clickRadio(d.RadioGroup1->Button(1));
+        d.PageLeft->setText("25");
+        d.PageTop->setText("22");
+        d.PageRight->setText("24");
+        d.PageBottom->setText("18");
+        QTest::mouseClick(d.btn1, Qt::LeftButton);
+        return d.result();
+    };
+    emr.PageSetup(*editor, QString());
+    ASSERT_EQ(page().orientation, PageSetup::Landscape);
+    expectShows(297, 210, 25, 22, 24, 18);
 }
 
 // --- printing ---

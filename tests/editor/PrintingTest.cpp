@@ -3,8 +3,9 @@
 // printing (what lies above the line stays blank), and the print menu's caption.
 #include "tests/editor/WindowTest.h"
 
+#include "core/KeyTransaction.h"
 #include "core/TDMod.h"
-#include "doctor/Tfm_checkpower.h"
+#include "shell/Tfm_checkpower.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/Document.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMenu>
@@ -20,11 +22,14 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSemaphore>
 #include <QTabWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextTable>
+#include <QThread>
 #include <QToolButton>
+#include <thread>
 
 namespace {
 
@@ -466,6 +471,77 @@ TEST_P(Printing, PageSetupAndPreviewFromTheMenu) {
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(printDialogs, 0);
     EXPECT_TRUE(history().isEmpty());
+}
+
+TEST_P(Printing, TwoWorkstationsCountingFirstPrintsAtOnceKeepBothRows) {
+    if (!ready()) return;
+    // Another workstation counts its first print of another record: it has taken the
+    // table's lock and its next PrintID, and writes its row a moment later.
+    const db::ConnectionParams params = DMod->db->MainConnection.params();
+    QSemaphore keyTaken;
+    QString otherId, otherError;
+    std::thread other([&] {
+        db::Connection c;
+        if (!c.open(params)) {
+            otherError = c.lastError();
+            keyTaken.release();
+            return;
+        }
+        {
+            KeyTransaction t(c, QStringLiteral("EMR_PrintHistory"));
+            if (!t.Begin()) {
+                otherError = t.Error();
+                keyTaken.release();
+                return;
+            }
+            db::Query q(&c);
+            q.setSql(QStringLiteral("select PrintID from EMR_PrintHistory"));
+            int largest = 0;
+            if (q.open())
+                for (; !q.eof(); q.next()) largest = std::max(largest, q.field("PrintID").toString().toInt());
+            otherId = QString::number(largest + 1).rightJustified(6, QLatin1Char('0'));
+            keyTaken.release();
+            QThread::msleep(400);
+            q.setSql(QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount) "
+                                    "values (?, ?, ?, ?, ?)"));
+            q.setValues({otherId, QStringLiteral("李华"), QStringLiteral("出院记录"), QDateTime::currentDateTime(),
+                         QStringLiteral("1")});
+            if (!q.exec()) otherError = q.lastError();
+            if (!t.Commit()) otherError = t.Error();
+        }
+        c.close();
+    });
+    keyTaken.acquire();
+    QElapsedTimer waited;
+    waited.start();
+    const bool written = window->WritePrintHistory(QStringLiteral("首次病程记录"));
+    const qint64 ms = waited.elapsed();
+    other.join();
+    EXPECT_TRUE(otherError.isEmpty()) << otherError.toStdString();
+    EXPECT_TRUE(written);
+    EXPECT_GE(ms, 300) << "this workstation waited for the other one's row";
+    EXPECT_EQ(otherId, QStringLiteral("000001"));
+    EXPECT_EQ(history(), (QList<QStringList>{{"000001", "李华", "出院记录", "1"},
+                                             {"000002", "张明", "首次病程记录", "1"}}));
+    EXPECT_TRUE(shownBoxes().isEmpty());
+}
+
+TEST_P(Printing, AFailedHistoryWriteIsShownAndChangesNothing) {
+    if (!ready()) return;
+    window->OpenRecord(storeRecord(QStringLiteral("日常病程记录"), QStringLiteral("正文")), false);
+    window->MenuItem12Click();
+    // Another user's first print of the name cannot be written.
+    run({QStringLiteral("create unique index print_name_once on EMR_PrintHistory (PrintBlName)")});
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1002")));
+    window->MenuItem12Click();
+    ASSERT_EQ(shownBoxes().size(), 1);
+    EXPECT_TRUE(shownBoxes()[0].startsWith(QStringLiteral("数据库错误|")));
+    EXPECT_EQ(history(), (QList<QStringList>{{"000001", "张明", "日常病程记录", "1"}}));
+    EXPECT_FALSE(window->WritePrintHistory(QStringLiteral("日常病程记录")));
+    // The table is usable afterwards: the first user's next print is counted.
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1001")));
+    EXPECT_TRUE(window->WritePrintHistory(QStringLiteral("日常病程记录")));
+    EXPECT_EQ(history(), (QList<QStringList>{{"000001", "张明", "日常病程记录", "2"}}));
 }
 
 EMR_DOCTOR_ENGINES(Printing);

@@ -4,10 +4,12 @@
 // page stores its own.
 #include "core/EmrMessages.h"
 #include "design/Tfm_Input.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "editor/ShowSelTab.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/Ruler.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/document/DocTestBase.h"
@@ -209,6 +211,23 @@ TEST_P(RecordPage, TemplateOpensWithItsElementsFilledAndUnmodified) {
     // The new record shows from the top of its first page, the caret at the start.
     EXPECT_EQ(page->SRichViewEdit1->verticalScrollBar()->value(), page->SRichViewEdit1->verticalScrollBar()->minimum());
     EXPECT_EQ(page->SRichViewEdit1->textCursor().position(), 0);
+}
+
+TEST_P(RecordPage, TheBodyHasBothRulersInAHiddenPanel) {
+    Tfm_EditSub* page = templatePage();
+    ASSERT_NE(page->SclRVRuler1, nullptr);
+    ASSERT_NE(page->SclRVRuler2, nullptr);
+    EXPECT_EQ(page->SclRVRuler1->orientation(), Qt::Horizontal);
+    EXPECT_EQ(page->SclRVRuler2->orientation(), Qt::Vertical);
+    EXPECT_EQ(page->SclRVRuler1->view(), page->SRichViewEdit1);
+    EXPECT_EQ(page->SclRVRuler2->view(), page->SRichViewEdit1);
+    EXPECT_FALSE(page->SclRVRuler1->isVisible());
+    EXPECT_FALSE(page->SclRVRuler2->isVisible());
+    // The body takes the page's whole room.
+    EXPECT_EQ(page->SRichViewEdit1->geometry(), page->rect());
+    // Hidden, they still follow the body's page.
+    page->SclRVRuler1->setMarginsCm(2, 2);
+    EXPECT_DOUBLE_EQ(page->SRichViewEdit1->document()->pageSetup().leftMm, 20);
 }
 
 TEST_P(RecordPage, ChoicePanelWritesTheTextsOfEachKindAndPage) {

@@ -4,7 +4,7 @@
 #include "tests/editor/WindowTest.h"
 
 #include "core/TDMod.h"
-#include "doctor/Tfm_checkpower.h"
+#include "shell/Tfm_checkpower.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/PageView.h"

@@ -2,7 +2,7 @@
 
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/CommandDialogs.h"

@@ -4,7 +4,7 @@
 // it receives, stored records made from plain text bodies, and answers for the boxes and
 // the name dialog.
 
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 #include "editor/Tfm_Edit.h"
 #include "tests/doctor/DoctorTest.h"
 

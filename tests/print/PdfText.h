@@ -2,7 +2,9 @@
 // Reading printed PDF files back in tests: the text of each page through poppler's
 // pdftotext, compared glyph by glyph.
 
+#include <QFile>
 #include <QFont>
+#include <QSizeF>
 #include <QProcess>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -11,6 +13,24 @@
 #include <QStringList>
 
 namespace pdftext {
+
+// Page count as the PDF itself says: its page objects.
+inline int pageObjects(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray pdf = f.readAll();
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
+               pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
+}
+
+// The paper of the first page in points (1/72 inch), from its media box.
+inline QSizeF firstMediaBox(const QString& file) {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"));
+    const auto m = box.match(QString::fromLatin1(f.readAll()));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
 
 inline bool available() { return !QStandardPaths::findExecutable("pdftotext").isEmpty(); }
 

@@ -31,15 +31,7 @@ void addHeaderAndFooter(Document& doc) {
     doc.insertText(f, FooterText, 0);
 }
 
-// Page count as the PDF itself says: its page objects.
-int pdfPages(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray pdf = f.readAll();
-    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ") +
-               pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
-}
-
+int pdfPages(const QString& file) { return pdftext::pageObjects(file); }
 bool havePdfToText() { return pdftext::available(); }
 QStringList pdfText(const QString& file, bool raw = true) { return pdftext::pages(file, raw); }
 QString squeeze(const QString& s) { return pdftext::glyphs(s); }

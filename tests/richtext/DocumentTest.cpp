@@ -2,6 +2,7 @@
 
 #include "SampleDocument.h"
 
+#include <QElapsedTimer>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -121,6 +122,39 @@ TEST(Document, StyleSheetFindsOrAppends) {
     EXPECT_FALSE(doc.styles().textStyle(n).standard);
     EXPECT_EQ(doc.styles().findOrAppendTextStyle(copy), 3);
     EXPECT_EQ(doc.styles().textStyle(999).name, "Normal text") << "unknown numbers read as style 0";
+}
+
+TEST(Document, RefreshedStylesReachEveryRunOfALongRecordAtOnce) {
+    Document doc;
+    sample::fillRecord(doc, 50);
+    doc.setModified(false);
+    TextStyle keywords = doc.styles().textStyle(1);
+    keywords.background = QColor();
+    doc.styles().setTextStyle(1, keywords);
+    QElapsedTimer t;
+    t.start();
+    doc.refreshStyles();
+    // Laid out once, not once per run: well under a second here, where it took most of a minute.
+    EXPECT_LT(t.elapsed(), 10000);
+    int elements = 0, tagged = 0, others = 0;
+    doc.walkItems(Part::Body, [&](const Item& it) {
+        if (it.kind != ItemKind::Text || it.length == 0) return;
+        QTextCursor c(doc.part(Part::Body));
+        c.setPosition(it.start + 1);
+        const QTextCharFormat f = c.charFormat();
+        if (it.styleNo == 1) {
+            ++elements;
+            EXPECT_EQ(f.background().style(), Qt::NoBrush);
+            if (it.tag.startsWith(QLatin1String("GUID-"))) ++tagged;  // tags stay
+        } else {
+            ++others;
+        }
+    });
+    EXPECT_GT(elements, 100);
+    EXPECT_GT(tagged, 100);
+    EXPECT_GT(others, 100);
+    EXPECT_FALSE(doc.isModified());
+    EXPECT_EQ(doc.pageCount(), 50);
 }
 
 TEST(Document, WindowsFontNamesResolveToInstalledFonts) {

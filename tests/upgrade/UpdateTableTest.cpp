@@ -170,6 +170,39 @@ TEST_P(UpdateTable, VersionRowKeepsTheProgramFileOnTheServerOnly) {
     EXPECT_LT(qAbs(q.field(QStringLiteral("updateDate")).toDateTime().secsTo(QDateTime::currentDateTime())), 60);
 }
 
+TEST_P(UpdateTable, VersionRowCarriesTheReleaseSignatureWithTheProgramFile) {
+    const bool isPg = GetParam() == db::Engine::Postgres;
+    ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {}, {}));
+    ASSERT_TRUE(upgradetest::run(c(), {isPg ? QStringLiteral("alter table ver add column productsig bytea")
+                                            : QStringLiteral("alter table ver add column productsig blob"),
+                                       QStringLiteral("insert into ver (ver, product, productsig) values ('5.0.0', 0, 'old')")}));
+    QFile signature(programFile + QStringLiteral(".sig"));
+    ASSERT_TRUE(signature.open(QIODevice::WriteOnly));
+    signature.write(QByteArray("\x01" "signature" "\x00" "bytes", 16));
+    signature.close();
+    const auto stored = [&] {
+        db::Query q(&c());
+        q.setSql(QStringLiteral("select productsig from ver where product = 0"));
+        EXPECT_TRUE(q.open());
+        return q.field(0).value();
+    };
+    ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
+    if (isPg)
+        EXPECT_EQ(stored().toByteArray(), QByteArray("\x01" "signature" "\x00" "bytes", 16));
+    else
+        EXPECT_EQ(stored().toByteArray(), QByteArray("old")) << "the local file keeps no program";
+
+    // A program published without a signature has none in its row.
+    ASSERT_TRUE(QFile::remove(programFile + QStringLiteral(".sig")));
+    ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update ver set ver = '5.0.0'")}));
+    ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
+    if (isPg) {
+        EXPECT_TRUE(stored().isNull());
+        EXPECT_EQ(count(c(), QStringLiteral("select length(productexe) from ver where product = 0")), 17);
+    }
+    EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
+}
+
 TEST_P(UpdateTable, LegacyModeRunsTheStepsOlderProgramsLackedAndRecordsAll) {
     const QString mk = QStringLiteral("create table UpgL%1 (id integer not null primary key)");
     const QList<UpdateStep> steps{

@@ -1,11 +1,12 @@
-#include "doctor/Mypower.h"
+#include "shell/Mypower.h"
 
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "core/TDataBase.h"
-#include "doctor/TEmrRz.h"
-#include "doctor/TEmrYHRZ.h"
-#include "doctor/Tfm_checkpower.h"
+#include "shell/PowerOptions.h"
+#include "shell/TEmrRz.h"
+#include "shell/TEmrYHRZ.h"
+#include "shell/Tfm_checkpower.h"
 
 #include <QLineEdit>
 #include <memory>
@@ -47,7 +48,7 @@ void logAuthorisation(const QString& authoriser, const QString& right, bool gran
     TEmrRz* writer = EmrRz;
     if (!writer) {
         own = std::make_unique<TEmrRz>();
-        own->SetWorkstation(kDoctorWorkstation);
+        own->SetWorkstation(PowerOptions::Current().workstation);
         writer = own.get();
     }
     QString name;
@@ -69,25 +70,30 @@ bool HasPower(const QString& card, const QString& right) {
     if (anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and qxzid = '10'"), {card})) return true;
     return anyRow(QStringLiteral("select gzkh from EMR_YHBQX where gzkh = ? and qxid in"
                                  " (select qxid from EMR_QX where qxmc = ? and workstation = ?)"),
-                  {card, right, kDoctorWorkstation});
+                  {card, right, PowerOptions::Current().workstation});
 }
 
-bool IsEnabledDoctorUser(const QString& card) {
-    return anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and zt <> 0 and DoctorWorkStation <> 0"),
+bool IsEnabledUser(const QString& card) {
+    // The column is one of the fixed flag columns, never outside input.
+    return anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and zt <> 0 and %1 <> 0")
+                      .arg(PowerOptions::Current().flagColumn),
                   {card});
 }
 
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right) {
     std::unique_ptr<TEmrYHRZ> own;
-    TEmrYHRZ* policy = EmrYHRZ;
-    if (!policy) {
-        own = std::make_unique<TEmrYHRZ>();
-        policy = own.get();
+    TEmrYHRZ* policy = nullptr;
+    if (PowerOptions::Current().loginPolicy) {
+        policy = EmrYHRZ;
+        if (!policy) {
+            own = std::make_unique<TEmrYHRZ>();
+            policy = own.get();
+        }
     }
     const QString trimmed = card.trimmed();
     bool policyOn = false;
-    if (!policyAllows(*policy, trimmed, &policyOn)) return false;
-    const bool passed = DMod && DMod->person.CheckPassword(card, password) && IsEnabledDoctorUser(card);
+    if (policy && !policyAllows(*policy, trimmed, &policyOn)) return false;
+    const bool passed = DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card);
     if (!passed) {
         CEmrError().ShowError(QStringLiteral("错误："), kWrongPassword);
         if (policyOn) policy->LoginFailed(trimmed);

@@ -1,5 +1,5 @@
-#include "doctor/TEmrRz.h"
-#include "doctor/TEmrYHRZ.h"
+#include "shell/TEmrRz.h"
+#include "shell/TEmrYHRZ.h"
 #include "tests/doctor/DoctorTest.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "doctor/TMenuControl.h"
+#include "shell/TMenuControl.h"
 
 #include "core/TDMod.h"
 #include "core/TDataBase.h"

@@ -1,4 +1,4 @@
-#include "doctor/TEmrYHRZ.h"
+#include "shell/TEmrYHRZ.h"
 
 #include "core/TDMod.h"
 #include "core/TDataBase.h"

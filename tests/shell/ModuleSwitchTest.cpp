@@ -1,5 +1,4 @@
-#include "doctor/Mypower.h"
-#include "doctor/TMenuControl.h"
+#include "shell/TMenuControl.h"
 #include "tests/doctor/DoctorTest.h"
 
 #include <QAction>
@@ -42,7 +41,7 @@ TEST_P(ModuleSwitchTest, SwitchedOffModulesLoseTheirButtons) {
                         " where wordstation = '医生工作站'"),
          QStringLiteral("update EMR_ModuleSet set 工作提醒 = 1, 子模板 = 1, 系统管理 = 1"
                         " where wordstation <> '医生工作站'")});
-    TMenuControl switches(kDoctorWorkstation);
+    TMenuControl switches(QStringLiteral("医生工作站"));
     ASSERT_TRUE(switches.Load());
     EXPECT_TRUE(switches.Switch(1));
     EXPECT_FALSE(switches.Switch(3));
@@ -81,7 +80,7 @@ TEST_P(ModuleSwitchTest, SwitchedOffModulesLoseTheirButtons) {
 
 TEST_P(ModuleSwitchTest, OnlyTheWorkstationsOwnRowCounts) {
     run({QStringLiteral("delete from EMR_ModuleSet where wordstation = '医生工作站'")});
-    TMenuControl switches(kDoctorWorkstation);
+    TMenuControl switches(QStringLiteral("医生工作站"));
     EXPECT_TRUE(switches.Load());
     for (int n = 1; n <= TMenuControl::SwitchCount; ++n) EXPECT_FALSE(switches.Switch(n)) << n;
     TMenuControl nurse(QStringLiteral("护士工作站"));

@@ -1,4 +1,4 @@
-#include "doctor/LoginSettings.h"
+#include "shell/LoginSettings.h"
 
 #include "core/ConfigManage.h"
 

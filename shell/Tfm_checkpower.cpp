@@ -1,4 +1,4 @@
-#include "doctor/Tfm_checkpower.h"
+#include "shell/Tfm_checkpower.h"
 
 #include "core/CEmrError.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-// The rights check of the doctor workstation. Group "10" holds every right; any other user
+// The rights check of every workstation. Group "10" holds every right; any other user
 // needs an EMR_YHBQX link to the right of that name in the workstation's catalogue. When
 // the current user lacks it, another user may authorise the one action on the spot.
 
@@ -7,14 +7,15 @@
 
 class TDataBase;
 
-// The workstation whose rights catalogue is asked.
-inline const QString kDoctorWorkstation = QStringLiteral("医生工作站");
+// The catalogue, the flag column and the login policy step are those of the data module's
+// workstation (PowerOptions::Current), read at each call.
 
 bool HasPower(const QString& card, const QString& right);
-// An enabled user with the DoctorWorkStation flag: only such a user may log in or authorise.
-bool IsEnabledDoctorUser(const QString& card);
-// The other user's password and right, under the login policy (locks and failures count as
-// at a login). Shows the password message when the password or the user is refused.
+// An enabled user with the workstation's flag: only such a user may log in or authorise.
+bool IsEnabledUser(const QString& card);
+// The other user's password and right, under the login policy where the workstation has one
+// (locks and failures count as at a login). Shows the password message when the password
+// or the user is refused.
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right);
 // What other forms call, with the current user's card: true when the user holds the right
 // or another user authorised it in the dialog; each authorisation is written to the log.

@@ -1,6 +1,8 @@
-#include "doctor/Mypower.h"
-#include "doctor/TEmrRz.h"
-#include "doctor/Tfm_checkpower.h"
+#include "shell/Mypower.h"
+#include "shell/PowerOptions.h"
+#include "shell/TEmrRz.h"
+#include "shell/TEmrYHRZ.h"
+#include "shell/Tfm_checkpower.h"
 #include "tests/doctor/DoctorTest.h"
 
 #include <QLineEdit>
@@ -129,5 +131,96 @@ TEST_P(RightsTest, TheDialogNeedsACardAndCanBeLeft) {
 }
 
 EMR_DOCTOR_ENGINES(RightsTest);
+
+// The same check in the nurse workstation: the data module made with the nurse's options on
+// the same database, the nurse 2001 logged in.
+class NurseRightsTest : public RightsTest {
+protected:
+    void SetUp() override {
+        RightsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        std::unique_ptr<TDataBase> database = std::move(dmod->db);
+        const int conKind = dmod->ConKind;
+        dmod.reset();
+        dmod = std::make_unique<TDMod>(TDMod::Options::Nurse());
+        dmod->db = std::move(database);
+        dmod->ConKind = conKind;
+        ASSERT_TRUE(dmod->person.Load(QStringLiteral("2001")));
+        // 2001 holds every nurse right but this one.
+        run({QStringLiteral("delete from EMR_YHBQX where gzkh = '2001' and qxid = '0203'")});
+    }
+
+    const QString chart = QStringLiteral("三测单录入权限");
+};
+
+TEST_P(NurseRightsTest, TheNurseCatalogueAndFlagColumnDecide) {
+    const PowerOptions options = PowerOptions::Current();
+    EXPECT_EQ(options.workstation, QStringLiteral("护士工作站"));
+    EXPECT_EQ(options.flagColumn, QStringLiteral("caredesk"));
+    EXPECT_FALSE(options.loginPolicy);
+
+    struct Case {
+        const char* card;
+        QString right;
+        bool holds;
+    } cases[] = {
+        {"2001", QStringLiteral("护理文档录入权限"), true},
+        {"2001", QStringLiteral("病历录入权限"), false},   // linked below, but a doctor right
+        {"1003", QStringLiteral("病历录入权限"), false},   // holds it in the doctor workstation
+        {"9001", QStringLiteral("不在目录中的权限"), true},
+    };
+    run({QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('2001', '0101')")});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + c.right.toStdString());
+        EXPECT_EQ(HasPower(QString::fromUtf8(c.card), c.right), c.holds);
+    }
+
+    const QString password = QStringLiteral("您输入的工作口令不正确或该用户没有权限登录该工作站！");
+    const QString noRight = QStringLiteral("你没有该权限！");
+    struct Authorisation {
+        const char* card;
+        QStringList boxes;
+        bool granted;
+    } authorisations[] = {
+        {"1003", {password, noRight}, false},   // a doctor: no caredesk flag
+        {"1002", {password, noRight}, false},   // a nurse now, but disabled
+        {"1001", {noRight}, false},             // a nurse without the right
+        {"9001", {}, true},
+    };
+    run({QStringLiteral("update EMR_YHB set caredesk = 1 where GZKH in ('1001', '1002')"),
+         QStringLiteral("update EMR_YHB set zt = 0 where GZKH = '1002'"),
+         QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('1003', '0203')")});
+    for (const Authorisation& a : authorisations) {
+        SCOPED_TRACE(a.card);
+        boxes->clear();
+        EXPECT_EQ(ask(chart, a.card, a.card), a.granted);
+        EXPECT_EQ(boxTexts(), a.boxes);
+    }
+    // The log rows of a writer made for the call carry the nurse workstation.
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_RZ where CZLX = '授权' and YJFL = '护士工作站'")), 4);
+}
+
+TEST_P(NurseRightsTest, AuthorisationSkipsTheLoginPolicy) {
+    run({QStringLiteral("update Emr_GConfig set YHRZKG = 1, DLCWCSYZ = 2")});
+    // Failures are not counted.
+    EXPECT_FALSE(ask(chart, "9001", "bad"));
+    EXPECT_FALSE(ask(chart, "9001", "bad"));
+    EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 0);
+    // An account the policy locks still authorises, and its counter stays.
+    TEmrYHRZ policy;
+    ASSERT_TRUE(policy.LoginFailed(QStringLiteral("9001")));
+    ASSERT_TRUE(policy.LoginFailed(QStringLiteral("9001")));
+    ASSERT_TRUE(policy.IsLocked(QStringLiteral("9001")));
+    boxes->clear();
+    EXPECT_TRUE(ask(chart, "9001", "9001"));
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 2);
+    // Not even an unreadable policy is asked.
+    run({QStringLiteral("drop table Emr_GConfig")});
+    EXPECT_TRUE(ask(chart, "9001", "9001"));
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+EMR_DOCTOR_ENGINES(NurseRightsTest);
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "doctor/TEmrRz.h"
+#include "shell/TEmrRz.h"
 
 #include "core/TDMod.h"
 #include "core/TDataBase.h"

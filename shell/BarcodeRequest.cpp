@@ -1,4 +1,4 @@
-#include "doctor/BarcodeRequest.h"
+#include "shell/BarcodeRequest.h"
 
 #include "core/TDMod.h"
 #include "platform/os/CopyDataServer.h"

@@ -1,0 +1,38 @@
+#pragma once
+// Taking "the largest key plus one" of a table safely: a transaction of the connection
+// that holds a lock on the table's keys from its start, so a second workstation taking a
+// key of the same table waits until this one's row is committed. On SQLite the lock is
+// the file's write lock (BEGIN IMMEDIATE); on PostgreSQL an advisory lock of the
+// transaction, named after the table.
+//
+//   KeyTransaction t(DMod->db->MainConnection, "EMR_PrintHistory");
+//   if (!t.Begin()) { show t.Error(); return; }
+//   … read the largest key, insert the row …
+//   if (!t.Commit()) show t.Error();
+
+#include <QString>
+
+namespace db {
+class Connection;
+}
+
+class KeyTransaction {
+public:
+    KeyTransaction(db::Connection& connection, const QString& table);
+    ~KeyTransaction();  // rolls back what was not committed
+    KeyTransaction(const KeyTransaction&) = delete;
+    KeyTransaction& operator=(const KeyTransaction&) = delete;
+
+    // Waits for another workstation's transaction on the table; false with Error().
+    bool Begin();
+    bool Commit();
+    void Rollback();
+    bool Open() const { return open_; }
+    QString Error() const { return error_; }
+
+private:
+    db::Connection& c_;
+    QString table_;
+    bool open_ = false;
+    QString error_;
+};

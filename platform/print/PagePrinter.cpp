@@ -1,0 +1,240 @@
+#include "platform/print/PagePrinter.h"
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <algorithm>
+
+namespace printing {
+
+namespace {
+
+PagePrinter::DialogRunner& dialogRunner() {
+    static PagePrinter::DialogRunner runner = [](QDialog& d) { return d.exec(); };
+    return runner;
+}
+
+PrintResult noPrinter() {
+    PrintResult r;
+    r.message = PagePrinter::noPrinterMessage();
+    return r;
+}
+
+// The range and copies the user chose in the dialog (a selection prints the current page).
+void takeChoice(const QPrintDialog& dialog, const QPrinter& printer, PrintRequest& request) {
+    switch (dialog.printRange()) {
+    case QAbstractPrintDialog::PageRange:
+        request.range = PrintRequest::PageRange;
+        request.fromPage = dialog.fromPage();
+        request.toPage = dialog.toPage();
+        break;
+    case QAbstractPrintDialog::CurrentPage:
+    case QAbstractPrintDialog::Selection: request.range = PrintRequest::CurrentPage; break;
+    default: request.range = PrintRequest::AllPages; break;
+    }
+    request.copies = std::max(1, printer.copyCount());
+    request.collate = printer.collateCopies();
+}
+
+constexpr double PixelsPerMm = 96.0 / 25.4;
+
+}  // namespace
+
+PagePrinter::PagePrinter(const QSizeF& paperMm, int pageCount, PagePainter painter)
+    : m_paperMm(paperMm), m_pageCount(std::max(0, pageCount)), m_painter(std::move(painter)) {}
+
+QSizeF PagePrinter::pageSize() const { return m_paperMm * PixelsPerMm; }
+
+QString PagePrinter::noPrinterMessage() { return QStringLiteral("请安装打印机！"); }
+
+bool PagePrinter::printerAvailable() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
+
+void PagePrinter::setDialogRunner(DialogRunner runner) {
+    dialogRunner() = runner ? std::move(runner) : [](QDialog& d) { return d.exec(); };
+}
+
+int PagePrinter::runDialog(QDialog& dialog) { return dialogRunner()(dialog); }
+
+bool PagePrinter::setUp(QPrinter& printer, const PrintRequest& request) const {
+    if (request.pdfFile.isEmpty()) {
+        if (!printerAvailable()) return false;
+        if (!request.printerName.isEmpty()) printer.setPrinterName(request.printerName);
+        if (!printer.isValid()) return false;
+    } else {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(request.pdfFile);
+    }
+    // The sheet is given as laid out (orientation applied), so the printer never turns it.
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageSize(QPageSize(m_paperMm, QPageSize::Millimeter, {}, QPageSize::ExactMatch));
+    printer.setFullPage(true);
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    // Page pixels are 1/96 inch, as on screen: fonts set in point sizes then come out the
+    // same size on paper (a printer painter resolves point sizes at its own resolution).
+    printer.setResolution(96);
+    printer.setCopyCount(1);  // copies are put out by render(), the same for PDF and paper
+    printer.setDocName(request.title);
+    return true;
+}
+
+void PagePrinter::setUpForDialog(QPrinter& printer, const PrintRequest& request) const {
+    if (setUp(printer, request)) return;
+    PrintRequest pdf = request;
+    pdf.pdfFile = QStringLiteral("preview.pdf");
+    setUp(printer, pdf);
+    printer.setOutputFileName({});
+}
+
+std::vector<int> PagePrinter::sheetsOf(const PrintRequest& request) const {
+    const int count = m_pageCount;
+    std::vector<int> pages;
+    if (count <= 0) return pages;
+    if (request.range == PrintRequest::CurrentPage) {
+        pages.push_back(std::clamp(request.currentPage, 1, count) - 1);
+    } else {
+        const int from = request.range == PrintRequest::PageRange ? std::max(1, request.fromPage) : 1;
+        const int to = request.range == PrintRequest::PageRange && request.toPage > 0 ? std::min(count, request.toPage)
+                                                                                     : count;
+        for (int p = from; p <= to; ++p) pages.push_back(p - 1);
+    }
+    std::vector<int> sheets;
+    if (pages.empty()) return sheets;
+    const int copies = std::max(1, request.copies);
+    if (request.collate) {
+        for (int c = 0; c < copies; ++c) sheets.insert(sheets.end(), pages.begin(), pages.end());
+    } else {
+        for (int p : pages) sheets.insert(sheets.end(), copies, p);
+    }
+    return sheets;
+}
+
+bool PagePrinter::drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets,
+                             bool& first) const {
+    const double sx = printer.logicalDpiX() / 96.0, sy = printer.logicalDpiY() / 96.0;
+    const QRectF pageRect(QPointF(0, 0), pageSize());
+    for (int sheet : sheets) {
+        if (!first && !printer.newPage()) return false;
+        first = false;
+        painter.save();
+        painter.scale(sx, sy);
+        if (m_painter) m_painter(painter, sheet, pageRect);
+        painter.restore();
+    }
+    return true;
+}
+
+int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
+    const std::vector<int> sheets = sheetsOf(request);
+    if (sheets.empty()) return 0;
+    QPainter painter;
+    if (!painter.begin(&printer)) return -1;
+    bool first = true;
+    const bool ok = drawSheets(painter, printer, sheets, first);
+    painter.end();
+    return ok ? int(sheets.size()) : -1;
+}
+
+PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
+    std::vector<std::vector<int>> sheets;
+    size_t total = 0;
+    for (const JobPart& part : parts) {
+        sheets.push_back(part.printer ? part.printer->sheetsOf(part.pages) : std::vector<int>{});
+        total += sheets.back().size();
+    }
+    PrintResult r;
+    if (parts.empty() || !parts.front().printer) return r;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!parts.front().printer->setUp(printer, parts.front().pages)) return noPrinter();
+    r.ok = true;
+    if (total == 0) return r;
+    QPainter painter;
+    if (!painter.begin(&printer)) return noPrinter();
+    bool first = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (sheets[i].empty()) continue;
+        if (!parts[i].printer->drawSheets(painter, printer, sheets[i], first)) {
+            painter.end();
+            return noPrinter();
+        }
+    }
+    painter.end();
+    r.sheets = int(total);
+    return r;
+}
+
+bool PagePrinter::chooseWithDialog(QWidget* parent, PrintRequest& request, int minPage) const {
+    QPrinter printer(QPrinter::HighResolution);
+    setUpForDialog(printer, request);  // the choice needs no printer yet
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintSelection);
+    const int count = m_pageCount;
+    dialog.setMinMax(minPage, count);
+    if (request.range == PrintRequest::PageRange) {
+        dialog.setFromTo(std::clamp(request.fromPage, minPage, count),
+                         request.toPage > 0 ? std::min(request.toPage, count) : count);
+        dialog.setPrintRange(QAbstractPrintDialog::PageRange);
+    } else {
+        dialog.setFromTo(std::max(1, minPage), count);
+    }
+    printer.setCopyCount(std::max(1, request.copies));
+    if (runDialog(dialog) != QDialog::Accepted) return false;
+    takeChoice(dialog, printer, request);
+    return true;
+}
+
+PrintResult PagePrinter::print(const PrintRequest& request) const {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!setUp(printer, request)) return noPrinter();
+    PrintResult r;
+    r.sheets = render(printer, request);
+    if (r.sheets < 0) return noPrinter();
+    r.ok = true;
+    return r;
+}
+
+PrintResult PagePrinter::printWithDialog(QWidget* parent, const PrintRequest& defaults) const {
+    QPrinter printer(QPrinter::HighResolution);
+    if (!setUp(printer, defaults)) return noPrinter();
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintCurrentPage |
+                      QAbstractPrintDialog::PrintCollateCopies | QAbstractPrintDialog::PrintShowPageSize);
+    dialog.setMinMax(1, m_pageCount);
+    dialog.setFromTo(1, m_pageCount);
+    printer.setCopyCount(std::max(1, defaults.copies));
+    if (runDialog(dialog) != QDialog::Accepted) {
+        PrintResult r;
+        r.cancelled = true;
+        return r;
+    }
+    PrintRequest request = defaults;
+    takeChoice(dialog, printer, request);
+    printer.setCopyCount(1);
+    PrintResult r;
+    r.sheets = render(printer, request);
+    if (r.sheets < 0) return noPrinter();
+    r.ok = true;
+    return r;
+}
+
+PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults) const {
+    QPrinter printer(QPrinter::HighResolution);
+    setUpForDialog(printer, defaults);  // a preview needs no printer
+    QPrintPreviewDialog dialog(&printer, parent);
+    PrintResult r;
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+        PrintRequest all = defaults;
+        all.range = PrintRequest::AllPages;
+        all.copies = 1;
+        r.sheets = render(*p, all);
+    });
+    dialog.resize(900, 700);
+    r.ok = runDialog(dialog) == QDialog::Accepted;
+    r.cancelled = !r.ok;
+    return r;
+}
+
+}  // namespace printing

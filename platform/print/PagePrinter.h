@@ -1,0 +1,82 @@
+#pragma once
+// Prints pages that a callback paints: order sheets, lab reports, the vital-sign chart, and
+// the pages of a document (DocumentPrinter prints through this class). The callback draws
+// page `page` (0-based) in page pixels, 96 to the inch with the origin at the paper's top
+// left, the painter already scaled to the printer. No message box is shown here: failures
+// come back in PrintResult ("请安装打印机！" when no printer can be had) for the caller to
+// show. Dialogs (print, preview) run through one runner that tests replace.
+//
+//   printing::PagePrinter p(QSizeF(210, 297), 1, [&](QPainter& painter, int, const QRectF&) {
+//       painter.drawImage(QPointF(0, 15), chart);
+//   });
+//   printing::PrintResult res = p.printWithDialog(this);
+//   if (!res.ok && !res.cancelled) showError(res.message);
+
+#include "platform/print/PrintRequest.h"
+
+#include <QRectF>
+#include <QSizeF>
+#include <functional>
+#include <vector>
+
+class QDialog;
+class QPainter;
+class QPrinter;
+class QWidget;
+
+namespace printing {
+
+class PagePrinter {
+public:
+    using PagePainter = std::function<void(QPainter& painter, int page, const QRectF& pageRect)>;
+    // Runs a modal dialog (print, preview) and returns its result code.
+    using DialogRunner = std::function<int(QDialog& dialog)>;
+
+    // paperMm: the sheet as laid out (a landscape sheet is wider than high); it is never turned.
+    PagePrinter(const QSizeF& paperMm, int pageCount, PagePainter painter);
+
+    QSizeF paperSizeMm() const { return m_paperMm; }
+    QSizeF pageSize() const;  // in page pixels
+    int pageCount() const { return m_pageCount; }
+
+    PrintResult print(const PrintRequest& request) const;
+    // The print dialog (all, current page, range, copies), preset from `defaults`.
+    PrintResult printWithDialog(QWidget* parent, const PrintRequest& defaults = {}) const;
+    // The print preview of every page; printing from it uses the dialog's printer.
+    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {}) const;
+
+    // Draws the pages of `request` on a printer that is already set up; the sheets put
+    // out, -1 when the printer gave up.
+    int render(QPrinter& printer, const PrintRequest& request) const;
+
+    // The print dialog alone, preset from `request` (a PageRange preset shows its range;
+    // `minPage` is the lowest page a range may name). On OK `request` holds the user's
+    // range and copies; false when cancelled.
+    bool chooseWithDialog(QWidget* parent, PrintRequest& request, int minPage = 1) const;
+    // One job made of several parts, each some pages of its printer; where it goes
+    // (printer, PDF file, title) and the paper come from the first part. Sheets of all
+    // parts count.
+    struct JobPart {
+        const PagePrinter* printer = nullptr;
+        PrintRequest pages;
+    };
+    static PrintResult printParts(const std::vector<JobPart>& parts);
+
+    static bool printerAvailable();
+    static QString noPrinterMessage();  // "请安装打印机！"
+    static void setDialogRunner(DialogRunner runner);  // empty: QDialog::exec
+    static int runDialog(QDialog& dialog);
+
+private:
+    bool setUp(QPrinter& printer, const PrintRequest& request) const;
+    // setUp for a dialog that needs no printer yet: a PDF printer stands in when none is installed.
+    void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;
+    std::vector<int> sheetsOf(const PrintRequest& request) const;
+    bool drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets, bool& first) const;
+
+    QSizeF m_paperMm;
+    int m_pageCount = 0;
+    PagePainter m_painter;
+};
+
+}  // namespace printing

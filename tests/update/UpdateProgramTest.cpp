@@ -1,0 +1,188 @@
+#include "platform/os/FileReplace.h"
+#include "tests/fixtures/SqlHelpers.h"
+#include "tests/fixtures/TestEnv.h"
+#include "tests/update/FakeProgram.h"
+#include "tests/update/UpdateTestBase.h"
+#include "update/ProgramSignature.h"
+#include "update/TForm1.h"
+#include "update/TUpdate_Base.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kInstalled = QStringLiteral("6.3.4.0");
+const QString kNewer = QStringLiteral("6.3.5.0");
+
+class UpdateProgram : public updatetest::UpdateTestBase {
+protected:
+    void SetUp() override {
+        UpdateTestBase::SetUp();
+        if (HasFatalFailure()) return;
+        image = updatetest::fakeProgram(kNewer, QByteArray(3 << 20, 'n'));   // several write chunks
+    }
+
+    mode_t mode(const QString& file) {
+        struct stat st {};
+        return ::stat(QFile::encodeName(file).constData(), &st) == 0 ? st.st_mode & 07777 : 0;
+    }
+
+    QByteArray image;
+};
+
+TEST_F(UpdateProgram, InstallsASignedImageWholeAndKeepsTheFileMode) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    const QByteArray old = install(QStringLiteral("emr"), kInstalled);
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("emr"))).constData(), 0750), 0);
+    publishSigned(0, kNewer, image);
+    // A running copy reads on from the file it was started from.
+    QFile running(path(QStringLiteral("emr")));
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+
+    TUpdate_Base updater;
+    ASSERT_TRUE(updater.CheckUpdates());
+    ASSERT_TRUE(updater.UpdateProgram(updater.Updates[0]));
+    EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == image);
+    EXPECT_EQ(mode(path(QStringLiteral("emr"))), mode_t(0750));
+    EXPECT_EQ(TUpdateInterface::ExeFileVersion(path(QStringLiteral("emr"))), kNewer);
+    EXPECT_TRUE(running.readAll() == old);
+    EXPECT_TRUE(strayFiles().isEmpty()) << qPrintable(strayFiles().join(' '));
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+TEST_F(UpdateProgram, AnythingUnverifiedOrAFailedWriteLeavesTheInstalledFileAsItWas) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    QByteArray otherPublic, otherSecret;
+    ASSERT_TRUE(ProgramSignature::MakeKeyPair(&otherPublic, &otherSecret));
+    QByteArray flipped = sign(image);
+    flipped[10] = char(flipped[10] ^ 0x01);
+    QByteArray tampered = image;
+    tampered[tampered.size() / 2] = 'x';
+    const QString keyFile = TUpdate_Base::PublicKeyFile();
+    const QByteArray key = fileBytes(keyFile);
+
+    const struct {
+        const char* name;
+        QByteArray published;          // the image in the row
+        QVariant signature;            // invalid: null
+        std::function<void()> before;  // after the check, before the update
+    } cases[] = {
+        {"bad signature", image, flipped, nullptr},
+        {"image changed after signing", tampered, sign(image), nullptr},
+        {"no signature", image, QVariant(), nullptr},
+        {"empty signature", image, QByteArray(""), nullptr},
+        {"signature of another key", image, ProgramSignature::Sign(image, otherSecret), nullptr},
+        {"no public key file", image, sign(image), [&] { QFile::remove(keyFile); }},
+        {"public key file of another key", image, sign(image),
+         [&] {
+             QFile::remove(keyFile);
+             ProgramSignature::WriteKey(keyFile, otherPublic, false);
+         }},
+        {"empty image", QByteArray(""), sign(QByteArray("")), nullptr},
+        {"no image", QByteArray(), QVariant(), nullptr},
+        {"a write failing part-way", image, sign(image), [] { os::failFileWritesAfterForTesting(1 << 20); }},
+        {"a write failing at once", image, sign(image), [] { os::failFileWritesAfterForTesting(0); }},
+        {"the row made older since the check", image, sign(image),
+         [&] { fixtures::runSql(*db, {QStringLiteral("update ver set ver = '6.3.4.0'")}); }},
+        {"the row gone since the check", image, sign(image),
+         [&] { fixtures::runSql(*db, {QStringLiteral("delete from ver")}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fixtures::runSql(*db, {QStringLiteral("delete from ver")}));
+        QFile::remove(keyFile);
+        {
+            QFile k(keyFile);
+            ASSERT_TRUE(k.open(QIODevice::WriteOnly));
+            k.write(key);
+        }
+        const QByteArray old = install(QStringLiteral("emr"), kInstalled);
+        publish(0, kNewer, c.published, c.signature);
+
+        TForm1 form;
+        form.tmr1Timer();
+        ASSERT_EQ(form.Memo1->toPlainText().count(QLatin1Char('\n')), 1) << "checked and listed";
+        if (c.before) c.before();
+        form.Button1Click();
+        os::failFileWritesAfterForTesting(-1);
+        const QStringList memo = form.Memo1->toPlainText().split(QLatin1Char('\n'));
+        EXPECT_EQ(memo.value(3), QStringLiteral("更新") + path(QStringLiteral("emr")) + QStringLiteral("失败!"));
+        EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == old);
+        EXPECT_EQ(mode(path(QStringLiteral("emr"))), mode_t(0755));
+        EXPECT_TRUE(strayFiles().isEmpty()) << qPrintable(strayFiles().join(' '));
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    }
+}
+
+TEST_F(UpdateProgram, AReadOnlyFolderLeavesTheInstalledFileAsItWas) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    if (::geteuid() == 0) GTEST_SKIP() << "the super-user writes into a read-only folder";
+    const QByteArray old = install(QStringLiteral("emr"), kInstalled);
+    publishSigned(0, kNewer, image);
+    TUpdate_Base updater;
+    ASSERT_TRUE(updater.CheckUpdates());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    EXPECT_FALSE(updater.UpdateProgram(updater.Updates[0]));
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
+    EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == old);
+}
+
+TEST_F(UpdateProgram, AProgramGoneSinceTheCheckFailsAtOnce) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    install(QStringLiteral("emr"), kInstalled);
+    publishSigned(0, kNewer, image);
+    TUpdate_Base updater;
+    ASSERT_TRUE(updater.CheckUpdates());
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("emr"))));
+    EXPECT_FALSE(updater.UpdateProgram(updater.Updates[0]));
+    EXPECT_TRUE(boxes.shown().isEmpty()) << "no box that asks to close a program that is not there";
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("emr"))));
+}
+
+TEST_F(UpdateProgram, ARunningProgramIsReplacedOnceTheUserHasClosedIt) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    const QString helper = QCoreApplication::applicationDirPath() + QStringLiteral("/update_running_program");
+    ASSERT_TRUE(QFile::copy(helper, path(QStringLiteral("emr"))));
+    publishSigned(0, kNewer, image);
+    QProcess running;
+    running.start(path(QStringLiteral("emr")), {});
+    ASSERT_TRUE(running.waitForStarted());
+
+    TUpdate_Base updater;
+    ASSERT_TRUE(updater.CheckUpdates());
+    EXPECT_EQ(updater.Updates[0].Version, QStringLiteral("1.0.0.0"));
+    EXPECT_TRUE(TUpdateInterface::IsFileLocked(path(QStringLiteral("emr"))));
+    int asked = 0;
+    boxes.setAnswerer([&](ui::BoxRequest&) {
+        // First "重试" while it still runs, then the user closes it and tries again.
+        if (++asked == 2) {
+            running.kill();
+            running.waitForFinished();
+        }
+        return int(ui::Retry);
+    });
+    EXPECT_TRUE(updater.UpdateProgram(updater.Updates[0]));
+    ASSERT_EQ(boxes.shown().size(), 2);
+    const ui::BoxRequest& box = boxes.shown()[0];
+    EXPECT_EQ(box.kind, ui::BoxKind::RetryCancel);
+    EXPECT_EQ(box.caption, QStringLiteral("提示"));
+    EXPECT_EQ(box.text, QStringLiteral("请关闭emr后重试!"));
+    EXPECT_EQ(box.icon, ui::BoxIcon::Critical);
+    ASSERT_EQ(box.buttons.size(), 2);
+    EXPECT_EQ(box.buttons[0].text, QStringLiteral("重试"));
+    EXPECT_EQ(box.buttons[1].text, QStringLiteral("取消"));
+    EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == image);
+}
+
+}  // namespace
