@@ -42,9 +42,11 @@ QString fold(const QString& name) { return name.toCaseFolded(); }
 
 QStringList splitLines(QByteArray data) {
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    QString text = QString::fromUtf8(data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList list = text.split(QLatin1Char('\n'));
+    // Line by line: replacing every "\r\n" of a large file first moves its tail again and
+    // again (seconds for 40 MB).
+    QStringList list = QString::fromUtf8(data).split(QLatin1Char('\n'));
+    for (QString& line : list)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
     return list;
 }

@@ -5,6 +5,7 @@
 #include <QTimeZone>
 #include <atomic>
 #include <ctime>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -293,17 +294,24 @@ TEST_P(DbQueryTest, TwoWritersThatReadFirstBothSucceed) {
     makePatients();
     constexpr int kSaves = 400;
     std::atomic<int> failures{0};
+    std::mutex errorsLock;
+    QStringList errors;
+    auto failed = [&](const QString& error) {
+        ++failures;
+        const std::lock_guard<std::mutex> hold(errorsLock);
+        errors << error;
+    };
     std::vector<std::thread> writers;
     for (int t = 0; t < 2; ++t)
         writers.emplace_back([&, t] {
             db::Connection own;
             if (!own.open(params)) {
-                ++failures;
+                failed(own.lastError());
                 return;
             }
             for (int i = 0; i < kSaves; ++i) {
                 if (!own.beginWriting()) {
-                    ++failures;
+                    failed(QStringLiteral("begin: ") + own.lastError());
                     continue;
                 }
                 const QString name = QStringLiteral("写者%1-%2").arg(t).arg(i);
@@ -313,13 +321,15 @@ TEST_P(DbQueryTest, TwoWritersThatReadFirstBothSucceed) {
                 db::Query insert(&own);
                 insert.setSql(QStringLiteral("insert into EMR_BR (XM, NL) values (?, ?)"));
                 insert.setValues({name, i});
-                if (find.open() && insert.exec() && own.commit()) continue;
+                const bool found = find.open();
+                find.close();
+                if (found && insert.exec() && own.commit()) continue;
+                failed(find.lastError() + insert.lastError() + own.lastError());
                 own.rollback();
-                ++failures;
             }
         });
     for (std::thread& w : writers) w.join();
-    EXPECT_EQ(failures.load(), 0);
+    EXPECT_EQ(failures.load(), 0) << qPrintable(errors.join(QLatin1Char('|')));
     EXPECT_EQ(count(QStringLiteral("EMR_BR")), 2 * kSaves);
 }
 
