@@ -100,7 +100,8 @@ void Backup::run() {
         qApp,
         [ok] {
             ui::MessageBox::platform(QGuiApplication::applicationDisplayName(),
-                                     ok ? QStringLiteral("操作成功") : QStringLiteral("操作失败"));
+                                     ok ? QStringLiteral("操作成功") : QStringLiteral("操作失败"),
+                                     ok ? ui::BoxIcon::Information : ui::BoxIcon::Warning);
         },
         Qt::BlockingQueuedConnection);
 }

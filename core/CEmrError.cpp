@@ -4,6 +4,10 @@
 
 void CEmrError::ShowError(const QString& caption, const QString& text) const { ui::MessageBox::error(caption, text); }
 
+void CEmrError::ShowInfo(const QString& caption, const QString& text) const {
+    ui::MessageBox::information(caption, text);
+}
+
 bool CEmrError::Confirm(const QString& caption, const QString& text) const { return ui::MessageBox::yesNo(caption, text); }
 
 int CEmrError::AskYesNoAll(const QString& caption, const QString& text) const {

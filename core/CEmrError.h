@@ -7,6 +7,8 @@
 class CEmrError {
 public:
     void ShowError(const QString& caption, const QString& text) const;
+    // A success or notice: the same box with the information icon instead of the warning.
+    void ShowInfo(const QString& caption, const QString& text) const;
     bool Confirm(const QString& caption, const QString& text) const;
     // "是"/"否"/"全部": replace one existing item or all of them.
     int AskYesNoAll(const QString& caption, const QString& text) const;

@@ -1,8 +1,10 @@
 #include "core/TDMod.h"
 
 #include "core/ConfigManage.h"
+#include "core/OutsideConnection.h"
 #include "core/TAccessDateBase.h"
 #include "core/TSqlDateBase.h"
+#include "core/TreeIcons.h"
 #include "platform/os/Guid.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/os/SingleInstanceLock.h"
@@ -11,6 +13,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QSysInfo>
@@ -40,6 +43,7 @@ TDMod::Options earlierForm(int productNo, const QString& version, const TDataBas
     o.readCardReader = true;
     o.readHospitalName = readHospitalName;
     o.writeHospitalNameAtEnd = writeHospitalNameAtEnd;
+    o.startDatabaseRunner = true;
     o.personSource = CPerson::Source::UserView;
     o.database = database;
     return o;
@@ -61,6 +65,7 @@ TDMod::Options TDMod::Options::Administration() {
 
 TDMod::TDMod(Options options) : person(options.personSource), options_(std::move(options)) {
     ProductNo = options_.productNo;
+    if (options_.startDatabaseRunner) startDatabaseRunner();
     SkinFile = os::programFile(QStringLiteral("EmrSui.ssk"));
     if (options_.readCardReader) {
         const TIniFile* ini = ConfigManage::IniFile();
@@ -111,6 +116,19 @@ bool TDMod::DataModuleCreate() {
     return true;
 }
 
+void TDMod::startDatabaseRunner() {
+    {
+        // A runner that holds its lock is up; the probe lets go at once.
+        os::SingleInstanceLock probe(RunnerLockName());
+        if (!probe.tryLock()) return;
+    }
+    // Not awaited and not reported, whatever the database kind: a missing runner is fine.
+    if (options_.startProgram)
+        options_.startProgram(RunnerProgram());
+    else
+        QProcess::startDetached(os::programFile(RunnerProgram()), {}, os::programFolder());
+}
+
 bool TDMod::singleCopyRefused() {
     db::Query q;
     int runOne = 0;
@@ -126,11 +144,11 @@ bool TDMod::singleCopyRefused() {
 
 bool TDMod::connectHis() {
     const ConfigManage* config = ConfigManage::Instance();
-    ADoCon_Interface.close();
-    if (ADoCon_Interface.open(
-            TDataBase::ServerParams(config->Server_s, config->Database_s, config->User_s, config->Password_s)))
+    QString error;
+    if (OutsideConnection::Open(ADoCon_Interface, config->Server_s, config->Database_s, config->User_s,
+                                config->Password_s, &error))
         return true;
-    platformBox(ADoCon_Interface.lastError());
+    platformBox(error);
     return false;
 }
 
@@ -139,7 +157,7 @@ void TDMod::DataModuleDestroy() {
     destroyed_ = true;
     if (db && options_.writeHospitalNameAtEnd && db->MainConnection.isOpen() &&
         db->TableExists(QStringLiteral("EMR_HOSPITALSET")))
-        SetHospitalName(HospitalName);
+        storeHospitalNameIfNone();
     db.reset();
     ADoCon_Interface.close();
     ADO_Acs.close();
@@ -186,7 +204,19 @@ bool TDMod::SetHospitalName(const QString& name) {
     return true;
 }
 
+void TDMod::storeHospitalNameIfNone() {
+    // Only an empty table gets the name read at start: a name the administrator stored
+    // meanwhile must not be overwritten with the old one.
+    db::Query q;
+    bool ok = false;
+    db->Query(q, QStringLiteral("select count(*) as n from EMR_HOSPITALSET"), true, {}, &ok);
+    if (!ok || q.field(QStringLiteral("n")).toInt() > 0) return;
+    db->Query(q, QStringLiteral("insert into EMR_HOSPITALSET (hospital) values (?)"), false, {HospitalName.isNull() ? QStringLiteral("") : HospitalName}, &ok);
+}
+
 QString TDMod::NewGuid() { return os::newGuid(); }
+
+void TDMod::SetTreeStateIcons(QTreeWidget* tree) { TreeIcons::SetTreeStateIcons(tree); }
 
 void TDMod::CalcAge(const QDateTime& birth, int& years, int& months, int& days, bool yearsOnly) {
     CalcAge(birth.date(), QDate::currentDate(), years, months, days, yearsOnly);

@@ -19,6 +19,7 @@
 #include <functional>
 #include <memory>
 
+class QTreeWidget;
 class QWidget;
 namespace os {
 class SingleInstanceLock;
@@ -36,7 +37,12 @@ public:
         bool endOnConnectFailure = true;     // otherwise the reason is shown and start goes on
         bool readCardReader = false;         // comcard/ComCard/Option Free keys
         bool readHospitalName = false;       // at start, when EMR_HOSPITALSET exists
+        // At the end the name goes into an empty EMR_HOSPITALSET (a stored one is left).
         bool writeHospitalNameAtEnd = false;
+        // The local database runner is started at construction unless its lock is held.
+        bool startDatabaseRunner = false;
+        // Starts a program of the program folder without waiting (tests replace it).
+        std::function<bool(const QString& program)> startProgram;
         CPerson::Source personSource = CPerson::Source::UserTable;
         TDataBase::Options database = TDataBase::Options::Doctor();
         // The last step of the start-up: the login form, shown modally.
@@ -76,6 +82,12 @@ public:
     QString GetHospitalName();
     bool SetHospitalName(const QString& name);
     static QString NewGuid();
+    // The runner's single-running lock and its program, in the program folder.
+    static QString RunnerLockName() { return QStringLiteral("MSSQL2000"); }
+    static QString RunnerProgram() { return QStringLiteral("SqlServer2000Sp4/MSSQL2000"); }
+    // Level 0 gets state image 11, level 1 state image 8, deeper levels selected image 0
+    // (of the image list TreeIcons::ico16).
+    static void SetTreeStateIcons(QTreeWidget* tree);
     static void CalcAge(const QDateTime& birth, int& years, int& months, int& days, bool yearsOnly);
     static void CalcAge(const QDate& birth, const QDate& today, int& years, int& months, int& days, bool yearsOnly);
     // The next counter of `digits` digits (zero-padded, never cut), one above the largest
@@ -113,6 +125,8 @@ public:
     int Free = 0;
 
 private:
+    void startDatabaseRunner();
+    void storeHospitalNameIfNone();
     bool connectHis();
     bool singleCopyRefused();
 

@@ -210,7 +210,9 @@ void TDialectDataBase::OpenPatientDocuments(db::Query& query, const QString& zyh
             return;
         }
         const QVariantList values = stay ? QVariantList{zyh, count} : QVariantList{zyh};
-        Query(query, documentRows(table, templateSetMode, stay) + QStringLiteral(" order by Y.sort"), true, values);
+        // The record number keeps records of one category in a fixed order on both engines.
+        Query(query, documentRows(table, templateSetMode, stay) + QStringLiteral(" order by Y.sort, D.bh"), true,
+              values);
         return;
     }
     }

@@ -109,7 +109,7 @@ void TF_AQGZKL::suiButton1Click() {
         return;
     }
     if (!storePassword(suiEdit3->text())) return;
-    CEmrError().ShowError(QStringLiteral("提示："), options_.successText);
+    CEmrError().ShowInfo(QStringLiteral("提示："), options_.successText);
     done(1);
 }
 
@@ -117,5 +117,5 @@ void TF_AQGZKL::suiButton2Click() { reject(); }
 
 void TF_AQGZKL::suiButton3Click() {
     if (!storePassword(QString())) return;
-    CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("清空口令成功！"));
+    CEmrError().ShowInfo(QStringLiteral("提示："), QStringLiteral("清空口令成功！"));
 }

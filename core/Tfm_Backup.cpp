@@ -223,7 +223,7 @@ void Tfm_Backup::btn2Click() {
                     {Edit_path->text().trimmed(), autobackuptype->text().toInt() * unitDays_,
                      QDateTime(QDate::currentDate(), QTime(0, 0))},
                     &ok);
-    if (ok) dmod_.ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("自动备份设置成功！"));
+    if (ok) dmod_.ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("自动备份设置成功！"));
 }
 
 void Tfm_Backup::startCopy(const QString& source, const QString& destination) {

@@ -28,6 +28,11 @@ Tfm_emrinfo::Tfm_emrinfo(QWidget* owner) : QDialog(owner), network_(new QNetwork
     navigate(WebSettings::NewsPage());
 }
 
+bool Tfm_emrinfo::HasNewsPage() {
+    const QString address = WebSettings::NewsPage();
+    return !address.isEmpty() && QUrl(address).isValid();
+}
+
 void Tfm_emrinfo::CheckBoxClick() {
     ConfigManage::IniFile()->WriteBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"),
                                        !CheckBox->isChecked());
@@ -35,10 +40,7 @@ void Tfm_emrinfo::CheckBoxClick() {
 
 void Tfm_emrinfo::navigate(const QString& address) {
     const QUrl url(address);
-    if (address.isEmpty() || !url.isValid()) {
-        CppWebBrowser->setHtml(QStringLiteral("<p align=center>未设置资讯页面地址。</p>"));
-        return;
-    }
+    if (address.isEmpty() || !url.isValid()) return;
     QNetworkReply* reply = network_->get(QNetworkRequest(url));
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         reply->deleteLater();

@@ -14,6 +14,8 @@ public:
     explicit Tfm_emrinfo(QWidget* owner = nullptr);
 
     void CheckBoxClick();
+    // Whether a news page address is set (section [Web]); without one the window is not opened.
+    static bool HasNewsPage();
 
     QTextBrowser* CppWebBrowser;
     QCheckBox* CheckBox;   // hidden until the caller shows it

@@ -318,6 +318,9 @@ void Tfm_login::bu_okClick() {
         EmrRz->SetModule(QStringLiteral("主窗体"));
         EmrRz->WriteLog(QStringLiteral("退出"), QStringLiteral("退出主窗体"), DMod->person.XM, DMod->person.GZKH);
     }
+    // The next login asks for the password again; the card stays for the same user.
+    ed_gzkl->clear();
+    ed_gzkl->setFocus();
     centre();
 }
 

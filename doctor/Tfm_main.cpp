@@ -9,8 +9,10 @@
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "shell/TMenuControl.h"
+#include "shell/WorkstationStatusBar.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "editor/Tfm_Edit.h"
+#include "patients/PatientActions.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/os/CopyDataServer.h"
 #include "platform/ui/NoticeWindow.h"
@@ -31,6 +33,7 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
+#include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,7 +177,12 @@ void Tfm_main::buildLeftPanel() {
     auto* column = static_cast<QVBoxLayout*>(AdvToolPanel2->layout());
     RecordTree = new PatientRecordTree(AdvToolPanel2);
     RecordTree->setObjectName(QStringLiteral("RecordTree"));
-    connect(RecordTree, &PatientRecordTree::ShowRecordPage, this, [this] { nb_main->setCurrentIndex(1); });
+    connect(RecordTree, &PatientRecordTree::ShowRecordPage, this, [this] {
+        nb_main->setCurrentIndex(1);
+        // Typing goes into the record, not into the first box of the editor's tool bars.
+        if (edit_) edit_->FocusActivePage();
+    });
+    RecordTree->SetChartWeekOpener([this](int week) { OpenChartWeek(week); });
     column->addWidget(RecordTree, 1);
     spnl1 = new PatientPanel(AdvToolPanel2);
     spnl1->setObjectName(QStringLiteral("spnl1"));
@@ -239,32 +247,13 @@ void Tfm_main::buildRightPanels() {
 }
 
 void Tfm_main::buildStatusBar() {
-    RzStatusBar = new QStatusBar(this);
+    auto* bar = new WorkstationStatusBar(this);
+    RzStatusBar = bar;
     RzStatusBar->setObjectName(QStringLiteral("RzStatusBar"));
-    RzStatusBar->setSizeGripEnabled(false);
-    const auto pane = [this](const char* name) {
-        auto* label = new QLabel(RzStatusBar);
-        label->setObjectName(QLatin1String(name));
-        return label;
-    };
-    RzStatusPane1 = pane("RzStatusPane1");
-    RzStatusPane2 = pane("RzStatusPane2");
-    RzStatusPane2->setText(QStringLiteral("系统时间:"));
-    RzClockStatus1 = pane("RzClockStatus1");
-    RzStatusPane3 = pane("RzStatusPane3");
-    RzStatusBar->addWidget(RzStatusPane1, 2);
-    RzStatusBar->addWidget(RzStatusPane2);
-    RzStatusBar->addWidget(RzClockStatus1, 1);
-    RzStatusBar->addWidget(RzStatusPane3, 1);
-    clock_ = new QTimer(this);
-    clock_->setInterval(1000);
-    connect(clock_, &QTimer::timeout, this, &Tfm_main::tick);
-    tick();
-    clock_->start();
-}
-
-void Tfm_main::tick() {
-    RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    RzStatusPane1 = bar->RzStatusPane1;
+    RzStatusPane2 = bar->RzStatusPane2;
+    RzClockStatus1 = bar->RzClockStatus1;
+    RzStatusPane3 = bar->RzStatusPane3;
 }
 
 void Tfm_main::FormCreate() {
@@ -277,8 +266,7 @@ void Tfm_main::FormCreate() {
     resize(1024, 737);
     setWindowState(windowState() | Qt::WindowMaximized);
     if (DMod)
-        RzStatusPane1->setText(QStringLiteral("工作人员:") + DMod->person.XM + QStringLiteral("  工作科室:") +
-                               DMod->person.ksmc);
+        RzStatusPane1->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     ShowPatientInfo();
     spnl1->FillCaptions();
 
@@ -306,7 +294,10 @@ void Tfm_main::showEvent(QShowEvent* e) {
 }
 
 void Tfm_main::FormShow() {
-    brList_ = new Tfm_BrList(Pl_BrList, this);
+    BrListOptions listOptions = BrListOptions::Doctor();
+    listOptions.checkPower = CheckPowerOrAuthorise;
+    brList_ = new Tfm_BrList(Pl_BrList, this, listOptions);
+    new PatientActions(brList_);
     brList_->setObjectName(QStringLiteral("fm_BrList"));
     Pl_BrList->layout()->addWidget(brList_);
     brList_->show();
@@ -318,13 +309,24 @@ void Tfm_main::FormShow() {
     RecordTree->SetMainWindowHandle(this);
     nb_main->setCurrentIndex(0);
 
-    if (DMod && DMod->ConKind == 2 &&
+    // Without a news address there is nothing to show.
+    if (DMod && DMod->ConKind == 2 && Tfm_emrinfo::HasNewsPage() &&
         ConfigManage::IniFile()->ReadBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), true)) {
         newsOpenedAtStart_ = true;
-        news_ = new Tfm_emrinfo(nullptr);
-        news_->setWindowFlag(Qt::WindowStaysOnTopHint);
+        // A window of its own beside this one, but owned by it: this window runs modally,
+        // and Qt blocks the input of every window it does not own (its close button, its
+        // box and Escape did nothing). Not kept on top, or it covers this window's dialogs.
+        // Shown once this window's modal run has begun: shown now, while only the login
+        // form is modal, it would stay blocked by that form.
+        news_ = new Tfm_emrinfo(this);
         news_->CheckBox->setVisible(true);
-        news_->show();
+        QTimer::singleShot(0, news_, [this] {
+            news_->winId();
+            if (QWindow* own = windowHandle()) news_->windowHandle()->setTransientParent(own);
+            news_->show();
+            news_->raise();
+            news_->activateWindow();
+        });
     }
 }
 
@@ -340,9 +342,14 @@ void Tfm_main::FormClose() {
 }
 
 bool Tfm_main::mayClose() {
+    // Unsaved records first, new ones too: the question below knows only whether a record
+    // was opened from the tree, and its 是 would drop the edits.
+    if (edit_ && !edit_->ConfirmUnsavedOnExit()) return false;
     if (!DMod || !DMod->RecordPageOpen) return true;
     return DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("病例是否已保存?"));
 }
+
+void Tfm_main::reject() { close(); }
 
 void Tfm_main::btn_CloseClick() {
     if (!mayClose()) return;

@@ -49,12 +49,16 @@ public:
     void FormCreate();
     void FormShow();
     void FormClose();
+    // Whatever ends the modal run (a logout back to the login form) closes as the frame does.
+    void reject() override;
 
     // --- the record tree and the patient panel ---
     void LoadRecordTree();
     void ShowPatientInfo();
     void SelectRecordNode(const QString& recordNumber);
     void SelectPatientByBarcode(const QString& barcode);
+    // A chart week node: the chart window on that week, view-only, modal.
+    void OpenChartWeek(int week);
     // The text of a barcode request; dwData is ignored.
     void BarcodeRequested(const QByteArray& data);
 
@@ -182,15 +186,13 @@ private:
     // A dialog whose form is not part of this build yet.
     void notInstalled(const QString& feature);
     bool patientChosen();
-    // The record-opened question before closing; true when the window may close.
+    // The unsaved-records question, then the record-opened one; true when the window may close.
     bool mayClose();
-    void tick();
 
     Tfm_BrList* brList_ = nullptr;
     Tfm_Edit* edit_ = nullptr;
     std::unique_ptr<TMenuControl> menuControl_;
     os::CopyDataServer* barcodeServer_ = nullptr;
-    QTimer* clock_ = nullptr;
     Tfm_emrinfo* news_ = nullptr;   // no owner: a window of its own
     MessageService messageService_ = &Tfm_main::AskMessageService;
     bool shown_ = false;

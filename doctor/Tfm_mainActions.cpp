@@ -2,6 +2,7 @@
 
 #include "doctor/Tfm_main.h"
 
+#include "chart/Tfm_twd.h"
 #include "core/Backup.h"
 #include "core/TDMod.h"
 #include "core/TF_AQGZKL.h"
@@ -12,6 +13,8 @@
 #include "doctor/Tfm_emrinfo.h"
 #include "doctor/Tfm_login.h"
 #include "doctor/WebSettings.h"
+#include "editor/Tfm_BaseMbEdt.h"
+#include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/MessageBox.h"
 #include "references/Tfm_ICD10.h"
@@ -21,7 +24,9 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 
 void Tfm_main::connectActions() {
     const std::pair<QAction*, void (Tfm_main::*)()> handlers[] = {
@@ -55,7 +60,10 @@ void Tfm_main::btn_brlbClick() {
     if (brList_) brList_->RefreshList();
 }
 
-void Tfm_main::btn_mbglClick() { notInstalled(QStringLiteral("模板管理")); }
+void Tfm_main::btn_mbglClick() {
+    Tfm_BaseMbEdt form(nullptr);
+    form.exec();
+}
 
 void Tfm_main::btn_datagroupClick() {
     Tfm_datagroupdaocr form(this);
@@ -64,7 +72,10 @@ void Tfm_main::btn_datagroupClick() {
 
 void Tfm_main::btn_yzClick() {
     if (!patientChosen()) return;
-    notInstalled(QStringLiteral("医嘱"));
+    bool numeric = false;
+    const int count = DMod->RuYuanCount.toInt(&numeric);
+    Tfm_YiZhu form(this, numeric ? count : 1, DMod->ZhuYuanNo);
+    form.exec();
 }
 
 void Tfm_main::btn_zmbClick() { notInstalled(QStringLiteral("子模板库")); }
@@ -74,7 +85,7 @@ void Tfm_main::btn_gztxClick() { notInstalled(QStringLiteral("工作提醒")); }
 void Tfm_main::btn_ckbgClick() { notInstalled(QStringLiteral("检验检查报告")); }
 
 void Tfm_main::btn_emrinfoClick() {
-    if (!news_) news_ = new Tfm_emrinfo(nullptr);
+    if (!news_) news_ = new Tfm_emrinfo(this);
     news_->CheckBox->setVisible(false);
     news_->exec();
 }
@@ -152,4 +163,17 @@ void Tfm_main::Button1Click() {
         if (!content.isEmpty()) ShowPopupMessage(content);
     } catch (...) {
     }
+}
+
+void Tfm_main::OpenChartWeek(int week) {
+    bool numeric = false;
+    int count = DMod->RuYuanCount.toInt(&numeric);
+    if (!numeric) count = 1;
+    // The doctor views and prints the chart; the nurses enter it.
+    Tfm_twd chart(this, this, DMod->ZhuYuanNo, count);
+    chart.SelectPage(week);
+    chart.suiButton1->setEnabled(false);
+    chart.suiButton4->setEnabled(false);
+    chart.CheckBox1->setEnabled(false);
+    chart.exec();
 }

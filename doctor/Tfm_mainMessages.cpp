@@ -5,6 +5,7 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "shell/BarcodeRequest.h"
+#include "shell/StaySelection.h"
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "platform/ui/ToolPanelTab.h"
@@ -81,17 +82,7 @@ void Tfm_main::SelectRecordNode(const QString& recordNumber) { RecordTree->Selec
 void Tfm_main::BarcodeRequested(const QByteArray& data) { SelectPatientByBarcode(BarcodeRequest::Text(data)); }
 
 void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
-    if (!DMod || !DMod->db) return;
-    db::Query q;
-    DMod->db->OpenPatientByBarcode(q, barcode);
-    // No stay of that barcode (or a failed query, already shown): the patient stays.
-    if (!q.isOpen() || q.isEmpty()) return;
-    q.first();
-    DMod->ZhuYuanNo = q.field(QStringLiteral("ZhuYuanNo")).toString();
-    DMod->PeopleName = q.field(QStringLiteral("PeopleName")).toString();
-    DMod->RuYuanCount = q.field(QStringLiteral("RuYuanCount")).toString();
-    DMod->Sex = q.field(QStringLiteral("Sex")).toString();
-    DMod->GuiDang = q.field(QStringLiteral("GuiDang")).toBool();
+    if (!StaySelection::ByBarcode(barcode)) return;
     LoadRecordTree();
     ShowPatientInfo();
 }

@@ -1,6 +1,6 @@
-// emr-barcode CODE: makes the patient of that barcode current in this user's running
-// doctor workstation. Exit code 0 when the workstation handled it, 1 when none answered,
-// 2 for a wrong call.
+// emr-barcode [--program caredesk] CODE: makes the patient of that barcode current in this
+// user's running workstation (the doctor workstation emr unless another is named). Exit
+// code 0 when the workstation handled it, 1 when none answered, 2 for a wrong call.
 
 #include "shell/BarcodeRequest.h"
 
@@ -10,13 +10,19 @@
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments();
-    if (arguments.size() != 2) {
-        std::fprintf(stderr, "usage: emr-barcode CODE\n");
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    QString program = QStringLiteral("emr");
+    if (arguments.size() == 3 && arguments.at(0) == QStringLiteral("--program")) {
+        program = arguments.at(1);
+        arguments = arguments.mid(2);
+    }
+    const bool knownProgram = program == QStringLiteral("emr") || program == QStringLiteral("caredesk");
+    if (arguments.size() != 1 || !knownProgram) {
+        std::fprintf(stderr, "usage: emr-barcode [--program emr|caredesk] CODE\n");
         return 2;
     }
-    if (!BarcodeRequest::Send(arguments.at(1))) {
-        std::fprintf(stderr, "emr-barcode: no doctor workstation of this user answered\n");
+    if (!BarcodeRequest::Send(arguments.at(0), program)) {
+        std::fprintf(stderr, "emr-barcode: no %s workstation of this user answered\n", qPrintable(program));
         return 1;
     }
     return 0;

@@ -6,6 +6,9 @@
 #include "core/TLog.h"
 #include "core/TUISet.h"
 #include "doctor/Tfm_login.h"
+#include "editor/CEmr.h"
+#include "editor/TF_PictureProcc.h"
+#include "platform/ui/Translations.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -36,7 +39,9 @@ int main(int argc, char** argv) {
 
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
+    ui::LoadQtTranslations();
     TUISet::SetStyleNumber(TUISet::Doctor);
+    CEmr::SetPictureProcessor(&TF_PictureProcc::Process);
     // The start check: the login form closes as soon as it is up.
     const bool checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
 

@@ -26,7 +26,7 @@ QVariant number(const QString& text) {
 
 }  // namespace
 
-void TDoc::ShowSaved() { DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("保存成功！")); }
+void TDoc::ShowSaved() { DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功！")); }
 
 // --- templates ---
 
@@ -154,6 +154,7 @@ bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMe
             return false;
         }
         w.values.append({QStringLiteral("ZHXGRQ"), now});
+        w.values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
     }
     w.values.append({QStringLiteral("BLNR"), body});
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
@@ -202,6 +203,12 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
             return fail();
         }
         w.values.append({QStringLiteral("ZHXGRQ"), now});
+        w.values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
+        // Who made the record and when: only a new row gets them; a replaced record keeps its own.
+        if (!replace) {
+            w.values.append({QStringLiteral("CJR"), DMod->person.XM});
+            w.values.append({QStringLiteral("CJRQ"), now});
+        }
     }
     w.values.append({QStringLiteral("BLNR"), body});
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});

@@ -180,7 +180,7 @@ void Tfm_datagroupdaocr::btn_dcClick() {
     if (target.isEmpty()) return;
     for (QTreeWidgetItem* row : checkedRows())
         if (!exportRow(row->text(0), target)) return;
-    errorBox(QStringLiteral("提示："), QStringLiteral("导出成功！"));
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("导出成功！"));
 }
 
 bool Tfm_datagroupdaocr::exportRow(const QString& name, const QString& folder) {
@@ -236,7 +236,7 @@ void Tfm_datagroupdaocr::btn_drClick() {
         if (result == Imported::Failed) return;
         if (result == Imported::Stored) ++stored;
     }
-    if (stored > 0) errorBox(QStringLiteral("提示："), QStringLiteral("导入成功！"));
+    if (stored > 0) DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("导入成功！"));
     refreshOwner();
 }
 
@@ -310,6 +310,6 @@ void Tfm_datagroupdaocr::btn_delClick() {
         log(QStringLiteral("删除"), row->text(0));
         delete row;
     }
-    errorBox(QStringLiteral("提示："), QStringLiteral("删除成功！"));
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("删除成功！"));
     refreshOwner();
 }

@@ -2,13 +2,13 @@
 
 #include "core/TDMod.h"
 #include "core/TDateXML.h"
+#include "design/Tfm_MdSx.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Editing.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/StoredForm.h"
-#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -45,11 +45,21 @@ CEmr::Options CEmr::Options::Doctor() { return {}; }
 CEmr::Options CEmr::Options::Nurse() {
     Options o;
     o.departmentsUnderSpecialtyRoot = true;
+    o.templateProperties = Tfm_MdSx::Options::Nurse();
     return o;
 }
 
-CEmr::Options CEmr::Options::RecordsOffice() { return Nurse(); }
-CEmr::Options CEmr::Options::Administration() { return Nurse(); }
+CEmr::Options CEmr::Options::RecordsOffice() {
+    Options o = Nurse();
+    o.templateProperties = Tfm_MdSx::Options::RecordsOffice();
+    return o;
+}
+
+CEmr::Options CEmr::Options::Administration() {
+    Options o = Nurse();
+    o.templateProperties = Tfm_MdSx::Options::Administration();
+    return o;
+}
 
 CEmr::CEmr(const Options& options) : options_(options) {}
 
@@ -140,7 +150,7 @@ bool CEmr::SaveAsTemplate(richtext::PageView& editor, const QString& categoryNo,
     TDataBase* dbo = database();
     if (!dbo) return false;
     QString gsbh;
-    const bool accepted = properties_ ? properties_(categoryNo, gsbh) : newTemplateRow(categoryNo, gsbh);
+    const bool accepted = properties_ ? properties_(categoryNo, gsbh) : propertiesDialog(gsbh);
     if (!accepted || gsbh.trimmed().isEmpty()) return false;
     newNumber = gsbh;
 
@@ -157,52 +167,15 @@ bool CEmr::SaveAsTemplate(richtext::PageView& editor, const QString& categoryNo,
         return false;
     }
     editor.setModified(false);
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("保存成功！"));
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功！"));
     return true;
 }
 
-// Stands in for the template properties dialog: the name is asked, the page becomes a
-// personal template of the caller's category written by the current user.
-bool CEmr::newTemplateRow(const QString& categoryNo, QString& gsbh) {
-    TDataBase* dbo = database();
-    QString name;
-    for (;;) {
-        if (!ui::MessageBox::input(QStringLiteral("模板属性"), QStringLiteral("请输入模板名称:"), name)) return false;
-        name = name.trimmed();
-        if (name.isEmpty()) {
-            DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("模板名称不能为空！"));
-            continue;
-        }
-        db::Query same;
-        bool ok = false;
-        const int n = dbo->Query(same, QStringLiteral("select GSBH from Emr_BlGSNew where GsMc = ? and YWHDNO = ?"), true,
-                                 {name, categoryNo}, &ok);
-        if (!ok) return false;
-        if (n > 0) {
-            DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("模板名称已存在!"));
-            continue;
-        }
-        break;
-    }
-    db::Query q;
-    bool ok = false;
-    dbo->Query(q, QStringLiteral("select * from Emr_BlGSNew where 1 = 2"), true, {}, &ok);
-    if (!ok) return false;
-    const QList<QPair<QString, QVariant>> values = {
-        {QStringLiteral("GsMc"), name},       {QStringLiteral("YWHDNO"), categoryNo},
-        {QStringLiteral("kind"), 2},          {QStringLiteral("SexFiter"), 0},
-        {QStringLiteral("IsSingle"), 0},      {QStringLiteral("MustFiter"), 0},
-        {QStringLiteral("Zhxgr"), DMod->person.XM}, {QStringLiteral("zhxgrq"), dbo->GetServerTime()},
-    };
-    bool good = q.append();
-    for (const auto& [field, value] : values) good = good && q.setValue(field, value);
-    if (!good || !q.post()) {
-        const QString error = q.lastError();
-        q.cancel();
-        DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
-        return false;
-    }
-    gsbh = q.lastInsertKey().toString();
+// The template properties dialog, for a new template: it writes the property row.
+bool CEmr::propertiesDialog(QString& gsbh) {
+    Tfm_MdSx form(nullptr, QString(), options_.templateProperties);
+    if (form.exec() != QDialog::Accepted) return false;
+    gsbh = form.TemplateNo;
     return true;
 }
 

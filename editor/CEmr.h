@@ -5,6 +5,7 @@
 // and paragraph commands on a given page editor. It holds no window and no connection;
 // the database is the data module's.
 
+#include "design/Tfm_MdSx.h"
 #include "platform/print/PrintRequest.h"
 #include "platform/richtext/Editing.h"
 
@@ -52,6 +53,8 @@ public:
         // A tree whose root caption is "专科模板" lists the departments (nurse, records
         // office and administration workstations).
         bool departmentsUnderSpecialtyRoot = false;
+        // The workstation's form of the template properties dialog that SaveAsTemplate opens.
+        Tfm_MdSx::Options templateProperties = Tfm_MdSx::Options::Doctor();
 
         static Options Doctor();
         static Options Nurse();
@@ -94,8 +97,7 @@ public:
     // `newNumber` gets its GSBH. False when cancelled or when a write failed (shown).
     bool SaveAsTemplate(richtext::PageView& editor, const QString& categoryNo, const TDateXML& xml,
                         QString& newNumber);
-    // Replaces the properties step (the template properties dialog); null restores the
-    // built-in one, which asks for the name and files the page as a personal template.
+    // Replaces the properties step; null restores the template properties dialog.
     void SetTemplateProperties(TemplateProperties step) { properties_ = std::move(step); }
 
     // --- header and footer marks ---
@@ -166,9 +168,11 @@ public:
     // module's file connection, rows copied column by column by name; the file numbers its
     // own rows and no key crosses between file and database. Each operation first sets
     // ExchangeKind; files go to the folder "模板" or "子模板" beside the program by default.
-    // 0 when at least one file was cleared for writing, else 1.
+    // 0 when at least one file was written and every file cleared for writing was written
+    // in full, else 1; a file that failed is removed, a declined one left as it was.
     int ExportTemplatesToFolder(QProgressBar* progress, const QStringList& numbers, int kind);
-    // All rows of `source` into one file; `numbers` (empty: none) proposes its name.
+    // All rows of `source` into one file; `numbers` (empty: none) proposes its name. 0 when
+    // the file was written in full.
     int ExportTemplatesToFile(db::Query& source, QProgressBar* progress, const QString& numbers, int kind);
     // The file's table on the file connection; false on an error.
     bool CreateExchangeTable();
@@ -192,6 +196,8 @@ public:
 
     QList<TMyFiledDate> FieldRecords;
     int ReplaceState = -1;
+    // The last import ended at a "否" to the replace question: the caller stops as well.
+    bool ImportStopped = false;
     QList<TFontInfoS> SavedColors;
     int ExchangeKind = 0;
     QStringList TemplateNumbers;
@@ -202,7 +208,7 @@ private:
     void fillTree(QTreeWidget* tree, bool onlyEnabled, const QString& rootCaption, CategoryList list, ItemData data);
     void addItems(QTreeWidgetItem* node, bool onlyEnabled, ItemData data);
     bool addDepartments(QTreeWidgetItem* root);
-    bool newTemplateRow(const QString& categoryNo, QString& gsbh);
+    bool propertiesDialog(QString& gsbh);
 
     Options options_;
     TemplateProperties properties_;

@@ -100,10 +100,10 @@ QStringList columnsBut(const db::Query& q, const QString& key) {
     return names;
 }
 
-enum class Made { Skipped, Cleared, NoLibrary };
+enum class Made { Skipped, Written, Failed, NoLibrary };
 
-// One exchange file at `path` with the rows of `source`. A file that is cleared but
-// cannot be filled is abandoned with what was written to it.
+// One exchange file at `path` with the rows of `source`. A file that cannot be made or
+// filled in full is removed: half a file would pass for a good one.
 Made makeFile(CEmr& emr, const QString& path, db::Query& source, QProgressBar* progress) {
     if (QFileInfo::exists(path) &&
         !DMod->ErrorBox.Confirm(QStringLiteral("提示："), path + QStringLiteral("文件已存在，是否替换?")))
@@ -117,8 +117,11 @@ Made makeFile(CEmr& emr, const QString& path, db::Query& source, QProgressBar* p
     }
     const QByteArray file = QFile::encodeName(path);
     createDb(file.constData(), int(file.size()));
-    if (openExchangeFile(path) && emr.CreateExchangeTable()) emr.CopyTemplateRows(source, progress);
-    return Made::Cleared;
+    if (openExchangeFile(path) && emr.CreateExchangeTable() && emr.CopyTemplateRows(source, progress))
+        return Made::Written;
+    DMod->ADO_Acs.close();
+    QFile::remove(path);
+    return Made::Failed;
 }
 
 }  // namespace
@@ -162,7 +165,7 @@ int CEmr::ExportTemplatesToFolder(QProgressBar* progress, const QStringList& num
     if (start.isEmpty()) return 1;
     const QString folder = ui::FileChooser::folder(nullptr, QStringLiteral("导出子模板到:"), start);
     if (folder.isEmpty()) return 1;
-    bool cleared = false;
+    bool written = false, failed = false;
     for (const QString& number : TemplateNumbers) {
         db::Query row;
         if (DMod->db->Query(row, t.rowSql, true, {kind == 1 ? QVariant(number) : QVariant(number.toLongLong())}) <= 0)
@@ -170,9 +173,10 @@ int CEmr::ExportTemplatesToFolder(QProgressBar* progress, const QStringList& num
         const QString path = withExtension(QDir(folder).filePath(os::safeFileName(row.field(t.name).toString())), t);
         const Made made = makeFile(*this, path, row, progress);
         if (made == Made::NoLibrary) return 1;
-        cleared = cleared || made == Made::Cleared;
+        written = written || made == Made::Written;
+        failed = failed || made == Made::Failed;
     }
-    return cleared ? 0 : 1;
+    return written && !failed ? 0 : 1;
 }
 
 int CEmr::ExportTemplatesToFile(db::Query& source, QProgressBar* progress, const QString& numbers, int kind) {
@@ -194,7 +198,7 @@ int CEmr::ExportTemplatesToFile(db::Query& source, QProgressBar* progress, const
     }
     const QString chosen = ui::FileChooser::saveFile(nullptr, start, proposed, filterOf(t));
     if (chosen.isEmpty()) return 1;
-    return makeFile(*this, withExtension(chosen, t), source, progress) == Made::Cleared ? 0 : 1;
+    return makeFile(*this, withExtension(chosen, t), source, progress) == Made::Written ? 0 : 1;
 }
 
 int CEmr::ListExchangeFiles(QTreeWidget* list, int kind) {
@@ -247,6 +251,7 @@ int CEmr::ConfirmTemplateReplace(const QString& name, const QString& itemNo) {
 
 int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     ExchangeKind = kind;
+    ImportStopped = false;
     const ExchangeTable& t = tableOf(kind);
     resetProgress(progress, rows.recordCount());
     const auto nextNumber = [] {
@@ -262,7 +267,10 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     int written = 0;
     for (bool more = ok && rows.first(); more; more = rows.next()) {
         const int answer = ConfirmTemplateReplace(rows.field(t.name).toString(), rows.field(t.item).toString());
-        if (answer == 2) break;
+        if (answer == 2) {
+            ImportStopped = true;
+            break;
+        }
         db::Query* row = &target;
         db::Query existing;
         bool replace = answer == 0;

@@ -2,10 +2,12 @@
 
 #include "core/CEmrError.h"
 #include "core/EmrMessages.h"
+#include "core/Ico16.h"
 #include "core/TDMod.h"
 #include "design/RadioGroup.h"
 #include "document/TDoc.h"
 #include "editor/CEmr.h"
+#include "editor/TemplateRows.h"
 #include "platform/richtext/PageView.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -34,18 +36,7 @@ const QString kWebRoot = QStringLiteral("网上模板");
 const QString kYes = QStringLiteral("是");
 const QString kAnySex = QStringLiteral("通用");
 
-// The list's columns, the same on both engines: a flag or sex that was never set reads
-// as "否" and "通用" (a single-copy template, for every patient).
-QString listColumns(const QString& table) {
-    return QStringLiteral(
-               "select gsmc as 模板名称,"
-               " case when coalesce(IsSingle, 0) = 0 then '否' else '是' end as 是否多份,"
-               " case when coalesce(SexFiter, 0) = 0 then '通用' when SexFiter = 1 then '男'"
-               " when SexFiter = 2 then '女' end as 适应性别,"
-               " case when coalesce(MustFiter, 0) = 0 then '否' else '是' end as 是否必须,"
-               " BZ as 备注, usecount as 模板使用次数, ywhdno, gsbh, KIND from ") +
-           table;
-}
+QString listColumns(const QString& table) { return TemplateRows::Columns(table, true); }
 
 const QString kByUse = QStringLiteral(" order by coalesce(usecount, 0) desc");
 
@@ -127,6 +118,7 @@ void Tfm_AddBl::buildForm() {
     TreeView1->setHeaderHidden(true);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeView1->setMinimumWidth(220);
+    Ico16::ShowStateImages(TreeView1, CEmr::StateImageRole);
 
     AdvComboBox1 = new QComboBox(this);
     RadioGroup1 = new RadioGroup(QStringLiteral("模板类别"), {QStringLiteral("本地模板"), QStringLiteral("网上模板")}, this);
@@ -312,12 +304,7 @@ void Tfm_AddBl::TreeView1Change(QTreeWidgetItem* node) {
 // ---- searches ---------------------------------------------------------------------------
 
 QString Tfm_AddBl::sexFilter() const {
-    // A template whose sex was never set counts as one for both sexes.
-    QString filter;
-    if (!CheckBox1->isChecked()) filter += QStringLiteral(" and coalesce(SexFiter, 0) <> 0 ");
-    if (!CheckBox2->isChecked()) filter += QStringLiteral(" and coalesce(SexFiter, 0) <> 1 ");
-    if (!CheckBox3->isChecked()) filter += QStringLiteral(" and coalesce(SexFiter, 0) <> 2 ");
-    return filter;
+    return TemplateRows::SexFilter(CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked());
 }
 
 void Tfm_AddBl::SearchLocalTemplates(const QString& text) {

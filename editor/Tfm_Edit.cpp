@@ -8,6 +8,7 @@
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QComboBox>
@@ -201,6 +202,7 @@ void Tfm_Edit::AdvOfficePager1Change(int index) {
     UpdateContinuationCaption();
     AdvGlowButton1->setEnabled(tab->ywhdno == QStringLiteral("62"));
     if (tab->kind == 0) sendText(WM_EMR_SELECTRECORD, tab->number);
+    FocusActivePage();
 }
 
 // A read-only page holds no edits of the user's, and saving it would store nothing.
@@ -232,6 +234,35 @@ bool Tfm_Edit::ConfirmUnsaved() {
         if (unsaved(tab)) names += QStringLiteral("[") + tab->caption + QStringLiteral("] ");
     if (names.isEmpty()) return true;
     return DMod->ErrorBox.Confirm(QStringLiteral("提示"), names + QStringLiteral("没有保存,确定退出?"));
+}
+
+bool Tfm_Edit::ConfirmUnsavedOnExit() {
+    QString names;
+    QList<TTabInfo*> pending;
+    for (TTabInfo* tab : tabs_) {
+        if (!unsaved(tab)) continue;
+        names += QStringLiteral("[") + tab->caption + QStringLiteral("] ");
+        pending << tab;
+    }
+    if (pending.isEmpty()) return true;
+    const int answer = DMod->ErrorBox.AskYesNoCancel(
+        QStringLiteral("提示"),
+        names + QStringLiteral("没有保存,是否保存?点击“是”，保存退出；点击“否”，不保存退出"));
+    if (answer == ui::Yes) {
+        for (TTabInfo* tab : pending) {
+            if (!saveTab(tab)) {
+                // The record that could not be stored is shown, still open with its edits.
+                AdvOfficePager1->setCurrentIndex(indexOf(tab));
+                return false;
+            }
+        }
+        return true;
+    }
+    return answer == ui::No;
+}
+
+void Tfm_Edit::FocusActivePage() {
+    if (activePage_) activePage_->SRichViewEdit1->setFocus(Qt::OtherFocusReason);
 }
 
 bool Tfm_Edit::CloseAllTabs() {
@@ -277,7 +308,7 @@ void Tfm_Edit::AdvGlowButton1Click() {
         page->CollectDataGroupTables();
         const auto& header = page->Doc()->DataGroupInfo;
         if (page->SaveTypicalCase(header.mbname, header.mbkind, header.keshiname) == 1)
-            DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("存为典型病例成功！"));
+            DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("存为典型病例成功！"));
     }
     if (page->MainWindow()) ui::WindowMessage::send(page->MainWindow(), WM_EMR_REFRESHTYPICALCASES);
 }

@@ -74,6 +74,12 @@ public:
     bool SaveActiveRecord();
     void FreeTab(int index);
     bool ConfirmUnsaved();
+    // Before the main window closes: names the unsaved records and asks whether to save
+    // them (是), drop them (否) or stay (取消). True when closing may go on; a save that
+    // stores nothing (name cancelled, replacement declined, a failed write) keeps it open.
+    bool ConfirmUnsavedOnExit();
+    // The keyboard goes to the active page's body (after a tab change or a new record).
+    void FocusActivePage();
     bool CloseAllTabs();
     void LocalizeActions();
     // Enables the eleven commands guarded by the edit right.

@@ -78,8 +78,9 @@ void Tfm_Edit::OpenRecord(const QString& number, bool nursing) {
     page->LoadRecord(number, nursing);
     page->show();
     if (category == QStringLiteral("62")) AdvGlowButton4Click();
-    page->SRichViewEdit1->setModified(false);
+    page->MarkStartingState();
     setPageNumberStyle(gkbz);
+    FocusActivePage();
 }
 
 int Tfm_Edit::NextCopyNumber(const QString& gsbh) {
@@ -129,6 +130,7 @@ void Tfm_Edit::newFromTemplate(const QString& gsbh, bool web) {
         page->LoadTemplate(gsbh);
     page->show();
     if (sort == 1 || sort == 2) setPageNumberStyle(sort);
+    FocusActivePage();
 }
 
 void Tfm_Edit::NewRecordFromTemplate(const QString& gsbh) { newFromTemplate(gsbh, false); }

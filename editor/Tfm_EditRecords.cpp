@@ -44,6 +44,18 @@ bool Tfm_Edit::DeleteRecord(const QString& number, bool nursing) {
 bool Tfm_Edit::RenameRecord(const QString& number, const QString& name) {
     db::Query q;
     bool ok = false;
+    // A name is unique within the stay's category: a new record's save finds the record
+    // it would replace by that name.
+    const int taken = DMod->db->Query(
+        q,
+        QStringLiteral("select b.BH from EMR_BGBLB a, EMR_BGBLB b where a.BH = ? and b.ZYH = a.ZYH "
+                       "and b.RuYuanCount = a.RuYuanCount and b.YwyNo = a.YwyNo and b.BLMC = ? and b.BH <> a.BH"),
+        true, {recordKey(number), name}, &ok);
+    if (!ok) return false;
+    if (taken > 0) {
+        DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("已存在该名称的病历！"));
+        return false;
+    }
     DMod->db->Query(q, QStringLiteral("update EMR_BGBLB set blmc = ? where BH = ?"), false, {name, recordKey(number)},
                     &ok);
     if (!ok) return false;

@@ -23,6 +23,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QGridLayout>
 
@@ -164,7 +165,7 @@ bool Tfm_EditSub::LoadTemplate(const QString& templateNo) {
                    QStringLiteral("ywhdno")) == BasicInformation)
         FillDataGroupTables(false);
     m_doc->FillElements(*SRichViewEdit1);
-    SRichViewEdit1->setModified(false);
+    MarkStartingState();
     return true;
 }
 
@@ -172,13 +173,13 @@ bool Tfm_EditSub::LoadWebTemplate(const QString& templateNo) {
     if (!m_doc->LoadWebTemplate(*SRichViewEdit1, templateNo)) return false;
     m_doc->SetPatient(DMod->ZhuYuanNo, DMod->RuYuanCount);
     m_doc->FillElements(*SRichViewEdit1);
-    SRichViewEdit1->setModified(false);
+    MarkStartingState();
     return true;
 }
 
 bool Tfm_EditSub::LoadFirstTemplate() {
     const bool loaded = m_doc->LoadFirstTemplate(*SRichViewEdit1);
-    SRichViewEdit1->setModified(false);
+    MarkStartingState();
     return loaded;
 }
 
@@ -192,8 +193,17 @@ bool Tfm_EditSub::LoadRecord(const QString& recordNo, bool nursing) {
         m_doc->SetPatient(DMod->ZhuYuanNo, DMod->RuYuanCount);
     }
     // Stored element values, times included, stay as they were written.
-    SRichViewEdit1->setModified(false);
+    MarkStartingState();
     return true;
+}
+
+void Tfm_EditSub::MarkStartingState() {
+    // What loading and filling did is where the user starts: it is no edit to undo (one
+    // Ctrl+Z would turn the patient's data back into element names).
+    richtext::Document* doc = SRichViewEdit1->document();
+    for (richtext::Part part : {richtext::Part::Body, richtext::Part::Header, richtext::Part::Footer})
+        doc->part(part)->clearUndoRedoStacks();
+    SRichViewEdit1->setModified(false);
 }
 
 // --- storing ---

@@ -51,6 +51,9 @@ public:
     bool LoadWebTemplate(const QString& templateNo);
     bool LoadFirstTemplate();
     bool LoadRecord(const QString& recordNo, bool nursing);
+    // The page as loaded and filled is the user's starting point: not modified, and no
+    // step before it can be undone (body, header and footer).
+    void MarkStartingState();
 
     // --- storing ---
     // Stores a new record; recordNo and recordName come back empty when nothing was

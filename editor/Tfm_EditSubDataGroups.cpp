@@ -117,7 +117,7 @@ bool Tfm_EditSub::selectionMissing() const {
 void Tfm_EditSub::storeSelection(const QString& groupId) {
     m_doc->SetDataGroupText(groupId, SRichViewEdit1->selectedText() + QLatin1Char(','));
     if (!m_doc->StorePatientDataGroups()) return;
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("存为数据组成功！"));
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("存为数据组成功！"));
     send(WM_EMR_REFRESHDATAGROUPS, WindowMessageParam(groupId));
 }
 

@@ -147,6 +147,8 @@ printing::DocumentPrinter Tfm_EditSub::preparePrintCopy() {
 }
 
 void Tfm_EditSub::copyBodyInto(const richtext::PageView& from, richtext::PageView& copy) {
+    // The copy breaks its lines where the body does, or paper would not match the screen.
+    copy.document()->setWrapAnywhere(from.document()->wrapsAnywhere());
     richtext::StoredForm::load(*copy.document(), richtext::StoredForm::save(*from.document()));
     copy.setTextCursor(QTextCursor(copy.document()->part(richtext::Part::Body)));
     m_emr->HideBackColors(copy, copy.document()->styles());

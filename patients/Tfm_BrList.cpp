@@ -4,10 +4,10 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 #include "patients/BedOrder.h"
+#include "patients/ChargingCheck.h"
 #include "patients/DateBox.h"
 #include "patients/PatientCardDelegate.h"
 #include "patients/PatientCardModel.h"
-#include "core/EmrMessages.h"
 #include "patients/PatientQuery.h"
 
 #include <QComboBox>
@@ -438,4 +438,8 @@ void Tfm_BrList::ListView1Click(const QModelIndex&) {
     DMod->GuiDang = chosen.GuiDang;
     emit PatientSelected(chosen);
     ui::WindowMessage::send(mainWindow_, WM_EMR_PATIENTCHANGED, 0, 0);
+}
+
+int Tfm_BrList::CheckChargingDischarge(QDateTime& time) {
+    return ChargingCheck::Run(DMod->ZhuYuanNo, DMod->RuYuanCount, &time);
 }

@@ -8,6 +8,7 @@
 #include "patients/PatientFilter.h"
 #include "patients/TRoomDate.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 #include <vector>
@@ -55,6 +56,9 @@ public:
     QListView* CardView() const { return ListView1; }
     // Where the patient actions put their buttons; hidden while it holds none.
     QToolBar* ActionBar() const { return actionBar_; }
+    // Whether the charging system discharged the current stay (ChargingCheck::Result);
+    // Discharged gives its discharge time.
+    int CheckChargingDischarge(QDateTime& time);
 
 signals:
     // A click made this card the current patient; emitted before 4002 is sent, so the

@@ -4,6 +4,7 @@
 #include "platform/db/DbQuery.h"
 
 #include <QHeaderView>
+#include <QLabel>
 
 ReferenceGrid::ReferenceGrid(QWidget* parent, const QStringList& fields, const QStringList& titles)
     : QTableWidget(parent), fields_(fields) {
@@ -14,6 +15,19 @@ ReferenceGrid::ReferenceGrid(QWidget* parent, const QStringList& fields, const Q
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     verticalHeader()->hide();
     horizontalHeader()->setStretchLastSection(true);
+    // An empty grid after a search says so rather than look like a list still loading.
+    nothingFound_ = new QLabel(NothingFoundText(), viewport());
+    nothingFound_->setObjectName(QStringLiteral("nothingFound"));
+    nothingFound_->setAlignment(Qt::AlignCenter);
+    nothingFound_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    nothingFound_->hide();
+}
+
+bool ReferenceGrid::ShowsNothingFound() const { return nothingFound_->isVisibleTo(this); }
+
+void ReferenceGrid::resizeEvent(QResizeEvent* e) {
+    QTableWidget::resizeEvent(e);
+    nothingFound_->setGeometry(viewport()->rect());
 }
 
 QString ReferenceGrid::contains(const QString& typed) {
@@ -27,11 +41,14 @@ QString ReferenceGrid::contains(const QString& typed) {
 
 void ReferenceGrid::load(const QString& sql, const QVariantList& values) {
     setRowCount(0);
+    nothingFound_->hide();
     if (!DMod || !DMod->db) return;
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, sql, true, values, &ok);
     if (!ok) return;
+    nothingFound_->setGeometry(viewport()->rect());
+    nothingFound_->setVisible(q.recordCount() == 0);
     for (q.first(); !q.eof(); q.next()) {
         const int row = rowCount();
         insertRow(row);

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 #include <QTableWidget>
+
+class QLabel;
 #include <QVariantList>
 
 class ReferenceGrid : public QTableWidget {
@@ -23,6 +25,14 @@ public:
     // A LIKE pattern that finds the typed text anywhere.
     static QString contains(const QString& typed);
 
+    // Shown over the grid when a load found no row.
+    static QString NothingFoundText() { return QStringLiteral("没有找到符合条件的记录"); }
+    bool ShowsNothingFound() const;
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+
 private:
     QStringList fields_;
+    QLabel* nothingFound_;
 };

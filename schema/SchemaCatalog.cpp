@@ -264,6 +264,11 @@ bool SchemaCatalog::load() {
     return loadSeeds(QStringLiteral(":/schema/seeds"), &seeds_) && loadSeeds(QStringLiteral(":/schema/demo"), &demo_);
 }
 
+bool SchemaCatalog::loadTables(const QString& text) {
+    tables_.clear();
+    return parseTables(text, &tables_, &error_);
+}
+
 const Table* SchemaCatalog::table(const QString& name) const {
     for (const Table& t : tables_)
         if (t.name.compare(name, Qt::CaseInsensitive) == 0) return &t;

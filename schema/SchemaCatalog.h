@@ -53,6 +53,10 @@ public:
     QList<SeedBlock> seeds() const { return seeds_; }
     QList<SeedBlock> demo() const { return demo_; }
 
+    // A catalog of the tables of a text in the same form (a stand-in outside database in
+    // tests); false with error() when it does not parse.
+    bool loadTables(const QString& text);
+
     // Parsers, public so that a broken file can be tested without resources.
     static bool parseTables(const QString& text, QList<Table>* out, QString* error);
     static bool parseSeeds(const QString& text, QList<SeedBlock>* out, QString* error);

@@ -27,6 +27,14 @@ QVariant functionValue(const QString& cell, QString* why) {
         if (parts.size() > 1) time = QTime::fromString(parts[1], QStringLiteral("HH:mm"));
         if (ok && time.isValid()) return QDateTime(QDate::currentDate().addDays(days), time);
     }
+    if (name == QLatin1String("date")) {
+        // A date as text: "yyyy-MM-dd", or in the format given (digits in it stay as written).
+        const QStringList parts = arg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        bool ok = false;
+        const int days = parts.value(0).toInt(&ok);
+        if (ok && parts.size() <= 2)
+            return QDate::currentDate().addDays(days).toString(parts.value(1, QStringLiteral("yyyy-MM-dd")));
+    }
     *why = QStringLiteral("bad value function %1").arg(cell);
     return {};
 }

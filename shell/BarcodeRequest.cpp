@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-QString BarcodeRequest::ServerName() {
+QString BarcodeRequest::ServerName(const QString& program) {
     const QString forced = qEnvironmentVariable("EMR_BARCODE_SOCKET");
     if (!forced.isEmpty()) return forced;
-    return QStringLiteral("emr-barcode-%1").arg(getuid());
+    return QStringLiteral("%1-barcode-%2").arg(program).arg(getuid());
 }
 
 QString BarcodeRequest::Text(const char* lpData, qsizetype cbData) {
@@ -24,6 +24,6 @@ QString BarcodeRequest::Text(const char* lpData, qsizetype cbData) {
 
 QByteArray BarcodeRequest::Bytes(const QString& barcode) { return barcode.toLocal8Bit(); }
 
-bool BarcodeRequest::Send(const QString& barcode, int timeoutMs) {
-    return os::SendCopyData(ServerName(), 0, Bytes(barcode), timeoutMs);
+bool BarcodeRequest::Send(const QString& barcode, const QString& program, int timeoutMs) {
+    return os::SendCopyData(ServerName(program), 0, Bytes(barcode), timeoutMs);
 }

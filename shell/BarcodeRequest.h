@@ -1,6 +1,6 @@
 #pragma once
-// The barcode request by which another program of this user makes a patient current in the
-// running doctor workstation: the barcode's bytes in the system code page, delivered to the
+// The barcode request by which another program of this user makes a patient current in a
+// running workstation (emr, caredesk): the barcode's bytes in the system code page, delivered to the
 // main window over the user's private inter-program socket.
 
 #include <QByteArray>
@@ -8,9 +8,9 @@
 
 class BarcodeRequest {
 public:
-    // The socket name of this user's workstation. EMR_BARCODE_SOCKET replaces it (tests run
-    // several workstations side by side).
-    static QString ServerName();
+    // The socket name of this user's workstation program, "<program>-barcode-<uid>".
+    // EMR_BARCODE_SOCKET replaces it (tests run several workstations side by side).
+    static QString ServerName(const QString& program = QStringLiteral("emr"));
 
     // The barcode of a request: the first cbData bytes, ending early at a zero byte, as
     // text of the system code page (UTF-8 when the bytes are valid UTF-8, else GBK). Not
@@ -21,7 +21,7 @@ public:
     // The bytes sent for a barcode (the system code page).
     static QByteArray Bytes(const QString& barcode);
 
-    // Sends a barcode to the running workstation and waits until it was handled; false when
-    // none is running or it did not answer in time.
-    static bool Send(const QString& barcode, int timeoutMs = 5000);
+    // Sends a barcode to the running workstation program and waits until it was handled;
+    // false when none is running or it did not answer in time.
+    static bool Send(const QString& barcode, const QString& program = QStringLiteral("emr"), int timeoutMs = 5000);
 };

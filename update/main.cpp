@@ -2,6 +2,7 @@
 // database and installs the newer, signed program files that the user keeps checked.
 
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Translations.h"
 #include "update/TForm1.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    ui::LoadQtTranslations();
     try {
         TForm1 form;
         form.show();

@@ -1,5 +1,7 @@
 #include "platform/print/PagePrinter.h"
 
+#include "platform/print/PdfTextLayer.h"
+
 #include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
@@ -41,7 +43,19 @@ void takeChoice(const QPrintDialog& dialog, const QPrinter& printer, PrintReques
 
 constexpr double PixelsPerMm = 96.0 / 25.4;
 
+bool writesPdfFile(const QPrinter& printer) {
+    return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
 }  // namespace
+
+void PagePrinter::recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const {
+    const QRectF pageRect(QPointF(0, 0), pageSize());
+    for (int sheet : sheets)
+        layer.recordPage(pageSize(), [&](QPainter& painter) {
+            if (m_painter) m_painter(painter, sheet, pageRect);
+        });
+}
 
 PagePrinter::PagePrinter(const QSizeF& paperMm, int pageCount, PagePainter painter)
     : m_paperMm(paperMm), m_pageCount(std::max(0, pageCount)), m_painter(std::move(painter)) {}
@@ -134,7 +148,14 @@ int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
     bool first = true;
     const bool ok = drawSheets(painter, printer, sheets, first);
     painter.end();
-    return ok ? int(sheets.size()) : -1;
+    if (!ok) return -1;
+    // The file's text must say what the pages say, to be searched and copied.
+    if (writesPdfFile(printer)) {
+        PdfTextLayer layer;
+        recordText(layer, sheets);
+        layer.applyTo(printer.outputFileName());
+    }
+    return int(sheets.size());
 }
 
 PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
@@ -161,6 +182,12 @@ PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
         }
     }
     painter.end();
+    if (writesPdfFile(printer)) {
+        PdfTextLayer layer;
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (!sheets[i].empty()) parts[i].printer->recordText(layer, sheets[i]);
+        layer.applyTo(printer.outputFileName());
+    }
     r.sheets = int(total);
     return r;
 }
@@ -220,10 +247,12 @@ PrintResult PagePrinter::printWithDialog(QWidget* parent, const PrintRequest& de
     return r;
 }
 
-PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults) const {
+PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
+                                 const std::optional<QString>& caption) const {
     QPrinter printer(QPrinter::HighResolution);
     setUpForDialog(printer, defaults);  // a preview needs no printer
     QPrintPreviewDialog dialog(&printer, parent);
+    if (caption) dialog.setWindowTitle(*caption);
     PrintResult r;
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
         PrintRequest all = defaults;

@@ -17,6 +17,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QDialog;
@@ -25,6 +26,8 @@ class QPrinter;
 class QWidget;
 
 namespace printing {
+
+class PdfTextLayer;
 
 class PagePrinter {
 public:
@@ -42,8 +45,10 @@ public:
     PrintResult print(const PrintRequest& request) const;
     // The print dialog (all, current page, range, copies), preset from `defaults`.
     PrintResult printWithDialog(QWidget* parent, const PrintRequest& defaults = {}) const;
-    // The print preview of every page; printing from it uses the dialog's printer.
-    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {}) const;
+    // The print preview of every page; printing from it uses the dialog's printer. A
+    // caption given replaces Qt's own.
+    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {},
+                        const std::optional<QString>& caption = std::nullopt) const;
 
     // Draws the pages of `request` on a printer that is already set up; the sheets put
     // out, -1 when the printer gave up.
@@ -73,6 +78,8 @@ private:
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;
     std::vector<int> sheetsOf(const PrintRequest& request) const;
     bool drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets, bool& first) const;
+    // The text the sheets draw, for the text layer of a PDF file.
+    void recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const;
 
     QSizeF m_paperMm;
     int m_pageCount = 0;

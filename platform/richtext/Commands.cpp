@@ -97,7 +97,9 @@ void Commands::build() {
     using T = TableEditing;
     // --- edit ---
     add("edit.undo", QStringLiteral("撤销(&U)"), [](PageView& v) { v.undo(); })->setShortcut(QKeySequence::Undo);
-    add("edit.redo", QStringLiteral("重做(&R)"), [](PageView& v) { v.redo(); })->setShortcut(QKeySequence::Redo);
+    // Ctrl+Y beside the platform's redo keys.
+    add("edit.redo", QStringLiteral("重做(&R)"), [](PageView& v) { v.redo(); })
+        ->setShortcuts(QKeySequence::keyBindings(QKeySequence::Redo) << QKeySequence(Qt::CTRL | Qt::Key_Y));
     add("edit.cut", QStringLiteral("剪切(&X)"), [](PageView& v) { v.cut(); });
     add("edit.copy", QStringLiteral("复制(&C)"), [](PageView& v) { v.copy(); });
     add("edit.paste", QStringLiteral("粘贴(&P)"), [](PageView& v) { v.paste(); });

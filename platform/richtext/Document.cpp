@@ -1,5 +1,6 @@
 #include "platform/richtext/Document.h"
 
+#include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/CheckBoxHandler.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/ItemWalker.h"
@@ -50,6 +51,8 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         auto* td = new QTextDocument(this);
         td->setDocumentMargin(0);
         td->setDefaultFont(d->sheet.font(0));
+        // The body keeps its layout between edits; header and footer are short.
+        if (i == int(Part::Body)) td->setDocumentLayout(new BodyLayout(td));
         td->documentLayout()->registerHandler(fmt::CheckBoxObject, d->checkBoxes);
         QTextCursor(td).setBlockCharFormat(textFormat(0));
         td->setUndoRedoEnabled(false);  // the first block's format is no user step

@@ -55,11 +55,11 @@ void PageView::setDocument(Document* doc) {
         updateScrollBars();
         viewport()->update();
     });
-    connect(doc, &Document::contentsChanged, this, [this] { viewport()->update(); });
     connect(doc, &Document::modificationChanged, this, &PageView::modificationChanged);
+    // What a layout reports as changed is repainted, on every page it shows on.
     for (Part p : {Part::Body, Part::Header, Part::Footer})
         connect(doc->part(p)->documentLayout(), &QAbstractTextDocumentLayout::update, this,
-                [this] { viewport()->update(); });
+                [this, p](const QRectF& r) { updatePartRect(p, r); });
     updateScrollBars();
     afterCursorChange();
     viewport()->update();
@@ -147,6 +147,38 @@ QRect PageView::caretRect() const {
     return QRectF(o + r.topLeft() * m_zoom, QSizeF(std::max(1.0, m_zoom), r.height() * m_zoom)).toAlignedRect();
 }
 
+QRect PageView::viewportRectOf(int page, const QRectF& pageRect) const {
+    const QPointF o = pageOrigin(page);
+    return QRectF(o + pageRect.topLeft() * m_zoom, pageRect.size() * m_zoom).toAlignedRect().adjusted(-2, -2, 2, 2);
+}
+
+void PageView::updatePartRect(Part part, const QRectF& r) {
+    if (!r.isValid()) return;
+    const QSizeF size = m_doc->pageSize();
+    const double pageH = size.height() * m_zoom + PageGap;
+    const int firstVisible = std::max(0, int(verticalScrollBar()->value() / pageH) - 1);
+    const int lastVisible = std::min(m_doc->pageCount() - 1, int((verticalScrollBar()->value() + viewport()->height()) / pageH) + 1);
+    QRegion region;
+    if (part == Part::Body) {
+        // The body is one strip of pages: each page shows its own band of the rectangle.
+        const int from = std::max(firstVisible, int(std::floor(std::max(0.0, r.top()) / size.height())));
+        const int to = std::min(lastVisible, int(std::min(r.bottom(), 1e9) / size.height()));
+        for (int page = from; page <= to; ++page) {
+            const QRectF band(0, page * size.height(), size.width(), size.height());
+            const QRectF piece = r.intersected(QRectF(r.left(), band.top(), r.width(), band.height()));
+            if (piece.isEmpty()) continue;
+            region += viewportRectOf(page, piece.translated(0, -band.top()).intersected(QRectF(QPointF(), size)));
+        }
+    } else {
+        // Header and footer stand on every page.
+        const QRectF band = part == Part::Header ? m_doc->headerRect() : m_doc->footerRect();
+        const QRectF piece = r.translated(band.topLeft()).intersected(QRectF(QPointF(), size));
+        for (int page = firstVisible; page <= lastVisible && !piece.isEmpty(); ++page)
+            region += viewportRectOf(page, piece.adjusted(-4, -4, 4, 4));
+    }
+    viewport()->update(region.intersected(viewport()->rect()));
+}
+
 int PageView::currentPage() const {
     if (m_active == Part::Body) return m_doc->pageOfPosition(textCursor().position());
     const double pageH = m_doc->pageSize().height() * m_zoom + PageGap;
@@ -227,9 +259,10 @@ void PageView::scrollContentsBy(int, int) { viewport()->update(); }
 
 // --- painting ---
 
-void PageView::paintEvent(QPaintEvent*) {
+void PageView::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
-    p.fillRect(viewport()->rect(), QColor(128, 128, 128));
+    const QRect dirty = e->rect();
+    p.fillRect(dirty, QColor(128, 128, 128));
     const QSizeF size = m_doc->pageSize();
     const QTextCursor& cur = textCursor();
 
@@ -254,13 +287,15 @@ void PageView::paintEvent(QPaintEvent*) {
     const int first = std::max(0, int(verticalScrollBar()->value() / pageH) - 1);
     for (int page = first; page < m_doc->pageCount(); ++page) {
         const QRectF r = pageRect(page);
-        if (r.top() > viewport()->height()) break;
-        if (r.bottom() < 0) continue;
+        if (r.top() > dirty.bottom() + 4) break;
+        if (r.bottom() + 4 < dirty.top() || !r.adjusted(0, 0, 4, 4).intersects(dirty)) continue;
         p.save();
         p.fillRect(r.translated(3, 3), QColor(90, 90, 90));
         p.translate(r.topLeft());
         p.scale(m_zoom, m_zoom);
-        PagePainter::draw(*m_doc, &p, page, &active, partIndex(m_active));
+        // Only the part of the page that needs it is drawn.
+        const QRectF clip((QPointF(dirty.topLeft()) - r.topLeft()) / m_zoom, QSizeF(dirty.size()) / m_zoom);
+        PagePainter::draw(*m_doc, &p, page, &active, partIndex(m_active), clip.adjusted(-2, -2, 2, 2));
         if (m_active != Part::Body) {  // show where the band being edited ends
             const QRectF band = m_active == Part::Header ? m_doc->headerRect() : m_doc->footerRect();
             p.setPen(QPen(QColor(70, 110, 200), 0, Qt::DashLine));
@@ -316,7 +351,6 @@ void PageView::setTextCursor(const QTextCursor& c) {
             m_pendingStyle = -1;
             afterCursorChange();
             ensureCaretVisible();
-            viewport()->update();
             return;
         }
     }
@@ -359,7 +393,16 @@ void PageView::afterCursorChange(bool keepPending) {
         m_lastStyle = style;
         emit currentTextStyleChanged(style);
     }
-    viewport()->update();
+    // The caret where it was and where it is now; a selection is repainted whole.
+    const bool selection = textCursor().hasSelection();
+    if (selection || m_hadSelection) {
+        viewport()->update();
+    } else {
+        viewport()->update(m_caretShown);
+        m_caretShown = caretRect().adjusted(-2, -2, 2, 2);
+        viewport()->update(m_caretShown);
+    }
+    m_hadSelection = selection;
 }
 
 // --- styles ---
@@ -597,7 +640,10 @@ bool PageView::handleMove(QKeyEvent* e) {
 bool PageView::handleEdit(QKeyEvent* e) {
     QTextCursor& c = cursor();
     if (e->matches(QKeySequence::Undo)) return undo(), true;
-    if (e->matches(QKeySequence::Redo)) return redo(), true;
+    // Ctrl+Y as well, the redo key hospital users know.
+    if (e->matches(QKeySequence::Redo) ||
+        (e->key() == Qt::Key_Y && (e->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier))
+        return redo(), true;
     if (e->matches(QKeySequence::Copy)) return copy(), true;
     if (e->matches(QKeySequence::Cut)) return cut(), true;
     if (e->matches(QKeySequence::Paste)) return paste(), true;
@@ -640,6 +686,58 @@ bool PageView::handleEdit(QKeyEvent* e) {
     return true;
 }
 
+bool PageView::handleTab(QKeyEvent* e) {
+    if ((e->key() != Qt::Key_Tab && e->key() != Qt::Key_Backtab) ||
+        (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    const bool back = e->key() == Qt::Key_Backtab || (e->modifiers() & Qt::ShiftModifier);
+    QTextCursor& c = cursor();
+    QTextTable* table = c.currentTable();
+    if (!table) {
+        // Shift+Tab has nothing to take back in text; Tab is a character.
+        if (!back) {
+            if (editable())
+                insertTyped(QStringLiteral("\t"));
+            else
+                QApplication::beep();
+        }
+        return true;
+    }
+    // Cell by cell in reading order, a merged cell where it starts. The last cell stays
+    // the last: Tab adds no row.
+    const QTextTableCell here = table->cellAt(c);
+    int row = here.row(), column = here.column();
+    const int rows = table->rows(), columns = table->columns();
+    QTextTableCell target;
+    while (true) {
+        if (back) {
+            if (--column < 0) {
+                column = columns - 1;
+                if (--row < 0) break;
+            }
+        } else if (++column >= columns) {
+            column = 0;
+            if (++row >= rows) break;
+        }
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.isValid() && cell.row() == row && cell.column() == column) {
+            target = cell;
+            break;
+        }
+    }
+    if (target.isValid()) {
+        c.setPosition(target.firstPosition());
+        afterCursorChange();
+        ensureCaretVisible();
+    }
+    return true;
+}
+
+bool PageView::focusNextPrevChild(bool next) {
+    if (!m_readOnly) return false;
+    return QAbstractScrollArea::focusNextPrevChild(next);
+}
+
 void PageView::keyPressEvent(QKeyEvent* e) {
     bool handled = false;
     emit keyDown(e, &handled);
@@ -648,7 +746,7 @@ void PageView::keyPressEvent(QKeyEvent* e) {
         setActivePart(Part::Body);
         return e->accept();
     }
-    if (handleMove(e) || handleEdit(e)) return e->accept();
+    if (handleTab(e) || handleMove(e) || handleEdit(e)) return e->accept();
     QAbstractScrollArea::keyPressEvent(e);
 }
 

@@ -108,6 +108,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Tab stays in an editable page instead of moving the focus to the next control.
+    bool focusNextPrevChild(bool next) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -132,11 +134,16 @@ private:
     QRectF caretRectOnPage(Part part, int position, int* page) const;
     bool handleMove(QKeyEvent* e);
     bool handleEdit(QKeyEvent* e);
+    // Tab and Shift+Tab: the next or previous cell in a table, a tab character in text.
+    bool handleTab(QKeyEvent* e);
     bool editable() const;
     QTextCharFormat typingFormat() const;
     void insertTyped(const QString& text);
     void afterCursorChange(bool keepPending = false);
     void updateScrollBars();
+    // Repaints a rectangle a part's layout reports (part coordinates) where pages show it.
+    void updatePartRect(Part part, const QRectF& r);
+    QRect viewportRectOf(int page, const QRectF& pageRect) const;
     void updateZoomForMode();
     void updateHover(const QPoint& viewportPos);
     void clearPreedit();
@@ -150,6 +157,8 @@ private:
     ZoomMode m_zoomMode = CustomZoom;
     bool m_readOnly = false;
     bool m_caretOn = true;
+    bool m_hadSelection = false;
+    QRect m_caretShown;  // where the caret was last painted
     bool m_dragging = false;
     // Scrolling to the caret waits until the view has its real size (it is not shown yet).
     bool m_caretVisiblePending = false;

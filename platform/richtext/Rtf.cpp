@@ -26,10 +26,13 @@ bool Rtf::looksRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf");
 LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
     if (!looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
     doc.clear();
+    // Without a page size nothing is laid out while the parts fill; one layout follows.
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setPageSize(QSizeF(0, 0));
     LoadResult r;
     {
         RtfReader reader(doc);
         r = reader.read(rtf);
+        doc.setPageSetup(reader.pageSetup());
     }
     for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->clearUndoRedoStacks();
     doc.setModified(false);

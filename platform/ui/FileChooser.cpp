@@ -30,4 +30,9 @@ QStringList FileChooser::openFiles(QWidget* parent, const QString& start, const 
     return QFileDialog::getOpenFileNames(parent, QString(), start, filter);
 }
 
+QString FileChooser::openFile(QWidget* parent, const QString& start, const QString& filter) {
+    if (hook) return first(hook({Request::OpenFile, {}, start, {}, filter}));
+    return QFileDialog::getOpenFileName(parent, QString(), start, filter);
+}
+
 }  // namespace ui

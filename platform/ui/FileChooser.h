@@ -18,10 +18,12 @@ public:
     static QString saveFile(QWidget* parent, const QString& start, const QString& proposed, const QString& filter);
     // Files to read; several may be chosen.
     static QStringList openFiles(QWidget* parent, const QString& start, const QString& filter);
+    // One file to read.
+    static QString openFile(QWidget* parent, const QString& start, const QString& filter);
 
     // What a hook is asked: which chooser, its caption, start folder, proposed name, filter.
     struct Request {
-        enum Kind { Folder, SaveFile, OpenFiles } kind = Folder;
+        enum Kind { Folder, SaveFile, OpenFiles, OpenFile } kind = Folder;
         QString caption, start, proposed, filter;
     };
     using Hook = std::function<QStringList(const Request& request)>;

@@ -20,7 +20,7 @@ StringGrid::StringGrid(QWidget* parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
-                    QAbstractItemView::SelectedClicked | QAbstractItemView::DoubleClicked);
+                    QAbstractItemView::SelectedClicked);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     setTabKeyNavigation(true);
@@ -264,13 +264,15 @@ void StringGrid::mousePressEvent(QMouseEvent* event) {
 }
 
 void StringGrid::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (!isSignalConnected(QMetaMethod::fromSignal(&StringGrid::cellDoubleClicked))) {
-        QTableView::mouseDoubleClickEvent(event);
-        return;
-    }
     const QModelIndex i = indexAt(event->position().toPoint());
-    if (i.isValid() && !model_->isFixed(i.column(), i.row())) emit cellDoubleClicked(i.column(), i.row());
-    event->accept();
+    // The view drops the edit that the first click may have started; double clicks are no
+    // edit trigger of their own, so nothing opens here unless nobody listens.
+    QTableView::mouseDoubleClickEvent(event);
+    if (!i.isValid() || model_->isFixed(i.column(), i.row())) return;
+    if (isSignalConnected(QMetaMethod::fromSignal(&StringGrid::cellDoubleClicked)))
+        emit cellDoubleClicked(i.column(), i.row());
+    else if (state() != QAbstractItemView::EditingState)
+        edit(i);
 }
 
 void StringGrid::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
@@ -287,8 +289,9 @@ QModelIndex StringGrid::moveCursor(CursorAction action, Qt::KeyboardModifiers mo
 bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
     if (index.isValid() && model_->isFixed(index.column(), index.row())) return false;
     const bool editing = QTableView::edit(index, trigger, event);
-    // A drop-down opened by the mouse shows its list at once.
-    if (editing && (trigger == SelectedClicked || trigger == DoubleClicked))
+    // A drop-down opened by the mouse (a click on the current cell comes back delayed, as
+    // every trigger) shows its list at once.
+    if (editing && trigger == AllEditTriggers)
         if (auto* combo = qobject_cast<QComboBox*>(delegate_->activeEditor()))
             QTimer::singleShot(0, combo, [combo] { combo->showPopup(); });
     return editing;

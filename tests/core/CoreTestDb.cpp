@@ -1,9 +1,13 @@
 #include "tests/core/CoreTestDb.h"
 
 #include "core/ConfigManage.h"
+#include "core/TAccessDateBase.h"
+#include "core/TDMod.h"
+#include "core/TSqlDateBase.h"
 #include "core/TUISet.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
+#include "tests/fixtures/SchemaFixture.h"
 #include "tests/fixtures/SqlHelpers.h"
 #include "tests/fixtures/TestEnv.h"
 
@@ -26,6 +30,30 @@ QString programFolderWithIni(const QString& iniText) {
     ConfigManage::ResetForTesting();
     TUISet::ResetForTesting();
     return folder;
+}
+
+std::unique_ptr<TDataBase> schemaDataBase(db::Engine engine, bool demo) {
+    std::unique_ptr<TDataBase> dbo;
+    db::ConnectionParams params;
+    if (engine == db::Engine::Postgres) {
+        auto p = fixtures::schemaPgDb(demo);
+        if (!p) return nullptr;
+        params = *p;
+        dbo = std::make_unique<TSqlDateBase>();
+    } else {
+        params = fixtures::schemaSqliteDb(demo);
+        dbo = std::make_unique<TAccessDateBase>();
+    }
+    if (!dbo->MainConnection.open(params)) return nullptr;
+    return dbo;
+}
+
+TDMod* moduleFor(db::Engine engine, const std::function<std::unique_ptr<TDMod>(db::Engine)>& make) {
+    static std::unique_ptr<TDMod> mods[2];
+    std::unique_ptr<TDMod>& m = mods[engine == db::Engine::Postgres ? 1 : 0];
+    if (!m) m = make(engine);
+    if (m) DMod = m.get();
+    return m.get();
 }
 
 }  // namespace coretest

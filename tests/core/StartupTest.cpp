@@ -147,4 +147,42 @@ TEST(TDModStartup, Cases) {
     }
 }
 
+// The HIS opens with the driver [Option] OutsideDriver names: a SQLite file by its path.
+TEST(TDModStartup, HisThroughTheOutsideDriver) {
+    const QString his = fixtures::schemaSqliteDb().file;
+    struct Case {
+        const char* name;
+        QString option;
+        bool opens;
+        QString box;
+    } cases[] = {
+        {"a file", QStringLiteral("OutsideDriver=QSQLITE\n[SQL_LINK]\nDatabase_s=") + his, true, QString()},
+        {"a missing file", QStringLiteral("OutsideDriver=qsqlite\n[SQL_LINK]\nDatabase_s=") + his + QStringLiteral(".gone"),
+         false, QString()},
+        {"a driver not offered", QStringLiteral("OutsideDriver=QODBC\n"), false,
+         QStringLiteral("不支持的数据库驱动：QODBC")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = coretest::programFolderWithIni(kLocal + QStringLiteral("[Option]\nHisInterface=1\n") + c.option);
+        StartCase local;
+        makeLocalFile(folder, local);
+        TDMod::Options options = TDMod::Options::Doctor();
+        options.singleCopyName = lockName();
+        ui::MessageBoxHook boxes;
+        TDMod dm(options);
+        EXPECT_EQ(dm.DataModuleCreate(), c.opens);
+        EXPECT_EQ(dm.ADoCon_Interface.isOpen(), c.opens);
+        if (c.opens) {
+            EXPECT_EQ(dm.ADoCon_Interface.engine(), db::Engine::Sqlite);
+            EXPECT_TRUE(boxes.shown().isEmpty());
+        } else {
+            ASSERT_FALSE(boxes.shown().isEmpty());
+            if (!c.box.isEmpty()) {
+                EXPECT_EQ(boxes.shown().first().text, c.box);
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -37,11 +37,12 @@ void DoctorTest::SetUp() {
         database = std::make_unique<TAccessDateBase>();
     }
     ASSERT_TRUE(database->MainConnection.open(params)) << qPrintable(database->MainConnection.lastError());
-    dmod = std::make_unique<TDMod>(TDMod::Options::Doctor());
+    const TDMod::Options options = moduleOptions();
+    dmod = std::make_unique<TDMod>(options);
     ASSERT_EQ(DMod, dmod.get());
     dmod->db = std::move(database);
     dmod->ConKind = pg() ? 1 : 2;
-    dmod->VersionText = os::programVersion();
+    dmod->VersionText = options.fixedVersionText.isEmpty() ? os::programVersion() : options.fixedVersionText;
     boxes = std::make_unique<ui::MessageBoxHook>();
 }
 
@@ -84,19 +85,6 @@ QStringList DoctorTest::boxTexts() const {
     for (const ui::BoxRequest& b : boxes->shown()) texts << b.text;
     return texts;
 }
-
-ModalAnswer::ModalAnswer(const char* className, std::function<void(QWidget*)> action) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this, className, action] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || qstrcmp(w->metaObject()->className(), className) != 0 || !w->isVisible()) return;
-        ++handled_;
-        action(w);
-    });
-    timer_.start();
-}
-
-ModalAnswer::~ModalAnswer() { timer_.stop(); }
 
 std::string engineName(const ::testing::TestParamInfo<db::Engine>& info) {
     return info.param == db::Engine::Postgres ? "Postgres" : "Sqlite";

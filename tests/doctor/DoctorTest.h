@@ -1,10 +1,11 @@
 #pragma once
-// A doctor workstation test on either engine: a scratch program folder with the look
+// A workstation test on either engine (the doctor's unless moduleOptions says otherwise): a scratch program folder with the look
 // library, a data module connected to a fresh demo database (users 1001 … 9001, password
 // = card), the box hook, and helpers that answer the modal forms the login opens.
 
 #include "core/TDMod.h"
 #include "platform/ui/MessageBoxHook.h"
+#include "tests/fixtures/ModalAnswer.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -23,6 +24,8 @@ protected:
     void TearDown() override;
 
     bool pg() const { return GetParam() == db::Engine::Postgres; }
+    // The data module's options (the nurse workstation's tests use this fixture too).
+    virtual TDMod::Options moduleOptions() const { return TDMod::Options::Doctor(); }
     // Runs statements on the test database; a failure fails the test.
     void run(const QStringList& statements, const QVariantList& values = {});
     // The first column of the first row of a select (null or "" when none).
@@ -38,18 +41,7 @@ protected:
     QString folder;
 };
 
-// While it lives, every 10 ms: when the active modal window is of the class, hands it to
-// the action (which closes it). Counts the windows it handled.
-class ModalAnswer {
-public:
-    ModalAnswer(const char* className, std::function<void(QWidget*)> action);
-    ~ModalAnswer();
-    int handled() const { return handled_; }
-
-private:
-    QTimer timer_;
-    int handled_ = 0;
-};
+using ModalAnswer = fixtures::ModalAnswer;
 
 std::string engineName(const ::testing::TestParamInfo<db::Engine>& info);
 

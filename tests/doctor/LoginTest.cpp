@@ -81,12 +81,18 @@ TEST_P(LoginTest, GoodLoginReachesTheMainWindowAndLogsInAndOut) {
     EXPECT_EQ(ConfigManage::IniFile()->ReadString(QStringLiteral("LastLoginInfo"), QStringLiteral("GZKH"), {}),
               QStringLiteral("1001"));
 
-    // Back at the form, card and password kept: another login writes another pair.
+    // Back at the form the card stays but the password is gone: "确定" alone does not log
+    // straight back in. With the password typed again, another login writes another pair.
     EXPECT_GT(f->y(), -5000);
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("1001"));
-    EXPECT_FALSE(f->ed_gzkl->text().isEmpty());
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
     {
         ModalAnswer again("Tfm_main", [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+        QTest::mouseClick(f->bu_ok, Qt::LeftButton);
+        EXPECT_EQ(again.handled(), 0);
+        EXPECT_EQ(lastBox(), QStringLiteral("您输入的工作口令不正确！"));
+        run({QStringLiteral("update EMR_YHB set DLCWJS = 0 where GZKH = '1001'")});
+        QTest::keyClicks(f->ed_gzkl, QStringLiteral("1001"));
         QTest::mouseClick(f->bu_ok, Qt::LeftButton);
         EXPECT_EQ(again.handled(), 1);
     }

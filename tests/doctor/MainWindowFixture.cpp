@@ -2,8 +2,11 @@
 
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -14,6 +17,9 @@ void MainWindowFixture::SetUp() {
     DoctorTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(dmod->person.Load(QStringLiteral("1001")));
+    // Saving a record reads the side-car skeleton beside the program.
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::copy(fixtures::sourceDir() + QStringLiteral("/data/doc.xml"), folder + QStringLiteral("/data/doc.xml")));
     run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
          QStringLiteral("delete from Emr_BlGSNew"), QStringLiteral("delete from Emr_TwdDate")});
     socketName = QStringLiteral("emr-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +

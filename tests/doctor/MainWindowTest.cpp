@@ -1,3 +1,5 @@
+#include "chart/TTWD.h"
+#include "chart/Tfm_twd.h"
 #include "core/ConfigManage.h"
 #include "core/EmrMessages.h"
 #include "core/TF_AQGZKL.h"
@@ -6,17 +8,32 @@
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "editor/Tfm_Edit.h"
+#include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
+#include "references/ReferenceGrid.h"
+#include "references/Tfm_ICD10.h"
+#include "references/Tfm_YaoPinList.h"
+#include "references/Tfm_zlgf.h"
 #include "platform/ui/NoticeWindow.h"
 #include "platform/ui/ToolPanelTab.h"
 #include "platform/ui/WindowMessage.h"
+#include "shell/Tfm_checkpower.h"
 #include "tests/doctor/MainWindowFixture.h"
+#include "editor/Tfm_EditSub.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/StoredForm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QWindow>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -127,6 +144,8 @@ TEST_P(MainWindowTest, NewsWindowOpensAtStartOnlyOnTheLocalFileUnlessSwitchedOff
         const char* isAuto;   // null: key missing
         bool opens;
     } cases[] = {{2, nullptr, true}, {2, "0", false}, {2, "1", true}, {1, nullptr, false}};
+    ConfigManage::IniFile()->WriteString(QStringLiteral("Web"), QStringLiteral("NewsPage"),
+                                         QStringLiteral("http://127.0.0.1:9/news.html"));
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.conKind << " " << (c.isAuto ? c.isAuto : "missing"));
         TIniFile* ini = ConfigManage::IniFile();
@@ -137,13 +156,194 @@ TEST_P(MainWindowTest, NewsWindowOpensAtStartOnlyOnTheLocalFileUnlessSwitchedOff
         EXPECT_EQ(window->NewsOpenedAtStart(), c.opens);
         ASSERT_EQ(window->News() != nullptr, c.opens);
         if (c.opens) {
-            EXPECT_TRUE(window->News()->isVisible());
+            QTRY_VERIFY(window->News()->isVisible());
             EXPECT_FALSE(window->News()->isModal());
             EXPECT_TRUE(window->News()->CheckBox->isVisible());
             EXPECT_EQ(window->News()->windowTitle(), QStringLiteral("Pavrel资讯"));
         }
         window.reset();
     }
+}
+
+// The news window runs beside this window while it is modal: its box and Escape work, it
+// stays closed, and without a news address it does not open at all.
+TEST_P(MainWindowTest, NewsWindowIsUsableBesideTheModalMainWindow) {
+    dmod->ConKind = 2;
+    TIniFile* ini = ConfigManage::IniFile();
+    ini->DeleteKey(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"));
+    ini->WriteString(QStringLiteral("Web"), QStringLiteral("NewsPage"), QStringLiteral("http://127.0.0.1:9/news.html"));
+    // The login form is modal when it runs this window modally in turn.
+    QDialog login;
+    login.setWindowModality(Qt::ApplicationModal);
+    login.show();
+    window = std::make_unique<doctortest::NotingMain>(nullptr);
+    window->setWindowModality(Qt::ApplicationModal);   // as the login form runs it
+    window->show();
+    Tfm_emrinfo* news = window->News();
+    ASSERT_NE(news, nullptr);
+    QTRY_VERIFY(news->isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(news));
+    EXPECT_FALSE(news->windowFlags() & Qt::WindowStaysOnTopHint);
+    // This window's own: its modality does not block it.
+    EXPECT_EQ(news->windowHandle()->transientParent(), window->windowHandle());
+    // Through the window system, as a user's click comes: a blocked window would drop it.
+    const QPoint box = news->CheckBox->mapTo(news, QPoint(8, news->CheckBox->height() / 2));
+    QTest::mouseClick(news->windowHandle(), Qt::LeftButton, {}, box);
+    EXPECT_TRUE(news->CheckBox->isChecked());
+    EXPECT_FALSE(ini->ReadBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), true));
+    news->activateWindow();
+    QTest::keyClick(news->windowHandle(), Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(news->isVisible());
+    window.reset();
+    // Ticked: the next start opens none.
+    open();
+    EXPECT_EQ(window->News(), nullptr);
+    window.reset();
+    // No address (the default): nothing to show, nothing opened.
+    ini->DeleteKey(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"));
+    ini->DeleteKey(QStringLiteral("Web"), QStringLiteral("NewsPage"));
+    open();
+    EXPECT_EQ(window->News(), nullptr);
+    EXPECT_FALSE(window->NewsOpenedAtStart());
+}
+
+// Closing the window by "退出", by its frame or by ending its modal run (the logout back to
+// the login form) first names the unsaved records, new or opened: 是 stores them, 否 drops
+// them, 取消 keeps the window and the edits. Then the opened-record question as before.
+TEST_P(MainWindowTest, ClosingAsksForUnsavedRecordsAndSavesThemOnYes) {
+    richtext::Document body;
+    QTextCursor c(body.part(richtext::Part::Body));
+    body.insertText(c, QStringLiteral("入院记录正文"), 0);
+    run({QStringLiteral("insert into Emr_BlGSNew (GsMc, YWHDNO, IsSingle, kind, GsRL) values (?, '1', 0, 0, ?)")},
+        {QStringLiteral("入院记录"), richtext::StoredForm::save(body)});
+    const QString gsbh = value(QStringLiteral("select max(GSBH) from Emr_BlGSNew"));
+    enum Kind { New, Opened, Saved };
+    enum Path { Button, Frame, Logout };
+    struct Case {
+        Kind kind;
+        int answer;     // of the unsaved question
+        bool closes;
+        bool stored;    // the typed text reached the database
+    } cases[] = {
+        {New, ui::Yes, true, true},     {New, ui::No, true, false},     {New, ui::Cancel, false, false},
+        {Opened, ui::Yes, true, true},  {Opened, ui::No, true, false},  {Opened, ui::Cancel, false, false},
+        {Saved, ui::Yes, true, false},
+    };
+    for (const Path path : {Button, Frame, Logout}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(testing::Message() << "path " << path << " kind " << k.kind << " answer " << k.answer);
+            run({QStringLiteral("delete from EMR_BGBLB")});
+            boxes->clear();
+            boxes->setAnswerer([&](ui::BoxRequest& r) {
+                if (r.kind == ui::BoxKind::YesNoCancel) return k.answer;
+                if (r.kind == ui::BoxKind::YesNo) return int(ui::Yes);
+                return int(ui::Ok);
+            });
+            open();
+            choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+            QString bh;
+            if (k.kind == New) {
+                window->Editor()->NewRecordFromTemplate(gsbh);
+            } else {
+                bh = addRecord(QStringLiteral("1"), QStringLiteral("入院记录"));
+                dmod->RecordPageOpen = true;   // as the tree does when it opens a record
+                window->Editor()->OpenRecord(bh, false);
+            }
+            Tfm_EditSub* page = window->Editor()->ActivePage();
+            ASSERT_NE(page, nullptr);
+            if (k.kind != Saved) QTest::keyClicks(page->SRichViewEdit1, QStringLiteral("abc"));
+            boxes->clear();
+            if (path == Button)
+                window->btn_Close->trigger();
+            else if (path == Frame)
+                window->close();
+            else
+                window->reject();
+            EXPECT_EQ(window->isVisible(), !k.closes);
+            const QStringList asked = boxTexts();
+            const QString unsaved = QStringLiteral("[入院记录] 没有保存,是否保存?点击“是”，保存退出；点击“否”，不保存退出");
+            EXPECT_EQ(asked.contains(unsaved), k.kind != Saved) << qPrintable(asked.join('|'));
+            // The opened-record question follows, unless the user stayed.
+            EXPECT_EQ(asked.contains(QStringLiteral("病例是否已保存?")), k.kind != New && k.closes)
+                << qPrintable(asked.join('|'));
+            const int rows = count(QStringLiteral("select count(*) from EMR_BGBLB where BLMC = '入院记录'"));
+            EXPECT_EQ(rows, k.kind == New ? (k.stored ? 1 : 0) : 1);
+            if (k.kind == Opened || k.kind == Saved) {
+                const bool touched = !first(QStringLiteral("select ZHXGRQ from EMR_BGBLB where BH = ?"), {bh.toInt()}).isNull();
+                EXPECT_EQ(touched, k.stored);
+            }
+            if (!k.closes) {
+                EXPECT_TRUE(page->IsModified());
+            }
+            window.reset();
+        }
+    }
+}
+
+// After a new record opens the keys go into its body, not into the font box of the tool
+// bar above it.
+TEST_P(MainWindowTest, TypingRightAfterANewRecordLandsInTheBody) {
+    richtext::Document body;
+    QTextCursor c(body.part(richtext::Part::Body));
+    body.insertText(c, QStringLiteral("正文"), 0);
+    run({QStringLiteral("insert into Emr_BlGSNew (GsMc, YWHDNO, IsSingle, kind, GsRL) values (?, '1', 0, 0, ?)")},
+        {QStringLiteral("入院记录"), richtext::StoredForm::save(body)});
+    open();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    window->Editor()->NewRecordFromTemplate(value(QStringLiteral("select max(GSBH) from Emr_BlGSNew")));
+    emit window->RecordTree->ShowRecordPage();   // what the tree does after the record-adding dialog
+    QCoreApplication::processEvents();
+    Tfm_EditSub* page = window->Editor()->ActivePage();
+    ASSERT_NE(page, nullptr);
+    const QString font = window->Editor()->cmbFont->currentText();
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus, page->SRichViewEdit1) << qPrintable(focus->objectName());
+    QTest::keyClicks(focus, QStringLiteral("abc"));
+    EXPECT_EQ(page->SRichViewEdit1->document()->part(richtext::Part::Body)->toPlainText(), QStringLiteral("abc正文"));
+    EXPECT_EQ(window->Editor()->cmbFont->currentText(), font);
+}
+
+// The demo database has something to look up in the writing aids, and an empty search
+// says so.
+TEST_P(MainWindowTest, DemoWritingAidsHoldDataAndSayWhenNothingIsFound) {
+    EXPECT_GE(count(QStringLiteral("select count(*) from EMR_ICD10")), 30);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_ICD10 i where not exists "
+                                   "(select 1 from EMR_ICD10kind k where k.id = i.KindID)")), 0);
+    EXPECT_GE(count(QStringLiteral("select count(*) from EMR_YAOPINLIST")), 25);
+    EXPECT_GE(count(QStringLiteral("select count(*) from Emr_ZhenLiaoFangAn")), 2);
+
+    Tfm_ICD10 icd(nullptr, QStringLiteral("病历编辑"));
+    EXPECT_GE(icd.TreeView1->topLevelItemCount(), 5);
+    icd.suiEdit2->setText(QStringLiteral("高血压"));
+    ASSERT_GE(icd.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(icd.DBGrid1->current(QStringLiteral("ICD10")), QStringLiteral("I10"));
+    EXPECT_FALSE(icd.DBGrid1->ShowsNothingFound());
+    icd.suiEdit2->setText(QStringLiteral("没有这种病"));
+    EXPECT_EQ(icd.DBGrid1->rowCount(), 0);
+    EXPECT_TRUE(icd.DBGrid1->ShowsNothingFound());
+    EXPECT_EQ(icd.DBGrid1->findChild<QLabel*>(QStringLiteral("nothingFound"))->text(),
+              QStringLiteral("没有找到符合条件的记录"));
+
+    Tfm_YaoPinList drugs(nullptr);
+    drugs.suiEdit1->setText(QStringLiteral("阿莫西林"));
+    ASSERT_EQ(drugs.DBGrid1->rowCount(), 1);
+    EXPECT_EQ(drugs.DBGrid1->current(QStringLiteral("name_cn")), QStringLiteral("阿莫西林胶囊"));
+    drugs.suiEdit1->setText(QStringLiteral("没有这种药"));
+    EXPECT_TRUE(drugs.DBGrid1->ShowsNothingFound());
+
+    Tfm_zlgf plans(nullptr);
+    plans.suiComboBox1->setCurrentIndex(0);
+    EXPECT_GE(plans.TreeView1->topLevelItemCount(), 2);
+    plans.suiEdit1->setText(QStringLiteral("糖尿病"));
+    QTest::mouseClick(plans.suiButton2, Qt::LeftButton);
+    EXPECT_EQ(plans.DBGrid1->rowCount(), 1);
+    plans.suiEdit1->setText(QStringLiteral("没有这种病"));
+    QTest::mouseClick(plans.suiButton2, Qt::LeftButton);
+    EXPECT_TRUE(plans.DBGrid1->ShowsNothingFound());
 }
 
 TEST_P(MainWindowTest, CloseButtonAsksOnlyAfterARecordWasOpened) {
@@ -238,6 +438,53 @@ TEST_P(MainWindowTest, ClickingAPatientCardShowsThatStaysRecordsAndFacts) {
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
 }
 
+// The list asks the shell's rights check: another department needs "全院病历检索权限",
+// which another user may authorise.
+TEST_P(MainWindowTest, TheListShowsAnotherDepartmentOnlyWithTheSearchRight) {
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1002")));   // 李华 of 内科, who lacks it
+    open();
+    Tfm_BrList* list = window->BrList();
+    auto* department = list->findChild<QComboBox*>(QStringLiteral("cb_kb"));
+    auto* ids = list->findChild<QComboBox*>(QStringLiteral("cb_ksid"));
+    ASSERT_TRUE(department && ids);
+    // Chooses the department by the keyboard and runs the query; answers the number of
+    // authorisation dialogs.
+    auto choose = [&](const QString& name, const char* card, const char* password) {
+        doctortest::ModalAnswer answer("Tfm_checkpower", [card, password](QWidget* w) {
+            auto* d = static_cast<Tfm_checkpower*>(w);
+            if (!card) return QTest::mouseClick(d->suiButton2, Qt::LeftButton);
+            QTest::keyClicks(d->AdvEdit1, QString::fromUtf8(card));
+            QTest::keyClicks(d->Edit1, QString::fromUtf8(password));
+            QTest::mouseClick(d->suiButton1, Qt::LeftButton);
+        });
+        department->setFocus();
+        const int target = department->findText(name);
+        while (department->currentIndex() != target) {
+            const int before = department->currentIndex();
+            QTest::keyClick(department, before < target ? Qt::Key_Down : Qt::Key_Up);
+            if (department->currentIndex() == before) break;
+        }
+        QTest::mouseClick(list->findChild<QPushButton*>(QStringLiteral("suiImageButton6")), Qt::LeftButton);
+        return answer.handled();
+    };
+    auto surgeryShown = [&] {
+        for (const TRoomDate& c : list->Cards())
+            if (c.ZhuYuanNo == QLatin1String("2024000107")) return true;
+        return false;
+    };
+    const QString surgery = QStringLiteral("外科"), medicine = QStringLiteral("内科");
+    EXPECT_EQ(choose(surgery, nullptr, nullptr), 1);
+    EXPECT_EQ(ids->currentText(), QStringLiteral("1")) << "refused: the department stays";
+    EXPECT_FALSE(surgeryShown());
+    EXPECT_EQ(choose(surgery, "9001", "9001"), 1);
+    EXPECT_EQ(ids->currentText(), QStringLiteral("2"));
+    EXPECT_TRUE(surgeryShown()) << "authorised by another user";
+    EXPECT_EQ(choose(medicine, nullptr, nullptr), 0) << "the own department needs no right";
+    run({QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('1002', '0106')")});
+    EXPECT_EQ(choose(surgery, nullptr, nullptr), 0) << "a holder of the right is not asked";
+    EXPECT_TRUE(surgeryShown());
+}
+
 TEST_P(MainWindowTest, PageAndPanelMessages) {
     open();
     // 4003: the last record tab closed.
@@ -327,6 +574,44 @@ TEST_P(MainWindowTest, ARecordOpenedFromTheTreeShowsTheEditorAndMakesClosingAsk)
     EXPECT_TRUE(boxTexts().contains(QStringLiteral("病例是否已保存?"))) << qPrintable(boxTexts().join('|'));
 }
 
+TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
+    for (int d = 1; d <= 8; ++d)
+        run({QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount, date) values (?, '2024000101', 1, ?)")},
+            {QStringLiteral("W%1").arg(d), QStringLiteral("2024-03-%1").arg(d, 2, 10, QLatin1Char('0'))});
+    open();
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    send(WM_EMR_PATIENTCHANGED);
+    QTreeWidget* tree = window->RecordTree->TreeView1;
+    const auto found = tree->findItems(QStringLiteral("第1周"), Qt::MatchExactly | Qt::MatchRecursive);
+    ASSERT_EQ(found.size(), 1);
+    found.first()->parent()->setExpanded(true);
+    struct Seen {
+        QString week;
+        bool entry = true, save = true, box = true;
+        int page = 0;
+    } seen;
+    {
+        doctortest::ModalAnswer look("Tfm_twd", [&](QWidget* w) {
+            auto* chart = static_cast<Tfm_twd*>(w);
+            seen.week = chart->cb_Zhoushu->currentText();
+            seen.entry = chart->suiButton1->isEnabled();
+            seen.save = chart->suiButton4->isEnabled();
+            seen.box = chart->CheckBox1->isEnabled();
+            chart->tmr1Timer();
+            seen.page = chart->Renderer()->Page();
+            chart->suiButton3Click();
+        });
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(found.first()).center());
+        EXPECT_EQ(look.handled(), 1);
+    }
+    EXPECT_EQ(seen.week, QStringLiteral("1"));
+    EXPECT_FALSE(seen.entry);
+    EXPECT_FALSE(seen.save);
+    EXPECT_FALSE(seen.box);
+    EXPECT_EQ(seen.page, 1);
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);   // the page stays
+}
+
 TEST_P(MainWindowTest, MessageServiceShowsItsMessageOnTheLocalFileOnly) {
     struct Case {
         int conKind;
@@ -392,6 +677,35 @@ TEST_P(MainWindowTest, KnowledgeMenuAndTypicalCaseButtonOpenTheirWindowsModally)
         EXPECT_EQ(answer.handled(), 1) << form;
     }
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_P(MainWindowTest, OrdersButtonOpensTheSheetOfTheCurrentStay) {
+    open();
+    window->btn_yz->trigger();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请先选择病人！")});
+    boxes->clear();
+    // Without a HIS the sheet reports its queries and opens empty.
+    struct Case {
+        const char* count;
+        int expected;
+    } cases[] = {{"1", 1}, {"3", 3}, {"", 1}, {"第二次", 1}};
+    for (const Case& c : cases) {
+        choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+        dmod->RuYuanCount = QString::fromUtf8(c.count);
+        QString number;
+        int count = -1;
+        doctortest::ModalAnswer answer("Tfm_YiZhu", [&](QWidget* w) {
+            auto* form = static_cast<Tfm_YiZhu*>(w);
+            number = form->InpatientNo;
+            count = form->AdmissionCount;
+            form->reject();
+        });
+        window->btn_yz->trigger();
+        EXPECT_EQ(answer.handled(), 1) << c.count;
+        EXPECT_EQ(number, QStringLiteral("2024000101"));
+        EXPECT_EQ(count, c.expected) << c.count;
+    }
+    EXPECT_FALSE(window->btn_yz->isVisible());
 }
 
 TEST_P(MainWindowTest, RecordPagePanelsRollOutOnTheirTabAndBackWhenTheMouseLeaves) {

@@ -351,6 +351,36 @@ TEST_P(RecordTreeTest, RenameAsksForTheNameOfARecordInAFolder) {
     select(QStringLiteral("病程2"));
     tree->N6->trigger();
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_BGBLB where BLMC = '病程2'")), 1);
+
+    // A name another record of the stay's category has is refused: a new record's save finds
+    // the record it replaces by its name.
+    boxes->clear();
+    answerDialogs([](QDialog& d) {
+        auto& input = static_cast<Tfm_Input&>(d);
+        input.Edit1->setText(QStringLiteral("查房记录"));
+        QTest::mouseClick(input.suiButton1, Qt::LeftButton);
+        return input.result();
+    });
+    select(QStringLiteral("病程2"));
+    tree->N6->trigger();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("已存在该名称的病历！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_BGBLB where BLMC = '查房记录'")), 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_BGBLB where BLMC = '病程2'")), 1);
+    // The same name in another category of the stay is another record's business.
+    boxes->clear();
+    answerDialogs([](QDialog& d) {
+        auto& input = static_cast<Tfm_Input&>(d);
+        input.Edit1->setText(QStringLiteral("病程2"));
+        QTest::mouseClick(input.suiButton1, Qt::LeftButton);
+        return input.result();
+    });
+    const QString other = addRecord(QStringLiteral("12"), QStringLiteral("其他1"));
+    addRecord(QStringLiteral("12"), QStringLiteral("其他2"));
+    tree->LoadRecordTree();
+    select(QStringLiteral("其他1"));
+    tree->N6->trigger();
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(value(QStringLiteral("select BLMC from EMR_BGBLB where BH = ?"), {other.toInt()}), QStringLiteral("病程2"));
 }
 
 TEST_P(RecordTreeTest, MergeHandsTheChosenRecordsInOrderToTheRecordWindow) {

@@ -142,6 +142,10 @@ TEST_F(ExchangePage, AnExistingRecordFileIsReplacedOnlyWhenTheUserAgrees) {
 TEST_F(ExchangePage, CancelledOrUnreadableChoicesLeaveTheBodyAsItWas) {
     Tfm_EditSub* page = pageWith(QStringLiteral("病程记录"));
     write(file("bad.br"), "not a record");
+    // An RTF file cut short, and one nested deeper than anything real.
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 SimSun;}}\\f0 \\u20013?\\u25991?\\par {\\b \\u26412?\\par}\\par}";
+    write(file("cut.rtf"), rtf.left(rtf.size() / 2));
+    write(file("deep.rtf"), "{\\rtf1" + QByteArray(100000, '{') + "x" + QByteArray(100000, '}') + "}");
     struct Case {
         QString chosen;
         bool rtf;
@@ -152,6 +156,8 @@ TEST_F(ExchangePage, CancelledOrUnreadableChoicesLeaveTheBodyAsItWas) {
         {file("bad.br"), false, true},
         {file("missing.br"), false, true},
         {file("missing.rtf"), true, true},
+        {file("cut.rtf"), true, true},
+        {file("deep.rtf"), true, true},
     };
     for (const Case& k : cases) {
         boxes->clear();
@@ -163,7 +169,7 @@ TEST_F(ExchangePage, CancelledOrUnreadableChoicesLeaveTheBodyAsItWas) {
     chosen.clear();
     page->MenuItem56Click();
     page->RTF2Click();
-    EXPECT_EQ(QDir(folder).entryList({"*.br", "*.rtf"}, QDir::Files), QStringList{"bad.br"});
+    EXPECT_EQ(QDir(folder).entryList({"*.br", "*.rtf"}, QDir::Files), (QStringList{"bad.br", "cut.rtf", "deep.rtf"}));
 }
 
 TEST_F(ExchangePage, RtfReplacesTheBodyOnly) {

@@ -11,6 +11,7 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageView.h"
 #include "tests/print/PdfText.h"
+#include "tests/richtext/SampleDocument.h"
 
 #include <QAction>
 #include <QDir>
@@ -36,11 +37,11 @@ namespace {
 using namespace windowtest;
 
 bool havePdfToText() { return pdftext::available(); }
-using pdftext::glyphs;
+using pdftext::squeezed;
 
 QStringList pdfPages(const QString& file) {
     QStringList pages = pdftext::pages(file);
-    for (QString& page : pages) page = glyphs(page);
+    for (QString& page : pages) page = squeezed(page);
     return pages;
 }
 
@@ -238,16 +239,52 @@ TEST_P(Printing, PageNumbersAndTheContinuationMarkOnPaper) {
         ASSERT_EQ(pages.size(), 4);
         for (int i = 0; i < 4; ++i) {
             const QString text = pages[i];
-            EXPECT_TRUE(text.contains(glyphs(QStringLiteral("第%1段").arg(i + 1)))) << i + 1;
+            EXPECT_TRUE(text.contains(squeezed(QStringLiteral("第%1段").arg(i + 1)))) << i + 1;
             if (!c.expected[i].isEmpty()) {
-                EXPECT_TRUE(text.contains(glyphs(c.expected[i]))) << i + 1 << " " << pdfPages(pdf)[i].toStdString();
+                EXPECT_TRUE(text.contains(squeezed(c.expected[i]))) << i + 1 << " " << pdfPages(pdf)[i].toStdString();
             }
-            EXPECT_EQ(text.contains(glyphs(QStringLiteral("共4页"))), c.style == 2) << i + 1;
-            EXPECT_EQ(text.contains(glyphs(QStringLiteral("(续页)"))), c.mark && i > 0) << i + 1;
+            EXPECT_EQ(text.contains(squeezed(QStringLiteral("共4页"))), c.style == 2) << i + 1;
+            EXPECT_EQ(text.contains(squeezed(QStringLiteral("(续页)"))), c.mark && i > 0) << i + 1;
         }
         if (c.firstPage < 1) {
-            EXPECT_FALSE(pages[1].contains(glyphs(QStringLiteral("第0页"))));
+            EXPECT_FALSE(pages[1].contains(squeezed(QStringLiteral("第0页"))));
         }
+    }
+}
+
+// The print copy breaks its lines where the body does, whatever the wrap mode: page 1 of
+// the PDF holds the lines of page 1 on screen, one for one.
+TEST_P(Printing, PaperBreaksTheLinesAsTheScreenInBothWrapModes) {
+    if (!ready()) return;
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext missing";
+    // Long Latin words and numbers: wrapping anywhere and at words part them differently.
+    const QString para = QStringLiteral(
+        "患者体温39.2℃，WBC 12.5x10^9/L，予以头孢呋辛酯抗感染治疗 Cefuroxime axetil tablets 0.25g bid "
+        "po，复查C-reactive protein及procalcitonin，监测血压130/80mmHg、心率88次/分，建议完善chest CT examination。");
+    for (const int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        run({QStringLiteral("update Emr_GConfig set LINEWRAPMODE = ?")}, {mode});
+        window->CloseAllTabs();
+        window->OpenRecord(storeRecord(QStringLiteral("病程%1").arg(mode), para), false);
+        Tfm_EditSub* page = window->ActivePage();
+        richtext::Document* doc = page->SRichViewEdit1->document();
+        ASSERT_EQ(doc->wrapsAnywhere(), mode == 0);
+        QTextCursor c(doc->part(richtext::Part::Body));
+        c.movePosition(QTextCursor::End);
+        for (int i = 0; i < 6; ++i) {
+            c.insertBlock();
+            doc->insertText(c, para, 0);
+        }
+        QStringList screen;
+        for (const QString& line : sample::lineTexts(*doc, 0)) screen << squeezed(line);
+        screen.removeAll(QString());
+        QFile::remove(pdf);
+        window->MenuItem12Click();
+        QStringList paper;
+        for (const QString& line : pdftext::pages(pdf).value(0).split('\n')) paper << squeezed(line);
+        paper.removeAll(QString());
+        ASSERT_GE(screen.size(), 10);
+        EXPECT_EQ(paper, screen);
     }
 }
 
@@ -342,14 +379,14 @@ TEST_P(Printing, ContinuationPrintLeavesAboveTheLineBlank) {
         const QStringList pages = pdfPages(pdf);
         ASSERT_EQ(pages.size(), cs.expected.size());
         // The sheet of page 2: only what is below the line, no page number.
-        EXPECT_TRUE(pages[0].contains(glyphs(QStringLiteral("新写的"))));
-        EXPECT_FALSE(pages[0].contains(glyphs(QStringLiteral("第2页"))));
+        EXPECT_TRUE(pages[0].contains(squeezed(QStringLiteral("新写的"))));
+        EXPECT_FALSE(pages[0].contains(squeezed(QStringLiteral("第2页"))));
         const QImage sheet = firstSheet(pdf);
         ASSERT_FALSE(sheet.isNull());
         EXPECT_EQ(inkRows(sheet, 0, line - 2), 0);          // header and the old text covered
         EXPECT_GT(inkRows(sheet, line + 1, line + 30), 0);  // the new text
         if (pages.size() > 1) {
-            EXPECT_TRUE(pages[1].contains(glyphs(cs.expected[1])));
+            EXPECT_TRUE(pages[1].contains(squeezed(cs.expected[1])));
         }
         // The range left adjust mode; the body stays read-only until it is entered and left again.
         EXPECT_EQ(N43()->text(), QStringLiteral("调整续打线"));
@@ -384,7 +421,7 @@ TEST_P(Printing, ContinuationDialogsOtherChoicesPrintWholePages) {
         window->N42Click();
         const QStringList pages = pdfPages(pdf);
         ASSERT_EQ(pages.size(), c.expected.size());
-        for (int i = 0; i < pages.size(); ++i) EXPECT_TRUE(pages[i].contains(glyphs(c.expected[i]))) << i + 1;
+        for (int i = 0; i < pages.size(); ++i) EXPECT_TRUE(pages[i].contains(squeezed(c.expected[i]))) << i + 1;
         EXPECT_EQ(N43()->text(), QStringLiteral("返回编辑"));  // still placing the line
         EXPECT_TRUE(page->AdjustingContinuationLine);
     }

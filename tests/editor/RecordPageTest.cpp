@@ -213,6 +213,98 @@ TEST_P(RecordPage, TemplateOpensWithItsElementsFilledAndUnmodified) {
     EXPECT_EQ(page->SRichViewEdit1->textCursor().position(), 0);
 }
 
+// What loading and filling wrote is the starting point: Ctrl+Z right after a template was
+// filled (or a record opened) undoes nothing, so the patient's data cannot turn back into
+// element names; the user's own typing undoes and redoes (Ctrl+Y) as before.
+TEST_P(RecordPage, UndoStartsAfterTheFilling) {
+    const auto noUndo = [](Tfm_EditSub* page) {
+        richtext::Document* doc = page->SRichViewEdit1->document();
+        for (richtext::Part part : {richtext::Part::Body, richtext::Part::Header, richtext::Part::Footer})
+            if (doc->part(part)->isUndoAvailable()) return false;
+        return true;
+    };
+    Tfm_EditSub* page = templatePage();
+    EXPECT_TRUE(noUndo(page));
+    QTest::keyClick(page->SRichViewEdit1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(page, "K-NAME"), QStringLiteral("张三"));
+    EXPECT_EQ(textOf(page, "K-TIME"), QDate::currentDate().toString("yyyy-MM-dd"));
+    EXPECT_FALSE(page->IsModified());
+
+    const QString before = page->SRichViewEdit1->document()->part(richtext::Part::Body)->toPlainText();
+    QTest::keyClicks(page->SRichViewEdit1, "x");
+    EXPECT_TRUE(page->IsModified());
+    QTest::keyClick(page->SRichViewEdit1, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(page->SRichViewEdit1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(page->SRichViewEdit1->document()->part(richtext::Part::Body)->toPlainText(), before);
+    EXPECT_EQ(textOf(page, "K-NAME"), QStringLiteral("张三"));
+    QTest::keyClick(page->SRichViewEdit1, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(page->SRichViewEdit1->document()->part(richtext::Part::Body)->toPlainText(), QStringLiteral("x") + before);
+
+    // A stored record opens at its starting point too.
+    answerName(QStringLiteral("入院记录1"));
+    QString no, name;
+    page->SaveNewRecord(gsbh, QStringLiteral("入院记录"), no, name);
+    ASSERT_FALSE(no.isEmpty());
+    Tfm_EditSub* opened = newPage(0, QStringLiteral("0101"), no);
+    ASSERT_TRUE(opened->LoadRecord(no, false));
+    opened->show();
+    EXPECT_TRUE(noUndo(opened));
+    QTest::keyClick(opened->SRichViewEdit1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(textOf(opened, "K-NAME"), QStringLiteral("张三"));
+    EXPECT_FALSE(opened->IsModified());
+}
+
+// Who made a record and who changed it last: CJR and CJRQ (the server's time) when its row
+// is made, ZHXGR at every save; a record that a new one replaces keeps its own creator.
+// "保存成功！" is an information box.
+TEST_P(RecordPage, RecordRowsKeepTheirCreatorAndLastModifier) {
+    Tfm_EditSub* page = templatePage();
+    QTest::keyClicks(page->SRichViewEdit1, "x");
+    answerName(QStringLiteral("入院记录1"));
+    boxes->clear();
+    QString no, name;
+    page->SaveNewRecord(gsbh, QStringLiteral("入院记录"), no, name);
+    ASSERT_FALSE(no.isEmpty());
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown().first().text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(boxes->shown().first().kind, ui::BoxKind::Information);
+    EXPECT_EQ(boxes->shown().first().icon, ui::BoxIcon::Information);
+    const QVariantList key{no.toInt()};
+    EXPECT_EQ(value("select CJR from EMR_BGBLB where BH = ?", key).toString(), QStringLiteral("张明"));
+    EXPECT_EQ(value("select ZHXGR from EMR_BGBLB where BH = ?", key).toString(), QStringLiteral("张明"));
+    const QDateTime created = value("select CJRQ from EMR_BGBLB where BH = ?", key).toDateTime();
+    EXPECT_LE(qAbs(created.secsTo(QDateTime::currentDateTime())), 120);
+    EXPECT_EQ(created, value("select ZHXGRQ from EMR_BGBLB where BH = ?", key).toDateTime());
+
+    // A second user saves it later: the last modifier changes, the creator stays.
+    mod->person.XM = QStringLiteral("李华");
+    mod->person.GZKH = QStringLiteral("1002");
+    Tfm_EditSub* opened = newPage(0, QStringLiteral("0101"), no);
+    ASSERT_TRUE(opened->LoadRecord(no, false));
+    opened->show();
+    QTest::keyClicks(opened->SRichViewEdit1, "y");
+    QTest::qWait(1100);   // the server's second moves on
+    ASSERT_TRUE(opened->SaveRecord(no));
+    EXPECT_EQ(value("select CJR from EMR_BGBLB where BH = ?", key).toString(), QStringLiteral("张明"));
+    EXPECT_EQ(value("select CJRQ from EMR_BGBLB where BH = ?", key).toDateTime(), created);
+    EXPECT_EQ(value("select ZHXGR from EMR_BGBLB where BH = ?", key).toString(), QStringLiteral("李华"));
+    EXPECT_GT(value("select ZHXGRQ from EMR_BGBLB where BH = ?", key).toDateTime(), created);
+
+    // Replacing an older record of the same name writes its modifier, not a creator.
+    const QString old = putRow("EMR_BGBLB", {{"YwyNo", "0101"}, {"ZYH", "ZY001"}, {"RuYuanCount", 1},
+                                             {"BLMC", QStringLiteral("旧记录")}, {"BLNR", QByteArray("old")}});
+    Tfm_EditSub* another = templatePage();
+    QTest::keyClicks(another->SRichViewEdit1, "z");
+    answerName(QStringLiteral("旧记录"));
+    nextAnswer = ui::Yes;
+    QString replaced, replacedName;
+    another->SaveNewRecord(gsbh, QStringLiteral("入院记录"), replaced, replacedName);
+    ASSERT_EQ(replaced, old);
+    EXPECT_TRUE(value("select CJR from EMR_BGBLB where BH = ?", {old.toInt()}).isNull() ||
+                value("select CJR from EMR_BGBLB where BH = ?", {old.toInt()}).toString().isEmpty());
+    EXPECT_EQ(value("select ZHXGR from EMR_BGBLB where BH = ?", {old.toInt()}).toString(), QStringLiteral("李华"));
+}
+
 TEST_P(RecordPage, TheBodyHasBothRulersInAHiddenPanel) {
     Tfm_EditSub* page = templatePage();
     ASSERT_NE(page->SclRVRuler1, nullptr);

@@ -1,9 +1,16 @@
 // Saving a page as a new template, and the page header and footer marks, on both engines.
+#include "design/Tfm_MdSx.h"
 #include "editor/CEmr.h"
 #include "platform/richtext/StoredForm.h"
 #include "tests/document/DocTestBase.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTextCursor>
+#include <QTimer>
+#include <optional>
 
 namespace {
 
@@ -22,16 +29,23 @@ protected:
         ASSERT_TRUE(record.BuildXml());
     }
 
-    // The name box gets these answers in turn; nullopt cancels it.
-    void answerNames(QList<std::optional<QString>> answers) {
-        boxes->setAnswerer([answers](ui::BoxRequest& r) mutable {
-            if (r.kind != ui::BoxKind::Input) return int(ui::Ok);
-            if (answers.isEmpty() || !answers.front()) {
-                if (!answers.isEmpty()) answers.pop_front();
-                return int(ui::Cancel);
+    // The properties dialog gets these names and business items in turn, each saved until
+    // one is accepted; nullopt cancels it.
+    void answerProperties(QList<std::optional<std::pair<QString, QString>>> answers) {
+        QTimer::singleShot(0, [answers] {
+            auto* form = qobject_cast<Tfm_MdSx*>(QApplication::activeModalWidget());
+            if (!form) {
+                ADD_FAILURE() << "the properties dialog was not shown";
+                return;
             }
-            r.value1 = *answers.takeFirst();
-            return int(ui::Ok);
+            for (const auto& a : answers) {
+                if (!a) break;
+                form->Edit1->setText(a->first);
+                form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(a->second));
+                form->suiButton1->click();
+                if (!form->isVisible()) return;
+            }
+            form->reject();
         });
     }
 
@@ -48,7 +62,7 @@ protected:
 
 TEST_P(TemplatesAndMarks, SavedTemplateIsThePlainPageAndOpensAsATemplate) {
     if (!ready()) return;
-    answerNames({QStringLiteral("  我的入院记录 ")});
+    answerProperties({std::pair{QStringLiteral("  我的入院记录 "), QStringLiteral("1")}});
     QString no;
     ASSERT_TRUE(emr.SaveAsTemplate(*editor, QStringLiteral("101"), *record.DateXML, no));
     EXPECT_FALSE(no.isEmpty());
@@ -60,8 +74,8 @@ TEST_P(TemplatesAndMarks, SavedTemplateIsThePlainPageAndOpensAsATemplate) {
     q.setValues({no.toInt()});
     ASSERT_TRUE(q.open());
     ASSERT_EQ(q.recordCount(), 1);
-    EXPECT_EQ(q.field("GsMc").toString(), QStringLiteral("我的入院记录"));
-    EXPECT_EQ(q.field("YWHDNO").toString(), QStringLiteral("101"));
+    EXPECT_EQ(q.field("GsMc").toString(), QStringLiteral("  我的入院记录 "));
+    EXPECT_EQ(q.field("YWHDNO").toString(), QStringLiteral("1"));
     EXPECT_EQ(q.field("kind").toInt(), 2);
     EXPECT_EQ(q.field("Zhxgr").toString(), QStringLiteral("张医生"));
     EXPECT_FALSE(q.field("zhxgrq").isNull());
@@ -82,21 +96,24 @@ TEST_P(TemplatesAndMarks, SavedTemplateIsThePlainPageAndOpensAsATemplate) {
 TEST_P(TemplatesAndMarks, CancelledBlankOrTakenNamesWriteNothing) {
     if (!ready()) return;
     putRow("Emr_BlGSNew", {{"GsMc", QStringLiteral("已有模板")}, {"YWHDNO", "101"}});
+    using Answer = std::optional<std::pair<QString, QString>>;
     struct Case {
         const char* name;
-        QList<std::optional<QString>> answers;
+        QList<Answer> answers;
         QStringList messages;
     };
     const Case cases[] = {
         {"cancelled", {std::nullopt}, {}},
-        {"blank, then cancelled", {QStringLiteral("   "), std::nullopt}, {QStringLiteral("提示：模板名称不能为空！")}},
-        {"taken in the category, then cancelled", {QStringLiteral("已有模板"), std::nullopt},
-         {QStringLiteral("提示：模板名称已存在!")}},
+        {"blank, then cancelled", {std::pair{QStringLiteral("   "), QStringLiteral("1")}, std::nullopt},
+         {QStringLiteral("错误：模板名称不能为空！")}},
+        // Taken in any business item.
+        {"taken, then cancelled", {std::pair{QStringLiteral("已有模板"), QStringLiteral("2")}, std::nullopt},
+         {QStringLiteral("错误：模板名称已存在!")}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         boxes->clear();
-        answerNames(c.answers);
+        answerProperties(c.answers);
         QString no = QStringLiteral("unchanged");
         EXPECT_FALSE(emr.SaveAsTemplate(*editor, QStringLiteral("101"), *record.DateXML, no));
         EXPECT_EQ(no, QStringLiteral("unchanged"));
@@ -104,15 +121,6 @@ TEST_P(TemplatesAndMarks, CancelledBlankOrTakenNamesWriteNothing) {
         EXPECT_TRUE(editor->isModified());
         EXPECT_EQ(messages(), c.messages);
     }
-}
-
-TEST_P(TemplatesAndMarks, SameNameInAnotherCategoryIsANewTemplate) {
-    if (!ready()) return;
-    putRow("Emr_BlGSNew", {{"GsMc", QStringLiteral("已有模板")}, {"YWHDNO", "101"}});
-    answerNames({QStringLiteral("已有模板")});
-    QString no;
-    ASSERT_TRUE(emr.SaveAsTemplate(*editor, QStringLiteral("102"), *record.DateXML, no));
-    EXPECT_EQ(count("Emr_BlGSNew"), 2);
 }
 
 TEST_P(TemplatesAndMarks, PropertiesDialogStepDecidesTheRow) {

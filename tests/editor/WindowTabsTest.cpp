@@ -5,6 +5,8 @@
 
 #include "core/TDMod.h"
 #include "shell/Tfm_checkpower.h"
+#include "design/Tfm_MdSx.h"
+#include "document/TDoc.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/PageView.h"
@@ -12,7 +14,9 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDialog>
+#include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -296,18 +300,38 @@ TEST_P(RecordTabs, SavingANewRecordMakesItsTabAStoredRecord) {
     EXPECT_EQ(count(QStringLiteral("select GKBZ from EMR_BGBLB where BH = ?"), {tab->number.toInt()}), 0);
 }
 
-TEST_P(RecordTabs, APageIsStoredAsAPersonalTemplateOfItsCategory) {
+TEST_P(RecordTabs, APageIsStoredAsAPersonalTemplateInTheRowItsPropertiesWrote) {
     if (!ready()) return;
     window->OpenRecord(storeRecord(QStringLiteral("甲"), QStringLiteral("病程正文"), QStringLiteral("104")), false);
+    Tfm_EditSub* page = window->ActivePage();
+    ASSERT_NE(page, nullptr);
+    // Another template of the same item, written earlier: the page must not land there.
+    const QString earlier = storeTemplate(QStringLiteral("别的模板"), QStringLiteral("旧正文"), false, 0, QStringLiteral("11"));
     spy.clear();
-    inputs = {QStringLiteral("我的病程模板")};
+    QString written;
+    doctortest::ModalAnswer answer("Tfm_MdSx", [&](QWidget* w) {
+        auto* form = static_cast<Tfm_MdSx*>(w);
+        EXPECT_TRUE(form->TemplateNo.isEmpty());
+        form->Edit1->setText(QStringLiteral("我的病程模板"));
+        form->ComboBox1->setCurrentIndex(form->ComboBox1->findData(QStringLiteral("11")));
+        form->suiButton1->click();
+        written = form->TemplateNo;
+    });
     QTest::mouseClick(window->AdvGlowButton2, Qt::LeftButton);
+    EXPECT_EQ(answer.handled(), 1);
     EXPECT_EQ(spy.numbers(), QList<int>{4009});
     EXPECT_EQ(spy.texts(4009), QStringList{QStringLiteral("104")});
-    EXPECT_EQ(value(QStringLiteral("select YWHDNO from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("我的病程模板")}),
-              QStringLiteral("104"));
-    EXPECT_EQ(value(QStringLiteral("select kind from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("我的病程模板")}),
-              QStringLiteral("2"));
+    ASSERT_FALSE(written.isEmpty());
+    EXPECT_NE(written, earlier);
+    EXPECT_EQ(value(QStringLiteral("select GsMc from Emr_BlGSNew where GSBH = ?"), {written.toInt()}), QStringLiteral("我的病程模板"));
+    EXPECT_EQ(value(QStringLiteral("select YWHDNO from Emr_BlGSNew where GSBH = ?"), {written.toInt()}), QStringLiteral("11"));
+    EXPECT_EQ(value(QStringLiteral("select kind from Emr_BlGSNew where GSBH = ?"), {written.toInt()}), QStringLiteral("2"));
+    // The row holds the page, and opens as a template with the page's text.
+    TDoc loader;
+    richtext::PageView other;
+    ASSERT_TRUE(loader.LoadTemplate(other, written));
+    EXPECT_EQ(other.document()->part(richtext::Part::Body)->toPlainText(), bodyText(*page));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_BlGSNew where GSBH = ? and GsRL is not null"), {earlier.toInt()}), 1);
 }
 
 TEST_P(RecordTabs, ANewRecordOfAnExistingNameReplacesItOnlyWhenAgreed) {

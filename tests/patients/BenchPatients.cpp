@@ -2,11 +2,10 @@
 // on SQLite and on PostgreSQL (skipped without a test server).
 // Run by hand: build-pat/bench/bench_patients
 
-#include "core/TAccessDateBase.h"
-#include "core/TSqlDateBase.h"
+#include "core/TDataBase.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/db/DbQuery.h"
-#include "tests/fixtures/SchemaFixture.h"
+#include "tests/core/CoreTestDb.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/patients/PatientFixture.h"
 
@@ -24,18 +23,8 @@ constexpr int stays = 5000;
 
 // One database per engine, filled once with stays over ten departments.
 std::unique_ptr<TDMod> module(db::Engine engine) {
-    std::unique_ptr<TDataBase> dbo;
-    db::ConnectionParams params;
-    if (engine == db::Engine::Postgres) {
-        auto p = fixtures::schemaPgDb();
-        if (!p) return nullptr;
-        params = *p;
-        dbo = std::make_unique<TSqlDateBase>();
-    } else {
-        params = fixtures::schemaSqliteDb();
-        dbo = std::make_unique<TAccessDateBase>();
-    }
-    if (!dbo->MainConnection.open(params)) return nullptr;
+    std::unique_ptr<TDataBase> dbo = coretest::schemaDataBase(engine);
+    if (!dbo) return nullptr;
     if (!pattest::insertStays(dbo->MainConnection, pattest::manyStays(stays))) return nullptr;
     db::Query q(&dbo->MainConnection);
     q.setSql(QStringLiteral("insert into EMR_KB (BH, KSMC) values (?, ?)"));
@@ -51,13 +40,7 @@ std::unique_ptr<TDMod> module(db::Engine engine) {
     return mod;
 }
 
-TDMod* moduleFor(db::Engine engine) {
-    static std::unique_ptr<TDMod> mods[2];
-    std::unique_ptr<TDMod>& m = mods[engine == db::Engine::Postgres ? 1 : 0];
-    if (!m) m = module(engine);
-    if (m) DMod = m.get();
-    return m.get();
-}
+TDMod* moduleFor(db::Engine engine) { return coretest::moduleFor(engine, module); }
 
 // A page over every stay in reach: state "全部", every doctor.
 std::unique_ptr<Tfm_BrList> page() {

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFont>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -23,11 +24,14 @@ class PagePrinterTest : public ::testing::Test {
 protected:
     void TearDown() override { PagePrinter::setDialogRunner({}); }
 
-    // Three pages, each with its number written large; every call noted.
+    // Three pages, each with its number written large; every call onto paper noted (a PDF
+    // file's text layer paints the sheets once more, onto a device of its own).
     PagePrinter threePages(const QSizeF& paperMm = QSizeF(210, 297)) {
         return PagePrinter(paperMm, 3, [this](QPainter& p, int page, const QRectF& r) {
-            painted.push_back(page);
-            rects.push_back(r);
+            if (p.device()->devType() == QInternal::Printer) {
+                painted.push_back(page);
+                rects.push_back(r);
+            }
             QFont f(QStringLiteral("DejaVu Sans"));
             f.setPixelSize(40);
             p.setFont(f);

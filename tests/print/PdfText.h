@@ -1,12 +1,10 @@
 #pragma once
 // Reading printed PDF files back in tests: the text of each page through poppler's
-// pdftotext, compared glyph by glyph.
+// pdftotext.
 
 #include <QFile>
-#include <QFont>
 #include <QSizeF>
 #include <QProcess>
-#include <QRawFont>
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
@@ -45,15 +43,11 @@ inline QStringList pages(const QString& file, bool raw = true) {
     return out;
 }
 
-// Text without white space, as the glyphs of the record font. Poppler reads some CJK glyphs
-// back as their Kangxi radical twins (the font maps both code points to one glyph), so
-// texts are compared glyph by glyph.
-inline QString glyphs(QString s) {
-    static const QRawFont font = QRawFont::fromFont(QFont(QStringLiteral("宋体")));
-    s.remove(QRegularExpression("\\s"));
-    QString key = QStringLiteral(",");
-    for (quint32 g : font.glyphIndexesForString(s)) key += QString::number(g) + QLatin1Char(',');
-    return key;
+// Text without white space: poppler puts blanks and line ends where it sees gaps.
+inline QString squeezed(QString s) {
+    static const QRegularExpression space(QStringLiteral("\\s"));
+    s.remove(space);
+    return s;
 }
 
 }  // namespace pdftext

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPaintDevice>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProcess>
@@ -34,7 +35,7 @@ void addHeaderAndFooter(Document& doc) {
 int pdfPages(const QString& file) { return pdftext::pageObjects(file); }
 bool havePdfToText() { return pdftext::available(); }
 QStringList pdfText(const QString& file, bool raw = true) { return pdftext::pages(file, raw); }
-QString squeeze(const QString& s) { return pdftext::glyphs(s); }
+QString squeeze(const QString& s) { return pdftext::squeezed(s); }
 
 class PrintTest : public ::testing::Test {
 protected:
@@ -53,7 +54,8 @@ TEST_F(PrintTest, FortyPagesWithHeaderAndFooterOnEach) {
     DocumentPrinter printer(doc);
     QList<int> hooked;
     printer.setPaintOverPage([&](QPainter& p, int page, const QRectF& r) {
-        hooked << page;
+        // Onto paper; the text layer's pass paints onto a device of its own.
+        if (p.device()->devType() == QInternal::Printer) hooked << page;
         p.setFont(doc.styles().font(0));
         p.drawText(QRectF(r.left(), r.bottom() - 40, r.width(), 20), Qt::AlignCenter,
                    QStringLiteral("第 %1 页").arg(page + 1));
@@ -189,4 +191,38 @@ TEST_F(PrintTest, PreviewDrawsEveryPage) {
     printer.preview(nullptr, req);
     DocumentPrinter::setDialogRunner({});
     EXPECT_GE(seen, doc.pageCount());
+}
+
+// The text layer says what the page says: digits after letters, and the ideographs that the
+// CJK fonts share with the Kangxi radicals (一 人 入 … 页 are not ⼀ ⼈ ⼊ … ⻚).
+TEST_F(PrintTest, PdfTextIsTheDocumentsTextCodePointForCodePoint) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext missing";
+    const QStringList lines = {QStringLiteral("一人入力无日目白血高民心食页"), QStringLiteral("39.2℃ 10:30 WBC 12.5"),
+                               QStringLiteral("入院记录 Temp 36.8℃ WBC 4.5 x10^9/L")};
+    for (const bool fromPainter : {false, true}) {
+        SCOPED_TRACE(fromPainter ? "painted text" : "document text");
+        Document doc;
+        QTextCursor c(doc.part(Part::Body));
+        DocumentPrinter printer(doc);
+        if (fromPainter) {
+            // Text a page decoration draws (page numbers) goes the same way.
+            printer.setPaintOverPage([&](QPainter& p, int, const QRectF& r) {
+                p.setFont(doc.styles().font(0));
+                for (int i = 0; i < lines.size(); ++i)
+                    p.drawText(QPointF(r.left() + 60, r.top() + 100 + 30 * i), lines[i]);
+            });
+        } else {
+            for (const QString& line : lines) {
+                doc.insertText(c, line, 0);
+                c.insertBlock();
+            }
+        }
+        PrintRequest req;
+        req.pdfFile = pdf(fromPainter ? "painted.pdf" : "text.pdf");
+        ASSERT_TRUE(printer.print(req).ok);
+        QStringList got = pdfText(req.pdfFile).value(0).split('\n');
+        for (QString& line : got) line = line.trimmed();
+        got.removeAll(QString());
+        EXPECT_EQ(got, lines);
+    }
 }

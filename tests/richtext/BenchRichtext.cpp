@@ -1,65 +1,162 @@
-// How the page editor holds up on a long record: load and lay out, save, one keystroke.
-// Run by hand: build-rt/bench/bench_richtext
+// How the page editor holds up on a long record: load and lay out (stored form and RTF),
+// save, and a keystroke through the view at the start, middle and end of the record.
+// Run by hand: build/bench/bench_richtext
 
 #include "SampleDocument.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextDocument>
+#include <QTextTable>
 #include <benchmark/benchmark.h>
+#include <map>
 
 using namespace richtext;
 
 namespace {
 
-const QByteArray& record() {
-    static const QByteArray bytes = [] {
+// The record of `pages` pages in the stored form, made once per size outside the timing.
+const QByteArray& record(int pages) {
+    static std::map<int, QByteArray> made;
+    auto it = made.find(pages);
+    if (it == made.end()) {
         Document doc;
-        sample::fillRecord(doc, 50);
-        return StoredForm::save(doc);
-    }();
-    return bytes;
+        sample::fillRecord(doc, pages);
+        sample::addHeaderAndFooter(doc);
+        // The record ends with a note like its first, so the caret at its end stands in
+        // a paragraph like the one at the start.
+        QTextCursor first(doc.part(Part::Body));
+        first.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        QTextCursor c(doc.part(Part::Body));
+        c.movePosition(QTextCursor::End);
+        c.insertFragment(first.selection());
+        it = made.emplace(pages, StoredForm::save(doc)).first;
+    }
+    return it->second;
+}
+
+const QByteArray& recordRtf(int pages) {
+    static std::map<int, QByteArray> made;
+    auto it = made.find(pages);
+    if (it == made.end()) {
+        Document doc;
+        StoredForm::load(doc, record(pages));
+        it = made.emplace(pages, Rtf::save(doc)).first;
+    }
+    return it->second;
 }
 
 void layOut(Document& doc) { benchmark::DoNotOptimize(doc.part(Part::Body)->documentLayout()->documentSize()); }
 
 void BM_LoadAndLayout(benchmark::State& state) {
-    record();  // made once, outside the timing
+    const QByteArray& bytes = record(int(state.range(0)));
     for (auto _ : state) {
         Document doc;
-        StoredForm::load(doc, record());
+        StoredForm::load(doc, bytes);
         layOut(doc);
         state.counters["pages"] = doc.pageCount();
     }
 }
-BENCHMARK(BM_LoadAndLayout)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadAndLayout)->Arg(50)->Unit(benchmark::kMillisecond);
+
+void BM_RtfLoad(benchmark::State& state) {
+    const QByteArray& rtf = recordRtf(int(state.range(0)));
+    for (auto _ : state) {
+        Document doc;
+        Rtf::load(doc, rtf);
+        layOut(doc);
+        state.counters["pages"] = doc.pageCount();
+    }
+    state.counters["bytes"] = double(rtf.size());
+}
+BENCHMARK(BM_RtfLoad)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// One table of rows x 10 cells as RTF, as another writer gives it.
+void BM_RtfTable(benchmark::State& state) {
+    const int rows = int(state.range(0));
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil SimSun;}}\n";
+    for (int r = 0; r < rows; ++r) {
+        rtf += "\\trowd";
+        for (int c = 1; c <= 10; ++c) rtf += "\\cellx" + QByteArray::number(c * 900);
+        for (int c = 0; c < 10; ++c) rtf += "\\pard\\intbl R" + QByteArray::number(r) + "C" + QByteArray::number(c) + "\\cell";
+        rtf += "\\row\n";
+    }
+    rtf += "}";
+    for (auto _ : state) {
+        Document doc;
+        Rtf::load(doc, rtf);
+        layOut(doc);
+    }
+    state.counters["cells"] = rows * 10;
+}
+BENCHMARK(BM_RtfTable)->Arg(50)->Unit(benchmark::kMillisecond);
 
 void BM_Save(benchmark::State& state) {
     Document doc;
-    StoredForm::load(doc, record());
+    StoredForm::load(doc, record(50));
     for (auto _ : state) benchmark::DoNotOptimize(StoredForm::save(doc));
-    state.counters["bytes"] = double(record().size());
+    state.counters["bytes"] = double(record(50).size());
 }
 BENCHMARK(BM_Save)->Unit(benchmark::kMillisecond);
 
-void BM_KeystrokeInTheMiddle(benchmark::State& state) {
-    Document doc;
-    StoredForm::load(doc, record());
-    layOut(doc);
-    QTextDocument* body = doc.part(Part::Body);
+// Where the caret stands: 0 start, 1 middle, 2 end, at the end of a paragraph that holds
+// the same text in all three places (paragraphs repeat their length every 60).
+int caretPosition(QTextDocument* body, int where) {
+    if (where == 2) return body->characterCount() - 1;
     QTextCursor c(body);
-    c.setPosition(body->characterCount() / 2);
+    if (where == 1) {
+        int n = 0, chosen = 0;
+        for (auto it = body->rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (it.currentFrame()) continue;
+            const QTextBlock b = it.currentBlock();
+            if (b.length() > 1 && n++ % 60 == 0) chosen = b.position();
+            if (b.position() > body->characterCount() / 2 && chosen) break;
+        }
+        c.setPosition(chosen);
+    }
+    c.movePosition(QTextCursor::EndOfBlock);
+    return c.position();
+}
+
+void key(QWidget* w, int k, const QString& text) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+}
+
+// A key typed into the page view: the key event, the relayout and the repaint it asks for.
+void BM_Keystroke(benchmark::State& state) {
+    Document doc;
+    StoredForm::load(doc, record(int(state.range(0))));
+    PageView view;
+    view.resize(1000, 800);
+    view.setDocument(&doc);
+    view.show();
+    view.setFocus();
+    QTextCursor c(doc.part(Part::Body));
+    c.setPosition(caretPosition(doc.part(Part::Body), int(state.range(1))));
+    view.setTextCursor(c);
+    QApplication::processEvents();
     for (auto _ : state) {
-        c.insertText(QStringLiteral("字"));
-        layOut(doc);
-        benchmark::DoNotOptimize(doc.pageCount());
+        key(&view, Qt::Key_unknown, QStringLiteral("字"));
+        QApplication::processEvents();
         state.PauseTiming();
-        c.deletePreviousChar();
-        layOut(doc);
+        key(&view, Qt::Key_Backspace, {});
+        QApplication::processEvents();
         state.ResumeTiming();
     }
+    state.counters["pages"] = doc.pageCount();
 }
-BENCHMARK(BM_KeystrokeInTheMiddle)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke)
+    ->ArgNames({"pages", "where"})
+    ->ArgsProduct({{50, 500}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -298,4 +299,71 @@ TEST_F(PageViewTest, HintsAskTheCallerAndShowAsTooltip) {
     ASSERT_EQ(asked.size(), 1);
     EXPECT_EQ(asked[0].tag, "GUID-T");
     EXPECT_EQ(asked[0].hint, "trace-7");
+}
+
+// The keyboard stays in the page: Tab is a tab character in text and the next cell in a
+// table (Shift+Tab the previous one), the focus never leaves for the next control, and
+// Ctrl+Y redoes as Ctrl+Shift+Z does.
+TEST_F(PageViewTest, TabTypesInTextAndWalksTheCellsOfATable) {
+    QWidget window;
+    auto* other = new QLineEdit(&window);   // the control Tab would move the focus to
+    view.setParent(&window);
+    other->move(0, 710);
+    window.resize(900, 740);
+    window.show();
+    view.setFocus();
+    QApplication::processEvents();
+
+    QTest::keyClicks(&view, "a");
+    QTest::keyClick(&view, Qt::Key_Tab);
+    QTest::keyClicks(&view, "b");
+    EXPECT_EQ(body(), QStringLiteral("a\tb"));
+    EXPECT_EQ(QApplication::focusWidget(), &view);
+    QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);   // nothing to take back in text
+    EXPECT_EQ(body(), QStringLiteral("a\tb"));
+    EXPECT_TRUE(other->text().isEmpty());
+
+    QTextCursor c(doc().part(Part::Body));
+    c.movePosition(QTextCursor::End);
+    c.insertBlock();
+    QTextTable* table = doc().insertTable(c, 3, 3);
+    view.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    // Cell by cell, row after row; what is typed lands in the cell reached.
+    for (int i = 0; i < 9; ++i) {
+        QTest::keyClicks(&view, QString::number(i + 1));
+        QTest::keyClick(&view, Qt::Key_Tab);
+    }
+    QStringList cells;
+    for (int r = 0; r < 3; ++r)
+        for (int col = 0; col < 3; ++col) {
+            QTextCursor cell = table->cellAt(r, col).firstCursorPosition();
+            cell.setPosition(table->cellAt(r, col).lastCursorPosition().position(), QTextCursor::KeepAnchor);
+            cells << cell.selectedText();
+        }
+    EXPECT_EQ(cells, (QStringList{"1", "2", "3", "4", "5", "6", "7", "8", "9"}));
+    // Tab in the last cell stays there and adds no row.
+    EXPECT_EQ(table->rows(), 3);
+    EXPECT_EQ(table->cellAt(view.textCursor()).row(), 2);
+    EXPECT_EQ(table->cellAt(view.textCursor()).column(), 2);
+    // Shift+Tab goes back, across the row's start to the end of the row above.
+    for (int i = 0; i < 3; ++i) QTest::keyClick(&view, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(table->cellAt(view.textCursor()).row(), 1);
+    EXPECT_EQ(table->cellAt(view.textCursor()).column(), 2);
+    EXPECT_EQ(QApplication::focusWidget(), &view);
+    EXPECT_TRUE(other->text().isEmpty());
+    view.setParent(nullptr);
+}
+
+TEST_F(PageViewTest, CtrlYRedoesLikeCtrlShiftZ) {
+    for (const QKeyCombination redo : {QKeyCombination(Qt::ControlModifier, Qt::Key_Y),
+                                       QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_Z)}) {
+        doc().clear();
+        QTest::keyClicks(&view, "ab");
+        QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_TRUE(body().isEmpty() || body() == QStringLiteral("a"));
+        const QString undone = body();
+        QTest::keyClick(&view, redo.key(), redo.keyboardModifiers());
+        EXPECT_NE(body(), undone);
+        EXPECT_EQ(body(), QStringLiteral("ab"));
+    }
 }

@@ -105,6 +105,14 @@ void fillRecord(Document& doc, int pages) {
     }
 }
 
+void addHeaderAndFooter(Document& doc) {
+    QTextCursor h(doc.part(Part::Header));
+    doc.insertText(h, QStringLiteral("某某人民医院 住院病历  科室："), 0);
+    doc.insertText(h, QStringLiteral("内科"), 1, QStringLiteral("GUID-DEPT"));
+    QTextCursor f(doc.part(Part::Footer));
+    doc.insertText(f, QStringLiteral("医师签名：            日期："), 0);
+}
+
 QStringList lineTexts(const Document& doc, int page) {
     QStringList out;
     QTextDocument* body = doc.part(Part::Body);

@@ -13,6 +13,8 @@ void fillEveryKind(richtext::Document& doc);
 // About `pages` pages of a record: paragraphs of Chinese text with elements and a table
 // every few paragraphs.
 void fillRecord(richtext::Document& doc, int pages);
+// A hospital's header line with an element and a footer line, as records have them.
+void addHeaderAndFooter(richtext::Document& doc);
 
 // Text of the laid-out lines of body page `page` (0-based), one entry per line.
 QStringList lineTexts(const richtext::Document& doc, int page);

@@ -1,5 +1,6 @@
 // A new database of either engine: every table and view of the schema, keys, seeds and demo rows.
 #include "platform/db/DbQuery.h"
+#include "platform/db/DbValue.h"
 #include "platform/os/PasswordHash.h"
 #include "schema/CharTable.h"
 #include "schema/SchemaCatalog.h"
@@ -169,6 +170,27 @@ TEST_P(SchemaDatabase, DemoHasStaysBedsAndWorkingLogins) {
     EXPECT_EQ(one(QStringLiteral("select count(*) from EMR_DOC_EMR_INFO I left join EMR_YHB U on U.GZKH = I.ZhuZhiYiShengUid "
                                  "and U.KBBH = I.TagReciveUnitID where U.GZKH is null")).toInt(), 0);
     EXPECT_EQ(one(QStringLiteral("select count(*) from view_EMR_DOC_EMR_INFO where 科室 is null")).toInt(), 0);
+}
+
+TEST_P(SchemaDatabase, DemoHasTenChartDaysOfOneStay) {
+    if (!openFresh(true)) GTEST_SKIP();
+    const auto days = rows(QStringLiteral("select idNo, date, ruyuancount from Emr_TwdDate where Zyh = ? order by date"),
+                           {QStringLiteral("2024000101")});
+    ASSERT_EQ(days.size(), 10);
+    EXPECT_EQ(one(QStringLiteral("select count(*) from Emr_TwdDate")).toInt(), 10);
+    const QDate first = QDate::currentDate().addDays(-12);
+    for (int i = 0; i < 10; ++i) {
+        const QDate date = first.addDays(i);
+        EXPECT_EQ(days[i][0].toString(), date.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("00001"));
+        EXPECT_EQ(days[i][1].toString(), date.toString(QStringLiteral("yyyy-MM-dd")));
+        EXPECT_EQ(days[i][2].toInt(), 1);
+        EXPECT_EQ(one(QStringLiteral("select count(*) from Erm_TwdSub where twdno = ?"), {days[i][0]}).toInt(), 6);
+    }
+    // The admission event with its time of day alone.
+    const auto events = rows(QStringLiteral("select event, eventtime from Erm_TwdSub where event is not null order by twdno"));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0][0].toString(), QStringLiteral("入院"));
+    EXPECT_EQ(db::DbValue::toDateTime(events[0][1]), QDateTime(QDate(1899, 12, 30), QTime(9, 30)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, SchemaDatabase, ::testing::Values(db::Engine::Sqlite, db::Engine::Postgres),

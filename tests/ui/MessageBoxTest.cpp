@@ -1,8 +1,11 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/MessageBoxHook.h"
+#include "platform/ui/Translations.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
@@ -86,3 +89,13 @@ TEST(MessageBoxReal, ButtonsGiveTheirResults) {
 }
 
 }  // namespace
+
+// Qt's own dialogs and buttons speak Chinese once the program has loaded Qt's translations.
+TEST(QtTranslations, StandardButtonsAndDialogsAreChinese) {
+    ASSERT_TRUE(ui::LoadQtTranslations()) << "qt6-translations-l10n missing";
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Close);
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("关闭"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
+    EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("打印"));
+}

@@ -276,7 +276,30 @@ TEST_F(StringGridTest, DoubleClickAndColours) {
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, r.center());
     ASSERT_EQ(clicked.size(), 1);
     EXPECT_EQ(clicked[0], (QVariantList{3, 2}));
-    EXPECT_EQ(grid.activeEditor(), nullptr);   // a listened double click opens no editor
+    // A listened double click opens no editor, neither at once nor when the first click's
+    // edit would have come.
+    EXPECT_EQ(grid.activeEditor(), nullptr);
+    QTest::qWait(QApplication::doubleClickInterval() + 150);
+    EXPECT_EQ(grid.activeEditor(), nullptr);
+    {
+        ui::StringGrid plain;
+        plain.setColumnCount(3);
+        plain.setRowCount(3);
+        plain.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+        QTest::mouseDClick(plain.viewport(), Qt::LeftButton, {}, plain.visualRect(plain.model()->index(1, 1)).center());
+        EXPECT_NE(plain.activeEditor(), nullptr);   // nobody listens: it edits
+        // A click on the current cell of a drop-down opens it with its list shown.
+        plain.setEditorKindHook([](int, int) { return Kind::ComboList; });
+        plain.setComboItems({QStringLiteral("a"), QStringLiteral("b")});
+        plain.setCurrentCell(2, 2);
+        const QPoint at = plain.visualRect(plain.model()->index(2, 2)).center();
+        QTest::mouseClick(plain.viewport(), Qt::LeftButton, {}, at);
+        QTest::qWait(QApplication::doubleClickInterval() + 150);
+        auto* combo = qobject_cast<QComboBox*>(plain.activeEditor());
+        ASSERT_NE(combo, nullptr);
+        EXPECT_TRUE(combo->view()->isVisible());
+    }
     EXPECT_EQ(grid.model()->index(2, 3).data(Qt::BackgroundRole).value<QBrush>().color(), QColor(Qt::red));
     EXPECT_FALSE(grid.model()->index(1, 3).data(Qt::BackgroundRole).isValid());
     // The fixed row keeps its caption colour and is centred.

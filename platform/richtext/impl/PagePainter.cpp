@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/PagePainter.h"
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/Formats.h"
 
 #include <algorithm>
@@ -26,68 +27,75 @@ void drawPart(QTextDocument* td, QPainter* p, const QRectF& clip, const PartPain
     td->documentLayout()->draw(p, ctx);
 }
 
-// Hands every laid-out piece of text within the clip to the document's run painter.
-void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF& clip) {
-    const Document::TextRunPainter& paint = doc.textRunPainter();
-    if (!paint) return;
-    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
-        const QTextLayout* layout = b.layout();
-        if (!layout || !b.length()) continue;
-        const QRectF blockRect = td->documentLayout()->blockBoundingRect(b);
-        if (!blockRect.intersects(clip)) continue;
-        for (auto f = b.begin(); !f.atEnd(); ++f) {
-            const QTextFragment frag = f.fragment();
-            if (!frag.isValid() || frag.charFormat().isImageFormat()) continue;
-            const int from = frag.position() - b.position(), to = from + frag.length();
-            for (int i = 0; i < layout->lineCount(); ++i) {
-                const QTextLine line = layout->lineAt(i);
-                const int s = std::max(from, line.textStart());
-                const int e = std::min(to, line.textStart() + line.textLength());
-                if (s >= e) continue;
-                const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
-                const QRectF run(blockRect.left() + std::min(x1, x2), blockRect.top() + line.y(),
-                                 std::abs(x2 - x1), line.height());
-                if (!run.intersects(clip)) continue;
-                p->save();
-                p->setPen(frag.charFormat().foreground().color());
-                paint(p, frag.charFormat().intProperty(fmt::StyleNo), run);
-                p->restore();
-            }
+void drawBlockRuns(const Document::TextRunPainter& paint, QTextDocument* td, const QTextBlock& b, QPainter* p,
+                   const QRectF& clip) {
+    const QTextLayout* layout = b.layout();
+    if (!layout || !b.length()) return;
+    const QRectF blockRect = td->documentLayout()->blockBoundingRect(b);
+    if (!blockRect.intersects(clip)) return;
+    for (auto f = b.begin(); !f.atEnd(); ++f) {
+        const QTextFragment frag = f.fragment();
+        if (!frag.isValid() || frag.charFormat().isImageFormat()) continue;
+        const int from = frag.position() - b.position(), to = from + frag.length();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int s = std::max(from, line.textStart());
+            const int e = std::min(to, line.textStart() + line.textLength());
+            if (s >= e) continue;
+            const double x1 = line.cursorToX(s), x2 = line.cursorToX(e);
+            const QRectF run(blockRect.left() + std::min(x1, x2), blockRect.top() + line.y(), std::abs(x2 - x1),
+                             line.height());
+            if (!run.intersects(clip)) continue;
+            p->save();
+            p->setPen(frag.charFormat().foreground().color());
+            paint(p, frag.charFormat().intProperty(fmt::StyleNo), run);
+            p->restore();
         }
     }
 }
 
+// Hands every laid-out piece of text within the clip to the document's run painter.
+void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF& clip) {
+    const Document::TextRunPainter& paint = doc.textRunPainter();
+    if (!paint) return;
+    // The body knows which paragraphs lie in the clip; header and footer are short.
+    if (auto* body = qobject_cast<BodyLayout*>(td->documentLayout())) {
+        body->forEachBlockIn(clip.top(), clip.bottom(),
+                             [&](const QTextBlock& b) { drawBlockRuns(paint, td, b, p, clip); });
+        return;
+    }
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) drawBlockRuns(paint, td, b, p, clip);
+}
+
 }  // namespace
 
-void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart) {
+void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
+                       const QRectF& clip) {
     const QSizeF size = doc.pageSize();
+    const QRectF pageArea(QPointF(0, 0), size);
+    const QRectF area = clip.isEmpty() ? pageArea : clip.intersected(pageArea);
     p->save();
-    p->setClipRect(QRectF(QPointF(0, 0), size), Qt::IntersectClip);
-    p->fillRect(QRectF(QPointF(0, 0), size), Qt::white);
+    p->setClipRect(pageArea, Qt::IntersectClip);
+    p->fillRect(area, Qt::white);
 
-    const QRectF header = doc.headerRect();
-    p->save();
-    p->translate(header.topLeft());
-    drawPart(doc.part(Part::Header), p, QRectF(QPointF(0, 0), header.size() + QSizeF(0, 2)),
-             activePart == 1 ? active : nullptr);
-    drawRuns(doc, doc.part(Part::Header), p, QRectF(QPointF(0, 0), header.size() + QSizeF(0, 2)));
-    p->restore();
-
-    const QRectF footer = doc.footerRect();
-    p->save();
-    p->translate(footer.topLeft());
-    drawPart(doc.part(Part::Footer), p, QRectF(QPointF(0, 0), footer.size() + QSizeF(0, 2)),
-             activePart == 2 ? active : nullptr);
-    drawRuns(doc, doc.part(Part::Footer), p, QRectF(QPointF(0, 0), footer.size() + QSizeF(0, 2)));
-    p->restore();
+    for (Part part : {Part::Header, Part::Footer}) {
+        const QRectF band = part == Part::Header ? doc.headerRect() : doc.footerRect();
+        const QRectF partClip(QPointF(0, 0), band.size() + QSizeF(0, 2));
+        if (!partClip.translated(band.topLeft()).intersects(area)) continue;
+        p->save();
+        p->translate(band.topLeft());
+        drawPart(doc.part(part), p, partClip, activePart == int(part == Part::Header ? 1 : 2) ? active : nullptr);
+        drawRuns(doc, doc.part(part), p, partClip);
+        p->restore();
+    }
 
     // The body is one long strip of equal pages; this page is its band [page*h, (page+1)*h).
     p->save();
     const double top = page * size.height();
     p->translate(0, -top);
-    drawPart(doc.part(Part::Body), p, QRectF(0, top, size.width(), size.height()),
-             activePart == 0 ? active : nullptr);
-    drawRuns(doc, doc.part(Part::Body), p, QRectF(0, top, size.width(), size.height()));
+    const QRectF bodyClip = area.translated(0, top);
+    drawPart(doc.part(Part::Body), p, bodyClip, activePart == 0 ? active : nullptr);
+    drawRuns(doc, doc.part(Part::Body), p, bodyClip);
     p->restore();
     p->restore();
 }

@@ -16,7 +16,9 @@ struct PartPaint {
 class PagePainter {
 public:
     // `active` paints caret and selections over one part (index: 0 body, 1 header, 2 footer).
-    static void draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart);
+    // Only what lies in `clip` (page coordinates; empty: the whole page) is drawn.
+    static void draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
+                     const QRectF& clip = {});
 };
 
 }  // namespace richtext

@@ -26,9 +26,27 @@ QByteArray codecFor(int codePage) {
     }
 }
 
+// The code page of a font's \\fcharset (0: the document's own).
+QByteArray codecForCharset(int charset) {
+    switch (charset) {
+    case 128: return "Shift-JIS";
+    case 129: return "EUC-KR";
+    case 134: return "GBK";
+    case 136: return "Big5";
+    case 161: return "Windows-1253";
+    case 162: return "Windows-1254";
+    case 177: return "Windows-1255";
+    case 178: return "Windows-1256";
+    case 186: return "Windows-1257";
+    case 204: return "Windows-1251";
+    case 238: return "Windows-1250";
+    default: return {};
+    }
+}
+
 }  // namespace
 
-RtfReader::RtfReader(Document& doc) : m_doc(doc), m_decoder("Windows-1252") {
+RtfReader::RtfReader(Document& doc) : m_doc(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
     for (auto& c : m_cursors) c = nullptr;
 }
 
@@ -38,11 +56,8 @@ RtfReader::~RtfReader() {
 
 int RtfReader::part(Dest d) const { return d == Header ? 1 : d == Footer ? 2 : 0; }
 
-RtfReader::Dest RtfReader::outputDest() const {
-    for (int i = int(m_stack.size()) - 1; i >= 0; --i)
-        if (m_stack[i].dest == Header || m_stack[i].dest == Footer) return m_stack[i].dest;
-    return m_st.dest == Header || m_st.dest == Footer ? m_st.dest : Normal;
-}
+// Groups inherit the part they are in, so this needs no look at the groups around.
+RtfReader::Dest RtfReader::outputDest() const { return m_st.part; }
 
 QTextCursor& RtfReader::cursorFor(Dest d) {
     const int p = part(d);
@@ -50,9 +65,9 @@ QTextCursor& RtfReader::cursorFor(Dest d) {
     return *m_cursors[p];
 }
 
-int RtfReader::currentStyle() const {
+int RtfReader::currentStyle(int font) const {
     TextStyle t;
-    t.fontFamily = m_fonts.value(m_st.font, QStringLiteral("宋体"));
+    t.fontFamily = m_fonts.value(font, QStringLiteral("宋体"));
     t.pointSize = m_st.halfPoints / 2.0;
     t.bold = m_st.bold;
     t.italic = m_st.italic;
@@ -71,21 +86,82 @@ int RtfReader::currentStyle() const {
     return m_doc.styles().findOrAppendTextStyle(t);
 }
 
-void RtfReader::text(const QString& s) {
+namespace {
+
+// Characters other writers give the East Asian font of a run (\dbch with \af).
+bool eastAsian(char16_t u) {
+    return (u >= 0x1100 && u <= 0x11FF) || (u >= 0x2E80 && u <= 0x9FFF) || (u >= 0xA000 && u <= 0xA4CF) ||
+           (u >= 0xAC00 && u <= 0xD7AF) || (u >= 0xD800 && u <= 0xDFFF) || (u >= 0xF900 && u <= 0xFAFF) ||
+           (u >= 0xFE30 && u <= 0xFE4F) || (u >= 0xFF00 && u <= 0xFFEF);
+}
+
+}  // namespace
+
+namespace {
+
+// Text as a paragraph can hold it: line breaks stay line breaks (a paragraph break inside
+// a run would change the structure), other control characters and object marks go.
+QString plainText(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (const QChar ch : s) {
+        const char16_t u = ch.unicode();
+        if (u == '\n' || u == 0x0b || u == 0x2029) out += QChar::LineSeparator;
+        else if ((u < 0x20 && u != '\t') || u == 0xfffc || u == 0xfffe || u == 0xffff) continue;
+        else out += ch;
+    }
+    return out;
+}
+
+}  // namespace
+
+void RtfReader::text(const QString& raw) {
+    const QString s = plainText(raw);
     if (s.isEmpty()) return;
     const Dest d = outputDest();
     if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
     m_paraDest = d;
     if (m_para.runs.isEmpty()) m_para.style = m_st.para;
-    const int style = currentStyle();
-    if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && m_para.runs.last().styleNo == style)
-        m_para.runs.last().text += s;
-    else
-        m_para.runs.push_back({style, s, {}, 0, 0});
+    // Chinese text takes the run's East Asian font where the file gives one, the rest \f.
+    const int eaFont = m_st.eastAsianFont >= 0 ? m_st.eastAsianFont : m_defaultEastAsianFont;
+    const bool split = eaFont >= 0 && eaFont != m_st.font && m_fonts.contains(eaFont);
+    qsizetype from = 0;
+    while (from < s.size()) {
+        qsizetype to = s.size();
+        int font = m_st.font;
+        if (split) {
+            const bool ea = eastAsian(s[from].unicode());
+            to = from + 1;
+            while (to < s.size() && eastAsian(s[to].unicode()) == ea) ++to;
+            if (ea) font = eaFont;
+        }
+        const QString piece = s.mid(from, to - from);
+        const int style = currentStyle(font);
+        if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && m_para.runs.last().styleNo == style)
+            m_para.runs.last().text += piece;
+        else
+            m_para.runs.push_back({style, piece, {}, 0, 0});
+        from = to;
+    }
 }
 
 void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     const int pi = part(m_paraDest);
+    // Breaks and lines are paragraphs of their own; an empty paragraph before stays one.
+    auto ownParagraph = [&] {
+        if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
+    };
+    if (p.rule && p.runs.isEmpty() && !p.pageBreak) {
+        ownParagraph();
+        m_doc.insertHLine(c);
+        m_fresh[pi] = true;
+        return;
+    }
+    if (p.breakBefore && !m_fresh[pi]) {
+        ownParagraph();
+        m_doc.insertBreak(c);
+        m_fresh[pi] = true;
+    }
     const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
     if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_doc.textFormat(0));
     else m_doc.setParagraphStyle(c, paraNo);
@@ -125,6 +201,8 @@ void RtfReader::closeDeeper(int d) {
 }
 
 void RtfReader::endParagraph(bool cellEnd) {
+    // An empty paragraph belongs to the part it ends in (a paragraph with text to its text's).
+    if (m_para.runs.isEmpty()) m_paraDest = outputDest();
     int d = depth();
     if (cellEnd) d = std::max(d, 1);
     if (d > 0) {
@@ -141,6 +219,8 @@ void RtfReader::endParagraph(bool cellEnd) {
         return;
     }
     if (!m_levels.isEmpty()) flushTable();
+    m_para.breakBefore = m_st.pageBefore;
+    m_para.rule = m_st.bottomRule;
     QTextCursor& c = cursorFor(m_paraDest);
     emitParagraph(m_para, c);
     m_para = {};
@@ -233,10 +313,52 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Span& s : spans)
         if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
     if (ownBorders) {
-        for (const Span& s : spans) {
-            QTextTableCell cell = t->cellAt(s.row, s.col);
+        // Every cell keeps sides of its own (a cell the file says nothing of, the grid's), and
+        // an edge one of its cells hides is hidden for the cells across it too, until nothing
+        // changes: the sides are then the lines drawn, written and read again the same.
+        const int grid = t->format().border() > 0 ? fmt::AllSides : 0;
+        QHash<QPair<int, int>, int> sides;
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c) {
+                const QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c) sides.insert({r, c}, grid);
+            }
+        for (const Span& s : spans)
+            if (s.borders >> 4) sides.insert({s.row, s.col}, s.borders & fmt::AllSides);
+        struct Edge {
+            int side, opposite;
+            bool vertical;
+        };
+        const Edge edges[] = {{fmt::LeftSide, fmt::RightSide, true}, {fmt::RightSide, fmt::LeftSide, true},
+                              {fmt::TopSide, fmt::BottomSide, false}, {fmt::BottomSide, fmt::TopSide, false}};
+        for (bool changed = true; changed;) {
+            changed = false;
+            for (auto it = sides.begin(); it != sides.end(); ++it) {
+                const QTextTableCell cell = t->cellAt(it.key().first, it.key().second);
+                for (const Edge& e : edges) {
+                    if (!(*it & e.side)) continue;
+                    const int count = e.vertical ? cell.rowSpan() : cell.columnSpan();
+                    for (int i = 0; i < count; ++i) {
+                        const int r = e.vertical ? cell.row() + i
+                                                 : e.side == fmt::TopSide ? cell.row() - 1 : cell.row() + cell.rowSpan();
+                        const int c = e.vertical ? (e.side == fmt::LeftSide ? cell.column() - 1
+                                                                            : cell.column() + cell.columnSpan())
+                                                 : cell.column() + i;
+                        if (r < 0 || c < 0 || r >= t->rows() || c >= t->columns()) continue;
+                        const QTextTableCell across = t->cellAt(r, c);
+                        if (!(sides.value({across.row(), across.column()}) & e.opposite)) {
+                            *it &= ~e.side;
+                            changed = true;
+                            break;
+                        }
+                    }
+                }
+            }
+        }
+        for (auto it = sides.cbegin(); it != sides.cend(); ++it) {
+            QTextTableCell cell = t->cellAt(it.key().first, it.key().second);
             QTextCharFormat f = cell.format();
-            f.setProperty(fmt::CellBorders, fmt::OwnBorders | (s.borders & fmt::AllSides));
+            f.setProperty(fmt::CellBorders, fmt::OwnBorders | it.value());
             cell.setFormat(f);
         }
         fmt::applyCellBorders(t);
@@ -248,7 +370,8 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     State& s = m_st;
     if (s.dest == Skip) return;
     if (s.dest == FontTable) {
-        if (w == "f" && has) m_fontNo = n;
+        if (w == "f" && has) m_fontNo = n, m_fontCharset = 0;
+        if (w == "fcharset" && has) m_fontCharset = n;
         if (w == "u" && has) {
             m_fontName += QString(QChar(ushort(qint16(n)))).toUtf8();
             m_skipChars = s.uc;
@@ -280,6 +403,7 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     else if (w == "header" || w == "footer") {
         if (!m_para.runs.isEmpty()) endParagraph(false);
         s.dest = w == "header" ? Header : Footer;
+        s.part = s.dest;
         s.para = {};
     }
     else if (w == "pict") { s.dest = Picture; m_hex.clear(); s.picPng = true; }
@@ -302,12 +426,15 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     else if (w == "plain") {
         const bool t = s.inTable;
         const ParaStyle p = s.para;
-        const Dest d = s.dest;
+        const Dest d = s.dest, part = s.part;
         const int uc = s.uc;
+        const CharSet set = s.charSet;
         s = State{};
-        s.inTable = t, s.para = p, s.dest = d, s.uc = uc;
+        s.inTable = t, s.para = p, s.dest = d, s.part = part, s.uc = uc, s.charSet = set;
     }
-    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; s.itap = -1; }
+    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; s.itap = -1; s.pageBefore = s.bottomRule = false; }
+    else if (w == "pagebb") s.pageBefore = true;
+    else if (w == "brdrb") s.bottomRule = true;
     else if (w == "intbl") s.inTable = true;
     else if (w == "itap" && has) s.itap = std::clamp(n, 0, stored::MaxDepth);
     else if (w == "nesttableprops") s.nestProps = true;
@@ -342,11 +469,16 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     }
     else if (w == "f" && has) s.font = n;
     else if (w == "fs" && has) s.halfPoints = std::clamp(n, 2, 3276);
-    else if (w == "dbch") s.doubleByte = true;
-    else if (w == "loch" || w == "hich" || w == "rtlch") s.doubleByte = false;
+    else if (w == "dbch") s.charSet = DoubleByte;
+    else if (w == "hich") s.charSet = HighAnsi;
+    else if (w == "loch" || w == "ltrch") s.charSet = LowAnsi;
+    else if (w == "rtlch") s.charSet = RightToLeft;
+    // The associated font of double-byte text is the font of its Chinese characters.
+    else if (w == "af" && has && s.charSet == DoubleByte) s.eastAsianFont = n;
+    else if (w == "stshfdbch" && has) m_defaultEastAsianFont = n;
     // Other writers give Chinese text its bold and italic as the associated font's.
-    else if (w == "ab" && s.doubleByte) s.bold = !has || n != 0;
-    else if (w == "ai" && s.doubleByte) s.italic = !has || n != 0;
+    else if (w == "ab" && s.charSet == DoubleByte) s.bold = !has || n != 0;
+    else if (w == "ai" && s.charSet == DoubleByte) s.italic = !has || n != 0;
     else if (w == "b") s.bold = !has || n != 0;
     else if (w == "i") s.italic = !has || n != 0;
     else if (w == "ul") s.underline = !has || n != 0;
@@ -370,15 +502,51 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     else if (w == "sa") s.para.spaceAfter = std::max(0.0, px(n));
     else if (w == "sl" && n > 0) s.para.lineSpacingPercent = std::clamp(int(std::lround(n * 100.0 / 240)), 10, 1000);
     else if (w == "cbpat" && n > 0 && n < m_colors.size()) s.para.background = m_colors[n];
-    else if (w == "paperw" && n > 0) { PageSetup p = m_doc.pageSetup(); p.paperWidthMm = mm(n); p.paperName = QStringLiteral("Custom"); m_doc.setPageSetup(p); }
-    else if (w == "paperh" && n > 0) { PageSetup p = m_doc.pageSetup(); p.paperHeightMm = mm(n); p.paperName = QStringLiteral("Custom"); m_doc.setPageSetup(p); }
-    else if (w == "margl") { PageSetup p = m_doc.pageSetup(); p.leftMm = mm(n); m_doc.setPageSetup(p); }
-    else if (w == "margr") { PageSetup p = m_doc.pageSetup(); p.rightMm = mm(n); m_doc.setPageSetup(p); }
-    else if (w == "margt") { PageSetup p = m_doc.pageSetup(); p.topMm = mm(n); m_doc.setPageSetup(p); }
-    else if (w == "margb") { PageSetup p = m_doc.pageSetup(); p.bottomMm = mm(n); m_doc.setPageSetup(p); }
-    else if (w == "headery") { PageSetup p = m_doc.pageSetup(); p.headerMm = mm(n); m_doc.setPageSetup(p); }
-    else if (w == "footery") { PageSetup p = m_doc.pageSetup(); p.footerMm = mm(n); m_doc.setPageSetup(p); }
-    else if (w == "landscape") { PageSetup p = m_doc.pageSetup(); p.orientation = PageSetup::Landscape; m_doc.setPageSetup(p); }
+    else if (w == "paperw" && n > 0) { m_setup.paperWidthMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }
+    else if (w == "paperh" && n > 0) { m_setup.paperHeightMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }
+    else if (w == "pgwsxn" && n > 0 && m_sectionPaper[0] < 0) m_sectionPaper[0] = mm(n);
+    else if (w == "pghsxn" && n > 0 && m_sectionPaper[1] < 0) m_sectionPaper[1] = mm(n);
+    else if (w == "margl") m_setup.leftMm = mm(n);
+    else if (w == "margr") m_setup.rightMm = mm(n);
+    else if (w == "margt") m_setup.topMm = mm(n);
+    else if (w == "margb") m_setup.bottomMm = mm(n);
+    // A section's margins stand over the document's; the first section's are the page's.
+    else if (w == "marglsxn" && m_sectionMargins[0] < 0) m_sectionMargins[0] = mm(std::max(0, n));
+    else if (w == "margrsxn" && m_sectionMargins[1] < 0) m_sectionMargins[1] = mm(std::max(0, n));
+    else if (w == "margtsxn" && m_sectionMargins[2] < 0) m_sectionMargins[2] = mm(std::max(0, n));
+    else if (w == "margbsxn" && m_sectionMargins[3] < 0) m_sectionMargins[3] = mm(std::max(0, n));
+    else if (w == "headery") m_setup.headerMm = mm(n);
+    else if (w == "footery") m_setup.footerMm = mm(n);
+    else if (w == "landscape" || w == "lndscpsxn") m_setup.orientation = PageSetup::Landscape;
+}
+
+void RtfReader::finishPageSetup() {
+    double* margins[] = {&m_setup.leftMm, &m_setup.rightMm, &m_setup.topMm, &m_setup.bottomMm};
+    for (int i = 0; i < 4; ++i)
+        if (m_sectionMargins[i] >= 0) *margins[i] = m_sectionMargins[i];
+    if (m_sectionPaper[0] > 0) m_setup.paperWidthMm = m_sectionPaper[0], m_setup.paperName = QStringLiteral("Custom");
+    if (m_sectionPaper[1] > 0) m_setup.paperHeightMm = m_sectionPaper[1], m_setup.paperName = QStringLiteral("Custom");
+    // RTF gives the paper as it lies; the page set-up keeps it upright with an orientation.
+    if (m_setup.orientation == PageSetup::Landscape && m_setup.paperWidthMm > m_setup.paperHeightMm)
+        std::swap(m_setup.paperWidthMm, m_setup.paperHeightMm);
+    // Paper the stored form cannot keep is made the smallest it keeps, so a record saved
+    // from this file opens again.
+    m_setup.paperWidthMm = std::max(m_setup.paperWidthMm, MinPaperMm);
+    m_setup.paperHeightMm = std::max(m_setup.paperHeightMm, MinPaperMm);
+    // Margins leave the body some room: what a file asks beyond that is shared out as asked.
+    const QSizeF page = m_setup.pageSizeMm();
+    auto fit = [](double& a, double& b, double length) {
+        a = std::max(0.0, a), b = std::max(0.0, b);
+        const double room = std::max(0.0, length - MinBodyMm);
+        if (a + b > room) {
+            // In whole twips, as they are written, so reading what we write leaves them be.
+            const double scale = room / (a + b);
+            a = mm(int(std::floor(a * scale * 1440 / 25.4)));
+            b = mm(int(std::floor(b * scale * 1440 / 25.4)));
+        }
+    };
+    fit(m_setup.leftMm, m_setup.rightMm, page.width());
+    fit(m_setup.topMm, m_setup.bottomMm, page.height());
 }
 
 LoadResult RtfReader::read(const QByteArray& in) {
@@ -386,7 +554,15 @@ LoadResult RtfReader::read(const QByteArray& in) {
     int depth = 0;
     auto flushBytes = [&] {
         if (m_pendingBytes.isEmpty()) return;
-        const QString s = m_decoder.decode(m_pendingBytes);
+        // Font names are in their own character set (Chinese names of other writers too).
+        const QByteArray codec = m_st.dest == FontTable ? codecForCharset(m_fontCharset) : QByteArray();
+        QString s;
+        if (!codec.isEmpty()) {
+            QStringDecoder d(codec.constData());
+            s = d.isValid() ? d.decode(m_pendingBytes) : m_decoder.decode(m_pendingBytes);
+        } else {
+            s = m_decoder.decode(m_pendingBytes);
+        }
         m_pendingBytes.clear();
         if (m_st.dest == FontTable) m_fontName += s.toUtf8();
         else if (m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer) text(s);
@@ -396,6 +572,8 @@ LoadResult RtfReader::read(const QByteArray& in) {
         if (ch == '{' || ch == '}') {
             flushBytes();
             if (ch == '{') {
+                if (depth >= MaxGroupDepth)
+                    return {false, QStringLiteral("RTF 文件的分组嵌套超过 %1 层，不能读取。").arg(MaxGroupDepth)};
                 m_stack.push_back(m_st);
                 ++depth;
                 // Unknown {\* groups are skipped; the row definitions of nested tables are read.
@@ -406,11 +584,13 @@ LoadResult RtfReader::read(const QByteArray& in) {
                 continue;
             }
             if (m_st.dest == FontTable && m_fontNo >= 0 && !m_fontName.isEmpty()) {
-                QString name = QString::fromUtf8(m_fontName).trimmed();
+                // A font name is one line of plain text.
+                QString name = plainText(QString::fromUtf8(m_fontName)).remove(QChar::LineSeparator).trimmed();
                 if (name.endsWith(QLatin1Char(';'))) name.chop(1);
                 m_fonts.insert(m_fontNo, name.trimmed());
                 m_fontName.clear();
                 m_fontNo = -1;
+                m_fontCharset = 0;
             }
             if (m_st.dest == Picture && (m_stack.isEmpty() || m_stack.last().dest != Picture)) {
                 Run r;
@@ -505,6 +685,9 @@ LoadResult RtfReader::read(const QByteArray& in) {
     flushBytes();
     if (!m_para.runs.isEmpty() || m_st.inTable) endParagraph(false);
     if (!m_levels.isEmpty()) flushTable();
+    finishPageSetup();
+    // The file ends before its groups do: cut short.
+    if (depth > 0) return {false, QStringLiteral("RTF 文件不完整，已损坏：只读出了其中的一部分。")};
     return {};
 }
 

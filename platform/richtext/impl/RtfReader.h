@@ -4,6 +4,7 @@
 // row by row and put in once complete; a table nested in a cell (\itap, \nestcell,
 // \nestrow) is gathered at its own level and goes into its cell as one of its paragraphs.
 
+#include "platform/richtext/PageSetup.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/TextStyle.h"
 
@@ -24,7 +25,15 @@ class RtfReader {
 public:
     explicit RtfReader(Document& doc);
     ~RtfReader();
+    // Fills the document's parts (which should have no page size meanwhile, so nothing is
+    // laid out before the end); the page set-up read is in pageSetup(). A file cut short
+    // or nested deeper than MaxGroupDepth answers not ok, with what could be read.
     LoadResult read(const QByteArray& rtf);
+    const PageSetup& pageSetup() const { return m_setup; }
+
+    static constexpr int MaxGroupDepth = 1000;
+    static constexpr double MinPaperMm = 20;  // the smallest paper the stored form keeps
+    static constexpr double MinBodyMm = 10;   // room the margins leave the body at least
 
     struct Run {
         int styleNo = 0;
@@ -36,7 +45,9 @@ public:
     struct Paragraph {
         ParaStyle style;
         QList<Run> runs;
-        bool pageBreak = false;
+        bool pageBreak = false;     // a page break after it (\\page)
+        bool breakBefore = false;   // it begins a page (\\pagebb)
+        bool rule = false;          // an empty paragraph with a bottom border: a line
         std::vector<Row> table;  // not empty: a nested table stands here instead of text
     };
     struct Cell {
@@ -54,9 +65,14 @@ public:
 
 private:
     enum Dest { Normal, Skip, FontTable, ColorTable, Header, Footer, Picture };
+    // Which kind of character the font words that follow set (\loch, \hich, \dbch).
+    enum CharSet { LowAnsi, HighAnsi, DoubleByte, RightToLeft };
     struct State {
         Dest dest = Normal;
+        Dest part = Normal;  // the part text goes to: body, header or footer
         int font = 0, halfPoints = 22;
+        int eastAsianFont = -1;  // \af after \dbch: the font of Chinese text
+        CharSet charSet = LowAnsi;
         bool bold = false, italic = false, underline = false, strike = false, caps = false;
         int position = 0;  // 1 super, 2 sub
         int color = 0, background = 0;
@@ -65,7 +81,7 @@ private:
         bool inTable = false;
         int itap = -1;          // table nesting of the paragraph; -1: by \intbl
         bool nestProps = false; // inside {\*\nesttableprops}: row definitions of a nested table
-        bool doubleByte = false;
+        bool pageBefore = false, bottomRule = false;  // the paragraph's \pagebb and \brdrb
         ParaStyle para;
         bool picPng = true;
         int picGoalW = 0, picGoalH = 0;
@@ -85,16 +101,18 @@ private:
     void closeDeeper(int depth);
     void endRow(int depth);
     void emitParagraph(const Paragraph& p, QTextCursor& c);
-    int currentStyle() const;
+    int currentStyle(int font) const;
     QTextCursor& cursorFor(Dest d);
     int part(Dest d) const;
     Dest outputDest() const;
+    void finishPageSetup();
 
     Document& m_doc;
     QList<State> m_stack;
     State m_st;
     QHash<int, QString> m_fonts;
     int m_fontNo = -1;
+    int m_fontCharset = 0;
     QByteArray m_fontName;
     QList<QColor> m_colors;
     QColor m_colorBuild;
@@ -115,6 +133,11 @@ private:
     };
     QList<Level> m_levels;  // index 0: the top-level table
     QTextCursor* m_cursors[3];
+    PageSetup m_setup;
+    // Section margins stand over the document's: -1 until a section gives one.
+    double m_sectionMargins[4] = {-1, -1, -1, -1};  // left, right, top, bottom
+    double m_sectionPaper[2] = {-1, -1};
+    int m_defaultEastAsianFont = -1;
     bool m_fresh[3] = {true, true, true};
     Dest m_paraDest = Normal;
 };

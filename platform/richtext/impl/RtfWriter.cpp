@@ -41,7 +41,11 @@ int RtfWriter::colorIndex(const QColor& c) {
 }
 
 QByteArray RtfWriter::runFormat(const TextStyle& s) {
-    QByteArray f = "\\plain" + num("\\f", fontIndex(s.fontFamily)) + num("\\fs", s.pointSize * 2);
+    // The font for every kind of character, so other word processors give Chinese text the
+    // same font as the rest (\\dbch\\af is their East Asian font).
+    const int font = fontIndex(s.fontFamily);
+    QByteArray f = "\\plain" + num("\\hich\\af", font) + num("\\dbch\\af", font) + num("\\loch\\f", font) +
+                   num("\\fs", s.pointSize * 2);
     if (s.bold) f += "\\b";
     if (s.italic) f += "\\i";
     if (s.underline) f += "\\ul";
@@ -115,13 +119,21 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
         }
         out += '}';
     }
-    out += kind == fmt::BreakBlock ? "\\par\\page\n" : "\\par\n";
+    // The page break ends its own paragraph, so reading it back gives that paragraph again.
+    out += kind == fmt::BreakBlock ? "\\page\\par\n" : "\\par\n";
+}
+
+// The body's width as the page written gives it (whole twips), so a file read back and
+// written again has the same cell edges.
+double RtfWriter::writtenBodyWidth() const {
+    const PageSetup& s = m_doc.pageSetup();
+    return std::max(15, twipsMm(s.pageSizeMm().width()) - twipsMm(s.leftMm) - twipsMm(s.rightMm)) / 15.0;
 }
 
 void RtfWriter::writeFrame(QTextFrame* frame, QByteArray& out) {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
-            if (auto* t = qobject_cast<QTextTable*>(child)) writeTable(t, out, 1, m_doc.bodyRect().width());
+            if (auto* t = qobject_cast<QTextTable*>(child)) writeTable(t, out, 1, writtenBodyWidth());
             continue;
         }
         writeBlock(it.currentBlock(), out, 0);
@@ -221,6 +233,11 @@ QByteArray RtfWriter::write() {
            num("\\margt", twipsMm(s.topMm)) + num("\\margb", twipsMm(s.bottomMm)) +
            num("\\headery", twipsMm(s.headerMm)) + num("\\footery", twipsMm(s.footerMm));
     if (s.orientation == PageSetup::Landscape) out += "\\landscape";
+    // The same page as the one section's, which other word processors take over the document's.
+    out += "\n\\sectd" + num("\\pgwsxn", twipsMm(mm.width())) + num("\\pghsxn", twipsMm(mm.height())) +
+           num("\\marglsxn", twipsMm(s.leftMm)) + num("\\margrsxn", twipsMm(s.rightMm)) +
+           num("\\margtsxn", twipsMm(s.topMm)) + num("\\margbsxn", twipsMm(s.bottomMm));
+    if (s.orientation == PageSetup::Landscape) out += "\\lndscpsxn";
     out += '\n';
     if (!m_doc.part(Part::Header)->isEmpty()) out += "{\\header " + header + "}\n";
     if (!m_doc.part(Part::Footer)->isEmpty()) out += "{\\footer " + footer + "}\n";

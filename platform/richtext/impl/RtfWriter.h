@@ -34,6 +34,7 @@ private:
     QByteArray runFormat(const TextStyle& s);
     int fontIndex(const QString& family);
     int colorIndex(const QColor& c);
+    double writtenBodyWidth() const;
 
     const Document& m_doc;
     QList<QString> m_fonts;

@@ -1,0 +1,50 @@
+#pragma once
+// What differs between the workstations' forms of the vital-sign chart: the doctor
+// workstation's data entry, page and modal window, and the older forms the nurse and
+// records office workstations embed (older day columns, slot "24", the short event list,
+// the week-labelled page, paper sizes, the records office's stay without an admission count).
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+struct ChartOptions {
+    // The stay: admission number and count; the records office knows the number alone.
+    bool admissionCount = true;
+
+    // --- data entry ---
+    // The older day columns (zryl, pc_db, pc_nl, pc_qt, ps, qt, tz, ssts) in place of edt_….
+    bool olderDayColumns = false;
+    bool coolingColumn = true;                    // "物理降温", stored in wljw
+    QString lastSlotHour = QStringLiteral("0");   // the slot that ends the day
+    bool fullEventList = true;                    // eleven events, else eight
+    bool rangeChecks = true;                      // 34-44 °C, pulse and heart rate 0-200
+    bool hospitalDays = true;                     // "住院日数:" from the admission date
+    bool orderDayList = true;                     // the day list by date
+    bool operatorFilterIsUser = false;            // "录入人" starts with the user's name
+    // The right "新增" needs (empty: none), and the workstation's check of it (work card,
+    // right name); another user may authorise inside it. Without one the right is refused.
+    QString addRight;
+    std::function<bool(const QString& gzkh, const QString& right)> checkPower;
+
+    // --- the page ---
+    // The older page: the title fields with sex, age and ward, "第    周", the older row and
+    // scale titles and day columns, the day count from the admission date, slots in stored
+    // hour order with "24" last, no cooling mark, and every event at the top of the grid.
+    bool olderPage = false;
+    bool pagingByIdNo = false;   // the earlier pages are the first days by key, not by date
+    // The nurse's paper choice: "16K" stretches the page to the typed size, "A4" prints it
+    // at its own size at the top left.
+    bool paperChoice = false;
+
+    // --- the window ---
+    bool embedded = false;       // a page of the main window: no border, no timer, 4008 on "返回"
+    QString pageLabel = QStringLiteral("页数:");
+    bool countFromAdmissionBox = true;   // "从入院当日起计算天数"
+
+    QStringList events() const;
+
+    static ChartOptions Doctor();
+    static ChartOptions Nurse();
+    static ChartOptions RecordsOffice();
+};

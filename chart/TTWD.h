@@ -1,0 +1,130 @@
+#pragma once
+// The vital-sign chart renderer: one page of a stay's chart (seven measured days, six time
+// slots a day) drawn with QPainter into a 793 x 1122 page image at 100 %, then copied,
+// scaled by the zoom, onto its host picture. Every ShowPage rebuilds the page from
+// nothing: title block, frame, then the days read from Emr_TwdDate and Erm_TwdSub with
+// their values, curves and events. Print puts the page image as last drawn on paper.
+//
+// Positions are page pixels at 100 %: X0 = W - 628 is the left edge of the day columns,
+// grid cell (c, r) is (X0 + 14c, 240 + 11r, 14, 11) for slot column c (0-41) and grid row
+// r (0-44); row r's top line stands for 42 - r/5 °C and 180 - 4r beats per minute.
+
+#include "chart/ChartOptions.h"
+#include "chart/TTwdDate.h"
+#include "platform/print/PrintRequest.h"
+
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QRect>
+#include <QRectF>
+#include <QString>
+#include <memory>
+
+class QPainter;
+class QWidget;
+class TwdImage;
+
+class TTWD {
+public:
+    // The host must already have its 100 % size; it becomes the page image's size.
+    TTWD(TwdImage* host, const QString& zyh, int ruyuancount, const ChartOptions& options = ChartOptions::Doctor());
+    ~TTWD();
+    TTWD(const TTWD&) = delete;
+    TTWD& operator=(const TTWD&) = delete;
+
+    // Draws page `page` (from 1) and shows it on the host at `zoom` percent.
+    void ShowPage(int page, int zoom, bool countFromAdmissionDay);
+    // Sizes the host for the zoom, centred in its parent when smaller; the picture's
+    // rectangle on the host.
+    QRect FitToZoom(int zoom);
+    // Pages of the stay: seven days a page, a remainder making one more.
+    int PageCount();
+
+    // The steps of ShowPage, in order.
+    void DrawTitleBlock();
+    void DrawGrid();
+    void DrawPageContent();   // LoadPage, ReadStayHeader, DrawPageData
+    void LoadPage();          // the days of the current page
+    void ReadStayHeader();    // name, department, bed, admission date (and the older fields)
+    void FormatDayLabels();
+    void DrawPageData();
+    void CopyToHost(const QRect& target);
+
+    void DrawSlot(int day, const Ttwdatesub& slot);
+    // 0-99 in Chinese numerals as the event times read: 七, 一十, 一十五, 五十九.
+    static QString ChineseNumber(int n);
+    // An event's time as written under it: 八时五分; none reads as 零时零分.
+    static QString EventTimeText(const QDateTime& time);
+
+    // Prints the page image as last drawn, through the print dialog. The nurse's paper:
+    // "16K" stretches it to widthMm x heightMm, "A4" prints it at its own size at the top
+    // left. A printer that cannot be had shows "请安装打印机！". `where` may name a PDF file.
+    void Print(QWidget* parent, const printing::PrintRequest& where = {});
+    void Print(QWidget* parent, const QString& paper, double widthMm, double heightMm,
+               const printing::PrintRequest& where = {});
+
+    // --- geometry, in page pixels ---
+    int X0() const { return W - 628; }
+    QRectF GridCell(int column, int row) const;
+    // The slot's column on the page (day 0-6), -1 when the hour is not a number or falls
+    // outside the day.
+    int SlotColumn(const QString& htime, int day) const;
+    // The 8 x 8 mark box of a temperature or a pulse (heart rate) in a slot column; an
+    // empty box when the value has no place on the grid. Values above the top (42 °C,
+    // 180) are the caller's to cap.
+    QRectF TemperatureBox(double value, int column) const;
+    QRectF PulseBox(double value, int column) const;
+
+    // --- state ---
+    const QImage& PageImage() const { return bitmap_; }
+    QList<TTwdDate>& Days() { return days_; }
+    int Page() const { return page_; }
+    bool CountFromAdmissionDay() const { return countFromAdmission_; }
+    const ChartOptions& Options() const { return options_; }
+
+    // The stay's header as last read.
+    struct Header {
+        QString name, department, bed, admissionDate, sex, age, ward;
+        QDate admission;
+    };
+    const Header& StayHeader() const { return header_; }
+
+private:
+    // The painter on the page image, begun on first use with the page's render hints;
+    // ended before the image is copied or printed.
+    QPainter& painter();
+    void endPainting();
+    QString stayCondition() const;
+    QVariantList stayValues() const;
+    void drawText(const QRectF& r, const QString& text, const QString& family, int pixels, const QColor& colour,
+                  int flags);
+    void drawVertical(const QRectF& r, const QString& text, const QString& family, int pixels, const QColor& colour);
+    void line(double x1, double y1, double x2, double y2, const QColor& colour, double width = 1,
+              Qt::PenStyle style = Qt::SolidLine);
+    void ellipse(const QRectF& box, const QColor& colour, bool filled);
+    void drawRowTitles();
+    void drawScalesAndLegend();
+    void drawDayValues(int d, const TTwdDate& day);
+    void plotTemperature(const QString& value, int column, QPointF& previous, int kind, const QString& cooling);
+    void plotPulse(const QString& value, int column, QPointF& previous, int kind, const QPointF& pulsePoint,
+                   const QString& axillary);
+    void drawEvent(int column, const Ttwdatesub& slot);
+    void print(QWidget* parent, const QSizeF& paperMm, const QRectF& target, const printing::PrintRequest& where);
+
+    TwdImage* host_;
+    QString zyh_;
+    int ruyuancount_;
+    ChartOptions options_;
+    int W, H;
+    QImage bitmap_;
+    std::unique_ptr<QPainter> p_;   // on bitmap_ while a page is drawn
+    int page_ = 1;
+    bool countFromAdmission_ = false;
+    QList<TTwdDate> days_;
+    Header header_;
+    QString hospitalName_;
+    // Per page: the last mark of each kind (none: (-1, -1)) and the respiration alternation.
+    QPointF previous_[5];
+    int respirations_ = 0;
+};

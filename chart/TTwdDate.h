@@ -1,0 +1,31 @@
+#pragma once
+// The renderer's records: one chart day (a row of Emr_TwdDate) with its time slots (rows
+// of Erm_TwdSub). Every value is the column's text, empty for NULL.
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+struct Ttwdatesub {
+    QString kb;     // oral temperature
+    QString yb;     // axillary temperature
+    QString gb;     // rectal temperature
+    QString mb;     // pulse
+    QString hx;     // respiration
+    QString xl;     // heart rate
+    QString htime;  // the hour that ends the slot, as stored ("0" and "24" are midnight)
+    QString event;
+    QString wljw;   // temperature after physical cooling
+    QDateTime eventtime;   // invalid for NULL: read as the time 0:00
+};
+
+struct TTwdDate {
+    QString label;   // the date row's text (FormatDayLabels)
+    QString date;    // "yyyy-MM-dd" as stored
+    QString xy1, xy2;
+    QString edt_zyts, edt_Ryl, edt_YSL, edt_RLQT, edt_CLLL, edt_CLYLL, edt_CLQT, edt_DB, edt_TZ, edt_SSTS, edt_QT,
+        edt_Hight;
+    // The older day columns the nurse and records office forms write.
+    QString zryl, pc_db, pc_nl, pc_qt, tz, ps, qt, ssts;
+    QList<Ttwdatesub> times;   // in hour order
+};

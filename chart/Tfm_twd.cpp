@@ -1,0 +1,248 @@
+#include "chart/Tfm_twd.h"
+
+#include "chart/TTWD.h"
+#include "chart/Tfm_twdDateEdt.h"
+#include "chart/TwdImage.h"
+#include "core/CEmrError.h"
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleValidator>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+Tfm_twd::Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh, int ruyuancount, const ChartOptions& options)
+    : QDialog(owner), notify_(notify), zyh_(zyh), ruyuancount_(ruyuancount), options_(options) {
+    build();
+}
+
+Tfm_twd::Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh, const QString& ruyuancount,
+                 const ChartOptions& options)
+    : QDialog(owner), notify_(notify), zyh_(zyh), options_(options) {
+    bool ok = false;
+    ruyuancount_ = ruyuancount.trimmed().toInt(&ok);
+    if (!ok) ruyuancount_ = 1;
+    build();
+}
+
+Tfm_twd::Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh)
+    : QDialog(owner), notify_(notify), zyh_(zyh), ruyuancount_(0), options_(ChartOptions::RecordsOffice()) {
+    build();
+}
+
+Tfm_twd::~Tfm_twd() = default;
+
+void Tfm_twd::build() {
+    setWindowTitle(QStringLiteral("体温单"));
+    if (options_.embedded) setWindowFlags(Qt::Widget);
+
+    Panel1 = new QWidget(this);
+    suiButton1 = new QPushButton(QStringLiteral("数据编辑"), Panel1);
+    suiButton2 = new QPushButton(QStringLiteral("打印"), Panel1);
+    Label1 = new QLabel(options_.pageLabel, Panel1);
+    cb_Zhoushu = new QComboBox(Panel1);
+    Label2 = new QLabel(QStringLiteral("缩放"), Panel1);
+    cb_per = new QComboBox(Panel1);
+    for (const char* z : {"25", "50", "75", "100", "125", "150", "175", "200"}) cb_per->addItem(QString::fromLatin1(z));
+    cb_per->setCurrentText(QStringLiteral("200"));
+    CheckBox1 = new QCheckBox(QStringLiteral("从入院当日起计算天数"), Panel1);
+    // Without the box the day count starts from the day after admission.
+    CheckBox1->setChecked(options_.countFromAdmissionBox);
+    CheckBox1->setVisible(options_.countFromAdmissionBox);
+    suiButton4 = new QPushButton(QStringLiteral("保存到病历"), Panel1);
+    suiButton4->hide();
+    suiButton3 = new QPushButton(QStringLiteral("返回"), Panel1);
+
+    auto* bar = new QHBoxLayout(Panel1);
+    bar->addWidget(suiButton1);
+    bar->addWidget(suiButton2);
+    bar->addSpacing(12);
+    bar->addWidget(Label1);
+    bar->addWidget(cb_Zhoushu);
+    bar->addWidget(Label2);
+    bar->addWidget(cb_per);
+    if (options_.paperChoice) {
+        cb_Paper = new QComboBox(Panel1);
+        cb_Paper->addItems({QStringLiteral("A4"), QStringLiteral("16K")});
+        edt_Width = new QLineEdit(Panel1);
+        edt_Height = new QLineEdit(Panel1);
+        for (QLineEdit* e : {edt_Width, edt_Height}) {
+            e->setValidator(new QDoubleValidator(0, 10000, 1, e));
+            e->setMaximumWidth(60);
+        }
+        bar->addWidget(new QLabel(QStringLiteral("纸张"), Panel1));
+        bar->addWidget(cb_Paper);
+        bar->addWidget(new QLabel(QStringLiteral("宽"), Panel1));
+        bar->addWidget(edt_Width);
+        bar->addWidget(new QLabel(QStringLiteral("高"), Panel1));
+        bar->addWidget(edt_Height);
+        bar->addWidget(new QLabel(QStringLiteral("单位:毫米"), Panel1));
+        cb_Paper->setCurrentText(QStringLiteral("16K"));
+        cb_PaperChange();
+        connect(cb_Paper, &QComboBox::activated, this, &Tfm_twd::cb_PaperChange);
+    }
+    bar->addWidget(CheckBox1);
+    bar->addWidget(suiButton4);
+    bar->addStretch();
+    bar->addWidget(suiButton3);
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setBackgroundRole(QPalette::Base);
+    ScrollBox1->setStyleSheet(QStringLiteral("QScrollArea { background: white; }"));
+    ScrollBox1->viewport()->setStyleSheet(QStringLiteral("background: white;"));
+    Image1 = new TwdImage;
+    Image1->resize(793, 1122);   // an A4 page at 96 dots per inch
+    ScrollBox1->setWidget(Image1);
+    ScrollBox1->setWidgetResizable(false);
+    Edit1 = new QLineEdit(ScrollBox1->viewport());
+    Edit1->setGeometry(0, 0, 0, 20);
+    tmr1 = new QTimer(this);
+    tmr1->setInterval(500);
+    tmr1->setSingleShot(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(ScrollBox1, 1);
+    if (!options_.embedded) {
+        // A window of its own fills the work area of the screen.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
+    }
+
+    connect(suiButton1, &QPushButton::clicked, this, &Tfm_twd::suiButton1Click);
+    connect(suiButton2, &QPushButton::clicked, this, &Tfm_twd::suiButton2Click);
+    connect(suiButton3, &QPushButton::clicked, this, &Tfm_twd::suiButton3Click);
+    connect(suiButton4, &QPushButton::clicked, this, &Tfm_twd::suiButton4Click);
+    connect(cb_Zhoushu, &QComboBox::activated, this, &Tfm_twd::cb_ZhoushuChange);
+    connect(cb_per, &QComboBox::activated, this, &Tfm_twd::cb_perChange);
+    connect(CheckBox1, &QCheckBox::clicked, this, &Tfm_twd::CheckBox1Click);
+    connect(tmr1, &QTimer::timeout, this, &Tfm_twd::tmr1Timer);
+    for (QWidget* w : {static_cast<QWidget*>(ScrollBox1->viewport()), static_cast<QWidget*>(Image1),
+                       static_cast<QWidget*>(Edit1), static_cast<QWidget*>(cb_Zhoushu), static_cast<QWidget*>(cb_per)})
+        w->installEventFilter(this);
+
+    twd_ = std::make_unique<TTWD>(Image1, zyh_, ruyuancount_, options_);
+    FillPages();
+    if (options_.embedded)
+        Redraw();   // the last page at once; each showing then sets 100 %
+    else
+        tmr1->start();
+}
+
+void Tfm_twd::FillPages() {
+    cb_Zhoushu->clear();
+    const int pages = twd_->PageCount();
+    for (int p = 1; p <= pages; ++p) cb_Zhoushu->addItem(QString::number(p));
+    if (pages > 0) cb_Zhoushu->setCurrentIndex(pages - 1);
+}
+
+void Tfm_twd::SelectPage(int page) {
+    if (page >= 1 && page <= cb_Zhoushu->count()) cb_Zhoushu->setCurrentIndex(page - 1);
+}
+
+void Tfm_twd::Redraw() {
+    bool ok = false;
+    int page = cb_Zhoushu->currentText().toInt(&ok);
+    if (!ok) page = 1;
+    int zoom = cb_per->currentText().toInt(&ok);
+    if (!ok) zoom = 100;
+    twd_->ShowPage(page, zoom, CheckBox1->isChecked());
+}
+
+void Tfm_twd::tmr1Timer() {
+    tmr1->stop();
+    Redraw();
+    cb_per->setCurrentText(QStringLiteral("100"));
+    Redraw();
+}
+
+void Tfm_twd::cb_ZhoushuChange() {
+    Redraw();
+    Edit1->setFocus();
+}
+
+void Tfm_twd::cb_perChange() {
+    Redraw();
+    Edit1->setFocus();
+}
+
+void Tfm_twd::CheckBox1Click() { Redraw(); }
+
+void Tfm_twd::cb_PaperChange() {
+    const bool k16 = cb_Paper->currentText() == QStringLiteral("16K");
+    if (k16) {
+        edt_Width->setText(QStringLiteral("184"));
+        edt_Height->setText(QStringLiteral("260"));
+    }
+    edt_Width->setReadOnly(!k16);
+    edt_Height->setReadOnly(!k16);
+}
+
+void Tfm_twd::suiButton1Click() {
+    {
+        Tfm_twdDateEdt entry(this, zyh_, ruyuancount_, options_);
+        entry.exec();
+    }
+    FillPages();
+    Redraw();
+}
+
+void Tfm_twd::suiButton2Click() {
+    if (!options_.paperChoice) {
+        twd_->Print(this);
+        return;
+    }
+    const double w = edt_Width->text().trimmed().toDouble(), h = edt_Height->text().trimmed().toDouble();
+    if (w <= 0 || h <= 0) {
+        CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("打印尺寸宽或高不能为空！"));
+        return;
+    }
+    twd_->Print(this, cb_Paper->currentText(), w, h);
+}
+
+void Tfm_twd::suiButton3Click() {
+    if (!options_.embedded) {
+        reject();
+        return;
+    }
+    FillPages();
+    if (notify_) ui::WindowMessage::send(notify_, WM_EMR_SELECTRECORD, 0, 0);
+}
+
+void Tfm_twd::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (options_.embedded) {
+        cb_per->setCurrentText(QStringLiteral("100"));
+        Redraw();
+    }
+}
+
+void Tfm_twd::FormMouseWheel(int delta) {
+    const int steps = std::max(1, std::abs(delta) / 120);
+    const int move = (delta < 0 ? 5 : -5) * steps;
+    for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()})
+        bar->setValue(bar->value() + move);
+}
+
+bool Tfm_twd::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Wheel) {
+        // A combo turns only while it has the focus; elsewhere the wheel scrolls the chart.
+        auto* combo = qobject_cast<QComboBox*>(watched);
+        if (combo && combo->hasFocus()) return false;
+        FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,479 @@
+#include "chart/Tfm_twdDateEdt.h"
+
+#include "core/CEmrError.h"
+#include "core/TDMod.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/StringGrid.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Slot columns of the grid, from 1.
+constexpr int ColKb = 1, ColYb = 2, ColGb = 3, ColMb = 4, ColHx = 5, ColXl = 6, ColEvent = 7, ColTime = 8,
+              ColWljw = 9;
+
+// The value 0 of a date-time: the day a time entered alone is stored on.
+const QDate ZeroDate(1899, 12, 30);
+
+}  // namespace
+
+QList<Tfm_twdDateEdt::DayField> Tfm_twdDateEdt::DoctorDayFields() {
+    return {
+        {QStringLiteral("edt_Ryl"), QStringLiteral("24H入液量(ml):"), QStringLiteral("edt_Ryl"), true},
+        {QStringLiteral("edt_YSL"), QStringLiteral("24H出液量(ml):"), QStringLiteral("edt_YSL"), true},
+        {QStringLiteral("edt_CLLL"), QStringLiteral("尿量(ml):"), QStringLiteral("edt_CLLL"), true},
+        {QStringLiteral("edt_DB"), QStringLiteral("大便(次/日):"), QStringLiteral("edt_DB"), true},
+        {QStringLiteral("edt_TZ"), QStringLiteral("体重(Kg):"), QStringLiteral("edt_TZ"), true},
+        {QStringLiteral("edt_SSTS"), QStringLiteral("手术天数:"), QStringLiteral("edt_SSTS"), true},
+        {QStringLiteral("edt_zyts"), QStringLiteral("住院日数:"), QStringLiteral("edt_zyts"), true},
+        {QStringLiteral("edt_RLQT"), QStringLiteral("入量其它(ml):"), QStringLiteral("edt_RLQT"), false},
+        {QStringLiteral("edt_CLYLL"), QStringLiteral("出量_引流量(ml):"), QStringLiteral("edt_CLYLL"), false},
+        {QStringLiteral("edt_CLQT"), QStringLiteral("出量_其它(ml):"), QStringLiteral("edt_CLQT"), false},
+        {QStringLiteral("edt_QT"), QStringLiteral("其它:"), QStringLiteral("edt_QT"), false},
+        {QStringLiteral("edt_Hight"), QStringLiteral("身高(cm):"), QStringLiteral("edt_Hight"), false},
+    };
+}
+
+QList<Tfm_twdDateEdt::DayField> Tfm_twdDateEdt::OlderDayFields() {
+    return {
+        {QStringLiteral("edt_zryl"), QStringLiteral("总入液量"), QStringLiteral("zryl"), true},
+        {QStringLiteral("edt_pc_db"), QStringLiteral("排出量_大便(次)"), QStringLiteral("pc_db"), true},
+        {QStringLiteral("edt_pc_nl"), QStringLiteral("排出量_尿量(ml)"), QStringLiteral("pc_nl"), true},
+        {QStringLiteral("edt_pc_qt"), QStringLiteral("排出量_其它"), QStringLiteral("pc_qt"), true},
+        {QStringLiteral("edt_ps"), QStringLiteral("皮试"), QStringLiteral("ps"), true},
+        {QStringLiteral("edt_qt"), QStringLiteral("其它"), QStringLiteral("qt"), true},
+        {QStringLiteral("edt_tz"), QStringLiteral("体重"), QStringLiteral("tz"), true},
+        {QStringLiteral("edt_ssts"), QStringLiteral("手术天数"), QStringLiteral("ssts"), true},
+    };
+}
+
+Tfm_twdDateEdt::Tfm_twdDateEdt(QWidget* owner, const QString& zyh, int ruyuancount, const ChartOptions& options)
+    : QDialog(owner), zyh_(zyh), ruyuancount_(ruyuancount), options_(options) {
+    fields_ = options_.olderDayColumns ? OlderDayFields() : DoctorDayFields();
+    build();
+    qApp->installEventFilter(this);
+
+    // Construction: today, the last week listed, browse mode.
+    const QDate today = QDate::currentDate();
+    date_inputtime->setDate(today);
+    date_1->setDate(today.addDays(-7));
+    date_2->setDate(today);
+    if (options_.operatorFilterIsUser && DMod) edt_Operate->setText(DMod->person.XM);
+    SetEditMode(Mode::Browse);
+    QueryDays();
+    if (options_.hospitalDays && DMod && DMod->db) {
+        // Read with the department joined on both engines, so a stay without its
+        // department still has its admission date.
+        db::Query q;
+        if (DMod->db->Query(q,
+                            QStringLiteral("select a.RuYuanDate from EMR_DOC_EMR_INFO a left join emr_kb b on"
+                                           " a.TagReciveUnitID = b.bh where a.ZhuYuanNo = ? and a.RuYuanCount = ?"),
+                            true, {zyh_, ruyuancount_}) > 0) {
+            q.first();
+            const QDateTime d = q.field(QStringLiteral("RuYuanDate")).toDateTime();
+            if (d.isValid()) admissionDate_ = d.date().toString(QStringLiteral("yyyy-MM-dd"));
+        }
+        HospitalDays();
+    }
+}
+
+Tfm_twdDateEdt::~Tfm_twdDateEdt() { qApp->removeEventFilter(this); }
+
+void Tfm_twdDateEdt::build() {
+    setWindowTitle(QStringLiteral("体温单数据编辑"));
+    auto* layout = new QHBoxLayout(this);
+    layout->addWidget(buildInput(), 3);
+    layout->addWidget(buildQuery(), 2);
+    connect(btn_add, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_addClick);
+    connect(btn_edt, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_edtClick);
+    connect(btn_delete, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_deleteClick);
+    connect(btn_save, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_saveClick);
+    connect(btn_canle, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_canleClick);
+    connect(btn_Query, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_QueryClick);
+    connect(btn_Pre, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_PreClick);
+    connect(btn_Next, &QPushButton::clicked, this, &Tfm_twdDateEdt::btn_NextClick);
+    connect(date_inputtime, &QDateEdit::dateChanged, this, &Tfm_twdDateEdt::date_inputtimeChange);
+    connect(DBGridEh1, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
+        if (row != previous && !loading_) ADOQuery1AfterScroll();
+    });
+    AdvStringGrid1->setEditorKindHook(
+        [this](int col, int row) { return ui::StringGrid::EditorKind(AdvStringGrid1GetEditorType(col, row)); });
+    AdvStringGrid1->setValidateHook(
+        [this](int col, int row, QString& value) { return AdvStringGrid1EditCellDone(col, row, value); });
+    // A fixed-size dialog.
+    adjustSize();
+    setFixedSize(sizeHint());
+}
+
+QWidget* Tfm_twdDateEdt::buildInput() {
+    GroupInput = new QGroupBox(QStringLiteral("录入数据"), this);
+    auto* v = new QVBoxLayout(GroupInput);
+
+    auto* dateRow = new QHBoxLayout;
+    date_inputtime = new QDateEdit(GroupInput);
+    date_inputtime->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    date_inputtime->setCalendarPopup(true);
+    btn_Pre = new QPushButton(QStringLiteral("前一天"), GroupInput);
+    btn_Next = new QPushButton(QStringLiteral("后一天"), GroupInput);
+    dateRow->addWidget(new QLabel(QStringLiteral("测量日期"), GroupInput));
+    dateRow->addWidget(btn_Pre);
+    dateRow->addWidget(date_inputtime);
+    dateRow->addWidget(btn_Next);
+    dateRow->addStretch();
+    v->addLayout(dateRow);
+
+    auto* grid = new QGridLayout;
+    const auto pair = [&](int row, int col, const QString& label, QLineEdit*& first, QLineEdit*& second,
+                          const QString& firstName, const QString& secondName) {
+        first = new QLineEdit(GroupInput);
+        second = new QLineEdit(GroupInput);
+        first->setObjectName(firstName);
+        second->setObjectName(secondName);
+        auto* h = new QHBoxLayout;
+        h->addWidget(first);
+        h->addWidget(new QLabel(QStringLiteral("/"), GroupInput));
+        h->addWidget(second);
+        grid->addWidget(new QLabel(label, GroupInput), row, col);
+        grid->addLayout(h, row, col + 1);
+    };
+    pair(0, 0, QStringLiteral("血压(1)"), edt_xyhight, edt_xyhightl, QStringLiteral("edt_xyhight"),
+         QStringLiteral("edt_xyhightl"));
+    pair(0, 2, QStringLiteral("血压(2)"), Edt_xy_row, Edt_xy_rowl, QStringLiteral("Edt_xy_row"),
+         QStringLiteral("Edt_xy_rowl"));
+    int shown = 0;
+    for (const DayField& f : fields_) {
+        auto* edit = new QLineEdit(GroupInput);
+        edit->setObjectName(f.name);
+        edits_.insert(f.column.toLower(), edit);
+        if (!f.shown) {
+            edit->hide();   // loaded and saved like the others
+            continue;
+        }
+        const int row = 1 + shown / 2, col = (shown % 2) * 2;
+        grid->addWidget(new QLabel(f.label, GroupInput), row, col);
+        grid->addWidget(edit, row, col + 1);
+        ++shown;
+    }
+    v->addLayout(grid);
+
+    const int columns = options_.coolingColumn ? 10 : 9;
+    AdvStringGrid1 = new ui::StringGrid(GroupInput);
+    AdvStringGrid1->setColumnCount(columns);
+    AdvStringGrid1->setRowCount(7);
+    AdvStringGrid1->setFixedRows(1);
+    AdvStringGrid1->setFixedColumns(1);
+    const QStringList titles{QStringLiteral("口表"), QStringLiteral("腋表"),   QStringLiteral("肛表"),
+                             QStringLiteral("脉搏"), QStringLiteral("呼吸"),   QStringLiteral("心率"),
+                             QStringLiteral("事件"), QStringLiteral("事件时间"), QStringLiteral("物理降温")};
+    AdvStringGrid1->setCell(0, 0, QStringLiteral("时间"));
+    for (int c = 1; c < columns; ++c) AdvStringGrid1->setCell(c, 0, titles[c - 1]);
+    const QStringList hours{QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("12"), QStringLiteral("16"),
+                            QStringLiteral("20"), options_.lastSlotHour};
+    for (int r = 1; r <= 6; ++r) AdvStringGrid1->setCell(0, r, hours[r - 1]);
+    AdvStringGrid1->setComboItems(options_.events());
+    for (int c = 0; c < columns; ++c) AdvStringGrid1->setColumnWidth(c, c == 0 ? 44 : 58);
+    AdvStringGrid1->setMinimumWidth(44 + (columns - 1) * 58 + 8);
+    // Seven rows, all in view.
+    AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    AdvStringGrid1->setFixedHeight(7 * AdvStringGrid1->verticalHeader()->defaultSectionSize() +
+                                   2 * AdvStringGrid1->frameWidth() + 2);
+    v->addWidget(AdvStringGrid1);
+
+    auto* buttons = new QHBoxLayout;
+    btn_add = new QPushButton(QStringLiteral("新增"), GroupInput);
+    btn_edt = new QPushButton(QStringLiteral("修改"), GroupInput);
+    btn_delete = new QPushButton(QStringLiteral("删除"), GroupInput);
+    btn_save = new QPushButton(QStringLiteral("保存"), GroupInput);
+    btn_canle = new QPushButton(QStringLiteral("取消"), GroupInput);
+    for (QPushButton* b : {btn_add, btn_edt, btn_delete, btn_save, btn_canle}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    v->addLayout(buttons);
+    return GroupInput;
+}
+
+QWidget* Tfm_twdDateEdt::buildQuery() {
+    GroupQuery = new QGroupBox(QStringLiteral("数据查询"), this);
+    auto* v = new QVBoxLayout(GroupQuery);
+    auto* filter = new QGridLayout;
+    date_1 = new QDateEdit(GroupQuery);
+    date_2 = new QDateEdit(GroupQuery);
+    for (QDateEdit* d : {date_1, date_2}) {
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setCalendarPopup(true);
+    }
+    edt_Operate = new QLineEdit(GroupQuery);
+    btn_Query = new QPushButton(QStringLiteral("查询"), GroupQuery);
+    btn_Query->setAutoDefault(false);
+    filter->addWidget(new QLabel(QStringLiteral("日期"), GroupQuery), 0, 0);
+    filter->addWidget(date_1, 0, 1);
+    filter->addWidget(new QLabel(QStringLiteral("至"), GroupQuery), 0, 2);
+    filter->addWidget(date_2, 0, 3);
+    filter->addWidget(new QLabel(QStringLiteral("录入人"), GroupQuery), 1, 0);
+    filter->addWidget(edt_Operate, 1, 1, 1, 2);
+    filter->addWidget(btn_Query, 1, 3);
+    v->addLayout(filter);
+    DBGridEh1 = new QTableWidget(0, 3, GroupQuery);
+    DBGridEh1->setHorizontalHeaderLabels({QStringLiteral("编号"), QStringLiteral("日期"), QStringLiteral("操作人")});
+    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGridEh1->verticalHeader()->hide();
+    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    DBGridEh1->setColumnWidth(0, 120);
+    v->addWidget(DBGridEh1, 1);
+    return GroupQuery;
+}
+
+QString Tfm_twdDateEdt::stayCondition() const {
+    return options_.admissionCount ? QStringLiteral("zyh = ? and ruyuancount = ?") : QStringLiteral("zyh = ?");
+}
+
+QVariantList Tfm_twdDateEdt::stayValues() const {
+    if (options_.admissionCount) return {zyh_, ruyuancount_};
+    return {zyh_};
+}
+
+// ---- modes ----------------------------------------------------------------------------
+
+void Tfm_twdDateEdt::SetEditMode(Mode mode) {
+    mode_ = mode;
+    const bool browse = mode == Mode::Browse;
+    for (QPushButton* b : {btn_add, btn_edt, btn_delete, btn_Query}) b->setEnabled(browse);
+    for (QPushButton* b : {btn_save, btn_canle}) b->setEnabled(!browse);
+    AdvStringGrid1->setEnabled(!browse);
+    for (QLineEdit* e : {edt_xyhight, edt_xyhightl, Edt_xy_row, Edt_xy_rowl}) e->setReadOnly(browse);
+    for (QLineEdit* e : edits_) e->setReadOnly(browse);
+    for (QWidget* w : {static_cast<QWidget*>(date_inputtime), static_cast<QWidget*>(btn_Pre),
+                       static_cast<QWidget*>(btn_Next)})
+        w->setEnabled(!browse);
+    // The list holds still while a day is entered, so the save replaces the day it began on.
+    DBGridEh1->setEnabled(browse);
+}
+
+void Tfm_twdDateEdt::btn_addClick() {
+    if (!options_.addRight.isEmpty()) {
+        const bool granted = options_.checkPower && DMod && options_.checkPower(DMod->person.GZKH, options_.addRight);
+        if (!granted) return;
+    }
+    SetEditMode(Mode::Add);
+    editedId_.clear();
+    editedDate_.clear();
+    ClearSlotGrid();
+    for (QLineEdit* e : {edt_xyhight, edt_xyhightl, Edt_xy_row, Edt_xy_rowl}) e->clear();
+    for (QLineEdit* e : edits_) e->clear();
+    date_inputtime->setDate(QDate::currentDate());
+    HospitalDays();
+}
+
+void Tfm_twdDateEdt::btn_edtClick() {
+    const QString id = CurrentDayId();
+    if (id.isEmpty()) {
+        // Nothing to correct: the values typed make a new day.
+        btn_addClick();
+        return;
+    }
+    editedId_ = id;
+    editedDate_ = date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd"));
+    SetEditMode(Mode::Edit);
+}
+
+void Tfm_twdDateEdt::btn_saveClick() {
+    SaveDay();
+    QueryDays();
+    SetEditMode(Mode::Browse);
+}
+
+void Tfm_twdDateEdt::btn_canleClick() {
+    SetEditMode(Mode::Browse);
+    QueryDays();
+}
+
+void Tfm_twdDateEdt::btn_deleteClick() {
+    SetEditMode(Mode::Browse);
+    DeleteDay();
+}
+
+void Tfm_twdDateEdt::btn_QueryClick() { QueryDays(); }
+
+void Tfm_twdDateEdt::btn_PreClick() { date_inputtime->setDate(date_inputtime->date().addDays(-1)); }
+
+void Tfm_twdDateEdt::btn_NextClick() { date_inputtime->setDate(date_inputtime->date().addDays(1)); }
+
+void Tfm_twdDateEdt::date_inputtimeChange() { HospitalDays(); }
+
+void Tfm_twdDateEdt::HospitalDays() {
+    if (!options_.hospitalDays) return;
+    const QDate admission = QDate::fromString(admissionDate_, QStringLiteral("yyyy-MM-dd"));
+    if (!admission.isValid()) return;   // no stay row: the field keeps what it holds
+    const qint64 days = admission.daysTo(date_inputtime->date());
+    if (days >= 1)
+        if (QLineEdit* e = Field(QStringLiteral("edt_zyts"))) e->setText(QString::number(days));
+}
+
+// ---- the list and the day shown --------------------------------------------------------
+
+QString Tfm_twdDateEdt::CurrentDayId() const {
+    const int row = DBGridEh1->currentRow();
+    return row >= 0 && row < int(days_.size()) ? days_[row].idNo : QString();
+}
+
+void Tfm_twdDateEdt::QueryDays() {
+    loading_ = true;
+    days_.clear();
+    DBGridEh1->setRowCount(0);
+    if (DMod && DMod->db) {
+        QString sql = QStringLiteral("select zyh, idNo as 编号, date as 日期, operator as 操作人 from Emr_TwdDate where ") +
+                      stayCondition() + QStringLiteral(" and date >= ? and date <= ?");
+        QVariantList values = stayValues();
+        values << date_1->date().toString(QStringLiteral("yyyy-MM-dd"))
+               << date_2->date().toString(QStringLiteral("yyyy-MM-dd"));
+        const QString op = edt_Operate->text();
+        if (!op.isEmpty()) {
+            sql += QStringLiteral(" and operator like ?");
+            values << QStringLiteral("%") + op + QStringLiteral("%");
+        }
+        if (options_.orderDayList) sql += QStringLiteral(" order by date, idNo");
+        db::Query q;
+        DMod->db->Query(q, sql, true, values);
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            days_.push_back({q.field(QStringLiteral("编号")).toString(), q.field(QStringLiteral("日期")).toString(),
+                             q.field(QStringLiteral("操作人")).toString()});
+    }
+    DBGridEh1->setRowCount(int(days_.size()));
+    for (int r = 0; r < int(days_.size()); ++r) {
+        const QString cells[] = {days_[r].idNo, days_[r].date, days_[r].op};
+        for (int c = 0; c < 3; ++c) DBGridEh1->setItem(r, c, new QTableWidgetItem(cells[c]));
+    }
+    if (!days_.empty()) DBGridEh1->setCurrentCell(0, 0);
+    loading_ = false;
+    // As after opening: the first day shown.
+    ADOQuery1AfterScroll();
+}
+
+void Tfm_twdDateEdt::ADOQuery1AfterScroll() {
+    ClearSlotGrid();
+    LoadDay();
+}
+
+void Tfm_twdDateEdt::ClearSlotGrid() {
+    // The data cells; the hours in column 0 stay.
+    for (int r = 1; r < AdvStringGrid1->rowCount(); ++r)
+        for (int c = 1; c < AdvStringGrid1->columnCount(); ++c) AdvStringGrid1->setCell(c, r, QString());
+}
+
+void Tfm_twdDateEdt::LoadDay() {
+    const QString id = CurrentDayId();
+    if (id.isEmpty() || !DMod || !DMod->db) return;
+    db::Query q;
+    if (DMod->db->Query(q, QStringLiteral("select * from Emr_TwdDate where idNo = ?"), true, {id}) > 0) {
+        q.first();
+        // A reading is split at its first "/"; one without is all in the second field.
+        const auto split = [&](const char* column, QLineEdit* first, QLineEdit* second) {
+            const QString v = q.field(QString::fromLatin1(column)).toString();
+            const int slash = v.indexOf(QLatin1Char('/'));
+            first->setText(slash < 0 ? QString() : v.left(slash));
+            second->setText(slash < 0 ? v : v.mid(slash + 1));
+        };
+        split("xy1", edt_xyhight, edt_xyhightl);
+        split("xy2", Edt_xy_row, Edt_xy_rowl);
+        for (const DayField& f : fields_) edits_.value(f.column.toLower())->setText(q.field(f.column).toString());
+        const QDate date = QDate::fromString(q.field(QStringLiteral("date")).toString().trimmed(),
+                                             QStringLiteral("yyyy-MM-dd"));
+        if (date.isValid()) {
+            const QSignalBlocker quiet(date_inputtime);
+            date_inputtime->setDate(date);
+        }
+    }
+    db::Query s;
+    DMod->db->Query(s, QStringLiteral("select * from Erm_TwdSub where twdno = ?"), true, {id});
+    const bool cooling = options_.coolingColumn;
+    for (bool more = s.first(); more && !s.eof(); more = s.next()) {
+        int hour = s.field(QStringLiteral("htime")).toString().trimmed().toInt();
+        if (hour == 0) hour = 24;
+        const int row = hour / 4;
+        if (row < 1 || row > 6) continue;
+        const char* columns[] = {"kb", "yb", "gb", "mb", "hx", "xl", "event"};
+        for (int c = ColKb; c <= ColEvent; ++c)
+            AdvStringGrid1->setCell(c, row, s.field(QString::fromLatin1(columns[c - 1])).toString());
+        const QDateTime t = s.field(QStringLiteral("eventtime")).toDateTime();
+        QString time;
+        if (t.isValid() && !(t.date() == ZeroDate && t.time() == QTime(0, 0))) {
+            if (t.date() == ZeroDate)
+                time = t.time().toString(QStringLiteral("HH:mm"));
+            else if (t.time() == QTime(0, 0))
+                time = t.date().toString(QStringLiteral("yyyy-MM-dd"));
+            else
+                time = t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        }
+        AdvStringGrid1->setCell(ColTime, row, time);
+        if (cooling) AdvStringGrid1->setCell(ColWljw, row, s.field(QStringLiteral("wljw")).toString());
+    }
+}
+
+// ---- checks and keys -------------------------------------------------------------------
+
+int Tfm_twdDateEdt::AdvStringGrid1GetEditorType(int column, int row) const {
+    using Kind = ui::StringGrid::EditorKind;
+    switch (column) {
+    case ColKb:
+    case ColYb:
+    case ColGb: return int(Kind::PositiveNumber);
+    case ColMb:
+    case ColHx:
+    case ColXl: return int(Kind::Integer);
+    case ColEvent: return int(Kind::ComboList);
+    case ColTime:
+        // A stored time with its date is corrected as text, so the date is not lost.
+        return int(AdvStringGrid1->cell(column, row).contains(QLatin1Char('-')) ? Kind::Text : Kind::Time);
+    default: return int(Kind::Text);
+    }
+}
+
+bool Tfm_twdDateEdt::AdvStringGrid1EditCellDone(int column, int row, QString& value) {
+    Q_UNUSED(row);
+    value = value.trimmed();
+    // Midnight alone is no time.
+    if (column == ColTime && value == QStringLiteral("00:00")) value.clear();
+    if (!options_.rangeChecks || value.isEmpty()) return true;
+    bool isNumber = false;
+    const double v = value.toDouble(&isNumber);
+    QString message;
+    if (column >= ColKb && column <= ColGb && (!isNumber || v > 44 || v < 34))
+        message = QStringLiteral("体温数据必须在34-44之间！");
+    else if ((column == ColMb || column == ColXl) && (!isNumber || v > 200 || v < 0))
+        message = QStringLiteral("脉搏数据必须在0-200之间！");
+    if (message.isEmpty()) return true;
+    CEmrError().ShowError(QStringLiteral("错误："), message);
+    value.clear();
+    return false;
+}
+
+bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
+    // Enter anywhere on the form moves on as Tab does.
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        // The slot grid moves on to its next cell itself.
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget && widget->window() == this &&
+            widget != AdvStringGrid1 && !AdvStringGrid1->isAncestorOf(widget)) {
+            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+            QCoreApplication::sendEvent(widget, &tab);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Opens an outside database (the HIS, interface and charging databases) with the Qt driver
+// that "ConfigEMR.ini" [Option] OutsideDriver names: "QPSQL" (the default) takes server,
+// database, user and password as the SQL_LINK keys give them; "QSQLITE" takes the database
+// as the path of the file, which must exist.
+
+#include "platform/db/DbConnection.h"
+
+#include <QString>
+
+class OutsideConnection {
+public:
+    static QString Driver();
+    // False with the reason in *error (never holding the password).
+    static bool Open(db::Connection& connection, const QString& server, const QString& database,
+                     const QString& user, const QString& password, QString* error,
+                     const QString& driver = Driver());
+};

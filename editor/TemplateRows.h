@@ -1,0 +1,16 @@
+#pragma once
+// The template lists of the template dialogs: the display columns, the same on both
+// engines (a flag or sex that was never set reads as "否" and "通用"), and the filter of
+// the three sex check boxes.
+
+#include <QString>
+
+class TemplateRows {
+public:
+    // "select 模板名称, 是否多份, 适应性别, 是否必须, 备注[, 模板使用次数], ywhdno, gsbh, KIND from <table>"
+    static QString Columns(const QString& table, bool withUseCount);
+    // The sub-templates' list: 模板名称, 适应性别, 备注, ywyno, submbbh, KIND of EMR_SUBMB.
+    static QString SubTemplateColumns();
+    // Leaves out the sexes whose box is unticked; a template without one counts as "通用".
+    static QString SexFilter(bool anySex, bool male, bool female);
+};

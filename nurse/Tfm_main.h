@@ -1,0 +1,176 @@
+#pragma once
+// The nurse workstation's main window "住院护士工作站": the top bar of commands, on the left
+// the current patient's header, document tree and data panel, on the right a notebook with
+// the ward patient list (page 0), the nursing record page (1) and the chart (2). The tree
+// has one root per EMR_NURSEROOT row: the stay's nursing records and inpatient records by
+// business category and item, and the chart weeks. The embedded pages drive the window with
+// window messages; another program of this user can make a patient current by barcode.
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QStatusBar;
+class QTableWidget;
+class QTimer;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class Tfm_BrList;
+namespace os {
+class CopyDataServer;
+}
+
+namespace nurse {
+
+class ChartPageStandIn;
+class NursingRecordPage;
+
+class Tfm_main : public QDialog {
+    Q_OBJECT
+public:
+    struct TTreeRootDate {
+        QString BH, LXBH, MC;
+    };
+    // One document row of a kind; the flags tell whether it made its category, item and
+    // document node.
+    struct THuLiJiLuDate {
+        QString ywhdflbh, ywhdfl, subbh, submc, blbh, blmc, ywyno;
+        bool CategoryMade = false;
+        bool ItemMade = false;
+        bool DocumentMade = false;
+    };
+    using TMydate = THuLiJiLuDate;
+
+    // Node data: what the node is, and the index of its root or row.
+    enum class NodeKind { Root = 1, Category, Item, Document, Week };
+    static constexpr int KindRole = Qt::UserRole;
+    static constexpr int IndexRole = Qt::UserRole + 1;
+
+    static QString NursingRoot() { return QStringLiteral("护理记录"); }
+    static QString MedicalRoot() { return QStringLiteral("住院病历"); }
+    static QString ChartRoot() { return QStringLiteral("三测单"); }
+
+    explicit Tfm_main(QWidget* owner = nullptr);
+    ~Tfm_main() override;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    // --- the patient panel and the tree (window, panel and tree) ---
+    void ShowPatientInfo();
+    void LoadRecordTree();
+    void AddCategoryItems(QTreeWidgetItem* categoryNode, const QString& categoryCode);
+    void AddItemDocuments(QTreeWidgetItem* itemNode, const QString& itemId);
+    void TreeView1Click();
+    void TreeView1MouseDown(Qt::MouseButton button, const QPoint& position);
+
+    // --- the commands and messages ---
+    void RzBmpButton1Click();   // back
+    void RzBmpButton2Click();   // chart
+    void RzBmpButton3Click();   // new nursing document
+    void RzBmpButton5Click();   // work reminders
+    void RzBmpButton7Click();   // exit
+    void RzBmpButton8Click();   // nursing templates
+    void suiForm1TitleBarCustomBtnsClick(int index);
+    void N8Click();             // "删除病历"
+    void SelectPatientByBarcode(const QString& barcode);
+    void BarcodeRequested(const QByteArray& data);
+
+    // --- state ---
+    Tfm_BrList* BrList() const { return brList_; }
+    NursingRecordPage* RecordPage() const { return page_; }
+    ChartPageStandIn* ChartWindow() const { return chart_; }
+    const QList<TTreeRootDate>& Roots() const { return roots_; }
+    const std::vector<THuLiJiLuDate>& Rows(const QString& kind) const;
+    // The row of a category, item or document node; null for roots and weeks.
+    const THuLiJiLuDate* RowOf(const QTreeWidgetItem* node) const;
+    const os::CopyDataServer* BarcodeServer() const { return barcodeServer_; }
+
+    // --- controls ---
+    QWidget* pl_Top = nullptr;
+    QToolButton* RzBmpButton1 = nullptr;
+    QToolButton* RzBmpButton2 = nullptr;
+    QToolButton* RzBmpButton3 = nullptr;
+    QToolButton* RzBmpButton4 = nullptr;
+    QToolButton* RzBmpButton5 = nullptr;
+    QToolButton* RzBmpButton6 = nullptr;
+    QToolButton* RzBmpButton7 = nullptr;
+    QToolButton* RzBmpButton8 = nullptr;
+    QToolButton* MinimiseButton = nullptr;   // the title bar's custom button 2
+    QWidget* pl_left = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Image9 = nullptr;
+    QLabel* Label3 = nullptr;   // name
+    QLabel* Label6 = nullptr;   // admission number
+    QLabel* Label4 = nullptr;   // bed
+    QTreeWidget* TreeView1 = nullptr;
+    QWidget* spnl1 = nullptr;
+    QTableWidget* AdvStringGrid1 = nullptr;
+    QStackedWidget* nb_main = nullptr;
+    QWidget* Pl_BrList = nullptr;
+    QWidget* Pl_BrEdt = nullptr;
+    QWidget* pl_twd = nullptr;
+    QWidget* Pl_YiZhu = nullptr;
+    QStatusBar* RzStatusBar1 = nullptr;
+    QLabel* RzStatusPane1 = nullptr;
+    QLabel* RzStatusPane2 = nullptr;
+    QLabel* RzClockStatus1 = nullptr;
+    QLabel* RzStatusPane3 = nullptr;
+    QMenu* TreePopMenu = nullptr;
+    QAction* N8 = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+    // What the forms of later issues replace: the nursing record page, the work reminders
+    // (true with the chosen stay) and the nursing template management.
+    virtual NursingRecordPage* CreateRecordPage(QWidget* parent);
+    virtual bool ChooseReminder(QString* zyh, QString* ruyuancount);
+    virtual void OpenTemplateManager();
+
+private:
+    void buildTopBar();
+    void buildLeftPanel();
+    void buildPages();
+    void buildStatusBar();
+    void startBarcodeServer();
+    void WndProc(int message);
+    std::vector<THuLiJiLuDate>& rowsOf(const QString& kind);
+    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, NodeKind kind, int index, int image);
+    void addChartWeeks(QTreeWidgetItem* root);
+    QString rootText(const QTreeWidgetItem* node) const;
+    void openChart();
+    void closeChart();
+    // The stay of a found row made current as the patient list does, tree and panel rebuilt.
+    void makeStayCurrent(const QString& zyh, const QString& ruyuancount);
+    bool patientChosen();
+    bool mayAddDocument();
+    // The record-adding dialog and, on OK, the new document on the record page.
+    void addDocumentFromTemplate();
+    // The current stay's admission count as the value to bind.
+    static QVariant stayCount();
+
+    Tfm_BrList* brList_ = nullptr;
+    NursingRecordPage* page_ = nullptr;
+    ChartPageStandIn* chart_ = nullptr;
+    os::CopyDataServer* barcodeServer_ = nullptr;
+    QList<TTreeRootDate> roots_;
+    std::vector<THuLiJiLuDate> nursingRows_;
+    std::vector<THuLiJiLuDate> medicalRows_;
+    QString currentKind_;
+    bool shown_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace nurse

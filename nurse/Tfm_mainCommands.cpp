@@ -1,0 +1,200 @@
+// The nurse main window's commands, its window messages and the barcode selection.
+
+#include "nurse/Tfm_main.h"
+
+#include "core/EmrMessages.h"
+#include "core/TDMod.h"
+#include "editor/Tfm_AddBl.h"
+#include "nurse/ChartPageStandIn.h"
+#include "nurse/NursingRecordPage.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/WindowMessage.h"
+#include "shell/BarcodeRequest.h"
+#include "shell/Mypower.h"
+#include "shell/StaySelection.h"
+
+#include <QLayout>
+#include <QStackedWidget>
+#include <QTreeWidget>
+
+namespace nurse {
+
+namespace {
+
+const QString kError = QStringLiteral("错误：");
+const QString kDocumentRight = QStringLiteral("护理文档录入权限");
+const QString kTemplateRight = QStringLiteral("护理模板管理权限");
+
+void notProvided(const QString& feature) {
+    DMod->ErrorBox.ShowError(QStringLiteral("提示："),
+                             QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+}
+
+}  // namespace
+
+bool Tfm_main::event(QEvent* e) {
+    if (e->type() == ui::WindowMessage::eventType()) WndProc(static_cast<const ui::WindowMessage*>(e)->message());
+    // Every message, handled or not, goes on to the usual handling.
+    return QDialog::event(e);
+}
+
+void Tfm_main::WndProc(int message) {
+    switch (message) {
+    case WM_EMR_PATIENTCHANGED:
+        // The chart of the previous patient must not stay behind its page.
+        closeChart();
+        LoadRecordTree();
+        ShowPatientInfo();
+        break;
+    case WM_EMR_SHOWPATIENTLIST:
+        nb_main->setCurrentIndex(0);
+        break;
+    case WM_EMR_RELOADRECORDTREE:
+        LoadRecordTree();
+        break;
+    case WM_EMR_CLEARPATIENT:
+        TreeView1->clear();
+        break;
+    case WM_EMR_SELECTRECORD:
+        nb_main->setCurrentIndex(0);
+        closeChart();
+        LoadRecordTree();
+        break;
+    default:   // 4005 and the rest are not this window's
+        break;
+    }
+}
+
+void Tfm_main::openChart() {
+    if (chart_) return;
+    chart_ = new ChartPageStandIn(pl_twd, this, DMod->ZhuYuanNo, DMod->RuYuanCount);
+    pl_twd->layout()->addWidget(chart_);
+    chart_->show();
+}
+
+void Tfm_main::closeChart() {
+    if (!chart_) return;
+    if (nb_main->currentIndex() == 2) nb_main->setCurrentIndex(0);
+    // Its own "返回" may be what sent the message being handled.
+    chart_->hide();
+    chart_->deleteLater();
+    chart_ = nullptr;
+}
+
+bool Tfm_main::patientChosen() {
+    if (DMod && !DMod->ZhuYuanNo.isEmpty()) return true;
+    DMod->ErrorBox.ShowError(kError, QStringLiteral("请先选择病人！"));
+    return false;
+}
+
+bool Tfm_main::mayAddDocument() {
+    if (!patientChosen()) return false;
+    if (DMod->GuiDang) {
+        DMod->ErrorBox.ShowError(kError, QStringLiteral("患者已归档,不能增加新病历！"));
+        return false;
+    }
+    return true;
+}
+
+void Tfm_main::RzBmpButton1Click() {
+    if (!DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要返回病人主界面!"))) return;
+    if (brList_) nb_main->setCurrentIndex(0);
+    ui::WindowMessage::send(this, WM_EMR_SELECTRECORD);
+}
+
+void Tfm_main::RzBmpButton2Click() {
+    if (!patientChosen()) return;
+    openChart();
+    chart_->show();
+    nb_main->setCurrentIndex(2);
+}
+
+void Tfm_main::addDocumentFromTemplate() {
+    Tfm_AddBl dialog(this, this, Tfm_AddBl::Options::Nurse());
+    if (dialog.exec() != QDialog::Accepted) return;
+    if (!page_) return;
+    page_->NewFromTemplate(dialog.ChosenGsbh, dialog.ChosenYwhdno);
+    nb_main->setCurrentIndex(1);
+}
+
+void Tfm_main::RzBmpButton3Click() {
+    if (!CheckPowerOrAuthorise(DMod->person.GZKH, kDocumentRight)) return;
+    if (!mayAddDocument()) return;
+    if (page_ && page_->IsModified() && nb_main->currentIndex() == 1 &&
+        DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("当前病历没有保存，是否保存?")))
+        page_->RzToolButton1Click();
+    addDocumentFromTemplate();
+}
+
+bool Tfm_main::ChooseReminder(QString*, QString*) {
+    notProvided(QStringLiteral("工作提醒"));
+    return false;
+}
+
+void Tfm_main::makeStayCurrent(const QString& zyh, const QString& ruyuancount) {
+    db::Query q;
+    bool isNumber = false;
+    const int count = ruyuancount.trimmed().toInt(&isNumber);
+    DMod->db->Query(q, QStringLiteral("select * from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and RuYuanCount = ?"), true,
+                    {zyh, isNumber ? QVariant(count) : QVariant(ruyuancount)});
+    if (!q.isOpen() || q.isEmpty()) return;
+    q.first();
+    StaySelection::Take(q);
+    WndProc(WM_EMR_PATIENTCHANGED);
+}
+
+void Tfm_main::RzBmpButton5Click() {
+    QString zyh, count;
+    if (!ChooseReminder(&zyh, &count)) return;
+    makeStayCurrent(zyh, count);
+    if (!CheckPowerOrAuthorise(DMod->person.GZKH, kDocumentRight)) return;
+    if (!mayAddDocument()) return;
+    addDocumentFromTemplate();
+}
+
+void Tfm_main::RzBmpButton7Click() { close(); }
+
+void Tfm_main::OpenTemplateManager() { notProvided(QStringLiteral("护理模板管理")); }
+
+void Tfm_main::RzBmpButton8Click() {
+    if (CheckPowerOrAuthorise(DMod->person.GZKH, kTemplateRight)) OpenTemplateManager();
+}
+
+void Tfm_main::suiForm1TitleBarCustomBtnsClick(int index) {
+    if (index == 2) setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void Tfm_main::N8Click() {
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    if (!node || node->childCount() > 0 || rootText(node) != NursingRoot()) return;
+    if (NodeKind(node->data(0, KindRole).toInt()) != NodeKind::Document) return;
+    const THuLiJiLuDate* row = RowOf(node);
+    if (!row) return;
+    // A copy: the question's wait and the rebuild below replace the rows.
+    const QString blbh = row->blbh;
+    if (DMod->GuiDang) {
+        DMod->ErrorBox.ShowError(kError, QStringLiteral("当前患者已经归档,不能删除病历!"));
+        return;
+    }
+    if (!DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("你确定要删除病人病历吗?"))) return;
+    bool isNumber = false;
+    const int bh = blbh.toInt(&isNumber);
+    if (!isNumber) return;
+    db::Query q;
+    bool ok = false;
+    DMod->db->Query(q, QStringLiteral("delete from EMR_NURSEHULI where BH = ?"), false, {bh}, &ok);
+    if (!ok) return;
+    // Only the page that shows the deleted record loses it; another record keeps its edits.
+    if (page_ && page_->ShownKind() == NursingRoot() && page_->ShownRecord() == blbh) page_->ClearRecord();
+    LoadRecordTree();
+    nb_main->setCurrentIndex(0);
+}
+
+void Tfm_main::BarcodeRequested(const QByteArray& data) { SelectPatientByBarcode(BarcodeRequest::Text(data)); }
+
+void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
+    // The whole stay of the found row, then tree and panel as a list choice does.
+    if (StaySelection::ByBarcode(barcode)) WndProc(WM_EMR_PATIENTCHANGED);
+}
+
+}  // namespace nurse

@@ -1,0 +1,396 @@
+#include "platform/print/PdfTextLayer.h"
+
+#include "platform/richtext/Compression.h"
+
+#include <QFile>
+#include <QGlyphRun>
+#include <QHash>
+#include <QMap>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextLayout>
+
+namespace printing {
+
+namespace {
+
+// --- the recording pass ---
+
+// Paints nothing; hands every text run to the layer. It claims every feature so that the
+// painter gives it the same runs it gives the PDF writer.
+class RecordingEngine : public QPaintEngine {
+public:
+    explicit RecordingEngine(PdfTextLayer& layer) : QPaintEngine(AllFeatures), layer_(layer) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawImage(const QRectF&, const QImage&, const QRectF&, Qt::ImageConversionFlags) override {}
+    void drawTiledPixmap(const QRectF&, const QPixmap&, const QPointF&) override {}
+    void drawPath(const QPainterPath&) override {}
+    void drawPolygon(const QPointF*, int, PolygonDrawMode) override {}
+    void drawPolygon(const QPoint*, int, PolygonDrawMode) override {}
+    void drawLines(const QLineF*, int) override {}
+    void drawLines(const QLine*, int) override {}
+    void drawRects(const QRectF*, int) override {}
+    void drawRects(const QRect*, int) override {}
+    void drawEllipse(const QRectF&) override {}
+    void drawPoints(const QPointF*, int) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { layer_.addRun(item.text(), item.font()); }
+    Type type() const override { return User; }
+
+private:
+    PdfTextLayer& layer_;
+};
+
+class RecordingDevice : public QPaintDevice {
+public:
+    RecordingDevice(const QSizeF& size, PdfTextLayer& layer) : size_(size.toSize()), engine_(layer) {}
+    QPaintEngine* paintEngine() const override { return const_cast<RecordingEngine*>(&engine_); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return size_.width();
+        case PdmHeight: return size_.height();
+        case PdmWidthMM: return qRound(size_.width() * 25.4 / 96);
+        case PdmHeightMM: return qRound(size_.height() * 25.4 / 96);
+        case PdmNumColors: return INT_MAX;
+        case PdmDepth: return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY: return 96;  // as the printer is set up: page pixels are 1/96 inch
+        case PdmDevicePixelRatio: return 1;
+        case PdmDevicePixelRatioScaled: return int(devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QSize size_;
+    RecordingEngine engine_;
+};
+
+// --- reading the file ---
+
+struct PdfObject {
+    qsizetype start = -1;   // of "N 0 obj"
+    QByteArray dict;        // the dictionary text before "stream" (the whole object without one)
+    QByteArray stream;      // decoded stream data
+    bool hasStream = false;
+};
+
+// The objects of a file as Qt writes it: "N 0 obj", a dictionary, maybe a stream.
+class PdfReader {
+public:
+    // Objects are found through the cross-reference table, never by searching the bytes
+    // (a compressed stream may hold anything).
+    explicit PdfReader(const QByteArray& data) : data_(data) {
+        qsizetype at = startXref();
+        if (at < 0 || data_.mid(at, 4) != "xref") return;
+        at = data_.indexOf('\n', at) + 1;
+        QList<QPair<qsizetype, int>> byOffset;
+        while (at > 0 && at < data_.size() && !data_.mid(at, 7).startsWith("trailer")) {
+            const qsizetype eol = data_.indexOf('\n', at);
+            if (eol < 0) return;
+            const QList<QByteArray> head = data_.mid(at, eol - at).trimmed().split(' ');
+            if (head.size() != 2) return;
+            const int first = head[0].toInt(), count = head[1].toInt();
+            at = eol + 1;
+            for (int i = 0; i < count; ++i, at += 20) {
+                const QByteArray entry = data_.mid(at, 20);
+                if (entry.size() < 18) return;
+                if (entry.at(17) != 'n') continue;
+                const qsizetype offset = entry.left(10).toLongLong();
+                starts_.insert(first + i, offset);
+                byOffset << qMakePair(offset, first + i);
+            }
+        }
+        std::sort(byOffset.begin(), byOffset.end());
+        for (const auto& entry : byOffset) order_ << entry.second;
+    }
+    const QList<int>& order() const { return order_; }
+
+    bool read(int number, PdfObject& o) const {
+        auto found = starts_.find(number);
+        if (found == starts_.end()) return false;
+        o.start = *found;
+        const qsizetype end = data_.indexOf("endobj", o.start);
+        if (end < 0) return false;
+        const qsizetype streamAt = data_.indexOf("stream", o.start);
+        if (streamAt < 0 || streamAt > end) {
+            o.dict = data_.mid(o.start, end - o.start);
+            return true;
+        }
+        o.dict = data_.mid(o.start, streamAt - o.start);
+        qsizetype begin = streamAt + 6;
+        if (data_.mid(begin, 2) == "\r\n")
+            begin += 2;
+        else if (data_.at(begin) == '\n' || data_.at(begin) == '\r')
+            begin += 1;
+        qsizetype length = streamLength(o.dict);
+        if (length < 0) length = data_.indexOf("endstream", begin) - begin;
+        if (length < 0) return false;
+        QByteArray raw = data_.mid(begin, length);
+        o.hasStream = true;
+        if (o.dict.contains("/FlateDecode")) {
+            bool ok = false;
+            o.stream = richtext::Compression::inflate(raw, &ok);
+            if (!ok) return false;
+        } else {
+            o.stream = raw;
+        }
+        return true;
+    }
+
+    // An object reference "/Key N 0 R" of a dictionary; -1 when there is none.
+    static int reference(const QByteArray& dict, const char* key) {
+        const QRegularExpression re(QLatin1Char('/') + QLatin1String(key) + QStringLiteral("\\s+(\\d+)\\s+0\\s+R"));
+        const auto m = re.match(QString::fromLatin1(dict));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    }
+
+    QByteArray trailer() const {
+        const qsizetype at = data_.lastIndexOf("trailer");
+        return at < 0 ? QByteArray() : data_.mid(at, data_.indexOf(">>", at) + 2 - at);
+    }
+    qsizetype startXref() const {
+        const qsizetype at = data_.lastIndexOf("startxref");
+        if (at < 0) return -1;
+        bool ok = false;
+        const qsizetype v = data_.mid(at + 9, 24).trimmed().split('\n').first().trimmed().toLongLong(&ok);
+        return ok ? v : -1;
+    }
+
+private:
+    qsizetype streamLength(const QByteArray& dict) const {
+        static const QRegularExpression direct(QStringLiteral("/Length\\s+(\\d+)(\\s+0\\s+R)?"));
+        const auto m = direct.match(QString::fromLatin1(dict));
+        if (!m.hasMatch()) return -1;
+        if (m.captured(2).isEmpty()) return m.captured(1).toLongLong();
+        PdfObject length;
+        if (!read(m.captured(1).toInt(), length)) return -1;
+        const QByteArray body = length.dict.mid(length.dict.indexOf("obj") + 3).trimmed();
+        bool ok = false;
+        const qsizetype v = body.toLongLong(&ok);
+        return ok ? v : -1;
+    }
+
+    const QByteArray& data_;
+    QHash<int, qsizetype> starts_;
+    QList<int> order_;
+};
+
+// --- ToUnicode maps ---
+
+QByteArray utf16Hex(const QString& text) {
+    QByteArray hex;
+    for (QChar c : text) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return hex;
+}
+
+QString fromUtf16Hex(const QByteArray& hex) {
+    QString s;
+    for (qsizetype i = 0; i + 4 <= hex.size(); i += 4) s += QChar(char16_t(hex.mid(i, 4).toUShort(nullptr, 16)));
+    return s;
+}
+
+// The CID → text entries of a ToUnicode map as Qt writes them (bfrange with a start value
+// or an array, and bfchar).
+QMap<int, QString> parseToUnicode(const QByteArray& cmap) {
+    QMap<int, QString> map;
+    static const QRegularExpression range(
+        QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>\\s*(?:<([0-9A-Fa-f]+)>|\\[([^\\]]*)\\])"));
+    static const QRegularExpression chr(QStringLiteral("<([0-9A-Fa-f]+)>\\s*<([0-9A-Fa-f]+)>"));
+    static const QRegularExpression hexItem(QStringLiteral("<([0-9A-Fa-f]+)>"));
+    const QString text = QString::fromLatin1(cmap);
+    qsizetype at = 0;
+    while (true) {
+        const qsizetype ranges = text.indexOf(QLatin1String("beginbfrange"), at);
+        const qsizetype chars = text.indexOf(QLatin1String("beginbfchar"), at);
+        if (ranges < 0 && chars < 0) break;
+        const bool isRange = ranges >= 0 && (chars < 0 || ranges < chars);
+        const qsizetype from = isRange ? ranges : chars;
+        const qsizetype to = text.indexOf(isRange ? QLatin1String("endbfrange") : QLatin1String("endbfchar"), from);
+        if (to < 0) break;
+        const QString block = text.mid(from, to - from);
+        if (isRange) {
+            for (auto it = range.globalMatch(block); it.hasNext();) {
+                const auto m = it.next();
+                const int lo = m.captured(1).toInt(nullptr, 16), hi = m.captured(2).toInt(nullptr, 16);
+                if (!m.captured(3).isEmpty()) {
+                    QString start = fromUtf16Hex(m.captured(3).toLatin1());
+                    for (int cid = lo; cid <= hi && !start.isEmpty(); ++cid) {
+                        map[cid] = start;
+                        start.back() = QChar(char16_t(start.back().unicode() + 1));
+                    }
+                } else {
+                    int cid = lo;
+                    for (auto items = hexItem.globalMatch(m.captured(4)); items.hasNext() && cid <= hi; ++cid)
+                        map[cid] = fromUtf16Hex(items.next().captured(1).toLatin1());
+                }
+            }
+        } else {
+            for (auto it = chr.globalMatch(block); it.hasNext();) {
+                const auto m = it.next();
+                map[m.captured(1).toInt(nullptr, 16)] = fromUtf16Hex(m.captured(2).toLatin1());
+            }
+        }
+        at = to;
+    }
+    return map;
+}
+
+QByteArray writeToUnicode(const QMap<int, QString>& map) {
+    QByteArray out =
+        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
+    QList<int> cids;
+    for (auto it = map.begin(); it != map.end(); ++it)
+        if (!it.value().isEmpty()) cids << it.key();
+    for (qsizetype i = 0; i < cids.size(); i += 100) {
+        const qsizetype n = std::min<qsizetype>(100, cids.size() - i);
+        out += QByteArray::number(n) + " beginbfchar\n";
+        for (qsizetype k = i; k < i + n; ++k)
+            out += '<' + QByteArray::number(cids[k], 16).rightJustified(4, '0').toUpper() + "> <" +
+                   utf16Hex(map[cids[k]]) + ">\n";
+        out += "endbfchar\n";
+    }
+    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+    return out;
+}
+
+}  // namespace
+
+void PdfTextLayer::recordPage(const QSizeF& pageSize, const std::function<void(QPainter&)>& paint) {
+    RecordingDevice device(pageSize, *this);
+    QPainter painter(&device);
+    paint(painter);
+}
+
+void PdfTextLayer::addRun(const QString& text, const QFont& font) {
+    if (text.isEmpty()) return;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return;
+    // Glyphs in the order of the characters they show; a glyph that shows several
+    // characters (a ligature) comes back for each of them at the same place.
+    QPointF lastPosition(-1e9, -1e9);
+    quint32 lastGlyph = 0;
+    bool haveLast = false;
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QString chars = text.mid(i, n);
+        bool first = true;
+        for (const QGlyphRun& run : layout.glyphRuns(int(i), int(n))) {
+            const QList<quint32> indexes = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            for (qsizetype g = 0; g < indexes.size(); ++g) {
+                if (haveLast && indexes[g] == lastGlyph && positions.value(g) == lastPosition) {
+                    if (first && !glyphs_.empty()) glyphs_.back() += chars;
+                    first = false;
+                    continue;
+                }
+                glyphs_.push_back(first ? chars : QString());
+                first = false;
+                lastGlyph = indexes[g];
+                lastPosition = positions.value(g);
+                haveLast = true;
+            }
+        }
+        i += n;
+    }
+}
+
+bool PdfTextLayer::applyTo(const QString& pdfFile) const {
+    QFile file(pdfFile);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const QByteArray data = file.readAll();
+    file.close();
+    const PdfReader reader(data);
+
+    // The glyphs the page contents show, in file order (the pages' order): the font
+    // object ("/F7" is object 7) and the glyph's code.
+    static const QRegularExpression token(QStringLiteral("/F(\\d+)\\s+[-0-9.]+\\s+Tf|<([0-9A-Fa-f]{4})>\\s*Tj"));
+    std::vector<std::pair<int, int>> shown;
+    for (int number : reader.order()) {
+        PdfObject o;
+        if (!reader.read(number, o) || !o.hasStream || !o.stream.contains(" Tj")) continue;
+        if (o.stream.contains("begincmap")) continue;
+        int font = -1;
+        for (auto it = token.globalMatch(QString::fromLatin1(o.stream)); it.hasNext();) {
+            const auto m = it.next();
+            if (!m.captured(1).isEmpty())
+                font = m.captured(1).toInt();
+            else
+                shown.emplace_back(font, m.captured(2).toInt(nullptr, 16));
+        }
+    }
+    if (shown.empty() || shown.size() != glyphs_.size()) return false;
+
+    // What each code of each font shows; a code seen with two texts keeps Qt's.
+    QHash<int, QMap<int, QString>> learned;
+    QSet<QPair<int, int>> conflicting;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const auto [font, cid] = shown[i];
+        const QString& text = glyphs_[i];
+        if (font < 0 || text.isEmpty() || conflicting.contains({font, cid})) continue;
+        QMap<int, QString>& map = learned[font];
+        auto known = map.find(cid);
+        if (known == map.end()) {
+            map.insert(cid, text);
+        } else if (*known != text) {
+            map.erase(known);
+            conflicting.insert({font, cid});
+        }
+    }
+
+    QByteArray update;
+    QList<QPair<int, qsizetype>> written;
+    for (auto it = learned.begin(); it != learned.end(); ++it) {
+        PdfObject fontObject;
+        if (!reader.read(it.key(), fontObject)) continue;
+        const int toUnicode = PdfReader::reference(fontObject.dict, "ToUnicode");
+        PdfObject cmap;
+        if (toUnicode < 0 || !reader.read(toUnicode, cmap) || !cmap.hasStream) continue;
+        QMap<int, QString> map = parseToUnicode(cmap.stream);
+        for (auto c = it.value().begin(); c != it.value().end(); ++c) map[c.key()] = c.value();
+        const QByteArray body = writeToUnicode(map);
+        written << qMakePair(toUnicode, qsizetype(data.size() + update.size() + 1));
+        update += '\n' + QByteArray::number(toUnicode) + " 0 obj\n<< /Length " + QByteArray::number(body.size()) +
+                  " >>\nstream\n" + body + "\nendstream\nendobj\n";
+    }
+    if (written.isEmpty()) return true;
+
+    // An incremental update: the new maps, their cross-reference section and a trailer
+    // that points back to the file's own.
+    const qsizetype previous = reader.startXref();
+    QByteArray trailer = reader.trailer();
+    if (previous < 0 || trailer.isEmpty()) return false;
+    const qsizetype xref = data.size() + update.size();
+    update += "xref\n";
+    std::sort(written.begin(), written.end());
+    for (const auto& [number, offset] : written) {
+        update += QByteArray::number(number) + " 1\n";
+        update += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+    }
+    trailer = trailer.mid(trailer.indexOf("<<"));
+    trailer.chop(2);
+    update += "trailer\n" + trailer + "/Prev " + QByteArray::number(previous) + "\n>>\nstartxref\n" +
+              QByteArray::number(xref) + "\n%%EOF\n";
+    if (!file.open(QIODevice::Append)) return false;
+    return file.write(update) == update.size();
+}
+
+}  // namespace printing

@@ -1,0 +1,56 @@
+#pragma once
+// The document layout of the body part. It paginates as Qt's own layout does (same line
+// and page breaks, tables split over pages, margins on every page), but keeps each
+// paragraph's and table's layout: an edit lays out again only the paragraph or the cells it
+// touched, moves what follows (lines are broken again nowhere, only spread over the page
+// breaks that move through them), and stops as soon as the flow is back where it was.
+// It reports the body rectangles an edit changed through update().
+
+#include "platform/richtext/impl/FlowLayouter.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QTextFrameFormat>
+#include <functional>
+
+namespace richtext {
+
+class BodyLayout : public QAbstractTextDocumentLayout {
+    Q_OBJECT
+public:
+    explicit BodyLayout(QTextDocument* doc);
+    ~BodyLayout() override;
+
+    void draw(QPainter* painter, const PaintContext& context) override;
+    int hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) const override;
+    int pageCount() const override;
+    QSizeF documentSize() const override;
+    QRectF frameBoundingRect(QTextFrame* frame) const override;
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+
+    // Paragraphs, those in table cells too, that may have lines between two body heights.
+    void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const;
+
+protected:
+    void documentChanged(int from, int oldLength, int length) override;
+    void resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat& format) override;
+
+private:
+    FlowState bodyState() const;
+    void layoutAll();
+    void layoutChange(int from, int oldLength, int length);
+    void finish(const FlowState& s, QRectF changed);
+    std::vector<FlowItem> scan(int from, int to, std::vector<FlowItem>& old);
+    // Index of the first body item that may reach down to `y`.
+    int firstItemReaching(qreal y) const;
+    const TableBox* findTable(const QTextFrame* frame) const;
+
+    FlowLayouter m_layouter;
+    FlowBox m_body;
+    bool m_valid = false;
+    QTextFrameFormat m_frameFormat;
+    QSizeF m_pageSize;
+    QSizeF m_size;
+    int m_pages = 1;
+};
+
+}  // namespace richtext

@@ -1,0 +1,831 @@
+#include "platform/richtext/impl/FlowLayouter.h"
+
+#include "platform/richtext/impl/TableEdges.h"
+
+#include <QFontMetricsF>
+#include <QStyle>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
+#include <cmath>
+
+namespace richtext {
+
+namespace {
+
+using edges::Bottom;
+using edges::Left;
+using edges::Right;
+using edges::Top;
+
+// Line heights of a line as the paragraph's line spacing makes them.
+struct LineHeights {
+    Fixed adjustment, breakHeight, height, bottom;
+};
+
+LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line) {
+    LineHeights h;
+    const qreal height = line.height();
+    const int type = f.lineHeightType();
+    const qreal raw = std::ceil(line.ascent() + line.descent() + line.leading());
+    h.height = Fixed::from(f.lineHeight(raw, 1));
+    h.bottom = Fixed::from(f.lineHeight(height, 1));
+    if (type == QTextBlockFormat::FixedHeight || type == QTextBlockFormat::MinimumHeight) {
+        h.breakHeight = h.bottom;
+        if (type == QTextBlockFormat::FixedHeight)
+            h.adjustment = Fixed::from(line.ascent() + std::max(line.leading(), qreal(0))) - Fixed::raw(h.height.v * 4 / 5);
+        else
+            h.adjustment = Fixed::from(height) - h.height;
+    } else {
+        h.breakHeight = Fixed::from(height);
+    }
+    return h;
+}
+
+// Fixed * Fixed with Qt's rounding.
+Fixed mul(Fixed a, Fixed b) {
+    qint64 x = a.v, y = b.v;
+    bool neg = false;
+    if (x < 0) x = -x, neg = true;
+    if (y < 0) y = -y, neg = !neg;
+    const int res = int((x * y + 0x20) >> 6);
+    return Fixed::raw(neg ? -res : res);
+}
+
+}  // namespace
+
+bool FlowLayouter::wrapsAnywhere() const {
+    return m_anywhere || m_doc->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere;
+}
+
+QRectF FlowLayouter::itemRect(const FlowItem& it) const {
+    const double w = m_doc->pageSize().width();
+    if (it.table) {
+        const TableBox& t = *it.table;
+        return QRectF(0, t.absolute.y(), std::max(w, t.absolute.x() + t.width.real()), t.height.real());
+    }
+    const QTextLayout* tl = it.block.layout();
+    const QRectF r = tl->boundingRect().translated(tl->position());
+    return QRectF(0, r.top(), std::max(w, r.right()), std::max(1.0, r.height()));
+}
+
+// --- placing ---
+
+void FlowLayouter::placeFlow(FlowBox& flow, const QPointF& at) {
+    const QPointF delta = at - flow.origin;
+    if (delta.isNull()) return;
+    for (FlowItem& it : flow.items) {
+        if (it.table) {
+            placeTable(*it.table, at + QPointF(it.table->x.real(), it.table->y.real()));
+        } else {
+            QTextLayout* tl = it.block.layout();
+            tl->setPosition(tl->position() + delta);
+        }
+    }
+    flow.origin = at;
+}
+
+void FlowLayouter::placeTable(TableBox& t, const QPointF& at) {
+    for (CellBox& c : t.cells) placeFlow(c.flow, at + t.contentOrigin(c));
+    t.absolute = at;
+}
+
+// --- building ---
+
+std::unique_ptr<TableBox> FlowLayouter::takeTable(std::vector<FlowItem>& old, QTextTable* t) {
+    for (FlowItem& it : old)
+        if (it.table && it.table->table == t) return std::move(it.table);
+    auto box = std::make_unique<TableBox>();
+    box->table = t;
+    return box;
+}
+
+void FlowLayouter::buildCellFlow(CellBox& cell, const QTextTableCell& qcell) {
+    std::vector<FlowItem> old = std::move(cell.flow.items);
+    cell.flow.items.clear();
+    for (QTextFrame::iterator it = qcell.begin(); !it.atEnd(); ++it) {
+        FlowItem item;
+        if (QTextFrame* f = it.currentFrame()) {
+            auto* t = qobject_cast<QTextTable*>(f);
+            if (!t) continue;  // only tables stand in a flow
+            item.table = takeTable(old, t);
+            item.table->dirty = true;
+        } else {
+            item.block = it.currentBlock();
+        }
+        cell.flow.items.push_back(std::move(item));
+    }
+    cell.flow.origin = QPointF();
+}
+
+void FlowLayouter::syncCells(TableBox& t) {
+    QTextTable* table = t.table;
+    const int rows = table->rows(), columns = table->columns();
+    std::vector<CellBox> old = std::move(t.cells);
+    std::vector<int> oldGrid = std::move(t.grid);
+    const int oldColumns = t.columns;
+    const bool sameShape = rows == t.rows && columns == t.columns;
+    t.cells.clear();
+    t.grid.assign(size_t(rows) * columns, -1);
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            const QTextTableCell qc = table->cellAt(r, c);
+            if (qc.row() != r || qc.column() != c) continue;
+            CellBox box;
+            bool reused = false;
+            if (sameShape) {
+                const int i = oldGrid[size_t(r) * oldColumns + c];
+                if (i >= 0 && old[i].row == r && old[i].column == c && old[i].rowSpan == qc.rowSpan() &&
+                    old[i].columnSpan == qc.columnSpan()) {
+                    box = std::move(old[i]);
+                    reused = true;
+                }
+            }
+            if (!reused) {
+                box.row = r;
+                box.column = c;
+                box.rowSpan = qc.rowSpan();
+                box.columnSpan = qc.columnSpan();
+                box.dirty = true;
+            } else if (qc.firstPosition() <= m_to && qc.lastPosition() >= m_from) {
+                box.dirty = true;
+            }
+            if (box.dirty) {
+                box.format = qc.format();
+                box.measured = false;
+                buildCellFlow(box, qc);
+            }
+            t.cells.push_back(std::move(box));
+        }
+    }
+    for (int i = 0; i < int(t.cells.size()); ++i) {
+        const CellBox& c = t.cells[i];
+        for (int r = c.row; r < c.row + c.rowSpan && r < rows; ++r)
+            for (int col = c.column; col < c.column + c.columnSpan && col < columns; ++col)
+                t.grid[size_t(r) * columns + col] = i;
+    }
+    t.rows = rows;
+    t.columns = columns;
+}
+
+// --- paragraphs ---
+
+void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format) {
+    // Clean paragraphs keep their lines; their format is only looked up when they must be
+    // spread over a page break.
+    const Fixed top = s.y;
+    if (!it.broken && s.absoluteY() + it.need <= s.pageBottom) {
+        s.y = top + it.advance;
+        return;
+    }
+    const QTextBlockFormat own = format ? QTextBlockFormat() : it.block.blockFormat();
+    const QTextBlockFormat& f = format ? *format : own;
+    const qreal blockY = tl->position().y();
+    Fixed bottom, need;
+    bool broken = false;
+    const Fixed entryPageBottom = s.pageBottom;
+    for (int i = 0; i < tl->lineCount(); ++i) {
+        QTextLine line = tl->lineAt(i);
+        const LineHeights h = lineHeights(f, line);
+        need = std::max(need, s.y - top + h.breakHeight);
+        while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
+            s.newPage();
+            broken = true;
+        }
+        line.setPosition(QPointF(line.position().x(), (s.y - h.adjustment).real() - blockY));
+        bottom = s.y + h.bottom;
+        s.y += h.height;
+    }
+    s.y = std::max(s.y, bottom);
+    it.broken = broken || s.pageBottom != entryPageBottom;
+    if (!it.broken) {
+        it.need = need;
+        it.advance = s.y - top;
+    }
+}
+
+void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin) {
+    const QTextBlock& bl = it.block;
+    QTextLayout* tl = bl.layout();
+    QTextBlockFormat format;
+    if (shape) {
+        format = bl.blockFormat();
+        it.topMargin = format.topMargin();
+        it.bottomMargin = format.bottomMargin();
+        it.breakPolicy = int(format.pageBreakPolicy());
+        it.keepsSpace = format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
+                        format.hasProperty(QTextFormat::BackgroundBrush);
+    }
+    if (previousMargin) s.y += Fixed::from(std::max(it.topMargin, *previousMargin));
+
+    if (!shape) {
+        tl->setPosition(QPointF(s.xLeft.real(), s.y.real()));
+        positionLines(it, tl, s, nullptr);
+        return;
+    }
+
+    const Qt::LayoutDirection dir = bl.textDirection();
+    const QTextOption docOption = m_doc->defaultTextOption();
+    Fixed extraMargin;
+    if (docOption.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        extraMargin = Fixed::from(QFontMetricsF(bl.charFormat().font()).horizontalAdvance(QChar(0x21B5)));
+    const Fixed indent = Fixed::from(format.indent() * m_doc->indentWidth());
+    const Fixed totalLeft = Fixed::from(format.leftMargin()) + (dir == Qt::RightToLeft ? extraMargin : indent);
+    const Fixed totalRight = Fixed::from(format.rightMargin()) + (dir == Qt::RightToLeft ? indent : extraMargin);
+
+    tl->setPosition(QPointF(s.xLeft.real(), s.y.real()));
+    QTextOption option = docOption;
+    if (m_anywhere) option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setTextDirection(dir);
+    option.setTabs(format.tabPositions());
+    Qt::Alignment align = docOption.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment)) align = format.alignment();
+    option.setAlignment(QStyle::visualAlignment(dir, align));
+    if (format.nonBreakableLines() || m_doc->pageSize().width() < 0) option.setWrapMode(QTextOption::ManualWrap);
+    tl->setTextOption(option);
+    const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
+
+    const Fixed top = s.y;
+    const Fixed l = s.xLeft + totalLeft, r = s.xRight - totalRight;
+    const Fixed entryPageBottom = s.pageBottom;
+    Fixed bottom, need;
+    bool broken = false;
+    tl->beginLayout();
+    bool firstLine = true;
+    for (;;) {
+        QTextLine line = tl->createLine();
+        if (!line.isValid()) break;
+        line.setLeadingIncluded(true);
+        Fixed left = l, right = r, textIndent;
+        if (firstLine) {
+            textIndent = Fixed::from(format.textIndent());
+            if (dir == Qt::LeftToRight) left += textIndent;
+            else right -= textIndent;
+            firstLine = false;
+        }
+        line.setLineWidth((right - left).real());
+        if (Fixed::from(line.naturalTextWidth()) > right - left) {
+            // A piece wider than the line: break it anywhere, or let it stand out.
+            line.setLineWidth((right - left).real());
+            if (Fixed::from(line.naturalTextWidth()) > right - left) {
+                if (wordOrAnywhere) {
+                    option.setWrapMode(QTextOption::WrapAnywhere);
+                    tl->setTextOption(option);
+                }
+                line.setLineWidth(std::max<qreal>(line.naturalTextWidth(), (right - left).real()));
+                if (wordOrAnywhere) {
+                    option.setWrapMode(QTextOption::WordWrap);
+                    tl->setTextOption(option);
+                }
+            }
+        }
+        const LineHeights h = lineHeights(format, line);
+        need = std::max(need, s.y - top + h.breakHeight);
+        while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
+            s.newPage();
+            broken = true;
+        }
+        line.setPosition(QPointF((left - s.xLeft).real(), (s.y - top - h.adjustment).real()));
+        bottom = s.y + h.bottom;
+        s.y += h.height;
+        s.contentsWidth = std::max(s.contentsWidth, Fixed::from(line.x() + line.naturalTextWidth()) + totalRight);
+    }
+    s.y = std::max(s.y, bottom);
+    tl->endLayout();
+    it.broken = broken || s.pageBottom != entryPageBottom;
+    if (!it.broken) {
+        it.need = need;
+        it.advance = s.y - top;
+    }
+
+    const Fixed margins = totalLeft + totalRight;
+    s.minimumWidth = std::max(s.minimumWidth, Fixed::from(tl->minimumWidth()) + margins);
+    const Fixed maxW = Fixed::from(tl->maximumWidth()) + margins;
+    if (maxW > Fixed()) s.maximumWidth = s.maximumWidth == FixedMax ? maxW : std::max(s.maximumWidth, maxW);
+}
+
+// --- flows ---
+
+int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool mayStop, QRectF* changed) {
+    std::vector<FlowItem>& items = flow.items;
+    const int n = int(items.size());
+    if (first == 0) flow.origin = QPointF();
+    int previous = NothingBefore;
+    qreal previousMargin = 0;
+    const TableBox* previousTable = nullptr;
+    if (first > 0 && first < n) {
+        const FlowEntry& e = items[first].entry;
+        s.y = e.y;
+        s.pageBottom = e.pageBottom;
+        previous = e.previous;
+        previousMargin = e.previousMargin;
+        if (items[first - 1].table) previousTable = items[first - 1].table.get();
+    }
+    Fixed maximumBlockWidth;
+    for (int i = first; i < n; ++i) {
+        FlowItem& it = items[i];
+        const FlowEntry entry{s.y, s.pageBottom, previous, previous == ParagraphBefore ? previousMargin : 0,
+                              previousTable ? previousTable->x + previousTable->width : Fixed()};
+        if (mayStop && i > first && !it.dirty && it.placed && entry == it.entry) {
+            s.y = flow.end.y;
+            s.pageBottom = flow.end.pageBottom;
+            return i;
+        }
+        const bool moved = it.placed && !(entry == it.entry);
+        const QRectF before = (changed && it.placed && (it.dirty || moved)) ? itemRect(it) : QRectF();
+        it.entry = entry;
+
+        if (it.table) {
+            TableBox& t = *it.table;
+            const int policy = int(t.table->format().pageBreakPolicy());
+            if (policy & QTextFormat::PageBreak_AlwaysBefore) s.newPage();
+            t.x = s.xLeft;
+            t.y = s.y;
+            layoutTable(t, s);
+            const Fixed childPos = t.y + t.rowPositions.value(0) + s.frameY;
+            if (childPos > s.pageBottom) {  // the first row went to the next page: so does the table
+                s.newPage();
+                t.y = s.y;
+                layoutTable(t, s);
+            }
+            if (s.xRight - s.xLeft > t.width) {
+                const Qt::Alignment align = t.format.alignment() & Qt::AlignHorizontal_Mask;
+                if (align & Qt::AlignRight) t.x += s.xRight - t.width;
+                else if (align & Qt::AlignHCenter) t.x += (s.xRight - t.width) / 2;
+            }
+            placeTable(t, flow.origin + QPointF(t.x.real(), t.y.real()));
+            s.y += t.height;
+            s.pageBottom = (s.currentPage() + 1) * s.pageHeight - s.pageBottomMargin;
+            if (policy & QTextFormat::PageBreak_AlwaysAfter) s.newPage();
+            s.minimumWidth = std::max(s.minimumWidth, t.minimumWidth);
+            s.maximumWidth = std::min(s.maximumWidth, t.maximumWidth);
+            previous = TableBefore;
+            previousTable = &t;
+        } else {
+            if (it.dirty || !it.placed) {
+                it.breakPolicy = int(it.block.blockFormat().pageBreakPolicy());
+            }
+            if (it.breakPolicy & QTextFormat::PageBreak_AlwaysBefore) s.newPage();
+            const Fixed origY = s.y, origPageBottom = s.pageBottom;
+            const Fixed origMaximumWidth = s.maximumWidth;
+            s.maximumWidth = Fixed();
+            const bool shape = it.dirty || !it.placed;
+            layoutBlock(it, s, shape, previous == ParagraphBefore ? &previousMargin : nullptr);
+            if (emptyBeforeTable(flow, i)) {
+                // An empty paragraph before a table takes no room: it sits in the table's border.
+                s.y = origY + Fixed::from(std::max(previous == ParagraphBefore ? previousMargin : 0.0, it.topMargin));
+                s.pageBottom = origPageBottom;
+            } else {
+                if (previousTable && emptyAfterTable(flow, i)) {
+                    // Nor does an empty one after a table: it stands at the table's bottom right.
+                    QTextLayout* tl = it.block.layout();
+                    const TableBox& t = *previousTable;
+                    tl->setPosition(flow.origin + QPointF((t.x + t.width).real(), (t.y + t.height).real() -
+                                                                                     tl->boundingRect().height()));
+                    s.y = origY;
+                    s.pageBottom = origPageBottom;
+                } else if (previous == TableBefore && previousTable && it.block.length() > 1 &&
+                           it.block.text().at(0) == QChar::LineSeparator) {
+                    // A paragraph after a table that begins with a line break moves up one line.
+                    QTextLayout* tl = it.block.layout();
+                    const Fixed height = tl->lineCount() > 0 ? Fixed::from(tl->lineAt(0).height()) : Fixed();
+                    if (s.pageBottom == origPageBottom) {
+                        s.y -= height;
+                        tl->setPosition(tl->position() - QPointF(0, height.real()));
+                    } else {
+                        s.y = origY - height;
+                        s.pageBottom = origPageBottom;
+                        it.dirty = true;
+                        layoutBlock(it, s, true, previous == ParagraphBefore ? &previousMargin : nullptr);
+                    }
+                    if (tl->lineCount() > 0) {
+                        const TableBox& t = *previousTable;
+                        const QPointF linePos((t.x + t.width).real(), (t.y + t.height - height).real());
+                        tl->lineAt(0).setPosition(linePos - (tl->position() - flow.origin));
+                    }
+                    it.broken = true;  // its lines do not follow the plain rule: never merely shifted
+                }
+                if (it.breakPolicy & QTextFormat::PageBreak_AlwaysAfter) s.newPage();
+            }
+            maximumBlockWidth = std::max(maximumBlockWidth, s.maximumWidth);
+            s.maximumWidth = origMaximumWidth;
+            previous = ParagraphBefore;
+            previousMargin = it.bottomMargin;
+            previousTable = nullptr;
+        }
+        it.exitY = s.y;
+        it.exitPageBottom = s.pageBottom;
+        if (changed && (it.dirty || moved || !it.placed)) *changed |= before | itemRect(it);
+        it.dirty = false;
+        it.placed = true;
+    }
+    if (s.maximumWidth == FixedMax && maximumBlockWidth > Fixed()) s.maximumWidth = maximumBlockWidth;
+    else s.maximumWidth = std::max(s.maximumWidth, maximumBlockWidth);
+    flow.end = FlowEntry{s.y, s.pageBottom, previous, previousMargin, Fixed()};
+    return n;
+}
+
+// --- tables ---
+
+bool FlowLayouter::fitsOnOnePage(const TableBox& t, Fixed absoluteY) const {
+    const Fixed pageHeight = Fixed::from(m_doc->pageSize().height());
+    if (pageHeight <= Fixed()) return true;
+    const int page = (absoluteY / pageHeight).truncate();
+    return absoluteY >= page * pageHeight + t.effectiveTopMargin &&
+           absoluteY + t.height <= (page + 1) * pageHeight - t.effectiveBottomMargin;
+}
+
+void FlowLayouter::layoutTable(TableBox& t, FlowState& s) {
+    const QTextTableFormat f = t.table->format();
+    if (!(f == t.format)) {
+        t.format = f;
+        t.dirty = true;
+    }
+    if (t.dirty) syncCells(t);
+    if (t.rows == 0 || t.columns == 0) {
+        t.width = t.height = Fixed();
+        return;
+    }
+    // The table as a frame: its margins, border and padding, and its width in the flow.
+    t.topMargin = Fixed::from(f.topMargin()).round();
+    t.bottomMargin = Fixed::from(f.bottomMargin()).round();
+    t.leftMargin = Fixed::from(f.leftMargin()).round();
+    t.rightMargin = Fixed::from(f.rightMargin()).round();
+    t.border = Fixed::from(f.border()).round();
+    t.padding = Fixed::from(f.padding()).round();
+    Fixed effectiveTop = s.effectiveTop + t.topMargin + t.border + t.padding;
+    Fixed effectiveBottom = s.effectiveBottom + t.topMargin + t.border + t.padding;
+    if (s.table) {
+        const Fixed around = s.table->cellSpacing + s.table->border + s.table->cellPadding;
+        effectiveTop += around;
+        effectiveBottom += around;
+    }
+    const Fixed frameWidth = s.width != Fixed() ? s.width
+                                                 : Fixed::from(f.width().value(std::max(0.0, s.bodyContentsWidth.real())));
+    const Fixed absoluteY = s.frameY + t.y;
+    const bool full = t.dirty || frameWidth != t.laidFrameWidth || effectiveTop != t.laidEffectiveTop ||
+                      effectiveBottom != t.laidEffectiveBottom || m_anywhere;
+    t.effectiveTopMargin = effectiveTop;
+    t.effectiveBottomMargin = effectiveBottom;
+    if (!full) {
+        if (absoluteY == t.laidY) return;  // where it was: as it was
+        if (t.onOnePage && fitsOnOnePage(t, absoluteY)) {
+            t.laidY = absoluteY;
+            return;
+        }
+    } else {
+        t.contentsWidth = frameWidth - 2 * (t.border + t.padding) - t.leftMargin - t.rightMargin;
+        measureAndSizeColumns(t);
+        t.laidFrameWidth = frameWidth;
+        t.laidEffectiveTop = effectiveTop;
+        t.laidEffectiveBottom = effectiveBottom;
+    }
+    layoutRows(t, absoluteY);
+    t.laidY = absoluteY;
+    t.onOnePage = fitsOnOnePage(t, absoluteY);
+    for (CellBox& c : t.cells) c.dirty = false;
+    t.dirty = false;
+}
+
+void FlowLayouter::measureAndSizeColumns(TableBox& t) {
+    const QTextTableFormat& f = t.format;
+    const int rows = t.rows, columns = t.columns;
+    QList<QTextLength> constraints = f.columnWidthConstraints();
+    if (constraints.size() != columns) constraints.resize(columns);
+
+    t.collapse = f.borderCollapse();
+    t.borderCell = t.collapse ? Fixed() : t.border;
+    t.cellSpacing = Fixed::from(t.collapse ? 0 : f.cellSpacing()).round();
+    t.drawGrid = t.collapse && f.border() >= 1;
+    t.effectiveTopBorder = t.effectiveBottomBorder = t.effectiveLeftBorder = t.effectiveRightBorder = t.border;
+    t.cellPadding = Fixed::from(f.cellPadding());
+    if (t.collapse) {
+        qreal outer[4] = {0, 0, 0, 0};
+        auto widest = [&](int cell, edges::Edge e) {
+            const edges::EdgeData d = edges::cellEdge(t, cell, e);
+            if (d.width > outer[e]) outer[e] = d.width;
+        };
+        for (int r = 0; r < rows; ++r) {
+            if (r == 0)
+                for (int c = 0; c < columns; ++c) widest(t.cellAt(r, c), Top);
+            if (r == rows - 1)
+                for (int c = 0; c < columns; ++c) widest(t.cellAt(r, c), Bottom);
+            widest(t.cellAt(r, 0), Left);
+            widest(t.cellAt(r, columns - 1), Right);
+        }
+        t.effectiveTopBorder = Fixed::from(outer[Top] / 2).round();
+        t.effectiveBottomBorder = Fixed::from(outer[Bottom] / 2).round();
+        t.effectiveLeftBorder = Fixed::from(outer[Left] / 2).round();
+        t.effectiveRightBorder = Fixed::from(outer[Right] / 2).round();
+    }
+    for (int i = 0; i < int(t.cells.size()); ++i) {
+        CellBox& c = t.cells[i];
+        c.padTop = edges::padding(t, i, Top);
+        c.padBottom = edges::padding(t, i, Bottom);
+        c.padLeft = edges::padding(t, i, Left);
+        c.padRight = edges::padding(t, i, Right);
+    }
+    const Fixed leftMargin = t.leftMargin + t.padding + t.effectiveLeftBorder;
+    const bool wasAnywhere = m_anywhere;
+    Fixed contentsWidth;
+    for (;;) {
+        Fixed remaining = t.contentsWidth;
+        remaining -= t.borderCell * (columns * 2);
+        remaining -= t.cellSpacing * (columns - 1);
+        remaining -= t.cellSpacing * 2;
+        if (t.collapse) remaining -= t.effectiveLeftBorder + t.effectiveRightBorder;
+        const Fixed initialTotal = remaining;
+        t.widths = QList<Fixed>(columns, Fixed());
+        t.minWidths = QList<Fixed>(columns, Fixed(1));
+        t.maxWidths = QList<Fixed>(columns, FixedMax);
+
+        // What each column needs and could use: the cells laid out at unlimited width.
+        const bool anywhere = wrapsAnywhere();
+        for (int i = 0; i < columns; ++i) {
+            for (int row = 0; row < rows; ++row) {
+                const int ci = t.cellAt(row, i);
+                if (ci < 0) continue;
+                CellBox& cell = t.cells[ci];
+                const int cspan = cell.columnSpan;
+                if (cspan > 1 && i != cell.column) continue;
+                if (!cell.measured || cell.measuredAnywhere != anywhere) {
+                    const FlowState ls = layoutCell(t, ci, FixedMax, Fixed(), false);
+                    cell.minWidth = ls.minimumWidth;
+                    cell.maxWidth = ls.maximumWidth;
+                    cell.measured = true;
+                    cell.measuredAnywhere = anywhere;
+                }
+                const Fixed widthPadding = cell.padLeft + cell.padRight;
+                Fixed toDistribute = cell.minWidth + widthPadding;
+                for (int k = 0; k < cspan; ++k) {
+                    const int col = i + k;
+                    const Fixed w = toDistribute / (cspan - k);
+                    t.minWidths[col] = std::max(t.minWidths[col], w).ceil();
+                    toDistribute -= t.minWidths[col];
+                    if (toDistribute <= Fixed()) break;
+                }
+                Fixed maxW = t.maxWidths[i];
+                if (cell.maxWidth != FixedMax)
+                    maxW = maxW == FixedMax ? cell.maxWidth + widthPadding : std::max(maxW, cell.maxWidth + widthPadding);
+                if (maxW == FixedMax) continue;
+                maxW = maxW.ceil();
+                toDistribute = maxW;
+                for (int k = 0; k < cspan; ++k) {
+                    const int col = i + k;
+                    Fixed w = toDistribute / (cspan - k);
+                    if (t.maxWidths[col] != FixedMax) w = std::max(t.maxWidths[col], w);
+                    t.maxWidths[col] = std::max(t.minWidths[col], w);
+                    toDistribute -= t.maxWidths[col];
+                    if (toDistribute <= Fixed()) break;
+                }
+            }
+        }
+
+        // Fixed widths, then percentages, then what is left to the variable columns.
+        Fixed totalPercentage, totalMinWidth;
+        int variableCols = 0;
+        for (int i = 0; i < columns; ++i) {
+            const QTextLength& length = constraints[i];
+            if (length.type() == QTextLength::FixedLength) {
+                t.minWidths[i] = t.widths[i] = std::max(Fixed::from(length.rawValue()), t.minWidths[i]);
+                remaining -= t.widths[i];
+            } else if (length.type() == QTextLength::PercentageLength) {
+                totalPercentage += Fixed::from(length.rawValue());
+            } else {
+                ++variableCols;
+                t.widths[i] = t.minWidths[i];
+                remaining -= t.minWidths[i];
+            }
+            totalMinWidth += t.minWidths[i];
+        }
+        {
+            const Fixed totalPercentaged = mul(initialTotal, totalPercentage) / 100;
+            Fixed remainingMin = totalMinWidth;
+            for (int i = 0; i < columns; ++i) {
+                remainingMin -= t.minWidths[i];
+                if (constraints[i].type() != QTextLength::PercentageLength) continue;
+                const Fixed allotted = Fixed::from(constraints[i].rawValue());
+                const Fixed percentWidth = mul(totalPercentaged, allotted) / totalPercentage;
+                if (percentWidth >= t.minWidths[i])
+                    t.widths[i] = std::max(t.minWidths[i], std::min(percentWidth, remaining - remainingMin));
+                else
+                    t.widths[i] = t.minWidths[i];
+                remaining -= t.widths[i];
+            }
+        }
+        if (variableCols > 0 && remaining > Fixed()) {
+            QList<int> sized;
+            for (int i = 0; i < columns; ++i)
+                if (constraints[i].type() == QTextLength::VariableLength && t.maxWidths[i] != FixedMax) sized << i;
+            Fixed lastRemaining = remaining;
+            while (remaining > Fixed()) {
+                for (int k = 0; k < sized.size(); ++k) {
+                    const int col = sized[k];
+                    const int left = int(sized.size()) - k;
+                    const Fixed w = std::min(t.maxWidths[col] - t.widths[col], remaining / left);
+                    t.widths[col] += w;
+                    remaining -= w;
+                }
+                if (remaining == lastRemaining) break;
+                lastRemaining = remaining;
+            }
+            if (remaining > Fixed() && f.width().type() != QTextLength::VariableLength) {
+                const Fixed each = remaining / variableCols;
+                for (int col = 0; col < columns; ++col)
+                    if (constraints[col].type() == QTextLength::VariableLength) t.widths[col] += each;
+            }
+        }
+        // Whole pixels, the rounding carried from column to column, so grid lines stay sharp.
+        Fixed error;
+        for (int i = 0; i < columns; ++i) {
+            const Fixed orig = t.widths[i];
+            t.widths[i] = (t.widths[i] - error).round();
+            error = t.widths[i] - orig;
+        }
+        t.columnPositions = QList<Fixed>(columns, Fixed());
+        t.columnPositions[0] = leftMargin + t.cellSpacing + t.border;
+        for (int i = 1; i < columns; ++i)
+            t.columnPositions[i] = t.columnPositions[i - 1] + t.widths[i - 1] + t.borderCell * 2 + t.cellSpacing;
+        contentsWidth = t.columnPositions.last() + t.widths.last() + t.padding + t.border + t.cellSpacing - leftMargin;
+        // Too wide: measure again with lines that may break anywhere.
+        if (!wrapsAnywhere() && m_doc->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere &&
+            contentsWidth > t.contentsWidth) {
+            m_anywhere = true;
+            continue;
+        }
+        break;
+    }
+    m_anywhere = wasAnywhere;
+    t.contentsWidth = contentsWidth;
+
+    t.minimumWidth = t.columnPositions[0];
+    for (int i = 0; i < columns; ++i) t.minimumWidth += t.minWidths[i] + t.borderCell * 2 + t.cellSpacing;
+    t.minimumWidth += t.rightMargin + t.padding + t.effectiveRightBorder - t.border;
+    t.maximumWidth = t.columnPositions[0];
+    for (int i = 0; i < columns; ++i)
+        if (t.maxWidths[i] != FixedMax) t.maximumWidth += t.maxWidths[i] + t.borderCell * 2 + t.cellSpacing;
+    t.maximumWidth += t.rightMargin + t.padding + t.effectiveRightBorder - t.border;
+    t.width = t.leftMargin + t.effectiveLeftBorder + t.padding + t.contentsWidth + t.rightMargin +
+              t.effectiveRightBorder + t.padding;
+}
+
+FlowState FlowLayouter::layoutCell(TableBox& t, int cellIndex, Fixed width, Fixed absoluteTableY, bool pageBreaks) {
+    CellBox& cell = t.cells[cellIndex];
+    FlowState s;
+    s.minimumWidth = Fixed();
+    s.maximumWidth = FixedMax;
+    if (pageBreaks) s.frameY = absoluteTableY + t.rowPositions[cell.row] + cell.padTop;
+    s.xLeft = Fixed();
+    s.xRight = width;
+    s.pageHeight = Fixed::from(m_doc->pageSize().height());
+    if (s.pageHeight < Fixed() || !pageBreaks) s.pageHeight = FixedMax;
+    const int page = s.currentPage();
+    s.pageTopMargin = t.effectiveTopMargin + t.cellSpacing + t.border + edges::paddingProperty(t, cell.format, Top);
+    s.pageBottomMargin = t.effectiveBottomMargin + t.cellSpacing + t.effectiveBottomBorder + cell.padBottom;
+    s.pageBottom = (page + 1) * s.pageHeight - s.pageBottomMargin;
+    const Fixed pageTop = page * s.pageHeight + s.pageTopMargin - s.frameY;
+    s.y = std::max(Fixed(), pageTop);
+    s.effectiveTop = t.effectiveTopMargin;
+    s.effectiveBottom = t.effectiveBottomMargin;
+    s.table = &t;
+    s.width = width;
+    const bool anywhere = wrapsAnywhere();
+    if (cell.dirty || cell.laidWidth != width || cell.laidAnywhere != anywhere) {
+        for (FlowItem& it : cell.flow.items)
+            if (!it.table) it.dirty = true;
+    }
+    // The cell's flow is laid out in the cell's own frame; the table places it afterwards.
+    layoutFlow(cell.flow, s, 0, false, nullptr);
+    cell.laidWidth = width;
+    cell.laidAnywhere = anywhere;
+    return s;
+}
+
+namespace {
+
+// Top of the first line or table of a cell, in the cell's frame.
+Fixed flowPosition(const FlowBox& flow) {
+    if (flow.items.empty()) return Fixed();
+    const FlowItem& it = flow.items.front();
+    if (it.table) return it.table->y;
+    const QTextLayout* tl = it.block.layout();
+    const qreal y = tl->position().y() - flow.origin.y();
+    return tl->lineCount() == 0 ? Fixed::from(y) : Fixed::from(y + tl->lineAt(0).y());
+}
+
+}  // namespace
+
+void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
+    const int rows = t.rows, columns = t.columns;
+    t.heights = QList<Fixed>(rows, Fixed());
+    t.rowPositions = QList<Fixed>(rows, Fixed());
+    const Fixed topMargin = t.topMargin + t.padding + t.effectiveTopBorder;
+    t.rowPositions[0] = topMargin + t.cellSpacing + t.border;
+    bool rowSpans = false;
+    QList<Fixed> cellHeights;
+    cellHeights.reserve(int(t.cells.size()));
+    Fixed pageHeight = Fixed::from(m_doc->pageSize().height());
+    if (pageHeight <= Fixed()) pageHeight = FixedMax;
+    QList<Fixed> toDistribute(columns, Fixed());
+    bool droppedTable = false;
+
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0) t.rowPositions[r] = t.rowPositions[r - 1] + t.heights[r - 1] + t.borderCell * 2 + t.cellSpacing;
+        const int tableStartPage = (absoluteTableY / pageHeight).truncate();
+        const int currentPage = ((t.rowPositions[r] + absoluteTableY) / pageHeight).truncate();
+        const Fixed pageBottom = (currentPage + 1) * pageHeight - t.effectiveBottomMargin - absoluteTableY -
+                                 t.cellSpacing - t.border;
+        const Fixed pageTop = currentPage * pageHeight + t.effectiveTopMargin - absoluteTableY + t.cellSpacing + t.border;
+        const Fixed nextPageTop = pageTop + pageHeight;
+        if (t.rowPositions[r] > pageBottom) t.rowPositions[r] = nextPageTop;
+        else if (t.rowPositions[r] < pageTop) t.rowPositions[r] = pageTop;
+
+        bool dropRow = true;
+        const int cellsBefore = int(cellHeights.size());
+        Fixed dropDistance;
+        bool restartTable = false;
+        for (bool again = true; again;) {
+            again = false;
+            const int rowStartPage = ((t.rowPositions[r] + absoluteTableY) / pageHeight).truncate();
+            // The first row on a later page than the table: the whole table goes there.
+            if (r == 0 && rowStartPage > tableStartPage && !droppedTable) {
+                t.rowPositions[0] = nextPageTop;
+                cellHeights.clear();
+                droppedTable = true;
+                restartTable = true;
+                break;
+            }
+            int rowCells = 0;
+            for (int c = 0; c < columns; ++c) {
+                const int ci = t.cellAt(r, c);
+                if (ci < 0) continue;
+                const CellBox& cell = t.cells[ci];
+                if (cell.columnSpan > 1 && cell.column != c) continue;
+                if (cell.rowSpan > 1) {
+                    rowSpans = true;
+                    if (cell.row != r) {
+                        // The last row a cell spans takes what the cell still needs.
+                        if (cell.row + cell.rowSpan - 1 == r)
+                            t.heights[r] = std::max(t.heights[r], toDistribute[c] - dropDistance).round();
+                        continue;
+                    }
+                }
+                ++rowCells;
+                const Fixed width = t.columnPositions[c + cell.columnSpan - 1] + t.widths[c + cell.columnSpan - 1] -
+                                    t.columnPositions[c] - cell.padLeft - cell.padRight;
+                const FlowState ls = layoutCell(t, ci, width, absoluteTableY, true);
+                const Fixed height = (ls.y + cell.padBottom + cell.padTop).round();
+                if (cell.rowSpan > 1) toDistribute[c] = height + dropDistance;
+                else t.heights[r] = std::max(t.heights[r], height);
+                cellHeights.append(ls.y);
+                const Fixed childPos = t.rowPositions[r] + cell.padTop + flowPosition(cell.flow);
+                if (childPos < pageBottom) dropRow = false;
+            }
+            if (rowCells > 0 && dropRow) {
+                // Nothing of the row fits on this page: it starts on the next one.
+                dropDistance = nextPageTop - t.rowPositions[r];
+                t.rowPositions[r] = nextPageTop;
+                t.heights[r] = Fixed();
+                dropRow = false;
+                cellHeights.resize(cellsBefore);
+                if (r > 0) t.heights[r - 1] = pageBottom - t.rowPositions[r - 1];
+                again = true;
+            }
+        }
+        if (restartTable) {
+            r = -1;
+            continue;
+        }
+        if (rowSpans) {
+            const Fixed effectiveHeight = t.heights[r] + t.borderCell * 2 + t.cellSpacing;
+            for (int c = 0; c < columns; ++c)
+                toDistribute[c] = std::max(toDistribute[c] - effectiveHeight - dropDistance, Fixed());
+        }
+    }
+
+    // Vertical alignment in the cells, now that rows have their heights.
+    t.verticalOffsets = QList<Fixed>(rows * columns, Fixed());
+    int index = 0;
+    for (const CellBox& cell : t.cells) {
+        const int r = cell.row, c = cell.column;
+        const int last = r + cell.rowSpan - 1;
+        const Fixed available = t.rowPositions[last] + t.heights[last] - t.rowPositions[r];
+        const Fixed height = cellHeights.value(index++) + cell.padTop + cell.padBottom;
+        Fixed offset;
+        switch (cell.format.verticalAlignment()) {
+        case QTextCharFormat::AlignMiddle: offset = (available - height) / 2; break;
+        case QTextCharFormat::AlignBottom: offset = available - height; break;
+        default: break;
+        }
+        for (int rd = 0; rd < cell.rowSpan; ++rd)
+            for (int cd = 0; cd < cell.columnSpan; ++cd)
+                if (c + cd < columns && r + rd < rows) t.verticalOffsets[(c + cd) + (r + rd) * columns] = offset;
+    }
+    t.height = t.rowPositions.last() + t.heights.last() + t.padding + t.border + t.cellSpacing + t.bottomMargin +
+               t.effectiveBottomBorder + t.padding;
+    t.width = t.leftMargin + t.effectiveLeftBorder + t.padding + t.contentsWidth + t.rightMargin +
+              t.effectiveRightBorder + t.padding;
+}
+
+}  // namespace richtext

@@ -1,0 +1,80 @@
+#pragma once
+// Lays out flows of paragraphs and tables on pages with the arithmetic of Qt's own document
+// layout (line breaking, margins, page breaks, table columns and rows, pages splitting
+// tables), but keeps what it laid out: a paragraph is broken into lines again only when it
+// changed, a table only where its cells changed, and what follows an edit is moved, not
+// laid out again, unless a page break moves through it.
+
+#include "platform/richtext/impl/LayoutBoxes.h"
+
+#include <QRectF>
+#include <QTextTable>
+
+class QTextDocument;
+
+namespace richtext {
+
+struct FlowState {
+    Fixed xLeft, xRight;
+    Fixed frameY;  // page position of the frame the flow belongs to
+    Fixed y;       // within that frame
+    Fixed contentsWidth, minimumWidth, maximumWidth = FixedMax;
+    Fixed pageHeight = FixedMax, pageBottom, pageTopMargin, pageBottomMargin;
+    // Handed to the tables of the flow: their frame's page margins and the table around
+    // them (none in the body), and the width they take (0: from their own format).
+    Fixed effectiveTop, effectiveBottom;
+    const TableBox* table = nullptr;
+    Fixed width;
+    Fixed bodyContentsWidth;
+
+    Fixed absoluteY() const { return frameY + y; }
+    Fixed contentHeight() const { return pageHeight - pageBottomMargin - pageTopMargin; }
+    int currentPage() const { return pageHeight == Fixed() ? 0 : (absoluteY() / pageHeight).truncate(); }
+    void newPage() {
+        if (pageHeight == FixedMax) return;
+        pageBottom += pageHeight;
+        y = std::max(y, pageBottom - pageHeight + pageBottomMargin + pageTopMargin - frameY);
+    }
+};
+
+class FlowLayouter {
+public:
+    explicit FlowLayouter(QTextDocument* doc) : m_doc(doc) {}
+
+    // Cells holding a position in [from, to] have changed (to: INT_MAX for everything).
+    void setChange(int from, int to) { m_from = from, m_to = to; }
+
+    // Lays out `flow` from item `first` (the state `s` is where that item begins). With
+    // `mayStop` the walk ends at a clean item that begins as it began before; the answer
+    // is that item's index, or the item count when the walk reached the end. `changed`
+    // collects the body rectangles that look different now.
+    int layoutFlow(FlowBox& flow, FlowState& s, int first, bool mayStop, QRectF* changed);
+
+    // Moves a flow's or table's content so the flow's origin, or the table, stands at `at`.
+    static void placeFlow(FlowBox& flow, const QPointF& at);
+    static void placeTable(TableBox& t, const QPointF& at);
+
+    // The items of a cell or of the flow between two iterators; tables are reused from
+    // `old` where they are still there.
+    void buildCellFlow(CellBox& cell, const QTextTableCell& qcell);
+    std::unique_ptr<TableBox> takeTable(std::vector<FlowItem>& old, QTextTable* t);
+
+    QRectF itemRect(const FlowItem& it) const;
+
+private:
+    void layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin);
+    void positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format);
+    void layoutTable(TableBox& t, FlowState& s);
+    void measureAndSizeColumns(TableBox& t);
+    void layoutRows(TableBox& t, Fixed absoluteTableY);
+    FlowState layoutCell(TableBox& t, int cell, Fixed width, Fixed absoluteTableY, bool pageBreaks);
+    void syncCells(TableBox& t);
+    bool fitsOnOnePage(const TableBox& t, Fixed absoluteY) const;
+    bool wrapsAnywhere() const;
+
+    QTextDocument* m_doc;
+    int m_from = 0, m_to = INT_MAX;
+    bool m_anywhere = false;  // a table too wide for its frame measures its cells breaking anywhere
+};
+
+}  // namespace richtext

@@ -1,0 +1,136 @@
+#pragma once
+// What the body's layout keeps between edits: the flow of the body (paragraphs and tables
+// in order), each table's columns, rows and cells with their own flows. Paragraph lines
+// live in the paragraphs' QTextLayouts at their place on the pages (body coordinates);
+// table geometry is kept relative to the table, which knows where it was put.
+
+#include "platform/richtext/impl/Fixed.h"
+
+#include <QList>
+#include <QPointF>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextTableFormat>
+#include <memory>
+#include <vector>
+
+class QTextTable;
+
+namespace richtext {
+
+struct TableBox;
+
+// What the flow looked like where an item began; an item that begins the same way again
+// lays out the same, and so does everything after it.
+struct FlowEntry {
+    Fixed y, pageBottom;
+    int previous = 0;           // PreviousKind
+    qreal previousMargin = 0;   // bottom margin of a paragraph before
+    Fixed previousRight;        // right edge of a table before
+    bool operator==(const FlowEntry&) const = default;
+};
+
+enum PreviousKind { NothingBefore = 0, ParagraphBefore = 1, TableBefore = 2 };
+
+struct FlowItem {
+    FlowItem() = default;
+    FlowItem(const FlowItem&) = delete;
+    FlowItem(FlowItem&&) noexcept = default;
+    FlowItem& operator=(FlowItem&&) noexcept = default;
+    QTextBlock block;                 // a paragraph, or
+    std::unique_ptr<TableBox> table;  // a table
+    int start = 0, end = 0;           // document range (body items only)
+    bool dirty = true;                // changed since laid out
+    bool placed = false;              // laid out at least once
+    FlowEntry entry;                  // the flow where it began
+    Fixed exitY, exitPageBottom;      // and where it ended
+
+    // A paragraph's format as last laid out (a format change makes it dirty).
+    qreal topMargin = 0, bottomMargin = 0;
+    int breakPolicy = 0;
+    bool keepsSpace = false;  // a rule or a background: never hidden next to a table
+    // Lines on one page: from the paragraph's top, the room they need and the flow's
+    // advance; `broken` when a page break falls between them.
+    bool broken = false;
+    Fixed need, advance;
+};
+
+struct FlowBox {
+    std::vector<FlowItem> items;
+    QPointF origin;  // offset applied to the positions of its paragraphs and tables
+    FlowEntry end;   // the flow after its last item
+};
+
+// Empty paragraphs next to a table take no room: one before it sits in the table's top
+// border, one after it at the table's bottom right.
+inline bool emptyBeforeTable(const FlowBox& flow, int i) {
+    const FlowItem& it = flow.items[i];
+    return !it.table && i + 1 < int(flow.items.size()) && flow.items[i + 1].table && it.block.length() == 1 &&
+           !it.keepsSpace;
+}
+inline bool emptyAfterTable(const FlowBox& flow, int i) {
+    return i > 0 && !flow.items[i].table && flow.items[i - 1].table && flow.items[i].block.length() == 1;
+}
+
+struct CellBox {
+    CellBox() = default;
+    CellBox(const CellBox&) = delete;
+    CellBox(CellBox&&) noexcept = default;
+    CellBox& operator=(CellBox&&) noexcept = default;
+    int row = 0, column = 0, rowSpan = 1, columnSpan = 1;
+    QTextCharFormat format;
+    FlowBox flow;
+    bool dirty = true;
+    // Widths the content needs (from a layout at unlimited width), without padding.
+    bool measured = false, measuredAnywhere = false;
+    Fixed minWidth, maxWidth = FixedMax;
+    // The width its lines were broken at (-1: not yet).
+    Fixed laidWidth = -1;
+    bool laidAnywhere = false;
+    Fixed padTop, padBottom, padLeft, padRight;
+};
+
+struct TableBox {
+    QTextTable* table = nullptr;
+    QTextTableFormat format;
+    int rows = 0, columns = 0;
+    std::vector<CellBox> cells;  // cells that hold content, row by row
+    std::vector<int> grid;       // row * columns + column -> index into cells
+    bool dirty = true;           // some cell or the structure changed
+
+    // Where it stands in its flow and what it was laid out for.
+    Fixed x, y;               // relative to the flow's frame
+    Fixed laidY;              // its page position when laid out
+    Fixed laidFrameWidth = -1;
+    Fixed laidEffectiveTop = -1, laidEffectiveBottom = -1;
+    bool onOnePage = false;   // no page decision inside: it moves as a whole
+    QPointF absolute;         // body position its cells were placed for
+
+    // Geometry, as Qt's table layout defines it (relative to the table).
+    Fixed width, height;
+    Fixed topMargin, bottomMargin, leftMargin, rightMargin, border, padding;
+    Fixed effectiveTopMargin, effectiveBottomMargin;
+    Fixed cellSpacing, cellPadding, borderCell;
+    Fixed effectiveTopBorder, effectiveBottomBorder, effectiveLeftBorder, effectiveRightBorder;
+    Fixed contentsWidth;
+    Fixed minimumWidth, maximumWidth = FixedMax;
+    bool collapse = false, drawGrid = false;
+    QList<Fixed> minWidths, maxWidths, widths, columnPositions, heights, rowPositions, verticalOffsets;
+
+    int cellAt(int row, int column) const {
+        return row < 0 || column < 0 || row >= rows || column >= columns ? -1 : grid[row * columns + column];
+    }
+    QRectF cellRect(const CellBox& c) const {
+        const int lastCol = c.column + c.columnSpan - 1, lastRow = c.row + c.rowSpan - 1;
+        return QRectF(columnPositions[c.column].real(), rowPositions[c.row].real(),
+                      (columnPositions[lastCol] + widths[lastCol] - columnPositions[c.column]).real(),
+                      (rowPositions[lastRow] + heights[lastRow] - rowPositions[c.row]).real());
+    }
+    // Top-left of a cell's content, relative to the table.
+    QPointF contentOrigin(const CellBox& c) const {
+        return QPointF((columnPositions[c.column] + c.padLeft).real(),
+                       (rowPositions[c.row] + verticalOffsets[c.column + c.row * columns] + c.padTop).real());
+    }
+};
+
+}  // namespace richtext

@@ -1,0 +1,18 @@
+#pragma once
+// Making a stay the data module's current patient from its EMR_DOC_EMR_INFO row, as the
+// patient lists do: number, name, admission count, sex and archived flag together, so no
+// part of the previous patient stays behind. The workstations' barcode selections use it.
+
+#include <QString>
+
+namespace db {
+class Query;
+}
+
+class StaySelection {
+public:
+    // The current row of the query (an EMR_DOC_EMR_INFO row).
+    static void Take(const db::Query& row);
+    // The stay of the barcode, looked up as a bound value; false (nothing changed) when none.
+    static bool ByBarcode(const QString& barcode);
+};

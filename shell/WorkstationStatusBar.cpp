@@ -1,0 +1,36 @@
+#include "shell/WorkstationStatusBar.h"
+
+#include <QDateTime>
+#include <QLabel>
+#include <QTimer>
+
+WorkstationStatusBar::WorkstationStatusBar(QWidget* parent) : QStatusBar(parent) {
+    setSizeGripEnabled(false);
+    const auto pane = [this](const char* name) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        return label;
+    };
+    RzStatusPane1 = pane("RzStatusPane1");
+    RzStatusPane2 = pane("RzStatusPane2");
+    RzStatusPane2->setText(QStringLiteral("系统时间:"));
+    RzClockStatus1 = pane("RzClockStatus1");
+    RzStatusPane3 = pane("RzStatusPane3");
+    addWidget(RzStatusPane1, 2);
+    addWidget(RzStatusPane2);
+    addWidget(RzClockStatus1, 1);
+    addWidget(RzStatusPane3, 1);
+    clock_ = new QTimer(this);
+    clock_->setInterval(1000);
+    connect(clock_, &QTimer::timeout, this, &WorkstationStatusBar::tick);
+    tick();
+    clock_->start();
+}
+
+QString WorkstationStatusBar::UserText(const QString& name, const QString& department) {
+    return QStringLiteral("工作人员:") + name + QStringLiteral("  工作科室:") + department;
+}
+
+void WorkstationStatusBar::tick() {
+    RzClockStatus1->setText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The status bar of the workstations' main windows: the user and department, "系统时间:"
+// with a clock of the seconds, and a pane the look library dresses.
+
+#include <QStatusBar>
+
+class QLabel;
+class QTimer;
+
+class WorkstationStatusBar : public QStatusBar {
+    Q_OBJECT
+public:
+    explicit WorkstationStatusBar(QWidget* parent = nullptr);
+
+    // "工作人员:" name "  工作科室:" department.
+    static QString UserText(const QString& name, const QString& department);
+
+    QLabel* RzStatusPane1 = nullptr;
+    QLabel* RzStatusPane2 = nullptr;
+    QLabel* RzClockStatus1 = nullptr;
+    QLabel* RzStatusPane3 = nullptr;
+
+private:
+    void tick();
+
+    QTimer* clock_ = nullptr;
+};

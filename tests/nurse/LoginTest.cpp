@@ -1,0 +1,194 @@
+#include "nurse/Tfm_login.h"
+#include "platform/os/PasswordHash.h"
+#include "tests/nurse/NurseTest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class NurseLoginTest : public nursetest::NurseTest {
+protected:
+    std::unique_ptr<nurse::Tfm_login> form() {
+        nurse::Tfm_login::Hooks hooks;
+        hooks.upgrade = [this](nurse::Tfm_login&, const QString& stored) {
+            upgrades << stored;
+            return true;
+        };
+        hooks.startProgram = [this](const QString& program) {
+            started << program;
+            return true;
+        };
+        hooks.showMainWindow = [this](nurse::Tfm_login& f) {
+            ++mainWindows;
+            positionWhileShown = f.y();
+        };
+        auto f = std::make_unique<nurse::Tfm_login>(nullptr, hooks);
+        f->show();
+        return f;
+    }
+
+    bool login(nurse::Tfm_login& f, const QString& card, const QString& password) {
+        const int before = mainWindows;
+        f.co_gzkh->setEditText(QString());
+        QTest::keyClicks(f.co_gzkh->lineEdit(), card);
+        f.ed_gzkl->clear();
+        QTest::keyClicks(f.ed_gzkl, password);
+        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        return mainWindows == before + 1;
+    }
+
+    void setVersion(const QString& version) {
+        if (version.isNull())
+            run({QStringLiteral("delete from ver where product = 1")});
+        else
+            run({QStringLiteral("update ver set ver = ? where product = 1")}, {version});
+    }
+
+    QStringList upgrades, started;
+    int mainWindows = 0;
+    int positionWhileShown = 0;
+};
+
+TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
+    auto f = form();
+    ASSERT_FALSE(f->QuitRequested());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历护士工作站"));
+    // Only users with the caredesk flag are listed.
+    QStringList cards;
+    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
+    EXPECT_EQ(cards, (QStringList{QStringLiteral("2001"), QStringLiteral("9001")}));
+
+    ASSERT_TRUE(login(*f, QStringLiteral("2001"), QStringLiteral("2001"))) << qPrintable(boxTexts().join('|'));
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(dmod->person.GZKH, QStringLiteral("2001"));
+    EXPECT_EQ(dmod->person.XM, QStringLiteral("赵丽"));
+    EXPECT_EQ(positionWhileShown, -5000);
+    // Back after the session, the fields as they were.
+    EXPECT_NE(f->y(), -5000);
+    EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("2001"));
+    EXPECT_EQ(f->ed_gzkl->text(), QStringLiteral("2001"));
+}
+
+TEST_P(NurseLoginTest, RefusalsInTheirOrder) {
+    const QVariantList hash{os::hashPassword(QStringLiteral("x"))};
+    run({QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, caredesk, DoctorWorkStation) values ('2002', '钱芳', ?, 0, 1, 0)")},
+        hash);
+    run({QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, caredesk, DoctorWorkStation) values ('2003', '孙燕', ?, null, 1, 0)")},
+        hash);
+    struct Case {
+        const char* name;
+        QString card, password, message;
+    } cases[] = {
+        {"no caredesk flag, right password", QStringLiteral("1001"), QStringLiteral("1001"),
+         QStringLiteral("您没有权限登录护士工作站！")},
+        {"disabled", QStringLiteral("2002"), QStringLiteral("x"), QStringLiteral("您没有权限登录护士工作站！")},
+        {"null state counts as disabled", QStringLiteral("2003"), QStringLiteral("x"),
+         QStringLiteral("您没有权限登录护士工作站！")},
+        {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), QStringLiteral("您没有权限登录护士工作站！")},
+        {"wrong password", QStringLiteral("2001"), QStringLiteral("2002"), QStringLiteral("您输入的用户密码不正确！")},
+        {"quote in the card", QStringLiteral("2001' or '1'='1"), QStringLiteral("x"),
+         QStringLiteral("您没有权限登录护士工作站！")},
+    };
+    auto f = form();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->clear();
+        EXPECT_FALSE(login(*f, c.card, c.password));
+        ASSERT_EQ(boxes->shown().size(), 1);
+        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
+        EXPECT_EQ(boxes->shown()[0].text, c.message);
+        // The password stays as typed.
+        EXPECT_EQ(f->ed_gzkl->text(), c.password);
+    }
+    EXPECT_EQ(mainWindows, 0);
+}
+
+TEST_P(NurseLoginTest, TheVersionCheckAndTheTemplateCleanUpOnlyOnTheLocalFile) {
+    run({QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', '')"),
+         QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', null)"),
+         QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', '默认')"),
+         QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('入院记录', '')")});
+    const QString remaining = QStringLiteral("select count(*) from Emr_BlGSNew where GsMc in ('通用入院记录', '入院记录')");
+
+    // Networked: nothing of it; the updater starts.
+    dmod->ConKind = 1;
+    setVersion(QStringLiteral("5.9.2"));
+    form();
+    EXPECT_TRUE(upgrades.isEmpty());
+    EXPECT_EQ(count(remaining), 4);
+    EXPECT_EQ(started, QStringList{QStringLiteral("Update")});
+
+    // Local file: the empty-remark "通用入院记录" goes, the null remark stays; no updater.
+    dmod->ConKind = 2;
+    started.clear();
+    struct Case {
+        const char* name;
+        QString stored;   // null: no row of product 1
+        bool upgrade;
+    } cases[] = {
+        {"same", QStringLiteral("5.9.3"), false},
+        {"older", QStringLiteral("5.9.2"), true},
+        {"newer by its numbers", QStringLiteral("5.9.10"), false},
+        {"no row", QString(), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.stored.isNull()) {
+            setVersion(QString());
+        } else {
+            setVersion(QString());
+            run({QStringLiteral("insert into ver (ver, product) values (?, 1)")}, {c.stored});
+        }
+        upgrades.clear();
+        form();
+        EXPECT_EQ(upgrades, c.upgrade ? QStringList{c.stored.isNull() ? QString() : c.stored} : QStringList{});
+    }
+    EXPECT_EQ(count(remaining), 3);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_BlGSNew where GsMc = '通用入院记录' and BZ = ''")), 0);
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_P(NurseLoginTest, WithoutAProductColumnTheFirstVersionRowDecides) {
+    dmod->ConKind = 2;
+    run({QStringLiteral("drop table ver"), QStringLiteral("create table ver (id integer primary key, ver varchar(20))"),
+         QStringLiteral("insert into ver (id, ver) values (1, '5.9.2')"),
+         QStringLiteral("insert into ver (id, ver) values (2, '6.3.4')")});
+    form();
+    EXPECT_EQ(upgrades, QStringList{QStringLiteral("5.9.2")});
+}
+
+TEST_P(NurseLoginTest, EnterMovesOnAndTheDefaultButtonLogsIn) {
+    auto f = form();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->co_gzkh->setFocus();
+    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("2001"));
+    QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->ed_gzkl);
+    // Leaving the card shows the name.
+    EXPECT_EQ(f->edt_gzry->text(), QStringLiteral("赵丽"));
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("2001"));
+    QTest::keyClick(f->ed_gzkl, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->edt_gzry);
+    EXPECT_EQ(mainWindows, 0);
+    QTest::keyClick(f->edt_gzry, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->Button2);
+    EXPECT_TRUE(f->Button2->isDefault());
+    QTest::keyClick(f->Button2, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindows, 1);
+    // Typing another card empties the password.
+    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("9"));
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
+}
+
+EMR_DOCTOR_ENGINES(NurseLoginTest);
+
+}  // namespace

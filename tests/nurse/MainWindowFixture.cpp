@@ -1,0 +1,79 @@
+#include "tests/nurse/MainWindowFixture.h"
+
+#include "core/EmrMessages.h"
+#include "platform/ui/WindowMessage.h"
+
+#include <QDateTime>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace nursetest {
+
+void NurseMainFixture::SetUp() {
+    NurseTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("2001")));
+    run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
+         QStringLiteral("delete from Emr_TwdDate")});
+    socketName = QStringLiteral("caredesk-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
+                 QLatin1Char('-') + QString::number(qintptr(this), 16);
+    qputenv("EMR_BARCODE_SOCKET", socketName.toUtf8());
+    dmod->ZhuYuanNo.clear();
+}
+
+void NurseMainFixture::TearDown() {
+    window.reset();
+    qunsetenv("EMR_BARCODE_SOCKET");
+    NurseTest::TearDown();
+}
+
+void NurseMainFixture::open() {
+    window = std::make_unique<NotingMain>(nullptr);
+    window->show();
+}
+
+void NurseMainFixture::choose(const QString& zyh) {
+    dmod->ZhuYuanNo = zyh;
+    dmod->PeopleName = value(QStringLiteral("select PeopleName from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"), {zyh});
+    dmod->RuYuanCount = QStringLiteral("1");
+    dmod->GuiDang = count(QStringLiteral("select GuiDang from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"), {zyh}) != 0;
+    ui::WindowMessage::send(window.get(), WM_EMR_PATIENTCHANGED);
+}
+
+QString NurseMainFixture::addRecord(const QString& table, const QString& item, const QString& name) {
+    run({QStringLiteral("insert into %1 (YwyNo, BLMC, ZYH, RuYuanCount, GSBH) values (?, ?, '2024000101', 1, 0)")
+             .arg(table)},
+        {item, name});
+    return value(QStringLiteral("select max(BH) from %1").arg(table));
+}
+
+void NurseMainFixture::addChartDays(int n, const QString& op, const QString& zyh) {
+    for (int i = 0; i < n; ++i)
+        run({QStringLiteral("insert into Emr_TwdDate (idNo, zyh, ruyuancount, date, operator) values (?, ?, 1, ?, ?)")},
+            {op + zyh + QString::number(i), zyh, QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate), op});
+}
+
+QStringList NurseMainFixture::treeTexts() const {
+    QStringList texts;
+    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it) {
+        int level = 0;
+        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
+        texts << QString(level * 2, QLatin1Char(' ')) + (*it)->text(0);
+    }
+    return texts;
+}
+
+QTreeWidgetItem* NurseMainFixture::node(const QString& text) const {
+    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it)
+        if ((*it)->text(0) == text) return *it;
+    return nullptr;
+}
+
+void NurseMainFixture::click(const QString& text) {
+    QTreeWidgetItem* n = node(text);
+    ASSERT_NE(n, nullptr) << qPrintable(text);
+    window->TreeView1->setCurrentItem(n);
+    window->TreeView1Click();
+}
+
+}  // namespace nursetest

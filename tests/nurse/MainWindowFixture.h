@@ -1,0 +1,84 @@
+#pragma once
+// The nurse main window on a demo database, logged in as 2001 (赵丽), shown without a modal
+// loop. The record page, the reminders and the template management note their calls; the
+// barcode socket gets a name of its own for each test.
+
+#include "nurse/NursingRecordPage.h"
+#include "nurse/Tfm_main.h"
+#include "tests/nurse/NurseTest.h"
+
+#include <QStringList>
+#include <memory>
+
+class QTreeWidgetItem;
+
+namespace nursetest {
+
+class NotingPage : public nurse::NursingRecordPage {
+public:
+    using NursingRecordPage::NursingRecordPage;
+    void SaveBeforeLeave() override {
+        calls << QStringLiteral("SaveBeforeLeave ") + blbh_;
+        NursingRecordPage::SaveBeforeLeave();
+    }
+    void RzToolButton1Click() override {
+        calls << QStringLiteral("Save ") + blbh_;
+        NursingRecordPage::RzToolButton1Click();
+    }
+    void OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) override {
+        calls << QStringLiteral("OpenRecord %1 %2 %3").arg(blbh, ywyno, kind);
+        NursingRecordPage::OpenRecord(blbh, ywyno, kind);
+    }
+    void NewFromTemplate(const QString& gsbh, const QString& ywhdno) override {
+        calls << QStringLiteral("NewFromTemplate %1 %2").arg(gsbh, ywhdno);
+        NursingRecordPage::NewFromTemplate(gsbh, ywhdno);
+    }
+    void ClearRecord() override {
+        calls << QStringLiteral("ClearRecord");
+        NursingRecordPage::ClearRecord();
+    }
+    QStringList calls;
+};
+
+class NotingMain : public nurse::Tfm_main {
+public:
+    using Tfm_main::Tfm_main;
+    NotingPage* Page() const { return static_cast<NotingPage*>(RecordPage()); }
+    // The reminder's choice: empty, the dialog is cancelled.
+    QString reminderZyh, reminderCount;
+    QStringList calls;
+
+protected:
+    nurse::NursingRecordPage* CreateRecordPage(QWidget* parent) override { return new NotingPage(parent, this); }
+    bool ChooseReminder(QString* zyh, QString* count) override {
+        calls << QStringLiteral("ChooseReminder");
+        if (reminderZyh.isEmpty()) return false;
+        *zyh = reminderZyh;
+        *count = reminderCount;
+        return true;
+    }
+    void OpenTemplateManager() override { calls << QStringLiteral("OpenTemplateManager"); }
+};
+
+class NurseMainFixture : public NurseTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void open();
+    // Makes a stay current as the ward list does and sends 4002.
+    void choose(const QString& zyh);
+    // A record of the stay 2024000101 / 1 in the table; answers its BH.
+    QString addRecord(const QString& table, const QString& item, const QString& name);
+    // n chart days of the stay, entered by the operator.
+    void addChartDays(int n, const QString& op, const QString& zyh = QStringLiteral("2024000101"));
+    // Texts of the tree, depth first, indented two blanks a level.
+    QStringList treeTexts() const;
+    QTreeWidgetItem* node(const QString& text) const;
+    void click(const QString& text);
+
+    std::unique_ptr<NotingMain> window;
+    QString socketName;
+};
+
+}  // namespace nursetest

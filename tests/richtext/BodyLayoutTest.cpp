@@ -1,0 +1,226 @@
+// The body's own layout: it breaks lines and pages where Qt's document layout breaks them,
+// and an edit anywhere in a long record leaves the pages as a fresh layout makes them.
+
+#include "SampleDocument.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/StoredForm.h"
+#include "platform/richtext/impl/CheckBoxHandler.h"
+#include "platform/richtext/impl/Formats.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+
+// Every line of every paragraph (cells included): where it starts in the body and its text.
+QStringList lineMap(QTextDocument* td) {
+    QStringList out;
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = td->documentLayout()->blockBoundingRect(b);
+        const QTextLayout* l = b.layout();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            out << QStringLiteral("%1 @%2,%3: %4")
+                       .arg(b.position())
+                       .arg(r.left() + line.x(), 0, 'f', 2)
+                       .arg(r.top() + line.y(), 0, 'f', 2)
+                       .arg(b.text().mid(line.textStart(), line.textLength()));
+        }
+    }
+    return out;
+}
+
+// The same body laid out by Qt's own document layout.
+QStringList qtLineMap(const Document& doc) {
+    QTextDocument* body = doc.part(Part::Body);
+    std::unique_ptr<QTextDocument> copy(body->clone());
+    copy->setDefaultFont(body->defaultFont());
+    copy->setDefaultTextOption(body->defaultTextOption());
+    copy->documentLayout()->registerHandler(fmt::CheckBoxObject, new CheckBoxHandler(copy.get()));
+    copy->setPageSize(body->pageSize());
+    return lineMap(copy.get());
+}
+
+::testing::AssertionResult sameLines(const QStringList& a, const QStringList& b) {
+    if (a == b) return ::testing::AssertionSuccess();
+    int i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i]) ++i;
+    return ::testing::AssertionFailure() << a.size() << " lines against " << b.size() << ", first difference at line "
+                                         << i << ":\n  " << a.value(i).toStdString() << "\n  "
+                                         << b.value(i).toStdString();
+}
+
+// The same document laid out afresh from its stored form.
+QStringList freshLineMap(const Document& doc) {
+    Document fresh;
+    StoredForm::load(fresh, StoredForm::save(doc));
+    return lineMap(fresh.part(Part::Body));
+}
+
+QStringList pageTexts(const Document& doc) {
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) out << sample::lineTexts(doc, p).join(QLatin1Char('|'));
+    return out;
+}
+
+void key(QWidget* w, int k, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QKeyEvent press(QEvent::KeyPress, k, mods, text);
+    QApplication::sendEvent(w, &press);
+}
+
+}  // namespace
+
+TEST(BodyLayout, BreaksLinesAndPagesWhereQtsLayoutDoes) {
+    {
+        Document doc;
+        sample::fillRecord(doc, 12);
+        sample::addHeaderAndFooter(doc);
+        EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body)), qtLineMap(doc)));
+    }
+    {
+        Document doc;
+        sample::fillEveryKind(doc);
+        EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body)), qtLineMap(doc)));
+    }
+}
+
+TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
+    Document doc;
+    sample::fillRecord(doc, 30);
+    sample::addHeaderAndFooter(doc);
+    PageView view;
+    view.resize(900, 700);
+    view.setDocument(&doc);
+    view.show();
+    view.setFocus();
+    QTextDocument* body = doc.part(Part::Body);
+    QTextTable* firstTable = qobject_cast<QTextTable*>(body->rootFrame()->childFrames().first());
+    ASSERT_TRUE(firstTable);
+    const int pages = doc.pageCount();
+
+    struct Place {
+        const char* name;
+        std::function<int()> position;
+    };
+    const std::vector<Place> places = {
+        {"start", [] { return 1; }},
+        {"middle", [&] {
+             QTextCursor c(body);
+             c.setPosition(body->characterCount() / 2);
+             while (c.currentTable()) c.setPosition(c.currentTable()->lastPosition() + 1);
+             return c.position();
+         }},
+        {"a table cell", [&] { return firstTable->cellAt(1, 2).firstPosition(); }},
+        {"end", [&] { return body->characterCount() - 1; }},
+    };
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        QTextCursor c(body);
+        c.setPosition(place.position());
+        view.setTextCursor(c);
+        // A few characters, enough to break a line, a new paragraph, then taking them back.
+        for (int i = 0; i < 45; ++i) key(&view, Qt::Key_unknown, QStringLiteral("字"));
+        EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after typing";
+        key(&view, Qt::Key_Return);
+        key(&view, Qt::Key_unknown, QStringLiteral("新段落"));
+        EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after a new paragraph";
+        for (int i = 0; i < 49; ++i) key(&view, Qt::Key_Backspace);
+        EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after deleting";
+    }
+    EXPECT_EQ(doc.pageCount(), pages);
+
+    // A page break near the start moves every page after it; taking it out moves them back.
+    const QStringList before = pageTexts(doc);
+    QTextCursor c(body);
+    c.setPosition(5);
+    doc.insertBreak(c);
+    EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after a page break";
+    EXPECT_NE(pageTexts(doc), before);
+    body->undo();
+    EXPECT_EQ(pageTexts(doc), before);
+    EXPECT_TRUE(sameLines(lineMap(body), qtLineMap(doc))) << "against Qt's layout";
+
+    // A table deleted and restored.
+    QTextCursor t(body);
+    t.setPosition(firstTable->firstPosition() - 1);
+    t.setPosition(firstTable->lastPosition() + 1, QTextCursor::KeepAnchor);
+    t.removeSelectedText();
+    EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after deleting a table";
+    body->undo();
+    EXPECT_EQ(pageTexts(doc), before);
+}
+
+TEST(BodyLayout, AKeystrokeRepaintsOnlyWhatItChanged) {
+    Document doc;
+    sample::fillRecord(doc, 10);
+    QSignalSpy updates(doc.part(Part::Body)->documentLayout(), &QAbstractTextDocumentLayout::update);
+    QTextCursor c(doc.part(Part::Body));
+    c.setPosition(3);
+    c.insertText(QStringLiteral("字"));
+    ASSERT_EQ(updates.count(), 1);
+    const QRectF changed = updates.takeFirst().at(0).toRectF();
+    EXPECT_LT(changed.height(), 100) << "one paragraph, not the record below it";
+    // A new paragraph moves what is below it, as far as the pages take the shift.
+    c.insertBlock();
+    ASSERT_EQ(updates.count(), 1);
+    const QRectF moved = updates.takeFirst().at(0).toRectF();
+    EXPECT_LE(moved.top(), changed.top() + 1);
+    EXPECT_GT(moved.bottom(), changed.bottom() + doc.pageSize().height() / 2);
+}
+
+namespace {
+
+// Collects what the widget is asked to paint.
+class PaintSpy : public QObject {
+public:
+    QRegion painted;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(e)->region();
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(BodyLayout, TheViewRepaintsTheLineTypedInAndTheCaretOnly) {
+    Document doc;
+    sample::fillRecord(doc, 5);
+    PageView view;
+    view.resize(900, 700);
+    view.setDocument(&doc);
+    view.show();
+    view.setFocus();
+    QTextCursor c(doc.part(Part::Body));
+    c.setPosition(3);
+    view.setTextCursor(c);
+    QApplication::processEvents();
+    PaintSpy spy;
+    view.viewport()->installEventFilter(&spy);
+    const int area = view.viewport()->width() * view.viewport()->height();
+    auto paintedArea = [&] {
+        int a = 0;
+        for (const QRect& r : spy.painted) a += r.width() * r.height();
+        return a;
+    };
+
+    key(&view, Qt::Key_unknown, QStringLiteral("字"));
+    QApplication::processEvents();
+    EXPECT_FALSE(spy.painted.isEmpty());
+    EXPECT_TRUE(spy.painted.contains(view.caretRect().center())) << "the line typed in is repainted";
+    EXPECT_LT(paintedArea(), area / 5) << "not the whole view";
+
+    spy.painted = QRegion();
+    QTest::qWait(QApplication::cursorFlashTime() > 0 ? QApplication::cursorFlashTime() : 1100);
+    EXPECT_GT(paintedArea(), 0) << "the caret blinks";
+    EXPECT_LT(paintedArea(), 400) << "the caret blinks alone";
+}
