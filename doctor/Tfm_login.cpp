@@ -21,6 +21,7 @@
 #include "doctor/Tfm_SetFirst.h"
 #include "doctor/Tfm_Waiting.h"
 #include "platform/os/ProgramInfo.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -32,7 +33,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -321,7 +321,7 @@ void Tfm_login::bu_okClick() {
     // The next login asks for the password again; the card stays for the same user.
     ed_gzkl->clear();
     ed_gzkl->setFocus();
-    centre();
+    ui::CentreOnScreen(this);
 }
 
 void Tfm_login::passwordChange(const QString& card) {
@@ -343,14 +343,6 @@ void Tfm_login::ShowMainWindow() {
     move(x(), -5000);
     EmrOnline::SetOnline(DMod->person.GZKH, true);
     window.exec();
-}
-
-void Tfm_login::centre() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 void Tfm_login::bu_exitClick() { close(); }

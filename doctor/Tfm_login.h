@@ -82,7 +82,6 @@ private:
     void startUpdater();
     // Shows the main window modally.
     void ShowMainWindow();
-    void centre();
     bool refusedByPolicy(bool readOk);
     void passwordChange(const QString& card);
 

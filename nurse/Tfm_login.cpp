@@ -6,6 +6,7 @@
 #include "core/VersionText.h"
 #include "nurse/Tfm_main.h"
 #include "platform/os/ProgramInfo.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -16,7 +17,6 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -137,7 +137,7 @@ bool Tfm_login::Run(TDMod&, bool closeAtOnce) {
 }
 
 void Tfm_login::FormCreate() {
-    centre();
+    ui::CentreOnScreen(this);
     TUISet::Instance()->SetLoginUI(Image1, img1, this);
     if (DMod && DMod->ConKind != 2) {
         if (hooks_.startProgram)
@@ -213,7 +213,7 @@ void Tfm_login::Button2Click() {
         return DMod->ErrorBox.ShowError(kError, QStringLiteral("您输入的用户密码不正确！"));
     DMod->person.Load(card);
     ShowMainWindow();
-    centre();
+    ui::CentreOnScreen(this);
 }
 
 void Tfm_login::ShowMainWindow() {
@@ -224,14 +224,6 @@ void Tfm_login::ShowMainWindow() {
     }
     Tfm_main window(nullptr);
     window.exec();
-}
-
-void Tfm_login::centre() {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
 }
 
 void Tfm_login::Button3Click() { close(); }

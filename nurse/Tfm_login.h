@@ -70,7 +70,6 @@ protected:
 private:
     void singleMachineStart();
     void ShowMainWindow();
-    void centre();
 
     Hooks hooks_;
     bool quit_ = false;
