@@ -6,26 +6,27 @@
 
 namespace {
 
-// "[name]" → name; empty optional when the line is no section header.
-bool sectionOf(const QString& line, QString* name) {
-    const QString t = line.trimmed();
+// "[name]" → name; false when the line is no section header.
+bool sectionOf(QStringView t, QString* name) {
+    t = t.trimmed();
     if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
-    *name = t.mid(1, t.size() - 2).trimmed();
+    *name = t.mid(1, t.size() - 2).trimmed().toString();
     return true;
 }
 
-bool keyOf(const QString& line, QString* key, QString* value) {
-    const QString t = line.trimmed();
+// Views, not copies: a large file has hundreds of thousands of lines.
+bool keyOf(QStringView t, QString* key, QString* value) {
+    t = t.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) return false;
-    const int eq = t.indexOf(QLatin1Char('='));
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq <= 0) return false;
-    *key = t.left(eq).trimmed();
+    *key = t.left(eq).trimmed().toString();
     if (value) {
-        QString v = t.mid(eq + 1).trimmed();
+        QStringView v = t.mid(eq + 1).trimmed();
         if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
                               (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
             v = v.mid(1, v.size() - 2);
-        *value = v;
+        *value = v.toString();
     }
     return true;
 }

@@ -6,10 +6,10 @@
 #include "platform/richtext/impl/FlowReader.h"
 #include "platform/richtext/impl/FlowWriter.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/LongRuns.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextBlock>
-#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -181,23 +181,10 @@ void skipFlow(Document& doc, ByteReader& r, const Head& h) {
     fr.readFlow(c);
 }
 
-// Qt's line breaker, asked to wrap at word boundaries, scans a run without any break
-// opportunity to its end for every line it breaks out of it: a paragraph of one such run
-// of a million characters takes minutes. A part holding a run longer than this is wrapped
-// anywhere, which breaks it in linear time (ordinary text has no such runs).
-constexpr int LongestWordToWrap = 1000;
-
+// A part with a run no word wrap can break in linear time is wrapped anywhere (see LongRuns.h).
 bool holdsOverlongWord(const QTextDocument* part) {
-    for (QTextBlock b = part->begin(); b.isValid(); b = b.next()) {
-        const QString text = b.text();
-        if (text.size() <= LongestWordToWrap) continue;
-        QTextBoundaryFinder lines(QTextBoundaryFinder::Line, text);
-        qsizetype last = 0;
-        for (qsizetype at = lines.toNextBoundary(); at >= 0; at = lines.toNextBoundary()) {
-            if (at - last > LongestWordToWrap) return true;
-            last = at;
-        }
-    }
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
+        if (richtext::holdsOverlongWord(b.text())) return true;
     return false;
 }
 

@@ -179,8 +179,12 @@ TEST_F(ConfigManageTest, ALargeFileIsReadOnceAndAgainWhenItChanges) {
     timer.start();
     const ConfigManage* config = ConfigManage::Instance();
     TIniFile* ini = ConfigManage::IniFile();
+    ini->ReadString(QStringLiteral("Login"), QStringLiteral("LastUser"), QString());
+    const qint64 first = timer.restart();
+    EXPECT_LT(first, 10000);
+    // Measured against the first read, so a busy machine does not decide it.
     for (int i = 0; i < 30; ++i) ini->ReadString(QStringLiteral("Login"), QStringLiteral("LastUser"), QString());
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), std::max<qint64>(first / 4, 50));
     EXPECT_EQ(config->ConKind, 2);
     EXPECT_TRUE(config->HisInterface);
 

@@ -142,7 +142,12 @@ TEST_P(DamagedBody, IsRefusedWithOneMessageAnEmptyPageAndNoSave) {
 TEST_P(DamagedBody, OneHugeParagraphOpensInTimeProportionalToItsSize) {
     richtext::Document huge;
     QTextCursor c(huge.part(richtext::Part::Body));
-    huge.insertText(c, QString(1024 * 1024, QLatin1Char('x')), 0);
+    // Well within the fixture's 1 MB cap on the inflated body.
+    const int length = 400 * 1024;
+    QElapsedTimer typing;
+    typing.start();
+    huge.insertText(c, QString(length, QLatin1Char('x')), 0);
+    EXPECT_LT(typing.elapsed(), 1000) << "the body's own layout breaks the run in linear time";
     const QByteArray body = richtext::Compression::compress(richtext::StoredForm::save(huge));
     ASSERT_LT(body.size(), 4000) << "a short body";
     const QString no = store(Loader::Record, body);
@@ -151,7 +156,7 @@ TEST_P(DamagedBody, OneHugeParagraphOpensInTimeProportionalToItsSize) {
     timer.start();
     ASSERT_TRUE(doc.LoadRecord(*editor, no, false));
     EXPECT_LT(timer.elapsed(), 1000);
-    EXPECT_EQ(editor->document()->part(richtext::Part::Body)->characterCount(), 1024 * 1024 + 1);
+    EXPECT_EQ(editor->document()->part(richtext::Part::Body)->characterCount(), length + 1);
     EXPECT_TRUE(shownTexts().isEmpty());
 }
 
