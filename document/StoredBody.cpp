@@ -16,7 +16,12 @@ StoredBody::Result StoredBody::ToStoredForm(QByteArray& body, qsizetype cap) {
     richtext::Compression::Inflated inflated = richtext::Compression::inflateStream(body, cap);
     switch (inflated.status) {
     case richtext::Compression::Inflated::Whole: body = std::move(inflated.data); return Result::Ok;
-    case richtext::Compression::Inflated::Truncated: return Result::Truncated;
+    case richtext::Compression::Inflated::Truncated:
+        // A stream that stops early (its trailer lost, say) is not refused by itself: the
+        // stored-form reader refuses a form cut short, and one that reads whole is whole.
+        if (!richtext::StoredForm::looksStored(inflated.data)) return Result::Truncated;
+        body = std::move(inflated.data);
+        return Result::Ok;
     case richtext::Compression::Inflated::OverLimit: return Result::OverCap;
     case richtext::Compression::Inflated::NotZlib: break;
     }

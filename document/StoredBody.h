@@ -1,7 +1,8 @@
 #pragma once
 // The last step from a stored body to the stored form: a body that begins "-8 " is the
 // stored form itself, any other is one zlib stream, which must inflate whole and within
-// the cap. A body cut short or swollen beyond the cap is refused, never opened in part.
+// the cap. A body cut short or swollen beyond the cap is refused, never opened in part
+// (a stream that stops early passes only when the stored form it holds reads whole).
 
 #include <QByteArray>
 #include <QString>

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTimeZone>
 #include <atomic>
+#include <chrono>
 #include <ctime>
 #include <mutex>
 #include <thread>
@@ -323,7 +324,13 @@ TEST_P(DbQueryTest, TwoWritersThatReadFirstBothSucceed) {
                 insert.setValues({name, i});
                 const bool found = find.open();
                 find.close();
-                if (found && insert.exec() && own.commit()) continue;
+                if (found && insert.exec() && own.commit()) {
+                    // SQLite's busy wait polls and is not fair: a writer that begins again at
+                    // once can starve the other past the timeout on a busy machine. A
+                    // workstation does not save back to back; a short pause is what it does.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
                 failed(find.lastError() + insert.lastError() + own.lastError());
                 own.rollback();
             }

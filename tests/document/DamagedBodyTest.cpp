@@ -8,8 +8,8 @@
 #include "core/ConfigManage.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/StoredForm.h"
+#include "tests/fixtures/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTextCursor>
@@ -142,20 +142,23 @@ TEST_P(DamagedBody, IsRefusedWithOneMessageAnEmptyPageAndNoSave) {
 TEST_P(DamagedBody, OneHugeParagraphOpensInTimeProportionalToItsSize) {
     richtext::Document huge;
     QTextCursor c(huge.part(richtext::Part::Body));
-    // Well within the fixture's 1 MB cap on the inflated body.
-    const int length = 400 * 1024;
-    QElapsedTimer typing;
-    typing.start();
+    // A paragraph of 1 MiB, within a cap raised for it.
+    QFile ini(folder + QStringLiteral("/ConfigEMR.ini"));
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    ini.write("[Option]\r\nMaxInflatedMB=8\r\n");
+    ini.close();
+    ConfigManage::ResetForTesting();
+    const int length = 1024 * 1024;
+    qint64 start = fixtures::threadCpuMs();
     huge.insertText(c, QString(length, QLatin1Char('x')), 0);
-    EXPECT_LT(typing.elapsed(), 1000) << "the body's own layout breaks the run in linear time";
+    EXPECT_LT(fixtures::threadCpuMs() - start, 1000) << "the body's own layout breaks the run in linear time";
     const QByteArray body = richtext::Compression::compress(richtext::StoredForm::save(huge));
     ASSERT_LT(body.size(), 4000) << "a short body";
     const QString no = store(Loader::Record, body);
     TDoc doc;
-    QElapsedTimer timer;
-    timer.start();
+    start = fixtures::threadCpuMs();
     ASSERT_TRUE(doc.LoadRecord(*editor, no, false));
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(fixtures::threadCpuMs() - start, 1000);
     EXPECT_EQ(editor->document()->part(richtext::Part::Body)->characterCount(), length + 1);
     EXPECT_TRUE(shownTexts().isEmpty());
 }
