@@ -30,7 +30,7 @@ std::unique_ptr<TDMod> module(db::Engine engine) {
     // 40 records in ten items of four categories for each of the first two stays.
     static const char* items[] = {"1", "2", "10", "11", "12", "13", "20", "22", "30", "40"};
     q.setSql(QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount, GSBH) values (?, ?, ?, 1, 0)"));
-    for (const QString zyh : {QStringLiteral("B000000"), QStringLiteral("B000001")})
+    for (const QString& zyh : {QStringLiteral("B000000"), QStringLiteral("B000001")})
         for (int r = 0; r < records; ++r) {
             q.setValues({QString::fromLatin1(items[r % 10]), QStringLiteral("病历%1").arg(r), zyh});
             if (!q.exec()) return nullptr;
