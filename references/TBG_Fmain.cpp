@@ -121,37 +121,54 @@ TBG_Fmain::TBG_Fmain(QWidget* owner, const QString& caseNo) : QDialog(owner) {
 
 TBG_Fmain::~TBG_Fmain() = default;
 
+QHBoxLayout* TBG_Fmain::searchPanel(QWidget* page, const char* tab, const SearchWidgets& w) {
+    const QString t = QLatin1String(tab);
+    const auto named = [&](QWidget* widget, const QString& name) {
+        widget->setObjectName(name);
+        return widget;
+    };
+    *w.caseNo = new QLineEdit(page);
+    *w.name = new QLineEdit(page);
+    *w.from = new QDateEdit(page);
+    *w.to = new QDateEdit(page);
+    *w.anyDate = new QCheckBox(QStringLiteral("不限日期"), page);
+    *w.search = new QPushButton(QStringLiteral("查询"), page);
+    *w.reset = new QPushButton(QStringLiteral("重置"), page);
+    for (QDateEdit* d : {*w.from, *w.to}) d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    auto* panel = new QHBoxLayout;
+    panel->addWidget(new QLabel(QStringLiteral("病历号:"), page));
+    panel->addWidget(named(*w.caseNo, QStringLiteral("ed_%1blh").arg(t)));
+    panel->addWidget(new QLabel(QStringLiteral("病人姓名:"), page));
+    panel->addWidget(named(*w.name, QStringLiteral("ed_%1xm").arg(t)));
+    panel->addWidget(new QLabel(QStringLiteral("开始日期:"), page));
+    panel->addWidget(named(*w.from, QStringLiteral("dt_%1ks").arg(t)));
+    panel->addWidget(new QLabel(QStringLiteral("截止日期:"), page));
+    panel->addWidget(named(*w.to, QStringLiteral("dt_%1js").arg(t)));
+    panel->addWidget(named(*w.anyDate, QStringLiteral("cb_%1bxrq").arg(t)));
+    panel->addWidget(named(*w.search, QStringLiteral("btn_%1cx").arg(t)));
+    panel->addWidget(named(*w.reset, QStringLiteral("btn_%1cz").arg(t)));
+    panel->addStretch();
+    return panel;
+}
+
+QHBoxLayout* TBG_Fmain::printButtons(QWidget* page, const char* tab, const std::array<QPushButton**, 3>& b) {
+    const QString t = QLatin1String(tab);
+    const QStringList captions = {QStringLiteral("打印设置"), QStringLiteral("打印"), QStringLiteral("返回[F6]")};
+    const QStringList names = {QStringLiteral("btn_%1dysz"), QStringLiteral("btn_%1dy"), QStringLiteral("btn_%1fh")};
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (int i = 0; i < 3; ++i) {
+        *b[i] = new QPushButton(captions[i], page);
+        (*b[i])->setObjectName(names[i].arg(t));
+        buttons->addWidget(*b[i]);
+    }
+    return buttons;
+}
+
 void TBG_Fmain::buildLabTab(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
-    auto* panel = new QHBoxLayout;
-    ed_jyblh = new QLineEdit(page);
-    ed_jyblh->setObjectName(QStringLiteral("ed_jyblh"));
+    layout->addLayout(searchPanel(page, "jy", {&ed_jyblh, &ed_jyxm, &dt_jyks, &dt_jyjs, &cb_jybxrq, &btn_jycx, &RzButton3}));
     ed_jyblh->installEventFilter(this);
-    ed_jyxm = new QLineEdit(page);
-    ed_jyxm->setObjectName(QStringLiteral("ed_jyxm"));
-    dt_jyks = new QDateEdit(page);
-    dt_jyks->setObjectName(QStringLiteral("dt_jyks"));
-    dt_jyjs = new QDateEdit(page);
-    dt_jyjs->setObjectName(QStringLiteral("dt_jyjs"));
-    cb_jybxrq = new QCheckBox(QStringLiteral("不限日期"), page);
-    cb_jybxrq->setObjectName(QStringLiteral("cb_jybxrq"));
-    btn_jycx = new QPushButton(QStringLiteral("查询"), page);
-    btn_jycx->setObjectName(QStringLiteral("btn_jycx"));
-    RzButton3 = new QPushButton(QStringLiteral("重置"), page);
-    RzButton3->setObjectName(QStringLiteral("RzButton3"));
-    panel->addWidget(new QLabel(QStringLiteral("病历号:"), page));
-    panel->addWidget(ed_jyblh);
-    panel->addWidget(new QLabel(QStringLiteral("病人姓名:"), page));
-    panel->addWidget(ed_jyxm);
-    panel->addWidget(new QLabel(QStringLiteral("开始日期:"), page));
-    panel->addWidget(dt_jyks);
-    panel->addWidget(new QLabel(QStringLiteral("截止日期:"), page));
-    panel->addWidget(dt_jyjs);
-    panel->addWidget(cb_jybxrq);
-    panel->addWidget(btn_jycx);
-    panel->addWidget(RzButton3);
-    panel->addStretch();
-    layout->addLayout(panel);
     auto* split = new QSplitter(page);
     layout->addWidget(split, 1);
     tv_jyls = new QTreeWidget(split);
@@ -184,16 +201,7 @@ void TBG_Fmain::buildLabTab(QWidget* page) {
     DBGridEh1->horizontalHeader()->setStretchLastSection(true);
     resultsLayout->addWidget(DBGridEh1);
     sheetLayout->addWidget(results, 1);
-    auto* buttons = new QHBoxLayout;
-    btn_jydysz = new QPushButton(QStringLiteral("打印设置"), page);
-    btn_jydysz->setObjectName(QStringLiteral("btn_jydysz"));
-    btn_jydy = new QPushButton(QStringLiteral("打印"), page);
-    btn_jydy->setObjectName(QStringLiteral("btn_jydy"));
-    btn_jyfh = new QPushButton(QStringLiteral("返回[F6]"), page);
-    btn_jyfh->setObjectName(QStringLiteral("btn_jyfh"));
-    buttons->addStretch();
-    for (QPushButton* b : {btn_jydysz, btn_jydy, btn_jyfh}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    layout->addLayout(printButtons(page, "jy", {&btn_jydysz, &btn_jydy, &btn_jyfh}));
     connect(btn_jycx, &QPushButton::clicked, this, &TBG_Fmain::JYDCXExecute);
     connect(RzButton3, &QPushButton::clicked, this, &TBG_Fmain::RzButton3Click);
     connect(tv_jyls, &QTreeWidget::itemClicked, this, &TBG_Fmain::tv_jylsClick);
@@ -205,34 +213,7 @@ void TBG_Fmain::buildLabTab(QWidget* page) {
 
 void TBG_Fmain::buildExamTab(QWidget* page) {
     auto* layout = new QVBoxLayout(page);
-    auto* panel = new QHBoxLayout;
-    ed_jcblh = new QLineEdit(page);
-    ed_jcblh->setObjectName(QStringLiteral("ed_jcblh"));
-    ed_jcxm = new QLineEdit(page);
-    ed_jcxm->setObjectName(QStringLiteral("ed_jcxm"));
-    dt_jcks = new QDateEdit(page);
-    dt_jcks->setObjectName(QStringLiteral("dt_jcks"));
-    dt_jcjs = new QDateEdit(page);
-    dt_jcjs->setObjectName(QStringLiteral("dt_jcjs"));
-    cb_jcbxrq = new QCheckBox(QStringLiteral("不限日期"), page);
-    cb_jcbxrq->setObjectName(QStringLiteral("cb_jcbxrq"));
-    btn_jccx = new QPushButton(QStringLiteral("查询"), page);
-    btn_jccx->setObjectName(QStringLiteral("btn_jccx"));
-    RzButton6 = new QPushButton(QStringLiteral("重置"), page);
-    RzButton6->setObjectName(QStringLiteral("RzButton6"));
-    panel->addWidget(new QLabel(QStringLiteral("病历号:"), page));
-    panel->addWidget(ed_jcblh);
-    panel->addWidget(new QLabel(QStringLiteral("病人姓名:"), page));
-    panel->addWidget(ed_jcxm);
-    panel->addWidget(new QLabel(QStringLiteral("开始日期:"), page));
-    panel->addWidget(dt_jcks);
-    panel->addWidget(new QLabel(QStringLiteral("截止日期:"), page));
-    panel->addWidget(dt_jcjs);
-    panel->addWidget(cb_jcbxrq);
-    panel->addWidget(btn_jccx);
-    panel->addWidget(RzButton6);
-    panel->addStretch();
-    layout->addLayout(panel);
+    layout->addLayout(searchPanel(page, "jc", {&ed_jcblh, &ed_jcxm, &dt_jcks, &dt_jcjs, &cb_jcbxrq, &btn_jccx, &RzButton6}));
     auto* split = new QSplitter(page);
     layout->addWidget(split, 1);
     tv_jcls = new QTreeWidget(split);
@@ -253,16 +234,7 @@ void TBG_Fmain::buildExamTab(QWidget* page) {
     RVRuler1->setView(RichViewEdit1);
     rightLayout->addWidget(RVRuler1);
     rightLayout->addWidget(RichViewEdit1, 1);
-    auto* buttons = new QHBoxLayout;
-    btn_jcdysz = new QPushButton(QStringLiteral("打印设置"), page);
-    btn_jcdysz->setObjectName(QStringLiteral("btn_jcdysz"));
-    btn_jcdy = new QPushButton(QStringLiteral("打印"), page);
-    btn_jcdy->setObjectName(QStringLiteral("btn_jcdy"));
-    btn_jcfh = new QPushButton(QStringLiteral("返回[F6]"), page);
-    btn_jcfh->setObjectName(QStringLiteral("btn_jcfh"));
-    buttons->addStretch();
-    for (QPushButton* b : {btn_jcdysz, btn_jcdy, btn_jcfh}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    layout->addLayout(printButtons(page, "jc", {&btn_jcdysz, &btn_jcdy, &btn_jcfh}));
     connect(btn_jccx, &QPushButton::clicked, this, &TBG_Fmain::JCDCXExecute);
     connect(RzButton6, &QPushButton::clicked, this, &TBG_Fmain::RzButton6Click);
     connect(tv_jcls, &QTreeWidget::itemClicked, this, &TBG_Fmain::tv_jclsClick);

@@ -9,11 +9,13 @@
 #include "platform/print/PrintRequest.h"
 
 #include <QDialog>
+#include <array>
 #include <QList>
 #include <QVariantList>
 #include <QVariantMap>
 
 class QCheckBox;
+class QHBoxLayout;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
@@ -61,7 +63,7 @@ public:
     QDateEdit* dt_jyjs;
     QCheckBox* cb_jybxrq;   // "不限日期"
     QPushButton* btn_jycx;  // 查询
-    QPushButton* RzButton3; // 重置
+    QPushButton* RzButton3; // 重置 (btn_jycz)
     QTreeWidget* tv_jyls;
     QPushButton* btn_jydysz;
     QPushButton* btn_jydy;
@@ -75,7 +77,7 @@ public:
     QDateEdit* dt_jcjs;
     QCheckBox* cb_jcbxrq;
     QPushButton* btn_jccx;
-    QPushButton* RzButton6;
+    QPushButton* RzButton6; // 重置 (btn_jccz)
     QTreeWidget* tv_jcls;
     QPushButton* btn_jcdysz;
     QPushButton* btn_jcdy;
@@ -109,6 +111,18 @@ private:
         QString conditions;
         QVariantList values;
     };
+    struct SearchWidgets {
+        QLineEdit** caseNo;
+        QLineEdit** name;
+        QDateEdit** from;
+        QDateEdit** to;
+        QCheckBox** anyDate;
+        QPushButton** search;
+        QPushButton** reset;
+    };
+    // A tab's search panel and its row of print buttons, named after the tab ("jy", "jc").
+    static QHBoxLayout* searchPanel(QWidget* page, const char* tab, const SearchWidgets& widgets);
+    static QHBoxLayout* printButtons(QWidget* page, const char* tab, const std::array<QPushButton**, 3>& buttons);
     void buildLabTab(QWidget* page);
     void buildExamTab(QWidget* page);
     Link readLink(const QString& column, const QString& value);

@@ -333,44 +333,32 @@ bool Tfm_ICD10::checkClash(int id) {
     return true;
 }
 
-bool Tfm_ICD10::saveNew() {
-    // The new ID is the largest plus one, taken under the table's lock so that two
-    // workstations adding at once do not take the same one.
+bool Tfm_ICD10::store() {
+    // Under the table's lock: a new ID is the largest plus one, and no second workstation
+    // stores the same code meanwhile. A change keeps the row's ID, kind and big kind; the
+    // texts are stored as typed.
     KeyTransaction transaction(DMod->db->MainConnection, QStringLiteral("EMR_ICD10"));
     if (!transaction.Begin()) {
         ui::MessageBox::error(QStringLiteral("数据库错误"), transaction.Error());
         return false;
     }
-    if (!checkClash(0)) return false;
+    if (!checkClash(IsNew ? 0 : editId_)) return false;
     db::Query q;
     bool ok = false;
-    DMod->db->Query(q, QStringLiteral("select max(ID) as m from EMR_ICD10"), true, {}, &ok);
-    if (!ok) return false;
-    const int id = q.field("m").toInt() + 1;
-    DMod->db->Query(q,
-                    QStringLiteral("insert into EMR_ICD10 (ID, ICD10, ICD10Name, ICD10HeadPY, KindID, BigKindCode)"
-                                   " values (?, ?, ?, ?, ?, ?)"),
-                    false, {id, edt_code->text(), edt_name->text(), edt_py->text(), EditKindID, EditBigKindCode}, &ok);
-    if (!ok) return writeFailed(q);
-    if (!transaction.Commit()) {
-        ui::MessageBox::error(QStringLiteral("数据库错误"), transaction.Error());
-        return false;
+    if (IsNew) {
+        DMod->db->Query(q, QStringLiteral("select max(ID) as m from EMR_ICD10"), true, {}, &ok);
+        if (!ok) return false;
+        const int id = q.field("m").toInt() + 1;
+        DMod->db->Query(q,
+                        QStringLiteral("insert into EMR_ICD10 (ID, ICD10, ICD10Name, ICD10HeadPY, KindID, BigKindCode)"
+                                       " values (?, ?, ?, ?, ?, ?)"),
+                        false, {id, edt_code->text(), edt_name->text(), edt_py->text(), EditKindID, EditBigKindCode},
+                        &ok);
+    } else {
+        DMod->db->Query(q,
+                        QStringLiteral("update EMR_ICD10 set ICD10 = ?, ICD10Name = ?, ICD10HeadPY = ? where ID = ?"),
+                        false, {edt_code->text(), edt_name->text(), edt_py->text(), editId_}, &ok);
     }
-    return true;
-}
-
-bool Tfm_ICD10::saveChange() {
-    // The row keeps its ID, kind and big kind; the texts are stored as typed.
-    KeyTransaction transaction(DMod->db->MainConnection, QStringLiteral("EMR_ICD10"));
-    if (!transaction.Begin()) {
-        ui::MessageBox::error(QStringLiteral("数据库错误"), transaction.Error());
-        return false;
-    }
-    if (!checkClash(editId_)) return false;
-    db::Query q;
-    bool ok = false;
-    DMod->db->Query(q, QStringLiteral("update EMR_ICD10 set ICD10 = ?, ICD10Name = ?, ICD10HeadPY = ? where ID = ?"), false,
-                    {edt_code->text(), edt_name->text(), edt_py->text(), editId_}, &ok);
     if (!ok) return writeFailed(q);
     if (!transaction.Commit()) {
         ui::MessageBox::error(QStringLiteral("数据库错误"), transaction.Error());
@@ -381,7 +369,7 @@ bool Tfm_ICD10::saveChange() {
 
 void Tfm_ICD10::btn_SaveClick() {
     if (!IsEditing || !checkFields()) return;
-    if (!(IsNew ? saveNew() : saveChange())) return;
+    if (!store()) return;
     // The saved row is shown by the search for what was stored.
     const QString code = edt_code->text();
     endEditing();

@@ -95,8 +95,7 @@ private:
     bool checkFields();
     bool checkClash(int id);
     bool writeFailed(const db::Query& q);
-    bool saveNew();
-    bool saveChange();
+    bool store();
     void endEditing();
 
     Form form_ = Doctor;
