@@ -17,6 +17,7 @@
 #include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/MessageBox.h"
+#include "references/TBG_Fmain.h"
 #include "references/Tfm_ICD10.h"
 #include "references/Tfm_YaoPinList.h"
 #include "references/Tfm_zlgf.h"
@@ -82,7 +83,10 @@ void Tfm_main::btn_zmbClick() { notInstalled(QStringLiteral("子模板库")); }
 
 void Tfm_main::btn_gztxClick() { notInstalled(QStringLiteral("工作提醒")); }
 
-void Tfm_main::btn_ckbgClick() { notInstalled(QStringLiteral("检验检查报告")); }
+void Tfm_main::btn_ckbgClick() {
+    TBG_Fmain form(this, DMod->ZhuYuanNo);
+    form.exec();
+}
 
 void Tfm_main::btn_emrinfoClick() {
     if (!news_) news_ = new Tfm_emrinfo(this);

@@ -15,6 +15,7 @@
 #include "platform/richtext/Ruler.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "references/TTFRM_inspeck.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -499,5 +500,8 @@ void Tfm_EditSub::buildMenu() {
     item(QStringLiteral("导出病历"), false, [this] { MenuItem56Click(); });
     item(QStringLiteral("历史记录"), false);
     item(QStringLiteral("插入检查报告"), false);
-    item(QStringLiteral("插入检验报告"), false);
+    item(QStringLiteral("插入检验报告"), false, [this] {
+        TTFRM_inspeck form(nullptr);
+        richtext::CommandDialogs::run(form);
+    });
 }
