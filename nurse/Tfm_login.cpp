@@ -1,231 +1,49 @@
 #include "nurse/Tfm_login.h"
 
-#include "core/TDMod.h"
-#include "core/TUISet.h"
-#include "core/Tfm_Ver.h"
-#include "core/VersionText.h"
 #include "nurse/Tfm_main.h"
-#include "platform/os/ProgramInfo.h"
-#include "platform/ui/WindowPlacement.h"
 
-#include <QApplication>
-#include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProcess>
-#include <QPushButton>
-#include <QTimer>
-#include <QVBoxLayout>
 
 namespace nurse {
 
 namespace {
 
-const QString kError = QStringLiteral("错误：");
+WorkstationLogin::Options nurseOptions() {
+    WorkstationLogin::Options o;
+    o.caption = QStringLiteral("Pavrel电子病历护士工作站");
+    o.heading = QStringLiteral("Pavrel电子病历 · 护士工作站");
+    o.flagColumn = QStringLiteral("caredesk");
+    o.refusal = QStringLiteral("您没有权限登录护士工作站！");
+    return o;
+}
 
-bool startDetached(const QString& program) {
-    // A fixed file of the program folder; nothing typed or stored changes which.
-    return QProcess::startDetached(os::programFile(program), {}, os::programFolder());
+// The hooks of the shared form, handing the nurse form on to the test's.
+WorkstationLogin::Hooks sharedHooks(Tfm_login* form, const Tfm_login::Hooks& hooks) {
+    WorkstationLogin::Hooks h;
+    if (hooks.upgrade)
+        h.upgrade = [form, f = hooks.upgrade](const QString& stored) { return f(*form, stored); };
+    h.startProgram = hooks.startProgram;
+    if (hooks.showMainWindow) h.showMainWindow = [form, f = hooks.showMainWindow] { f(*form); };
+    return h;
 }
 
 }  // namespace
 
-Tfm_login::Tfm_login(QWidget* owner, Hooks hooks) : QDialog(owner), hooks_(std::move(hooks)) {
-    setObjectName(QStringLiteral("fm_login"));
-    setWindowTitle(QStringLiteral("Pavrel电子病历护士工作站"));
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setFixedSize(1024, 768);
-
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(rect());
-    pnl1 = new QWidget(this);
-    pnl1->setObjectName(QStringLiteral("pnl1"));
-    pnl1->setAttribute(Qt::WA_StyledBackground);
-    pnl1->setGeometry(0, 283, 425, 321);
-    img1 = new QLabel(pnl1);
-    img1->setObjectName(QStringLiteral("img1"));
-    img1->setGeometry(pnl1->rect());
-    auto* column = new QVBoxLayout(pnl1);
-    column->setContentsMargins(40, 30, 40, 30);
-    auto* title = new QLabel(QStringLiteral("Pavrel电子病历 · 护士工作站"), pnl1);
-    title->setObjectName(QStringLiteral("Title"));
-    title->setAlignment(Qt::AlignCenter);
-    QFont big = title->font();
-    big.setPointSize(big.pointSize() + 5);
-    big.setBold(true);
-    title->setFont(big);
-    column->addWidget(title);
-    auto* grid = new QGridLayout;
-    column->addLayout(grid);
-    lbl1 = new QLabel(QStringLiteral("工作卡号:"), pnl1);
-    lbl2 = new QLabel(QStringLiteral("工作口令:"), pnl1);
-    Label5 = new QLabel(QStringLiteral("工作人员:"), pnl1);
-    co_gzkh = new QComboBox(pnl1);
-    co_gzkh->setObjectName(QStringLiteral("co_gzkh"));
-    co_gzkh->setEditable(true);
-    co_gzkh->setInsertPolicy(QComboBox::NoInsert);
-    ed_gzkl = new QLineEdit(pnl1);
-    ed_gzkl->setObjectName(QStringLiteral("ed_gzkl"));
-    ed_gzkl->setEchoMode(QLineEdit::Password);
-    edt_gzry = new QLineEdit(pnl1);
-    edt_gzry->setObjectName(QStringLiteral("edt_gzry"));
-    edt_gzry->setReadOnly(true);
-    grid->addWidget(lbl1, 0, 0);
-    grid->addWidget(co_gzkh, 0, 1);
-    grid->addWidget(lbl2, 1, 0);
-    grid->addWidget(ed_gzkl, 1, 1);
-    grid->addWidget(Label5, 2, 0);
-    grid->addWidget(edt_gzry, 2, 1);
-    auto* buttons = new QHBoxLayout;
-    column->addLayout(buttons);
-    buttons->addStretch();
-    Button2 = new QPushButton(QStringLiteral("确定"), pnl1);
-    Button2->setObjectName(QStringLiteral("Button2"));
-    Button3 = new QPushButton(QStringLiteral("退出"), pnl1);
-    Button3->setObjectName(QStringLiteral("Button3"));
-    for (QPushButton* b : {Button2, Button3}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    Button2->setDefault(true);
-    buttons->addStretch();
-    setTabOrder(co_gzkh, ed_gzkl);
-    setTabOrder(ed_gzkl, edt_gzry);
-    setTabOrder(edt_gzry, Button2);
-    setTabOrder(Button2, Button3);
-
-    connect(Button2, &QPushButton::clicked, this, &Tfm_login::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &Tfm_login::Button3Click);
-    connect(co_gzkh, &QComboBox::editTextChanged, this, &Tfm_login::co_gzkhChange);
-    for (QObject* w : {static_cast<QObject*>(co_gzkh), static_cast<QObject*>(co_gzkh->lineEdit()),
-                       static_cast<QObject*>(ed_gzkl), static_cast<QObject*>(edt_gzry)})
-        w->installEventFilter(this);
-
-    if (DMod && DMod->ConKind == 2) singleMachineStart();
-    if (!quit_) FormCreate();
+Tfm_login::Tfm_login(QWidget* owner, Hooks hooks) : WorkstationLogin(owner, nurseOptions(), sharedHooks(this, hooks)) {
+    start();
 }
 
 Tfm_login::~Tfm_login() = default;
 
-void Tfm_login::singleMachineStart() {
-    if (!DMod->db) return;
-    // Templates of that name without a remark go at every start; a null remark is not empty.
-    db::Query q;
-    DMod->db->Query(q, QStringLiteral(" delete from Emr_BlGSNew where GsMc = ? and BZ = ''"), false,
-                    {QStringLiteral("通用入院记录")});
-    bool goOn = true;
-    if (!hooks_.upgrade) {
-        goOn = Tfm_Ver::UpgradeIfNeeded(this, *DMod);
-    } else {
-        // Versions by their numbers: a stored 5.9.10 is newer than 5.9.3.
-        const QString stored = VersionText::ReadStored(*DMod->db, DMod->ProductNo);
-        if (VersionText::Below(stored, DMod->VersionText)) goOn = hooks_.upgrade(*this, stored);
-    }
-    if (!goOn) quit_ = true;
-}
-
 bool Tfm_login::Run(TDMod&, bool closeAtOnce) {
     Tfm_login form(nullptr);
-    if (form.QuitRequested()) return false;
-    if (closeAtOnce) QTimer::singleShot(0, &form, &QDialog::reject);
-    form.exec();
-    return true;
+    return form.RunModal(closeAtOnce);
 }
 
-void Tfm_login::FormCreate() {
-    ui::CentreOnScreen(this);
-    TUISet::Instance()->SetLoginUI(Image1, img1, this);
-    if (DMod && DMod->ConKind != 2) {
-        if (hooks_.startProgram)
-            hooks_.startProgram(QStringLiteral("Update"));
-        else
-            startDetached(QStringLiteral("Update"));
-    }
-}
+bool Tfm_login::HasWorkstationRight(const QString& card) { return IsWorkstationUser(card, QStringLiteral("caredesk")); }
 
-void Tfm_login::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) FormShow();
-}
-
-void Tfm_login::FormShow() {
-    const QString typed = co_gzkh->currentText();
-    co_gzkh->clear();
-    if (DMod && DMod->db) {
-        db::Query users;
-        DMod->db->OpenDoctorUsers(users);
-        if (users.isOpen())
-            for (bool more = users.first(); more && !users.eof(); more = users.next())
-                co_gzkh->addItem(users.field(QStringLiteral("GZKH")).toString());
-    }
-    co_gzkh->setCurrentIndex(-1);
-    co_gzkh->setEditText(typed);
-}
-
-void Tfm_login::co_gzkhChange() { ed_gzkl->clear(); }
-
-void Tfm_login::co_gzkhExit() {
-    QString name;
-    if (DMod && DMod->db) {
-        db::Query q;
-        DMod->db->OpenUserName(q, co_gzkh->currentText());
-        if (q.isOpen() && !q.isEmpty()) name = q.field(QStringLiteral("姓名")).toString();
-    }
-    edt_gzry->setText(name);
-}
-
-bool Tfm_login::eventFilter(QObject* watched, QEvent* e) {
-    const bool cardBox = watched == co_gzkh || watched == co_gzkh->lineEdit();
-    if (cardBox && e->type() == QEvent::FocusOut) {
-        // Opening the box's own list is not leaving the box.
-        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) co_gzkhExit();
-    }
-    if (e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on to the next field, as Tab does.
-            TDMod::EnterToTab(this, QChar(13));
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, e);
-}
-
-bool Tfm_login::HasWorkstationRight(const QString& card) {
-    if (!DMod || !DMod->db) return false;
-    db::Query q;
-    return DMod->db->Query(q,
-                           QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and caredesk <> 0"
-                                          " and coalesce(ZT, 0) <> 0"),
-                           true, {card}) > 0;
-}
-
-void Tfm_login::Button2Click() {
-    if (!DMod) return;
-    const QString card = co_gzkh->currentText();
-    if (!HasWorkstationRight(card))
-        return DMod->ErrorBox.ShowError(kError, QStringLiteral("您没有权限登录护士工作站！"));
-    if (!DMod->person.CheckPassword(card, ed_gzkl->text()))
-        return DMod->ErrorBox.ShowError(kError, QStringLiteral("您输入的用户密码不正确！"));
-    DMod->person.Load(card);
-    ShowMainWindow();
-    ui::CentreOnScreen(this);
-}
-
-void Tfm_login::ShowMainWindow() {
-    move(x(), -5000);
-    if (hooks_.showMainWindow) {
-        hooks_.showMainWindow(*this);
-        return;
-    }
+void Tfm_login::openMainWindow() {
     Tfm_main window(nullptr);
     window.exec();
 }
-
-void Tfm_login::Button3Click() { close(); }
 
 }  // namespace nurse

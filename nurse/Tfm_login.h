@@ -1,24 +1,18 @@
 #pragma once
-// The nurse workstation's login "Pavrel电子病历护士工作站", the frame of the whole run. In
-// single-machine mode it brings the local file up to the program's version and deletes the
-// empty-remark "通用入院记录" templates; in networked mode it starts the updater. A nurse
-// picks a work card and types the password; a user with the workstation's flag and the
-// right password gets the main window, shown modally; afterwards the login is back.
+// The nurse workstation's login "Pavrel电子病历护士工作站": the shared workstation login
+// with the caredesk flag, Enter moving on from field to field, and the nurse main window.
 
-#include <QDialog>
+#include "shell/WorkstationLogin.h"
+
 #include <QString>
 #include <functional>
 
-class QComboBox;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QWidget;
 class TDMod;
 
 namespace nurse {
 
-class Tfm_login : public QDialog {
+class Tfm_login : public WorkstationLogin {
     Q_OBJECT
 public:
     // What the tests replace: the upgrade window, the updater start and the main window.
@@ -39,40 +33,11 @@ public:
     // closeAtOnce: the start check, which closes the form as soon as it is up.
     static bool Run(TDMod& dmod, bool closeAtOnce = false);
 
-    // The run must end (the upgrade failed): the form is not shown.
-    bool QuitRequested() const { return quit_; }
-
-    void FormCreate();
-    void FormShow();
-    void co_gzkhChange();
-    void co_gzkhExit();
-    void Button2Click();   // "确定"
-    void Button3Click();   // "退出"
     // An enabled user with the caredesk flag.
     static bool HasWorkstationRight(const QString& card);
 
-    QLabel* Image1;
-    QWidget* pnl1;
-    QLabel* img1;
-    QLabel* lbl1;
-    QLabel* lbl2;
-    QLabel* Label5;
-    QComboBox* co_gzkh;
-    QLineEdit* ed_gzkl;
-    QLineEdit* edt_gzry;
-    QPushButton* Button2;
-    QPushButton* Button3;
-
 protected:
-    bool eventFilter(QObject* watched, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-
-private:
-    void singleMachineStart();
-    void ShowMainWindow();
-
-    Hooks hooks_;
-    bool quit_ = false;
+    void openMainWindow() override;
 };
 
 }  // namespace nurse

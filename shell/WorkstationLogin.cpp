@@ -1,0 +1,232 @@
+#include "shell/WorkstationLogin.h"
+
+#include "core/TDMod.h"
+#include "core/TUISet.h"
+#include "core/Tfm_Ver.h"
+#include "core/VersionText.h"
+#include "platform/os/ProgramInfo.h"
+#include "platform/ui/WindowPlacement.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kError = QStringLiteral("错误：");
+
+bool startDetached(const QString& program) {
+    // A fixed file of the program folder; nothing typed or stored changes which.
+    return QProcess::startDetached(os::programFile(program), {}, os::programFolder());
+}
+
+}  // namespace
+
+WorkstationLogin::WorkstationLogin(QWidget* owner, Options options, Hooks hooks)
+    : QDialog(owner), options_(std::move(options)), hooks_(std::move(hooks)) {
+    setObjectName(QStringLiteral("fm_login"));
+    setWindowTitle(options_.caption);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(1024, 768);
+
+    Image1 = new QLabel(this);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(rect());
+    pnl1 = new QWidget(this);
+    pnl1->setObjectName(QStringLiteral("pnl1"));
+    pnl1->setAttribute(Qt::WA_StyledBackground);
+    pnl1->setGeometry(0, 283, 425, 321);
+    img1 = new QLabel(pnl1);
+    img1->setObjectName(QStringLiteral("img1"));
+    img1->setGeometry(pnl1->rect());
+    auto* column = new QVBoxLayout(pnl1);
+    column->setContentsMargins(40, 30, 40, 30);
+    auto* title = new QLabel(options_.heading, pnl1);
+    title->setObjectName(QStringLiteral("Title"));
+    title->setAlignment(Qt::AlignCenter);
+    QFont big = title->font();
+    big.setPointSize(big.pointSize() + 5);
+    big.setBold(true);
+    title->setFont(big);
+    column->addWidget(title);
+    auto* grid = new QGridLayout;
+    column->addLayout(grid);
+    lbl1 = new QLabel(QStringLiteral("工作卡号:"), pnl1);
+    lbl2 = new QLabel(QStringLiteral("工作口令:"), pnl1);
+    Label5 = new QLabel(QStringLiteral("工作人员:"), pnl1);
+    co_gzkh = new QComboBox(pnl1);
+    co_gzkh->setObjectName(QStringLiteral("co_gzkh"));
+    co_gzkh->setEditable(true);
+    co_gzkh->setInsertPolicy(QComboBox::NoInsert);
+    ed_gzkl = new QLineEdit(pnl1);
+    ed_gzkl->setObjectName(QStringLiteral("ed_gzkl"));
+    ed_gzkl->setEchoMode(QLineEdit::Password);
+    edt_gzry = new QLineEdit(pnl1);
+    edt_gzry->setObjectName(QStringLiteral("edt_gzry"));
+    edt_gzry->setReadOnly(true);
+    grid->addWidget(lbl1, 0, 0);
+    grid->addWidget(co_gzkh, 0, 1);
+    grid->addWidget(lbl2, 1, 0);
+    grid->addWidget(ed_gzkl, 1, 1);
+    grid->addWidget(Label5, 2, 0);
+    grid->addWidget(edt_gzry, 2, 1);
+    auto* buttons = new QHBoxLayout;
+    column->addLayout(buttons);
+    buttons->addStretch();
+    Button2 = new QPushButton(QStringLiteral("确定"), pnl1);
+    Button2->setObjectName(QStringLiteral("Button2"));
+    Button3 = new QPushButton(QStringLiteral("退出"), pnl1);
+    Button3->setObjectName(QStringLiteral("Button3"));
+    for (QPushButton* b : {Button2, Button3}) {
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    Button2->setDefault(true);
+    buttons->addStretch();
+    setTabOrder(co_gzkh, ed_gzkl);
+    setTabOrder(ed_gzkl, edt_gzry);
+    setTabOrder(edt_gzry, Button2);
+    setTabOrder(Button2, Button3);
+
+    connect(Button2, &QPushButton::clicked, this, &WorkstationLogin::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &WorkstationLogin::Button3Click);
+    connect(co_gzkh, &QComboBox::editTextChanged, this, &WorkstationLogin::co_gzkhChange);
+    for (QObject* w : {static_cast<QObject*>(co_gzkh), static_cast<QObject*>(co_gzkh->lineEdit()),
+                       static_cast<QObject*>(ed_gzkl), static_cast<QObject*>(edt_gzry)})
+        w->installEventFilter(this);
+}
+
+WorkstationLogin::~WorkstationLogin() = default;
+
+bool WorkstationLogin::RunModal(bool closeAtOnce) {
+    if (quit_) return false;
+    if (closeAtOnce) QTimer::singleShot(0, this, &QDialog::reject);
+    exec();
+    return true;
+}
+
+void WorkstationLogin::start() {
+    if (DMod && DMod->ConKind == 2) singleMachineStart();
+    if (!quit_) FormCreate();
+}
+
+void WorkstationLogin::singleMachineStart() {
+    if (!DMod->db) return;
+    // Templates of that name without a remark go at every start; a null remark is not empty.
+    db::Query q;
+    DMod->db->Query(q, QStringLiteral(" delete from Emr_BlGSNew where GsMc = ? and BZ = ''"), false,
+                    {QStringLiteral("通用入院记录")});
+    bool goOn = true;
+    if (!hooks_.upgrade) {
+        goOn = Tfm_Ver::UpgradeIfNeeded(this, *DMod);
+    } else {
+        // Versions by their numbers: a stored 5.9.10 is newer than 5.9.3.
+        const QString stored = VersionText::ReadStored(*DMod->db, DMod->ProductNo);
+        if (VersionText::Below(stored, DMod->VersionText)) goOn = hooks_.upgrade(stored);
+    }
+    if (!goOn) quit_ = true;
+}
+
+void WorkstationLogin::FormCreate() {
+    ui::CentreOnScreen(this);
+    TUISet::Instance()->SetLoginUI(Image1, img1, this);
+    if (DMod && DMod->ConKind != 2) {
+        if (hooks_.startProgram)
+            hooks_.startProgram(QStringLiteral("Update"));
+        else
+            startDetached(QStringLiteral("Update"));
+    }
+}
+
+void WorkstationLogin::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) FormShow();
+}
+
+void WorkstationLogin::FormShow() {
+    const QString typed = co_gzkh->currentText();
+    co_gzkh->clear();
+    if (DMod && DMod->db) {
+        db::Query users;
+        DMod->db->OpenDoctorUsers(users);
+        if (users.isOpen())
+            for (bool more = users.first(); more && !users.eof(); more = users.next())
+                co_gzkh->addItem(users.field(QStringLiteral("GZKH")).toString());
+    }
+    co_gzkh->setCurrentIndex(-1);
+    co_gzkh->setEditText(typed);
+}
+
+void WorkstationLogin::co_gzkhChange() { ed_gzkl->clear(); }
+
+void WorkstationLogin::co_gzkhExit() {
+    QString name;
+    if (DMod && DMod->db) {
+        db::Query q;
+        DMod->db->OpenUserName(q, co_gzkh->currentText());
+        if (q.isOpen() && !q.isEmpty()) name = q.field(QStringLiteral("姓名")).toString();
+    }
+    edt_gzry->setText(name);
+}
+
+bool WorkstationLogin::eventFilter(QObject* watched, QEvent* e) {
+    const bool cardBox = watched == co_gzkh || watched == co_gzkh->lineEdit();
+    if (cardBox && e->type() == QEvent::FocusOut) {
+        // Opening the box's own list is not leaving the box.
+        if (static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason) co_gzkhExit();
+    }
+    if (e->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (options_.enterLogsIn) {
+                if (cardBox) co_gzkhExit();
+                Button2->click();
+            } else {
+                // Enter moves on to the next field, as Tab does.
+                TDMod::EnterToTab(this, QChar(13));
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
+}
+
+bool WorkstationLogin::IsWorkstationUser(const QString& card, const QString& flagColumn) {
+    if (!DMod || !DMod->db) return false;
+    db::Query q;
+    // The column is one of the fixed flag columns, never outside input.
+    return DMod->db->Query(q,
+                           QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and %1 <> 0"
+                                          " and coalesce(ZT, 0) <> 0")
+                               .arg(flagColumn),
+                           true, {card}) > 0;
+}
+
+void WorkstationLogin::Button2Click() {
+    if (!DMod) return;
+    const QString card = co_gzkh->currentText();
+    if (!IsWorkstationUser(card, options_.flagColumn)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
+    if (!DMod->person.CheckPassword(card, ed_gzkl->text()))
+        return DMod->ErrorBox.ShowError(kError, QStringLiteral("您输入的用户密码不正确！"));
+    DMod->person.Load(card);
+    ShowMainWindow();
+    ui::CentreOnScreen(this);
+    if (options_.clearPasswordAfterSession) ed_gzkl->clear();
+}
+
+void WorkstationLogin::ShowMainWindow() {
+    move(x(), -5000);
+    if (hooks_.showMainWindow)
+        hooks_.showMainWindow();
+    else
+        openMainWindow();
+}
+
+void WorkstationLogin::Button3Click() { close(); }
