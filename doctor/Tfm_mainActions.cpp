@@ -12,8 +12,10 @@
 #include "doctor/ServerMsgSoap.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "doctor/Tfm_login.h"
+#include "doctor/TAccForm.h"
 #include "doctor/TFRM_RZ.h"
 #include "doctor/Tfm_PrintHistory.h"
+#include "doctor/Tfm_keyhistory.h"
 #include "doctor/Tfm_Waiting.h"
 #include "doctor/WebSettings.h"
 #include "editor/Tfm_BaseMbEdt.h"
@@ -32,6 +34,8 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -137,7 +141,8 @@ void Tfm_main::N3Click() {
 
 void Tfm_main::N4Click() {
     if (!patientChosen()) return;
-    notInstalled(N9->text());
+    Tfm_keyhistory form(this);
+    form.exec();
 }
 
 void Tfm_main::mniN5Click() {
@@ -150,7 +155,8 @@ void Tfm_main::mniN5Click() {
         ui::MessageBox::platform(QString(), QStringLiteral("对不起你暂时没有病人在院"));
         return;
     }
-    notInstalled(mniN5->text());
+    TAccForm form(this);
+    form.exec();
 }
 
 void Tfm_main::N5Click() {

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QWidget>
 
 namespace doctortest {
@@ -84,6 +86,23 @@ QStringList DoctorTest::boxTexts() const {
     QStringList texts;
     for (const ui::BoxRequest& b : boxes->shown()) texts << b.text;
     return texts;
+}
+
+void DoctorTest::type(QWidget* widget, const QString& text) {
+    for (qsizetype i = 0; i < text.size();) {
+        const bool latin = text[i].unicode() < 0x80;
+        qsizetype j = i;
+        while (j < text.size() && (text[j].unicode() < 0x80) == latin) ++j;
+        const QString run = text.mid(i, j - i);
+        if (latin) {
+            QTest::keyClicks(widget, run);
+        } else {
+            QInputMethodEvent commit;
+            commit.setCommitString(run);
+            QCoreApplication::sendEvent(widget, &commit);
+        }
+        i = j;
+    }
 }
 
 std::string engineName(const ::testing::TestParamInfo<db::Engine>& info) {

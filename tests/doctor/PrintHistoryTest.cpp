@@ -62,9 +62,9 @@ TEST_P(PrintHistoryTest, FiltersByNameAnywhereAndByWholeDays) {
         QTest::mouseClick(button(form.RzDateTimeEdit1, QStringLiteral("清除")), Qt::LeftButton);
         QTest::mouseClick(button(form.RzDateTimeEdit2, QStringLiteral("清除")), Qt::LeftButton);
         form.edtname->clear();
-        QTest::keyClicks(form.edtname, QString::fromUtf8(c.name));
-        QTest::keyClicks(form.RzDateTimeEdit1->edit(), QString::fromUtf8(c.from));
-        QTest::keyClicks(form.RzDateTimeEdit2->edit(), QString::fromUtf8(c.to));
+        type(form.edtname, QString::fromUtf8(c.name));
+        type(form.RzDateTimeEdit1->edit(), QString::fromUtf8(c.from));
+        type(form.RzDateTimeEdit2->edit(), QString::fromUtf8(c.to));
         QTest::mouseClick(form.btnquery, Qt::LeftButton);
         QStringList ids = form.dbgrdh->column(QStringLiteral("序号"));
         ids.sort();
@@ -88,7 +88,7 @@ TEST_P(PrintHistoryTest, TodayFillsTheDateAndABadDateIsRefused) {
     QTest::mouseClick(button(form.RzDateTimeEdit2, QStringLiteral("今天")), Qt::LeftButton);
     EXPECT_EQ(form.RzDateTimeEdit2->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
     add("5", "今天的", "记录", QDateTime(QDate::currentDate(), QTime(23, 59)));
-    QTest::keyClicks(form.RzDateTimeEdit1->edit(), QStringLiteral("2024-03-16"));
+    type(form.RzDateTimeEdit1->edit(), QStringLiteral("2024-03-16"));
     QTest::mouseClick(form.btnquery, Qt::LeftButton);
     QStringList ids = form.dbgrdh->column(QStringLiteral("序号"));
     ids.sort();

@@ -101,10 +101,10 @@ TEST_P(RzFormTest, FiltersByListsTypedTextsContentAndMidnightBounds) {
             {form.cb_mainFL, c.yj}, {form.cb_EJFL, c.ej}, {form.cb_kind, c.kind}, {form.cb_CZR, c.who}};
         for (const auto& [box, text] : lists) {
             box->lineEdit()->clear();
-            QTest::keyClicks(box->lineEdit(), QString::fromUtf8(text));
+            type(box->lineEdit(), QString::fromUtf8(text));
         }
         form.AdvEdit1->clear();
-        QTest::keyClicks(form.AdvEdit1, QString::fromUtf8(c.text));
+        type(form.AdvEdit1, QString::fromUtf8(c.text));
         form.AdvDateTimePicker1->setDate(today.addDays(c.fromDays));
         form.AdvDateTimePicker2->setDate(today.addDays(c.toDays));
         QTest::mouseClick(form.suiButton1, Qt::LeftButton);
