@@ -9,11 +9,10 @@
 #include "platform/os/ProgramInfo.h"
 #include "tests/fixtures/SchemaFixture.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/fixtures/Typing.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QInputMethodEvent>
-#include <QTest>
 #include <QWidget>
 
 namespace doctortest {
@@ -88,22 +87,7 @@ QStringList DoctorTest::boxTexts() const {
     return texts;
 }
 
-void DoctorTest::type(QWidget* widget, const QString& text) {
-    for (qsizetype i = 0; i < text.size();) {
-        const bool latin = text[i].unicode() < 0x80;
-        qsizetype j = i;
-        while (j < text.size() && (text[j].unicode() < 0x80) == latin) ++j;
-        const QString run = text.mid(i, j - i);
-        if (latin) {
-            QTest::keyClicks(widget, run);
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(run);
-            QCoreApplication::sendEvent(widget, &commit);
-        }
-        i = j;
-    }
-}
+void DoctorTest::type(QWidget* widget, const QString& text) { fixtures::typeText(widget, text); }
 
 std::string engineName(const ::testing::TestParamInfo<db::Engine>& info) {
     return info.param == db::Engine::Postgres ? "Postgres" : "Sqlite";
