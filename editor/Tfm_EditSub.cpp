@@ -2,6 +2,8 @@
 // lists, the context menu and the style conversions of the page.
 #include "editor/Tfm_EditSub.h"
 
+#include "editor/KeyHistory.h"
+
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
@@ -195,6 +197,7 @@ bool Tfm_EditSub::LoadRecord(const QString& recordNo, bool nursing) {
     }
     // Stored element values, times included, stay as they were written.
     MarkStartingState();
+    if (!nursing) savedKeyTexts_ = KeyHistory::ElementTexts(*SRichViewEdit1->document(), *m_doc);
     return true;
 }
 
@@ -306,6 +309,9 @@ bool Tfm_EditSub::SaveRecord(const QString& recordNo) {
         return false;
     }
     if (!m_doc->SaveRecord(*SRichViewEdit1, recordNo, true)) return false;
+    // The record stays saved when its history cannot be written; that failure is shown.
+    const QMap<QString, QString> keyTexts = KeyHistory::ElementTexts(*SRichViewEdit1->document(), *m_doc);
+    if (KeyHistory::Write(savedKeyTexts_, keyTexts, recordNo, name)) savedKeyTexts_ = keyTexts;
     logRecord(QStringLiteral("修改"), name);
     ClearShowPageNo(recordNo);
     SRichViewEdit1->setModified(false);
