@@ -63,6 +63,14 @@ Backup::Backup(bool createSuspended, const QString& source, const QString& desti
 
 Backup::~Backup() { wait(); }
 
+bool Backup::CopyNow(const QString& source, const QString& destination, QString* error) {
+    Backup copy(true, source, destination);
+    copy.reportProgress_ = false;
+    const bool ok = copy.Execute();
+    if (error) *error = copy.error_;
+    return ok;
+}
+
 QString Backup::SafeName(const QString& name) {
     static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
     QStringList parts;
@@ -159,7 +167,7 @@ bool Backup::Execute() {
             lastRemaining = remaining;
             const int pages = sqlite3_backup_pagecount(copy);
             chunk = qMax(chunk, qMax(1, pages / kChunks));
-            if (rc == SQLITE_OK || rc == SQLITE_DONE) BackupProgress(qMax(1, (pages + chunk - 1) / chunk));
+            if (reportProgress_ && (rc == SQLITE_OK || rc == SQLITE_DONE)) BackupProgress(qMax(1, (pages + chunk - 1) / chunk));
         }
         const int finish = sqlite3_backup_finish(copy);
         if (rc == SQLITE_DONE) rc = finish;

@@ -19,6 +19,10 @@ public:
     bool Succeeded() const { return succeeded_; }
     QString Error() const { return error_; }
 
+    // The same copy on the calling thread, without progress messages or a result box;
+    // false with the reason in error when it failed (the destination then stays as it was).
+    static bool CopyNow(const QString& source, const QString& destination, QString* error = nullptr);
+
     // A backup file name without path separators or "..".
     static QString SafeName(const QString& name);
     // A folder of the settings; a relative one lies beside the program.
@@ -36,6 +40,7 @@ private:
     static void BackupProgress(int steps);
 
     QString source_, destination_;
+    bool reportProgress_ = true;
     bool succeeded_ = false;
     QString error_;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// The data module's image list of tree icons, compiled into the programs: the template
-// dialogs' trees show a node's image by its index (6 a business item, 8 a category).
+// The template dialogs' view of the data module's image list (TreeIcons::ico16): their
+// trees show a node's image by its index (6 a business item, 8 a category).
 
 #include <QIcon>
 #include <QMap>

@@ -471,6 +471,7 @@ void TDialectDataBase::appendNumbered(db::Query& query, const QString& table) {
 
 void TDialectDataBase::AppendDepartment(db::Query& query) { appendNumbered(query, QStringLiteral("EMR_KB")); }
 void TDialectDataBase::AppendWard(db::Query& query) { appendNumbered(query, QStringLiteral("EMR_BQ")); }
+void TDialectDataBase::AppendBed(db::Query& query) { appendNumbered(query, QStringLiteral("EMR_CWSET")); }
 
 QDateTime TDialectDataBase::GetServerTime() {
     db::Query q;

@@ -60,6 +60,8 @@ public:
     void OpenEnabledItems(db::Query& query) override;
     void AppendDepartment(db::Query& query) override;
     void AppendWard(db::Query& query) override;
+    // A new bed row of EMR_CWSET, numbered as departments and wards are.
+    void AppendBed(db::Query& query);
     QDateTime GetServerTime() override;
 
     // How the engine spells the few things the dialects write differently; "%1" is the

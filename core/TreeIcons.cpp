@@ -1,6 +1,7 @@
 #include "core/TreeIcons.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QPainter>
 #include <QStyle>
 #include <QTreeWidget>
@@ -28,16 +29,25 @@ QIcon swatch(const QColor& colour) {
 
 }  // namespace
 
+// A static library's resources are linked only when something names them.
+static void initIco16Resources() { Q_INIT_RESOURCE(ico16); }
+
+// One list for every tree of the suite: the pictures drawn for it where there are
+// (":/ico16/<n>.png"), standard icons for the other named images, squares for the rest.
 const QList<QIcon>& TreeIcons::ico16() {
     static const QList<QIcon> icons = [] {
+        initIco16Resources();
         QList<QIcon> list;
         for (int i = 0; i < kCount; ++i) list << swatch(QColor::fromHsv((i * 37) % 360, 90, 230));
         list[0] = standard(QStyle::SP_FileDialogDetailedView);   // item
         list[1] = standard(QStyle::SP_DirClosedIcon);            // category
-        list[8] = standard(QStyle::SP_FileIcon);                 // document
         list[9] = standard(QStyle::SP_DirIcon);                  // folder
         list[11] = standard(QStyle::SP_DirHomeIcon);             // patient
         list[14] = standard(QStyle::SP_FileDialogContentsView);  // record
+        for (int i = 0; i < kCount; ++i) {
+            const QString path = QStringLiteral(":/ico16/%1.png").arg(i);
+            if (QFile::exists(path)) list[i] = QIcon(path);  // 6 business item, 8 category and document
+        }
         return list;
     }();
     return icons;

@@ -15,8 +15,8 @@ public:
     static constexpr int StateImageRole = Qt::UserRole + 21;
     static constexpr int SelectedImageRole = Qt::UserRole + 22;
 
-    // Images by number: 0 item, 1 category, 8 document, 9 folder, 11 patient, 14 record;
-    // the numbers between are plain pages.
+    // Images by number: 0 item, 1 category, 6 business item, 8 category or document,
+    // 9 folder, 11 patient, 14 record; the numbers between are plain squares.
     static const QList<QIcon>& ico16();
     static QIcon icon(int index);
 

@@ -103,6 +103,9 @@ public:
     void N4Click();   // also N9
     void mniN5Click();
     void N5Click();
+    // Compacts the local file in place; its content before is copied to backup first.
+    // False with the reason in error when anything failed (the file then stays as it was).
+    bool CompactAccessFile(const QString& source, const QString& backup, QString* error);
 
     // --- state ---
     Tfm_BrList* BrList() const { return brList_; }

@@ -12,19 +12,31 @@
 #include "doctor/ServerMsgSoap.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "doctor/Tfm_login.h"
+#include "doctor/TAccForm.h"
+#include "doctor/TFRM_RZ.h"
+#include "doctor/Tfm_PrintHistory.h"
+#include "doctor/Tfm_keyhistory.h"
+#include "doctor/Tfm_Waiting.h"
 #include "doctor/WebSettings.h"
 #include "editor/Tfm_BaseMbEdt.h"
 #include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/MessageBox.h"
+#include "references/TBG_Fmain.h"
 #include "references/Tfm_ICD10.h"
 #include "references/Tfm_YaoPinList.h"
 #include "references/Tfm_zlgf.h"
 #include "platform/ui/NoticeWindow.h"
+#include "platform/os/ProgramInfo.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -82,7 +94,10 @@ void Tfm_main::btn_zmbClick() { notInstalled(QStringLiteral("子模板库")); }
 
 void Tfm_main::btn_gztxClick() { notInstalled(QStringLiteral("工作提醒")); }
 
-void Tfm_main::btn_ckbgClick() { notInstalled(QStringLiteral("检验检查报告")); }
+void Tfm_main::btn_ckbgClick() {
+    TBG_Fmain form(this, DMod->ZhuYuanNo);
+    form.exec();
+}
 
 void Tfm_main::btn_emrinfoClick() {
     if (!news_) news_ = new Tfm_emrinfo(this);
@@ -90,7 +105,7 @@ void Tfm_main::btn_emrinfoClick() {
     news_->exec();
 }
 
-void Tfm_main::btn_ShowRzClick() { notInstalled(QStringLiteral("操作日志查询")); }
+void Tfm_main::btn_ShowRzClick() { ShowRzForm(); }
 
 void Tfm_main::N1Click() {
     Tfm_YaoPinList form(this);
@@ -123,11 +138,15 @@ void Tfm_main::N15Click() {
     form.exec();
 }
 
-void Tfm_main::N3Click() { notInstalled(N3->text()); }
+void Tfm_main::N3Click() {
+    Tfm_PrintHistory form(this);
+    form.exec();
+}
 
 void Tfm_main::N4Click() {
     if (!patientChosen()) return;
-    notInstalled(N9->text());
+    Tfm_keyhistory form(this);
+    form.exec();
 }
 
 void Tfm_main::mniN5Click() {
@@ -140,10 +159,48 @@ void Tfm_main::mniN5Click() {
         ui::MessageBox::platform(QString(), QStringLiteral("对不起你暂时没有病人在院"));
         return;
     }
-    notInstalled(mniN5->text());
+    TAccForm form(this);
+    form.exec();
 }
 
-void Tfm_main::N5Click() { notInstalled(N5->text()); }
+void Tfm_main::N5Click() {
+    if (fm_Waiting) {
+        fm_Waiting->Label1->setText(QStringLiteral("正在压缩数据库，请稍候.."));
+        fm_Waiting->ProgressBar1->hide();
+        fm_Waiting->show();
+    }
+    QCoreApplication::processEvents();
+    const QString live = os::programFile(QStringLiteral("emr.mdb"));
+    const QString leftover = os::programFile(QStringLiteral("emrzip.mdb"));
+    const QString backup = os::programFile(QStringLiteral("emr.mdb.bak"));
+    QString error;
+    bool ok = false;
+    if (!QFileInfo(live).isFile()) {
+        error = QStringLiteral("找不到数据库文件") + live;
+    } else {
+        // Nothing is compacted into a copy any more; an earlier version's copy is stale.
+        QFile::remove(leftover);
+        ok = CompactAccessFile(live, backup, &error);
+    }
+    if (fm_Waiting) fm_Waiting->hide();
+    if (!ok) {
+        DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("压缩数据库失败：") + error);
+        return;
+    }
+    ui::MessageBox::information(QStringLiteral("提示"), QStringLiteral("压缩完成"));
+}
+
+bool Tfm_main::CompactAccessFile(const QString& source, const QString& backup, QString* error) {
+    // The file is compacted where it is, on the connection that keeps it open: renaming it
+    // would leave every other open connection (auto-save, other programs) writing into the
+    // renamed file. The online copy keeps the content before in the backup.
+    if (!Backup::CopyNow(source, backup, error)) return false;
+    db::Query vacuum(&DMod->db->MainConnection);
+    vacuum.setSql(QStringLiteral("vacuum"));
+    if (vacuum.exec()) return true;
+    if (error) *error = vacuum.lastError();
+    return false;
+}
 
 void Tfm_main::ShowPopupMessage(const QString& text) {
     suiMSNPopForm->ShowNotice(NoticeTitle(), text, NoticeMilliseconds);

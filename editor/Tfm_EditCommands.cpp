@@ -1,5 +1,6 @@
 #include "editor/Tfm_EditCommands.h"
 
+#include "core/TDMod.h"
 #include "document/TDoc.h"
 #include "editor/CEmr.h"
 #include "editor/TFRM_bijiyemian.h"
@@ -7,6 +8,7 @@
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Commands.h"
 #include "platform/richtext/PageView.h"
+#include "references/TBG_Fmain.h"
 #include "references/Tfm_ICD10.h"
 #include "references/Tfm_YaoPinList.h"
 #include "references/Tfm_zlgf.h"
@@ -168,6 +170,7 @@ void Tfm_EditCommands::buildMenus() {
     MenuItem25 = own(Pp_Asisint, QStringLiteral("药品资料库查询"), &C::MenuItem25Click);
     ICD101 = own(Pp_Asisint, QStringLiteral("ICD-10国际编码"), &C::ICD101Click);
     MenuItem26 = own(Pp_Asisint, QStringLiteral("常见疾病诊疗规范"), &C::MenuItem26Click);
+    PacsLis = own(Pp_Asisint, QStringLiteral("PACS/LIS报告"), &C::PacsLisClick);
 }
 
 // --- the active page ---
@@ -302,6 +305,11 @@ void Tfm_EditCommands::MenuItem25Click() {
 
 void Tfm_EditCommands::MenuItem26Click() {
     Tfm_zlgf form(window_);
+    richtext::CommandDialogs::run(form);
+}
+
+void Tfm_EditCommands::PacsLisClick() {
+    TBG_Fmain form(window_, DMod ? DMod->ZhuYuanNo : QString());
     richtext::CommandDialogs::run(form);
 }
 

@@ -75,6 +75,7 @@ public:
     void MenuItem25Click();
     void ICD101Click();
     void MenuItem26Click();
+    void PacsLisClick();  // "PACS/LIS报告": the current patient's lab and exam reports
     void N52Click();
 
     // The six time formats of "当前时间", in menu order.
@@ -108,6 +109,7 @@ public:
     QAction* MenuItem25 = nullptr;
     QAction* ICD101 = nullptr;
     QAction* MenuItem26 = nullptr;
+    QAction* PacsLis = nullptr;
     QAction* N52 = nullptr;
 
 private:

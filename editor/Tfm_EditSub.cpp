@@ -2,6 +2,8 @@
 // lists, the context menu and the style conversions of the page.
 #include "editor/Tfm_EditSub.h"
 
+#include "editor/KeyHistory.h"
+
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
@@ -15,6 +17,7 @@
 #include "platform/richtext/Ruler.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "references/TTFRM_inspeck.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -194,6 +197,7 @@ bool Tfm_EditSub::LoadRecord(const QString& recordNo, bool nursing) {
     }
     // Stored element values, times included, stay as they were written.
     MarkStartingState();
+    if (!nursing) savedKeyTexts_ = KeyHistory::ElementTexts(*SRichViewEdit1->document(), *m_doc);
     return true;
 }
 
@@ -305,6 +309,9 @@ bool Tfm_EditSub::SaveRecord(const QString& recordNo) {
         return false;
     }
     if (!m_doc->SaveRecord(*SRichViewEdit1, recordNo, true)) return false;
+    // The record stays saved when its history cannot be written; that failure is shown.
+    const QMap<QString, QString> keyTexts = KeyHistory::ElementTexts(*SRichViewEdit1->document(), *m_doc);
+    if (KeyHistory::Write(savedKeyTexts_, keyTexts, recordNo, name)) savedKeyTexts_ = keyTexts;
     logRecord(QStringLiteral("修改"), name);
     ClearShowPageNo(recordNo);
     SRichViewEdit1->setModified(false);
@@ -499,5 +506,8 @@ void Tfm_EditSub::buildMenu() {
     item(QStringLiteral("导出病历"), false, [this] { MenuItem56Click(); });
     item(QStringLiteral("历史记录"), false);
     item(QStringLiteral("插入检查报告"), false);
-    item(QStringLiteral("插入检验报告"), false);
+    item(QStringLiteral("插入检验报告"), false, [this] {
+        TTFRM_inspeck form(nullptr);
+        richtext::CommandDialogs::run(form);
+    });
 }

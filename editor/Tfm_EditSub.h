@@ -10,6 +10,7 @@
 #include "platform/print/PrintRequest.h"
 #include "platform/richtext/Editing.h"
 
+#include <QMap>
 #include <QPoint>
 #include <QPointer>
 #include <QString>
@@ -197,6 +198,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // The elements' texts as opened or last saved, for their change history.
+    QMap<QString, QString> savedKeyTexts_;
+
     // printing (Tfm_EditSubPrint.cpp)
     void setUpPrinting();
     // Refills the print copy from the body; its printer paints the body's decorations.

@@ -2,7 +2,6 @@
 
 #include "nurse/Tfm_main.h"
 
-#include <QTimer>
 
 namespace nurse {
 
@@ -26,10 +25,7 @@ Tfm_login::Tfm_login(QWidget* owner, Hooks hooks) : StationLogin(owner, options(
 
 bool Tfm_login::Run(TDMod&, bool closeAtOnce) {
     Tfm_login form(nullptr);
-    if (form.QuitRequested()) return false;
-    if (closeAtOnce) QTimer::singleShot(0, &form, &QDialog::reject);
-    form.exec();
-    return true;
+    return form.RunModal(closeAtOnce);
 }
 
 void Tfm_login::execMainWindow() {

@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTimer>
 
 namespace records {
 
@@ -37,10 +36,7 @@ Tfm_login::Tfm_login(QWidget* owner, Hooks hooks) : StationLogin(owner, options(
 
 bool Tfm_login::Run(TDMod&, bool closeAtOnce) {
     Tfm_login form(nullptr);
-    if (form.QuitRequested()) return false;
-    if (closeAtOnce) QTimer::singleShot(0, &form, &QDialog::reject);
-    form.exec();
-    return true;
+    return form.RunModal(closeAtOnce);
 }
 
 void Tfm_login::CheckFirstRun(QWidget* owner) {

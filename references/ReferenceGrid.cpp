@@ -39,6 +39,10 @@ QString ReferenceGrid::contains(const QString& typed) {
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
+QString ReferenceGrid::containsCondition(const QString& column) {
+    return QStringLiteral("lower(%1) like ? escape '\\'").arg(column);
+}
+
 void ReferenceGrid::load(const QString& sql, const QVariantList& values) {
     setRowCount(0);
     nothingFound_->hide();

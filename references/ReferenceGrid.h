@@ -24,6 +24,10 @@ public:
 
     // A LIKE pattern that finds the typed text anywhere.
     static QString contains(const QString& typed);
+    // The condition that `column` holds the typed text anywhere, letter case aside on either
+    // engine; bind containsValue(typed) to its marker.
+    static QString containsCondition(const QString& column);
+    static QString containsValue(const QString& typed) { return contains(typed).toLower(); }
 
     // Shown over the grid when a load found no row.
     static QString NothingFoundText() { return QStringLiteral("没有找到符合条件的记录"); }

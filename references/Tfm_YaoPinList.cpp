@@ -38,9 +38,11 @@ void Tfm_YaoPinList::TreeView1Change() {
 }
 
 void Tfm_YaoPinList::SearchDrugs() {
-    const QString name = ReferenceGrid::contains(suiEdit1->text());
-    DBGrid1->load(QStringLiteral("select name_cn, content from EMR_YAOPINLIST where (name_cn like ? escape '\\'"
-                                 " or name_cnpy like ? escape '\\' or name_cnpyall like ? escape '\\')"
-                                 " and content like ? escape '\\' order by name_cn"),
-                  {name, name, name, ReferenceGrid::contains(suiEdit2->text())});
+    const QString name = ReferenceGrid::containsValue(suiEdit1->text());
+    DBGrid1->load(QStringLiteral("select name_cn, content from EMR_YAOPINLIST where (%1 or %2 or %3) and %4 order by name_cn")
+                      .arg(ReferenceGrid::containsCondition(QStringLiteral("name_cn")),
+                           ReferenceGrid::containsCondition(QStringLiteral("name_cnpy")),
+                           ReferenceGrid::containsCondition(QStringLiteral("name_cnpyall")),
+                           ReferenceGrid::containsCondition(QStringLiteral("content"))),
+                  {name, name, name, ReferenceGrid::containsValue(suiEdit2->text())});
 }

@@ -62,7 +62,7 @@ void Tfm_zlgf::TreeView1Change() {
 }
 
 void Tfm_zlgf::SearchPlans() {
-    DBGrid1->load(QStringLiteral("select JiBingMingCheng, Content from Emr_ZhenLiaoFangAn"
-                                 " where JiBingMingCheng like ? escape '\\' order by id"),
-                  {ReferenceGrid::contains(suiEdit1->text())});
+    DBGrid1->load(QStringLiteral("select JiBingMingCheng, Content from Emr_ZhenLiaoFangAn where %1 order by id")
+                      .arg(ReferenceGrid::containsCondition(QStringLiteral("JiBingMingCheng"))),
+                  {ReferenceGrid::containsValue(suiEdit1->text())});
 }

@@ -56,8 +56,11 @@ bool SchemaBuilder::create(const BuildOptions& options) {
 
 bool SchemaBuilder::build(const BuildOptions& options) {
     const db::Engine engine = c_.engine();
-    for (const Table& t : catalog_.tables())
+    for (const Table& t : catalog_.tables()) {
         if (!exec(SchemaDdl::createTable(t, engine))) return false;
+        for (const QString& index : SchemaDdl::createIndexes(t))
+            if (!exec(index)) return false;
+    }
     for (const View& v : catalog_.views(engine))
         if (!exec(SchemaDdl::createView(v))) return false;
     for (const QString& function : SchemaFunctions::texts(engine))

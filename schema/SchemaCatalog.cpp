@@ -92,6 +92,11 @@ bool finishTable(Table* t, QString* error) {
         t->columns.append(rowId);
         t->primaryKey = rowId.name;
     }
+    for (const QString& index : t->indexes)
+        if (!t->column(index)) {
+            *error = QStringLiteral("table %1: index %2 is no column").arg(t->name, index);
+            return false;
+        }
     if (!t->column(t->primaryKey)) {
         *error = QStringLiteral("table %1: key %2 is no column").arg(t->name, t->primaryKey);
         return false;
@@ -128,6 +133,10 @@ bool SchemaCatalog::parseTables(const QString& text, QList<Table>* out, QString*
         if (w.size() == 3 && w[0].compare(QLatin1String("PRIMARY"), Qt::CaseInsensitive) == 0 &&
             w[1].compare(QLatin1String("KEY"), Qt::CaseInsensitive) == 0) {
             cur->primaryKey = w[2];
+            continue;
+        }
+        if (w.size() == 2 && w[0].compare(QLatin1String("INDEX"), Qt::CaseInsensitive) == 0) {
+            cur->indexes << w[1];
             continue;
         }
         Column c;

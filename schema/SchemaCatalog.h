@@ -26,6 +26,7 @@ struct Table {
     QString name;
     QList<Column> columns;
     QString primaryKey;      // always set after loading: declared, the counter, or row_id
+    QStringList indexes;     // columns with an index of their own ("INDEX col")
     const Column* column(const QString& name) const;   // case-insensitive
 };
 

@@ -35,6 +35,14 @@ QString SchemaDdl::createTable(const Table& t, db::Engine engine) {
     return QStringLiteral("create table %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
 }
 
+QStringList SchemaDdl::createIndexes(const Table& t) {
+    QStringList statements;
+    for (const QString& column : t.indexes)
+        statements << QStringLiteral("create index %1_%2 on %1 (%3)")
+                          .arg(t.name, column, db::SqlIdentifier::quoted(column));
+    return statements;
+}
+
 QString SchemaDdl::createView(const View& v) {
     return QStringLiteral("create view %1 as\n%2").arg(v.name, v.sql);
 }

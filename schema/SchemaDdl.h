@@ -10,6 +10,7 @@ class SchemaDdl {
 public:
     static QString columnType(const Column& c, db::Engine engine);
     static QString createTable(const Table& t, db::Engine engine);
+    static QStringList createIndexes(const Table& t);
     static QString createView(const View& v);
 };
 

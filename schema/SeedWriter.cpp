@@ -6,6 +6,7 @@
 #include "platform/os/ProgramInfo.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QRegularExpression>
 
 namespace schema {
@@ -19,6 +20,11 @@ QVariant functionValue(const QString& cell, QString* why) {
     if (name == QLatin1String("hash")) return os::hashPassword(arg);
     if (name == QLatin1String("now")) return QDateTime::currentDateTime();
     if (name == QLatin1String("version")) return os::programVersion();
+    if (name == QLatin1String("file")) {
+        // The bytes of a file of the schema's own resources (pictures of seeded rows).
+        QFile file(QStringLiteral(":/schema/") + arg);
+        if (!arg.contains(QLatin1String("..")) && file.open(QIODevice::ReadOnly)) return file.readAll();
+    }
     if (name == QLatin1String("days")) {
         const QStringList parts = arg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         bool ok = false;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -105,6 +106,13 @@ StationLogin::StationLogin(QWidget* owner, Options options, Hooks hooks)
 
 StationLogin::~StationLogin() = default;
 
+bool StationLogin::RunModal(bool closeAtOnce) {
+    if (quit_) return false;
+    if (closeAtOnce) QTimer::singleShot(0, this, &QDialog::reject);
+    exec();
+    return true;
+}
+
 void StationLogin::singleMachineStart() {
     if (!DMod || DMod->ConKind != 2 || !DMod->db) return;
     // Templates of that name without a remark go at every start; a null remark is not empty.
@@ -173,8 +181,13 @@ bool StationLogin::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            // Enter moves on to the next field, as Tab does.
-            TDMod::EnterToTab(this, QChar(13));
+            if (options_.enterLogsIn) {
+                if (cardBox) co_gzkhExit();
+                Button2->click();
+            } else {
+                // Enter moves on to the next field, as Tab does.
+                TDMod::EnterToTab(this, QChar(13));
+            }
             return true;
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
-// The login form of the nurse and records office workstations, the frame of the whole run.
+// The login form of the nurse, records office and administration workstations, the frame of
+// the whole run.
 // In single-machine mode it brings the local file up to the program's version and deletes
 // the empty-remark "通用入院记录" templates before the form is made. A user picks a work card
 // and types the password; an enabled user with the workstation's flag and the right
@@ -24,6 +25,8 @@ public:
         QString refusal;     // a user without the workstation's flag
         bool startUpdater = false;            // in networked mode, when the form is made
         bool emptyPasswordAfterSession = false;
+        // Enter in a field runs the login (the default button); otherwise it moves on.
+        bool enterLogsIn = false;
     };
     // What the tests replace: the upgrade window, the updater start and the main window.
     struct Hooks {
@@ -41,6 +44,9 @@ public:
 
     // The run must end (the upgrade failed): the form is not shown.
     bool QuitRequested() const { return quit_; }
+    // Shows the form modally unless the run must end; closeAtOnce: the start check, which
+    // closes the form as soon as it is up. False when it was not shown.
+    bool RunModal(bool closeAtOnce);
 
     void FormCreate();
     void FormShow();

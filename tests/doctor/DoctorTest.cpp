@@ -9,6 +9,7 @@
 #include "platform/os/ProgramInfo.h"
 #include "tests/fixtures/SchemaFixture.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/fixtures/Typing.h"
 
 #include <QApplication>
 #include <QFile>
@@ -85,6 +86,8 @@ QStringList DoctorTest::boxTexts() const {
     for (const ui::BoxRequest& b : boxes->shown()) texts << b.text;
     return texts;
 }
+
+void DoctorTest::type(QWidget* widget, const QString& text) { fixtures::typeText(widget, text); }
 
 std::string engineName(const ::testing::TestParamInfo<db::Engine>& info) {
     return info.param == db::Engine::Postgres ? "Postgres" : "Sqlite";

@@ -35,6 +35,8 @@ protected:
     QDateTime dateTime(const QString& sql, const QVariantList& values = {});
     // Texts of the boxes shown so far.
     QStringList boxTexts() const;
+    // Types into a widget as a desk would: Latin text by keys, Chinese through the input method.
+    static void type(QWidget* widget, const QString& text);
 
     std::unique_ptr<TDMod> dmod;
     std::unique_ptr<ui::MessageBoxHook> boxes;

@@ -11,6 +11,7 @@
 #include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
 #include "references/ReferenceGrid.h"
+#include "references/TBG_Fmain.h"
 #include "references/Tfm_ICD10.h"
 #include "references/Tfm_YaoPinList.h"
 #include "references/Tfm_zlgf.h"
@@ -677,6 +678,20 @@ TEST_P(MainWindowTest, KnowledgeMenuAndTypicalCaseButtonOpenTheirWindowsModally)
         EXPECT_EQ(answer.handled(), 1) << form;
     }
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_P(MainWindowTest, ReportButtonOpensTheViewerForTheCurrentStay) {
+    open();
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    QStringList numbers;
+    doctortest::ModalAnswer answer("TBG_Fmain", [&](QWidget* w) {
+        auto* form = static_cast<TBG_Fmain*>(w);
+        numbers << form->ed_jyblh->text() << form->ed_jcblh->text();
+        form->reject();
+    });
+    window->btn_ckbg->trigger();
+    EXPECT_EQ(answer.handled(), 1);
+    EXPECT_EQ(numbers, QStringList({QStringLiteral("2024000101"), QStringLiteral("2024000101")}));
 }
 
 TEST_P(MainWindowTest, OrdersButtonOpensTheSheetOfTheCurrentStay) {

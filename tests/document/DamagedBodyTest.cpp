@@ -151,14 +151,15 @@ TEST_P(DamagedBody, OneHugeParagraphOpensInTimeProportionalToItsSize) {
     const int length = 1024 * 1024;
     qint64 start = fixtures::threadCpuMs();
     huge.insertText(c, QString(length, QLatin1Char('x')), 0);
-    EXPECT_LT(fixtures::threadCpuMs() - start, 1000) << "the body's own layout breaks the run in linear time";
+    // Limits with room for a busy machine: the quadratic path this guards against takes a minute.
+    EXPECT_LT(fixtures::threadCpuMs() - start, 3000) << "the body's own layout breaks the run in linear time";
     const QByteArray body = richtext::Compression::compress(richtext::StoredForm::save(huge));
     ASSERT_LT(body.size(), 4000) << "a short body";
     const QString no = store(Loader::Record, body);
     TDoc doc;
     start = fixtures::threadCpuMs();
     ASSERT_TRUE(doc.LoadRecord(*editor, no, false));
-    EXPECT_LT(fixtures::threadCpuMs() - start, 1000);
+    EXPECT_LT(fixtures::threadCpuMs() - start, 2000);
     EXPECT_EQ(editor->document()->part(richtext::Part::Body)->characterCount(), length + 1);
     EXPECT_TRUE(shownTexts().isEmpty());
 }

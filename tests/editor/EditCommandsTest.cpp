@@ -15,6 +15,8 @@
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/TableEditing.h"
 #include "references/ReferenceGrid.h"
+#include "references/TBG_Fmain.h"
+#include "references/TTFRM_inspeck.h"
 #include "references/Tfm_ICD10.h"
 #include "references/Tfm_YaoPinList.h"
 #include "references/Tfm_zlgf.h"
@@ -32,6 +34,7 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTreeWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
@@ -196,7 +199,7 @@ TEST_F(EditCommands, TheMenusCarryTheItemsOfTheRecordWindow) {
         {commands->editMenu(),
          {"edit.undo", "edit.redo", "edit.cut", "edit.copy", "edit.paste", "edit.pasteSpecial", "edit.find",
           "edit.findNext", "edit.replace", "图片编辑"}},
-        {commands->aidsMenu(), {"药品资料库查询", "ICD-10国际编码", "常见疾病诊疗规范"}},
+        {commands->aidsMenu(), {"药品资料库查询", "ICD-10国际编码", "常见疾病诊疗规范", "PACS/LIS报告"}},
     };
     for (const auto& [menu, keys] : menus)
         for (const QString& key : keys) EXPECT_TRUE(find(menu, key)) << menu->title().toStdString() << ": " << key.toStdString();
@@ -822,6 +825,37 @@ TEST_F(WritingAids, ADoubleClickPicksAndCancellingInsertsNothing) {
     };
     ASSERT_TRUE(click(commands->aidsMenu(), "ICD-10国际编码"));
     EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(WritingAids, TheHiddenLabReportItemOpensTheHealthCheckPicker) {
+    putRow("EMR_TJXM", {{"TJXMBH", "T1"}, {"XMMC", "血常规"}, {"XMJG", "未见异常"}});
+    QString items;
+    onDialog = [&](QDialog& d) {
+        auto& form = static_cast<TTFRM_inspeck&>(d);
+        items = form.tv1->topLevelItem(0)->text(0);
+        return int(QDialog::Rejected);
+    };
+    QAction* item = find(page->AdvPopupMenu1, "插入检验报告");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(item->isVisible());
+    const QByteArray before = snapshot();
+    item->trigger();
+    EXPECT_EQ(shownDialogs, QStringList({"TTFRM_inspeck"}));
+    EXPECT_EQ(items, "血常规");
+    EXPECT_EQ(snapshot(), before);  // it inserts nothing
+}
+
+TEST_F(WritingAids, PacsLisReportsOpenForTheCurrentStay) {
+    mod->ZhuYuanNo = QStringLiteral("ZY0042");
+    QStringList numbers;
+    onDialog = [&](QDialog& d) {
+        auto& form = static_cast<TBG_Fmain&>(d);
+        numbers << form.ed_jyblh->text() << form.ed_jcblh->text();
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(click(commands->aidsMenu(), "PACS/LIS报告"));
+    EXPECT_EQ(shownDialogs, QStringList({"TBG_Fmain"}));
+    EXPECT_EQ(numbers, QStringList({"ZY0042", "ZY0042"}));
 }
 
 TEST_F(WritingAids, InsertWithoutARowAsksForOne) {

@@ -7,6 +7,8 @@
 #include "shell/TEmrRz.h"
 #include "editor/ShowSelTab.h"
 #include "editor/Tfm_EditSub.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/DbValue.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Ruler.h"
@@ -539,6 +541,80 @@ TEST_P(RecordPage, SavingAnOpenedRecordUpdatesThatRowOnly) {
     Tfm_EditSub* reopened = newPage(0, QStringLiteral("0101"), no);
     ASSERT_TRUE(reopened->LoadRecord(no, false));
     EXPECT_EQ(describe(*reopened->SRichViewEdit1->document()), describe(*page->SRichViewEdit1->document()));
+}
+
+// Each save of an opened record notes the elements whose text changed since it was opened
+// (or last saved): old and new text, who and when; an element taken out is noted as deleted.
+TEST_P(RecordPage, SavingAnOpenedRecordNotesItsChangedElements) {
+    mod->PeopleName = QStringLiteral("张三");
+    Tfm_EditSub* first = templatePage();
+    answerName(QStringLiteral("入院记录1"));
+    QString no, name;
+    first->SaveNewRecord(gsbh, QStringLiteral("入院记录"), no, name);
+    ASSERT_FALSE(no.isEmpty());
+    // A new record has no earlier texts.
+    EXPECT_EQ(count("EMR_KeyHistory"), 0);
+
+    Tfm_EditSub* page = newPage(0, QStringLiteral("0101"), no);
+    ASSERT_TRUE(page->LoadRecord(no, false));
+    page->show();
+    const QString oldName = textOf(page, "K-NAME");
+    EXPECT_TRUE(page->SaveRecord(no));
+    EXPECT_EQ(count("EMR_KeyHistory"), 0);
+
+    ASSERT_TRUE(page->SRichViewEdit1->document()->setItemText(itemOf(page, "K-NAME"), QStringLiteral("李四")));
+    // Not saved yet: nothing noted.
+    EXPECT_EQ(count("EMR_KeyHistory"), 0);
+    ASSERT_TRUE(page->SaveRecord(no));
+    ASSERT_EQ(count("EMR_KeyHistory"), 1);
+    const QString select = QStringLiteral("select %1 from EMR_KeyHistory where recordid = (select max(recordid) from EMR_KeyHistory)");
+    EXPECT_EQ(value(select.arg("oldkey")).toString(), oldName);
+    EXPECT_EQ(value(select.arg("newkey")).toString(), QStringLiteral("李四"));
+    EXPECT_EQ(value(select.arg("blid")).toString(), no);
+    EXPECT_EQ(value(select.arg("blname")).toString(), QStringLiteral("入院记录1"));
+    EXPECT_EQ(value(select.arg("zhuyuanno")).toString(), QStringLiteral("ZY001"));
+    EXPECT_EQ(value(select.arg("ruyuancount")).toInt(), 1);
+    EXPECT_EQ(value(select.arg("xm")).toString(), QStringLiteral("张三"));
+    EXPECT_EQ(value(select.arg("xgr")).toString(), QStringLiteral("张明"));
+    EXPECT_LE(qAbs(db::DbValue::toDateTime(value(select.arg("xgrq"))).secsTo(QDateTime::currentDateTime())), 120);
+
+    // The element taken out of the body.
+    const QString oldTime = textOf(page, "K-TIME");
+    const richtext::Item time = itemOf(page, "K-TIME");
+    QTextCursor c(page->SRichViewEdit1->document()->part(richtext::Part::Body));
+    c.setPosition(time.start);
+    c.setPosition(time.end(), QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    ASSERT_TRUE(page->SaveRecord(no));
+    ASSERT_EQ(count("EMR_KeyHistory"), 2);
+    EXPECT_EQ(value(select.arg("oldkey")).toString(), oldTime);
+    EXPECT_EQ(value(select.arg("newkey")).toString(), QStringLiteral("关键字已被删除"));
+}
+
+TEST_P(RecordPage, AHistoryThatCannotBeWrittenIsShownAndTheRecordStaysSaved) {
+    Tfm_EditSub* first = templatePage();
+    answerName(QStringLiteral("入院记录1"));
+    QString no, name;
+    first->SaveNewRecord(gsbh, QStringLiteral("入院记录"), no, name);
+    ASSERT_FALSE(no.isEmpty());
+    Tfm_EditSub* page = newPage(0, QStringLiteral("0101"), no);
+    ASSERT_TRUE(page->LoadRecord(no, false));
+    page->show();
+    const QByteArray before = value("select BLNR from EMR_BGBLB where BH = ?", {no.toInt()}).toByteArray();
+    {
+        db::Query q(&mod->db->MainConnection);
+        q.setSql(QStringLiteral("drop table EMR_KeyHistory"));
+        ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
+    }
+    ASSERT_TRUE(page->SRichViewEdit1->document()->setItemText(itemOf(page, "K-NAME"), QStringLiteral("李四")));
+    boxes->clear();
+    EXPECT_TRUE(page->SaveRecord(no));
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("保存成功！"))) << qPrintable(shownTexts().join('|'));
+    bool shownError = false;
+    for (const ui::BoxRequest& b : boxes->shown()) shownError = shownError || b.caption == QStringLiteral("数据库错误");
+    EXPECT_TRUE(shownError) << qPrintable(shownTexts().join('|'));
+    EXPECT_NE(value("select BLNR from EMR_BGBLB where BH = ?", {no.toInt()}).toByteArray(), before);
+    EXPECT_FALSE(mod->db->MainConnection.inTransaction());
 }
 
 TEST_P(RecordPage, BasicInformationRecordWithAPictureInACellIsNotSaved) {

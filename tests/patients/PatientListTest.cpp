@@ -4,6 +4,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "patients/DateBox.h"
 #include "patients/PatientCardModel.h"
+#include "tests/fixtures/Typing.h"
 
 #include <QCoreApplication>
 #include <QInputMethodEvent>
@@ -53,21 +54,7 @@ void PatientListTest::type(QLineEdit* edit, const QString& text) {
     edit->setFocus();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Delete);
-    // Latin text by keys; Chinese is committed by the input method, as on a real desk.
-    for (qsizetype i = 0; i < text.size();) {
-        const bool latin = text[i].unicode() < 0x80;
-        qsizetype j = i;
-        while (j < text.size() && (text[j].unicode() < 0x80) == latin) ++j;
-        const QString run = text.mid(i, j - i);
-        if (latin) {
-            QTest::keyClicks(edit, run);
-        } else {
-            QInputMethodEvent commit;
-            commit.setCommitString(run);
-            QCoreApplication::sendEvent(edit, &commit);
-        }
-        i = j;
-    }
+    fixtures::typeText(edit, text);
 }
 
 bool PatientListTest::choose(QComboBox* box, const QString& text) {

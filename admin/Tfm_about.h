@@ -1,0 +1,20 @@
+#pragma once
+// The about box "关于系统": the workstation's version text and "确定".
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace admin {
+
+class Tfm_about : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfm_about(QWidget* owner = nullptr);
+
+    QLabel* lblver;
+    QPushButton* btnOk;
+};
+
+}  // namespace admin

@@ -1,0 +1,115 @@
+// The main window's command dispatcher: a tile's code opens its maintenance dialog, after
+// the code's right and condition.
+
+#include "admin/Tfm_BqSet.h"
+#include "admin/Tfm_CwSet.h"
+#include "admin/Tfm_KsSet.h"
+#include "admin/Tfrm_AdmindeskMain.h"
+#include "core/Backup.h"
+#include "core/TDMod.h"
+#include "core/Tfm_Backup.h"
+#include "design/Tfm_Input.h"
+#include <QLineEdit>
+#include "shell/Mypower.h"
+
+#include <QLabel>
+
+namespace admin {
+
+namespace {
+
+const QString kNotice = QStringLiteral("提示：");
+
+// The right that guards a code, empty for none.
+QString rightOf(const QString& code) {
+    if (code == QLatin1String("0101")) return QStringLiteral("科室管理权限");
+    // Users may be given rights and group "10" there, so it needs the rights maintainer's right too.
+    if (code == QLatin1String("0104") || code == QLatin1String("0201")) return QStringLiteral("权限维护权限");
+    if (code == QLatin1String("0301")) return QStringLiteral("模板管理权限");
+    if (code == QLatin1String("0401")) return QStringLiteral("知识库维护权限");
+    return {};
+}
+
+// The dialogs that later work brings, by code: their names for the notice.
+QString pendingFeature(const QString& code) {
+    static const QHash<QString, QString> pending{
+        {QStringLiteral("0104"), QStringLiteral("用户设置")},
+        {QStringLiteral("0105"), QStringLiteral("职位设置")},
+        {QStringLiteral("0106"), QStringLiteral("职称设置")},
+        {QStringLiteral("0107"), QStringLiteral("职业设置")},
+        {QStringLiteral("0201"), QStringLiteral("权限管理")},
+        {QStringLiteral("0301"), QStringLiteral("基本模板管理")},
+        {QStringLiteral("0302"), QStringLiteral("子模板设计")},
+        {QStringLiteral("0304"), QStringLiteral("简单元素编辑器")},
+        {QStringLiteral("0306"), QStringLiteral("业务活动记录编辑")},
+        {QStringLiteral("0307"), QStringLiteral("数据组管理")},
+        {QStringLiteral("0401"), QStringLiteral("药品库管理")},
+        {QStringLiteral("0402"), QStringLiteral("ICD_10编码")},
+        {QStringLiteral("0403"), QStringLiteral("常见疾病诊疗规范")},
+        {QStringLiteral("0502"), QStringLiteral("病历时限控制")},
+        {QStringLiteral("0604"), QStringLiteral("数据接口配置")},
+        {QStringLiteral("0605"), QStringLiteral("自动保存病历设置")},
+    };
+    return pending.value(code);
+}
+
+}  // namespace
+
+void Tfrm_AdmindeskMain::TileClick(int tile) {
+    for (TControl_SecondMean& t : tiles_) t.highlight->clear();
+    if (tile < 0 || tile >= tiles_.size()) return;
+    RunCommand(tiles_[tile].code);
+}
+
+void Tfrm_AdmindeskMain::notProvided(const QString& feature) {
+    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+}
+
+void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
+    static const QStringList known{
+        QStringLiteral("0101"), QStringLiteral("0102"), QStringLiteral("0103"), QStringLiteral("0104"),
+        QStringLiteral("0105"), QStringLiteral("0106"), QStringLiteral("0107"), QStringLiteral("0201"),
+        QStringLiteral("0301"), QStringLiteral("0302"), QStringLiteral("0304"), QStringLiteral("0306"),
+        QStringLiteral("0307"), QStringLiteral("0401"), QStringLiteral("0402"), QStringLiteral("0403"),
+        QStringLiteral("0502"), QStringLiteral("0601"), QStringLiteral("0602"), QStringLiteral("0603"),
+        QStringLiteral("0604"), QStringLiteral("0605"), QStringLiteral("0703")};
+    // Exact text: "101" is not "0101"; an unknown code does nothing.
+    if (!DMod || !known.contains(code)) return;
+    const QString right = rightOf(code);
+    if (!right.isEmpty() && !CheckPowerOrAuthorise(DMod->person.GZKH, right)) return;
+
+    const bool singleMachine = DMod->ConKind == 2;
+    if (code == QLatin1String("0601") || code == QLatin1String("0602") || code == QLatin1String("0603")) {
+        if (!singleMachine) {
+            return DMod->ErrorBox.ShowError(
+                kNotice, code == QLatin1String("0603")
+                             ? QStringLiteral("联网版暂未提供还原功能，建议使用sql server 自带的备份功能！")
+                             : QStringLiteral("联网版暂未提供备份功能，建议使用sql server 自带的备份功能！"));
+        }
+        // 0601 preselects "自动备份", the others "手动备份".
+        Tfm_Backup backup(nullptr, *DMod, code == QLatin1String("0601") ? 1 : 0);
+        execDialog(backup);
+        return;
+    }
+    if (code == QLatin1String("0604") && !DMod->HisInterface)
+        return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请先进行HIS接口配置！"));
+    if (code == QLatin1String("0703")) {
+        Tfm_Input input(this, QStringLiteral("医院名称"), 1, Tfm_Input::Options::Older());
+        if (execDialog(input) == QDialog::Accepted) DMod->SetHospitalName(input.Edit1->text());
+        return;
+    }
+    if (code == QLatin1String("0101")) {
+        Tfm_KsSet dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0102")) {
+        Tfm_BqSet dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0103")) {
+        Tfm_CwSet dialog(nullptr);
+        execDialog(dialog);
+    } else {
+        notProvided(pendingFeature(code));
+    }
+}
+
+}  // namespace admin

@@ -1,0 +1,212 @@
+#include "admin/Tfrm_AdmindeskMain.h"
+#include "core/Backup.h"
+#include "core/Tfm_Backup.h"
+#include "design/Tfm_Input.h"
+#include "shell/Tfm_checkpower.h"
+#include "tests/admin/AdminTest.h"
+#include "tests/fixtures/TestEnv.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QAbstractButton>
+#include <QTest>
+
+namespace {
+
+class AdminCommandsTest : public admintest::AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        if (HasFatalFailure()) return;
+        shipBitmaps();
+        if (HasFatalFailure()) return;
+        // A tile of a code without a command.
+        run({QStringLiteral("insert into Emr_SecondMenu (secondmenuid, firstmenuid, secondmenuname, visible)"
+                            " values ('0303', '03', '无命令', 1)")});
+        ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
+    }
+
+    std::unique_ptr<admin::Tfrm_AdmindeskMain> window() {
+        admin::Tfrm_AdmindeskMain::Hooks hooks;
+        hooks.execDialog = [this](QDialog& d) {
+            opened << QString::fromLatin1(d.metaObject()->className()) + "|" + d.windowTitle();
+            return answer ? answer(d) : int(QDialog::Rejected);
+        };
+        auto w = std::make_unique<admin::Tfrm_AdmindeskMain>(nullptr, hooks);
+        EXPECT_TRUE(w->BuildError().isEmpty());
+        return w;
+    }
+
+    // Clicks the tile of the code on the start page.
+    void click(admin::Tfrm_AdmindeskMain& w, const QString& code) {
+        for (const auto& tile : w.Tiles())
+            if (tile.code == code) return QTest::mouseClick(tile.click, Qt::LeftButton);
+        ADD_FAILURE() << "no tile " << qPrintable(code);
+    }
+
+    QStringList opened;
+    std::function<int(QDialog&)> answer;
+};
+
+TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
+    const auto notice = [](const char* feature) {
+        return QStringLiteral("“") + QString::fromUtf8(feature) + QStringLiteral("”在本版本中尚未提供。");
+    };
+    struct Case {
+        QString code;
+        QString dialog;   // class|caption, empty for none
+        QString box;      // text of the box, empty for none
+    } cases[] = {
+        {QStringLiteral("0101"), QStringLiteral("admin::Tfm_KsSet|科室设置"), {}},
+        {QStringLiteral("0102"), QStringLiteral("admin::Tfm_BqSet|病区设置"), {}},
+        {QStringLiteral("0103"), QStringLiteral("admin::Tfm_CwSet|床位号设置"), {}},
+        {QStringLiteral("0104"), {}, notice("用户设置")},
+        {QStringLiteral("0201"), {}, notice("权限管理")},
+        {QStringLiteral("0301"), {}, notice("基本模板管理")},
+        {QStringLiteral("0402"), {}, notice("ICD_10编码")},
+        {QStringLiteral("0605"), {}, notice("自动保存病历设置")},
+        {QStringLiteral("0601"), QStringLiteral("Tfm_Backup|备份与还原"), {}},
+        {QStringLiteral("0602"), QStringLiteral("Tfm_Backup|备份与还原"), {}},
+        {QStringLiteral("0603"), QStringLiteral("Tfm_Backup|备份与还原"), {}},
+        {QStringLiteral("0703"), QStringLiteral("Tfm_Input|医院名称"), {}},
+        {QStringLiteral("0604"), {}, QStringLiteral("请先进行HIS接口配置！")},
+        {QStringLiteral("0303"), {}, {}},
+    };
+    dmod->ConKind = 2;
+    auto w = window();
+    // The backup mode the dialog opens with.
+    QList<int> modes;
+    answer = [&](QDialog& d) {
+        if (auto* backup = qobject_cast<Tfm_Backup*>(&d)) modes << backup->rg1Items->checkedId();
+        return int(QDialog::Rejected);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(qPrintable(c.code));
+        opened.clear();
+        boxes->clear();
+        click(*w, c.code);
+        EXPECT_EQ(opened, c.dialog.isEmpty() ? QStringList{} : QStringList{c.dialog});
+        EXPECT_EQ(boxTexts(), c.box.isEmpty() ? QStringList{} : QStringList{c.box});
+    }
+    // 0601 自动备份, 0602 and 0603 手动备份.
+    EXPECT_EQ(modes, (QList<int>{1, 0, 0}));
+    // An exact code only.
+    boxes->clear();
+    w->RunCommand(QStringLiteral("101"));
+    EXPECT_TRUE(boxes->shown().isEmpty());
+    // With the interface switch on, 0604 passes its condition.
+    dmod->HisInterface = true;
+    click(*w, QStringLiteral("0604"));
+    EXPECT_EQ(boxTexts(), QStringList{notice("数据接口配置")});
+}
+
+TEST_P(AdminCommandsTest, NetworkedBackupAndRestoreOnlyTellWhy) {
+    dmod->ConKind = 1;
+    auto w = window();
+    const QString backup = QStringLiteral("联网版暂未提供备份功能，建议使用sql server 自带的备份功能！");
+    const QString restore = QStringLiteral("联网版暂未提供还原功能，建议使用sql server 自带的备份功能！");
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("0601"), backup}, {QStringLiteral("0602"), backup}, {QStringLiteral("0603"), restore}};
+    for (const auto& [code, text] : cases) {
+        boxes->clear();
+        click(*w, code);
+        ASSERT_EQ(boxes->shown().size(), 1);
+        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("提示："));
+        EXPECT_EQ(boxes->shown()[0].text, text);
+    }
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_P(AdminCommandsTest, GuardedCodesAskForTheRightOrAnotherAdministrator) {
+    // 9005 holds no right; 9006 holds 科室管理权限 only.
+    addAdministrator(QStringLiteral("9005"), QStringLiteral("新管理员"));
+    addAdministrator(QStringLiteral("9006"), QStringLiteral("科室管理员"));
+    run({QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('9006', '0401')")});
+    const QString noRight = QStringLiteral("你没有该权限！");
+    struct Case {
+        const char* name;
+        QString user, code;
+        QString authoriser;   // empty: the dialog is cancelled
+        bool passes;
+        int questions;
+    } cases[] = {
+        {"group 10 passes every guarded code", QStringLiteral("9001"), QStringLiteral("0101"), {}, true, 0},
+        {"group 10, users", QStringLiteral("9001"), QStringLiteral("0104"), {}, true, 0},
+        {"group 10, rights", QStringLiteral("9001"), QStringLiteral("0201"), {}, true, 0},
+        {"group 10, templates", QStringLiteral("9001"), QStringLiteral("0301"), {}, true, 0},
+        {"group 10, drugs", QStringLiteral("9001"), QStringLiteral("0401"), {}, true, 0},
+        {"own right", QStringLiteral("9006"), QStringLiteral("0101"), {}, true, 0},
+        {"without the right, cancelled", QStringLiteral("9005"), QStringLiteral("0101"), {}, false, 1},
+        {"authorised by one who holds it", QStringLiteral("9005"), QStringLiteral("0101"), QStringLiteral("9006"), true, 1},
+        {"authoriser lacks the rights right", QStringLiteral("9006"), QStringLiteral("0104"), QStringLiteral("9005"), false, 1},
+        {"users authorised by group 10", QStringLiteral("9006"), QStringLiteral("0104"), QStringLiteral("9001"), true, 1},
+        {"unguarded code needs nothing", QStringLiteral("9005"), QStringLiteral("0102"), {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(dmod->person.Load(c.user));
+        auto w = window();
+        boxes->clear();
+        opened.clear();
+        const QString authoriser = c.authoriser;
+        doctortest::ModalAnswer question("Tfm_checkpower", [authoriser](QWidget* d) {
+            auto* dialog = static_cast<Tfm_checkpower*>(d);
+            if (authoriser.isEmpty()) return dialog->reject();
+            dialog->AdvEdit1->setText(authoriser);
+            dialog->Edit1->setText(authoriser);
+            dialog->suiButton1Click();
+        });
+        click(*w, c.code);
+        EXPECT_EQ(question.handled(), c.questions);
+        const QStringList texts = boxTexts();
+        const bool reached =
+            !opened.isEmpty() || (!texts.isEmpty() && texts.last().endsWith(QStringLiteral("在本版本中尚未提供。")));
+        EXPECT_EQ(reached, c.passes) << qPrintable(texts.join('|'));
+        if (!c.passes && !c.authoriser.isEmpty()) {
+            EXPECT_EQ(texts, QStringList{noRight});
+        }
+        if (!c.passes && c.authoriser.isEmpty()) {
+            EXPECT_TRUE(texts.isEmpty());
+        }
+    }
+}
+
+TEST_P(AdminCommandsTest, TheHospitalNameIsShownAndStored) {
+    auto w = window();
+    QString shown;
+    struct Case {
+        const char* name;
+        QString typed;   // null: cancelled
+        QString stored;
+    } cases[] = {
+        {"unchanged and OK stores the same", QString(""), QStringLiteral("示范市人民医院")},
+        {"a new name", QStringLiteral("第二人民医院"), QStringLiteral("第二人民医院")},
+        {"cancel stores nothing", QString(), QStringLiteral("第二人民医院")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString before = value(QStringLiteral("select hospital from EMR_HOSPITALSET"));
+        answer = [&](QDialog& d) {
+            auto* input = static_cast<Tfm_Input*>(&d);
+            shown = input->Edit1->text();
+            if (c.typed.isNull()) {
+                input->suiButton2Click();
+                return d.result();
+            }
+            if (!c.typed.isEmpty()) input->Edit1->setText(c.typed);
+            input->suiButton1Click();
+            return d.result();
+        };
+        click(*w, QStringLiteral("0703"));
+        EXPECT_EQ(shown, before);
+        EXPECT_EQ(value(QStringLiteral("select hospital from EMR_HOSPITALSET")), c.stored);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_HOSPITALSET")), 1);
+    }
+}
+
+EMR_DOCTOR_ENGINES(AdminCommandsTest);
+
+}  // namespace

@@ -1,0 +1,198 @@
+#include "admin/Tfm_login.h"
+#include "admin/Tfrm_AdmindeskMain.h"
+#include "platform/ui/WindowMessage.h"
+#include "tests/admin/AdminTest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+class AdminLoginTest : public admintest::AdminTest {
+protected:
+    std::unique_ptr<admin::Tfm_login> form(bool realMainWindow = false) {
+        admin::Tfm_login::Hooks hooks;
+        hooks.upgrade = [this](StationLogin&, const QString& stored) {
+            upgrades << stored;
+            return true;
+        };
+        hooks.startProgram = [this](const QString& program) {
+            started << program;
+            return true;
+        };
+        if (!realMainWindow) hooks.showMainWindow = [this](StationLogin&) { ++mainWindows; };
+        auto f = std::make_unique<admin::Tfm_login>(nullptr, hooks);
+        f->show();
+        return f;
+    }
+
+    void type(admin::Tfm_login& f, const QString& card, const QString& password) {
+        f.co_gzkh->setEditText(QString());
+        QTest::keyClicks(f.co_gzkh->lineEdit(), card);
+        f.ed_gzkl->clear();
+        QTest::keyClicks(f.ed_gzkl, password);
+    }
+
+    void setVersion(const QString& version) {
+        run({QStringLiteral("delete from ver where product = 2")});
+        if (!version.isNull()) run({QStringLiteral("insert into ver (ver, product) values (?, 2)")}, {version});
+    }
+
+    QStringList upgrades, started;
+    int mainWindows = 0;
+};
+
+TEST_P(AdminLoginTest, TheAdministratorReachesTheMainWindowAndComesBackWithAnEmptyPassword) {
+    addAdministrator(QStringLiteral("9002"), QStringLiteral("停用者"), 0);
+    shipBitmaps();
+    auto f = form(true);
+    ASSERT_FALSE(f->QuitRequested());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历系统管理工作站"));
+    // Only enabled users with the SysManager flag are listed.
+    QStringList cards;
+    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
+    EXPECT_EQ(cards, QStringList{QStringLiteral("9001")});
+
+    QString title, userLine;
+    int yWhileShown = 0;
+    doctortest::ModalAnswer main("admin::Tfrm_AdmindeskMain", [&](QWidget* w) {
+        auto* window = static_cast<admin::Tfrm_AdmindeskMain*>(w);
+        title = window->windowTitle();
+        userLine = window->RzStatusPanel->text();
+        yWhileShown = f->y();
+        window->bu_tcxt->click();
+    });
+    type(*f, QStringLiteral("9001"), QStringLiteral("9001"));
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+    EXPECT_EQ(main.handled(), 1) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(title, QStringLiteral("系统管理工作站5.9.0"));
+    EXPECT_TRUE(userLine.startsWith(QStringLiteral("工作人员:管理员  工作科室:"))) << qPrintable(userLine);
+    EXPECT_EQ(yWhileShown, -5000);
+    EXPECT_NE(f->y(), -5000);
+    EXPECT_EQ(dmod->person.GZKH, QStringLiteral("9001"));
+    // The card stays, the password is gone.
+    EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("9001"));
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
+}
+
+TEST_P(AdminLoginTest, RefusalsInTheirOrder) {
+    addAdministrator(QStringLiteral("9002"), QStringLiteral("停用者"), 0);
+    addAdministrator(QStringLiteral("9003"), QStringLiteral("无状态"), QVariant(QMetaType::fromType<int>()));
+    addAdministrator(QStringLiteral("9004"), QStringLiteral("手输者"));
+    const QString refusal = QStringLiteral("您没有权限登录系统管理工作站！");
+    struct Case {
+        const char* name;
+        QString card, password, message;
+    } cases[] = {
+        {"doctor without the flag", QStringLiteral("1001"), QStringLiteral("1001"), refusal},
+        {"flag but disabled", QStringLiteral("9002"), QStringLiteral("9002"), refusal},
+        {"null state counts as disabled", QStringLiteral("9003"), QStringLiteral("9003"), refusal},
+        {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), refusal},
+        {"quote in the card", QStringLiteral("9001' or '1'='1"), QStringLiteral("x"), refusal},
+        {"wrong password", QStringLiteral("9001"), QStringLiteral("9002"), QStringLiteral("您输入的用户密码不正确！")},
+        {"typed card not in the list logs in", QStringLiteral("9004"), QStringLiteral("9004"), QString()},
+    };
+    auto f = form();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes->clear();
+        const int before = mainWindows;
+        type(*f, c.card, c.password);
+        QTest::mouseClick(f->Button2, Qt::LeftButton);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(mainWindows, before + 1);
+            EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+            continue;
+        }
+        EXPECT_EQ(mainWindows, before);
+        ASSERT_EQ(boxes->shown().size(), 1);
+        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
+        EXPECT_EQ(boxes->shown()[0].text, c.message);
+        EXPECT_EQ(f->ed_gzkl->text(), c.password);
+    }
+}
+
+TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndTheUpdaterOnlyNetworked) {
+    run({QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', '')"),
+         QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', '默认')")});
+    const QString templates = QStringLiteral("select count(*) from Emr_BlGSNew where GsMc = '通用入院记录'");
+
+    dmod->ConKind = 1;
+    setVersion(QStringLiteral("5.8.9"));
+    form();
+    EXPECT_TRUE(upgrades.isEmpty());
+    EXPECT_EQ(count(templates), 2);
+    EXPECT_EQ(started, QStringList{QStringLiteral("Update")});
+
+    dmod->ConKind = 2;
+    started.clear();
+    struct Case {
+        const char* name;
+        QString stored;   // null: no row of product 2
+        bool upgrade;
+    } cases[] = {
+        {"none", QString(), true},
+        {"older", QStringLiteral("5.8.9"), true},
+        {"same", QStringLiteral("5.9.0"), false},
+        {"newer by its numbers", QStringLiteral("5.10.0"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setVersion(c.stored);
+        upgrades.clear();
+        form();
+        EXPECT_EQ(upgrades, c.upgrade ? QStringList{c.stored.isNull() ? QString() : c.stored} : QStringList{});
+    }
+    EXPECT_EQ(count(templates), 1);
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_P(AdminLoginTest, EnterInAnyFieldLogsIn) {
+    auto f = form();
+    QApplication::setActiveWindow(f.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
+    f->co_gzkh->setFocus();
+    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("9001"));
+    // Enter in the card box: the name shows, the empty password is refused.
+    QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(f->edt_gzry->text(), QStringLiteral("管理员"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("您输入的用户密码不正确！")});
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("9001"));
+    QTest::keyClick(f->ed_gzkl, Qt::Key_Return);
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
+    // Typing another card empties the password.
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("x"));
+    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("9"));
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
+}
+
+TEST_P(AdminLoginTest, BackupAndRestoreMessagesConnectAgain) {
+    auto f = form();
+    struct Case {
+        int message;
+        QString text;
+    } cases[] = {
+        {admin::WM_EMR_BACKUPDONE, QStringLiteral("手动备份成功！")},
+        {admin::WM_EMR_RESTOREDONE, QStringLiteral("还原数据库成功！")},
+    };
+    for (const Case& c : cases) {
+        boxes->clear();
+        ui::WindowMessage::send(f.get(), c.message);
+        ASSERT_FALSE(boxes->shown().isEmpty());
+        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("提示：")) << qPrintable(boxTexts().join('|'));
+        EXPECT_EQ(boxes->shown()[0].text, c.text);
+        EXPECT_EQ(boxes->shown().size(), 1);
+        EXPECT_TRUE(dmod->db->MainConnection.isOpen());
+        EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_YHB where GZKH = '9001'")), 1);
+    }
+}
+
+EMR_DOCTOR_ENGINES(AdminLoginTest);
+
+}  // namespace

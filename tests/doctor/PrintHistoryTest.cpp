@@ -1,0 +1,105 @@
+#include "doctor/Tfm_PrintHistory.h"
+#include "patients/DateBox.h"
+#include "platform/ui/QueryGrid.h"
+#include "tests/doctor/DoctorTest.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+class PrintHistoryTest : public doctortest::DoctorTest {
+protected:
+    void SetUp() override {
+        DoctorTest::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        run({QStringLiteral("delete from EMR_PrintHistory")});
+        const QDate d(2024, 3, 15);
+        add("1", "张明", "入院记录", QDateTime(d.addDays(-1), QTime(10, 0)));
+        add("2", "李红", "病程记录", QDateTime(d, QTime(0, 0)));
+        add("3", "王张明", "出院记录", QDateTime(d, QTime(23, 59, 30)));
+        add("4", "赵一", "手术记录", QDateTime(d.addDays(1), QTime(0, 0)));
+    }
+    void add(const char* id, const char* who, const char* name, const QDateTime& at) {
+        run({QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount)"
+                            " values (?, ?, ?, ?, '1')")},
+            {QString::fromUtf8(id), QString::fromUtf8(who), QString::fromUtf8(name), at});
+    }
+    static QToolButton* button(DateBox* box, const QString& text) {
+        for (QToolButton* b : box->findChildren<QToolButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    }
+};
+
+TEST_P(PrintHistoryTest, FiltersByNameAnywhereAndByWholeDays) {
+    Tfm_PrintHistory form(nullptr);
+    form.show();
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("打印记录查询"));
+    EXPECT_EQ(form.dbgrdh->rowCount(), 0);
+    EXPECT_EQ(form.dbgrdh->titles(), (QStringList{QStringLiteral("序号"), QStringLiteral("医生姓名"),
+                                                 QStringLiteral("病历名称"), QStringLiteral("打印时间"),
+                                                 QStringLiteral("打印次数")}));
+    struct Case {
+        const char* name;
+        const char* from;
+        const char* to;
+        QStringList ids;
+    } cases[] = {
+        {"", "", "", {"1", "2", "3", "4"}},
+        {"张明", "", "", {"1", "3"}},
+        {" 明 ", "", "", {"1", "3"}},
+        {"%", "", "", {}},
+        {"", "2024-03-15", "2024-03-15", {"2", "3"}},
+        {"", "", "2024-03-15", {"1", "2", "3"}},
+        {"", "2024-03-16", "", {"4"}},
+        {"张明", "2024-3-15", "", {"3"}},
+    };
+    for (const Case& c : cases) {
+        QTest::mouseClick(button(form.RzDateTimeEdit1, QStringLiteral("清除")), Qt::LeftButton);
+        QTest::mouseClick(button(form.RzDateTimeEdit2, QStringLiteral("清除")), Qt::LeftButton);
+        form.edtname->clear();
+        type(form.edtname, QString::fromUtf8(c.name));
+        type(form.RzDateTimeEdit1->edit(), QString::fromUtf8(c.from));
+        type(form.RzDateTimeEdit2->edit(), QString::fromUtf8(c.to));
+        QTest::mouseClick(form.btnquery, Qt::LeftButton);
+        QStringList ids = form.dbgrdh->column(QStringLiteral("序号"));
+        ids.sort();
+        EXPECT_EQ(ids, c.ids) << c.name << " " << c.from << " " << c.to;
+    }
+    EXPECT_TRUE(boxes->shown().isEmpty());
+    // The row as shown, and the widths.
+    form.edtname->setText(QStringLiteral("李红"));
+    form.RzDateTimeEdit1->clear();
+    form.RzDateTimeEdit2->clear();
+    QTest::mouseClick(form.btnquery, Qt::LeftButton);
+    ASSERT_EQ(form.dbgrdh->rowCount(), 1);
+    EXPECT_EQ(form.dbgrdh->text(0, QStringLiteral("病历名称")), QStringLiteral("病程记录"));
+    EXPECT_EQ(form.dbgrdh->text(0, QStringLiteral("打印时间")), QStringLiteral("2024-03-15 00:00:00"));
+    EXPECT_EQ(form.dbgrdh->table()->columnWidth(2), 150);
+}
+
+TEST_P(PrintHistoryTest, TodayFillsTheDateAndABadDateIsRefused) {
+    Tfm_PrintHistory form(nullptr);
+    form.show();
+    QTest::mouseClick(button(form.RzDateTimeEdit2, QStringLiteral("今天")), Qt::LeftButton);
+    EXPECT_EQ(form.RzDateTimeEdit2->text(), QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd")));
+    add("5", "今天的", "记录", QDateTime(QDate::currentDate(), QTime(23, 59)));
+    type(form.RzDateTimeEdit1->edit(), QStringLiteral("2024-03-16"));
+    QTest::mouseClick(form.btnquery, Qt::LeftButton);
+    QStringList ids = form.dbgrdh->column(QStringLiteral("序号"));
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{QStringLiteral("4"), QStringLiteral("5")}));
+
+    form.RzDateTimeEdit1->setText(QStringLiteral("三月"));
+    QTest::mouseClick(form.btnquery, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期，如 2024-01-31")});
+    EXPECT_EQ(form.dbgrdh->rowCount(), 2);
+}
+
+EMR_DOCTOR_ENGINES(PrintHistoryTest);
+
+}  // namespace
