@@ -10,21 +10,22 @@ namespace admin {
 
 namespace {
 
-WorkstationLogin::Options adminOptions() {
-    WorkstationLogin::Options o;
+StationLogin::Options adminOptions() {
+    StationLogin::Options o;
     o.caption = QStringLiteral("Pavrel电子病历系统管理工作站");
-    o.heading = QStringLiteral("Pavrel电子病历 · 系统管理工作站");
-    o.flagColumn = QStringLiteral("SysManager");
+    o.panelTitle = QStringLiteral("Pavrel电子病历 · 系统管理工作站");
     o.refusal = QStringLiteral("您没有权限登录系统管理工作站！");
+    o.startUpdater = true;
     o.enterLogsIn = true;
-    o.clearPasswordAfterSession = true;
+    o.emptyPasswordAfterSession = true;
     return o;
 }
 
 }  // namespace
 
-Tfm_login::Tfm_login(QWidget* owner, Hooks hooks) : WorkstationLogin(owner, adminOptions(), std::move(hooks)) {
-    start();
+Tfm_login::Tfm_login(QWidget* owner, Hooks hooks) : StationLogin(owner, adminOptions(), std::move(hooks)) {
+    singleMachineStart();
+    if (!quit_) FormCreate();
 }
 
 Tfm_login::~Tfm_login() = default;
@@ -33,8 +34,6 @@ bool Tfm_login::Run(TDMod&, bool closeAtOnce) {
     Tfm_login form(nullptr);
     return form.RunModal(closeAtOnce);
 }
-
-bool Tfm_login::IsAdministrator(const QString& card) { return IsWorkstationUser(card, QStringLiteral("SysManager")); }
 
 bool Tfm_login::event(QEvent* e) {
     if (e->type() == ui::WindowMessage::eventType()) {
@@ -55,10 +54,10 @@ bool Tfm_login::event(QEvent* e) {
             return true;
         }
     }
-    return WorkstationLogin::event(e);
+    return StationLogin::event(e);
 }
 
-void Tfm_login::openMainWindow() {
+void Tfm_login::execMainWindow() {
     Tfrm_AdmindeskMain window(nullptr);
     if (!window.BuildError().isEmpty()) {
         if (DMod) DMod->ErrorBox.ShowError(QStringLiteral("错误："), window.BuildError());

@@ -3,7 +3,7 @@
 // the SysManager flag; Enter in any field logs in; the password is emptied when the main
 // window closes. It also answers the two messages of a finished backup and restore.
 
-#include "shell/WorkstationLogin.h"
+#include "shell/StationLogin.h"
 
 #include <QString>
 #include <functional>
@@ -17,10 +17,10 @@ namespace admin {
 inline constexpr int WM_EMR_BACKUPDONE = 1500;
 inline constexpr int WM_EMR_RESTOREDONE = 1800;
 
-class Tfm_login : public WorkstationLogin {
+class Tfm_login : public StationLogin {
     Q_OBJECT
 public:
-    using Hooks = WorkstationLogin::Hooks;
+    using Hooks = StationLogin::Hooks;
 
     explicit Tfm_login(QWidget* owner = nullptr, Hooks hooks = {});
     ~Tfm_login() override;
@@ -29,12 +29,9 @@ public:
     // closeAtOnce: the start check, which closes the form as soon as it is up.
     static bool Run(TDMod& dmod, bool closeAtOnce = false);
 
-    // An enabled user with the SysManager flag.
-    static bool IsAdministrator(const QString& card);
-
 protected:
     bool event(QEvent* e) override;
-    void openMainWindow() override;
+    void execMainWindow() override;
 };
 
 }  // namespace admin

@@ -1,4 +1,4 @@
-// emr-barcode [--program caredesk] CODE: makes the patient of that barcode current in this
+// emr-barcode [--program caredesk|archivedesk] CODE: makes the patient of that barcode current in this
 // user's running workstation (the doctor workstation emr unless another is named). Exit
 // code 0 when the workstation handled it, 1 when none answered, 2 for a wrong call.
 
@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
         program = arguments.at(1);
         arguments = arguments.mid(2);
     }
-    const bool knownProgram = program == QStringLiteral("emr") || program == QStringLiteral("caredesk");
+    const bool knownProgram = program == QStringLiteral("emr") || program == QStringLiteral("caredesk") ||
+                              program == QStringLiteral("archivedesk");
     if (arguments.size() != 1 || !knownProgram) {
-        std::fprintf(stderr, "usage: emr-barcode [--program emr|caredesk] CODE\n");
+        std::fprintf(stderr, "usage: emr-barcode [--program emr|caredesk|archivedesk] CODE\n");
         return 2;
     }
     if (!BarcodeRequest::Send(arguments.at(0), program)) {

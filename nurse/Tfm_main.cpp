@@ -5,12 +5,13 @@
 #include "core/TreeIcons.h"
 #include "nurse/ChartPageStandIn.h"
 #include "nurse/NursingRecordPage.h"
-#include "patients/PatientPictures.h"
+#include "patients/StayHeader.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/CopyDataServer.h"
 #include "shell/BarcodeRequest.h"
 #include "shell/Mypower.h"
+#include "shell/StationFrame.h"
 #include "shell/WorkstationStatusBar.h"
 
 #include <QCloseEvent>
@@ -30,33 +31,6 @@
 #include <QVBoxLayout>
 
 namespace nurse {
-
-namespace {
-
-QWidget* panelHost(QWidget* parent, const QString& name) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return w;
-}
-
-QStringList gridCaptions() {
-    return {QStringLiteral("姓         名:"), QStringLiteral("性         别:"), QStringLiteral("主治医生:"),
-            QStringLiteral("住  院   号:"),  QStringLiteral("病         区:"), QStringLiteral("病  案   号:"),
-            QStringLiteral("床         位:"), QStringLiteral("入院日期:"),     QStringLiteral("诊         断:"),
-            QString()};
-}
-
-// The first 16 characters of the admission time, year, month and day first, as the doctor
-// workstation's panel shows it; the date alone at midnight.
-QString admissionText(const QDateTime& admitted) {
-    if (!admitted.isValid()) return {};
-    if (admitted.time() == QTime(0, 0)) return admitted.toString(QStringLiteral("yyyy-MM-dd"));
-    return admitted.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).left(16);
-}
-
-}  // namespace
 
 Tfm_main::Tfm_main(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("fm_main"));
@@ -85,27 +59,10 @@ Tfm_main::~Tfm_main() {
 }
 
 void Tfm_main::buildTopBar() {
-    pl_Top = new QWidget(this);
-    pl_Top->setObjectName(QStringLiteral("pl_Top"));
-    pl_Top->setFixedHeight(65);
-    auto* row = new QHBoxLayout(pl_Top);
-    row->setContentsMargins(8, 4, 8, 4);
-    auto* logo = new QLabel(QStringLiteral("  Pavrel 住院护士工作站  "), pl_Top);
-    logo->setObjectName(QStringLiteral("Image1"));
-    logo->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 16px; color: #2e8b57;"));
-    row->addWidget(logo);
-    row->addSpacing(16);
+    QHBoxLayout* row = nullptr;
+    pl_Top = StationFrame::TopBar(this, QStringLiteral("Pavrel 住院护士工作站"), QStringLiteral("#2e8b57"), &row);
     const auto button = [this, row](const char* name, QStyle::StandardPixmap icon, const QString& text) {
-        auto* b = new QToolButton(pl_Top);
-        b->setObjectName(QLatin1String(name));
-        b->setIcon(style()->standardIcon(icon));
-        b->setIconSize(QSize(28, 28));
-        b->setText(text);
-        b->setToolTip(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-        b->setAutoRaise(true);
-        row->addWidget(b);
-        return b;
+        return StationFrame::BarButton(pl_Top, row, name, icon, text);
     };
     RzBmpButton1 = button("RzBmpButton1", QStyle::SP_ArrowBack, QStringLiteral("返回"));
     RzBmpButton2 = button("RzBmpButton2", QStyle::SP_FileDialogListView, QStringLiteral("三测单"));
@@ -143,37 +100,18 @@ void Tfm_main::buildLeftPanel() {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
 
-    Panel2 = new QWidget(pl_left);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFixedHeight(73);
-    auto* header = new QHBoxLayout(Panel2);
-    header->setContentsMargins(4, 2, 4, 2);
-    Image9 = new QLabel(Panel2);
-    Image9->setObjectName(QStringLiteral("Image9"));
-    Image9->setFixedSize(PatientPictures::faceSize().scaled(52, 66, Qt::KeepAspectRatio));
-    Image9->setScaledContents(true);
-    header->addWidget(Image9);
-    auto* facts = new QVBoxLayout;
-    header->addLayout(facts, 1);
-    const auto fact = [this, facts](const QString& caption, const char* name) {
-        auto* line = new QHBoxLayout;
-        line->addWidget(new QLabel(caption, Panel2));
-        auto* value = new QLabel(Panel2);
-        value->setObjectName(QLatin1String(name));
-        line->addWidget(value, 1);
-        facts->addLayout(line);
-        return value;
-    };
-    Label3 = fact(QStringLiteral("姓  名:"), "Label3");
-    Label6 = fact(QStringLiteral("住院号:"), "Label6");
-    Label4 = fact(QStringLiteral("床  号:"), "Label4");
+    header_ = std::make_unique<StayHeader>(pl_left, StayHeader::Options::Nurse());
+    Panel2 = header_->Panel2;
+    Image9 = header_->Image9;
+    Label3 = header_->Label3;
+    Label6 = header_->Label6;
+    Label4 = header_->Label4;
+    spnl1 = header_->spnl1;
+    AdvStringGrid1 = header_->AdvStringGrid1;
     column->addWidget(Panel2);
 
-    TreeView1 = new QTreeWidget(pl_left);
+    TreeView1 = new StayRecordTree(pl_left, StayRecordTree::Options::Nurse());
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->setHeaderHidden(true);
-    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TreeView1->setIconSize(QSize(16, 16));
     TreeView1->viewport()->installEventFilter(this);
     connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
     column->addWidget(TreeView1, 1);
@@ -183,27 +121,6 @@ void Tfm_main::buildLeftPanel() {
     N8->setObjectName(QStringLiteral("N8"));
     connect(N8, &QAction::triggered, this, &Tfm_main::N8Click);
 
-    spnl1 = new QWidget(pl_left);
-    spnl1->setObjectName(QStringLiteral("spnl1"));
-    auto* info = new QVBoxLayout(spnl1);
-    info->setContentsMargins(0, 0, 0, 0);
-    info->setSpacing(0);
-    auto* title = new QLabel(QStringLiteral("病人信息"), spnl1);
-    title->setObjectName(QStringLiteral("spnl1Caption"));
-    title->setStyleSheet(QStringLiteral("font-weight: bold; padding: 2px;"));
-    info->addWidget(title);
-    AdvStringGrid1 = new QTableWidget(10, 2, spnl1);
-    AdvStringGrid1->setObjectName(QStringLiteral("AdvStringGrid1"));
-    AdvStringGrid1->horizontalHeader()->hide();
-    AdvStringGrid1->verticalHeader()->hide();
-    AdvStringGrid1->setColumnWidth(0, 70);
-    AdvStringGrid1->horizontalHeader()->setStretchLastSection(true);
-    AdvStringGrid1->verticalHeader()->setDefaultSectionSize(20);
-    AdvStringGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    AdvStringGrid1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AdvStringGrid1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    AdvStringGrid1->setFixedHeight(10 * 20 + 2 * AdvStringGrid1->frameWidth());
-    info->addWidget(AdvStringGrid1);
     column->addWidget(spnl1);
 }
 
@@ -211,11 +128,7 @@ void Tfm_main::buildPages() {
     nb_main = new QStackedWidget(this);
     nb_main->setObjectName(QStringLiteral("nb_main"));
     const auto page = [this](const QString& pageName, const QString& panelName) {
-        QWidget* host = panelHost(nb_main, pageName);
-        QWidget* panel = panelHost(host, panelName);
-        host->layout()->addWidget(panel);
-        nb_main->addWidget(host);
-        return panel;
+        return StationFrame::AddPage(nb_main, pageName, panelName);
     };
     Pl_BrList = page(QStringLiteral("BR_list"), QStringLiteral("Pl_BrList"));
     Pl_BrEdt = page(QStringLiteral("BR_Brinfo"), QStringLiteral("Pl_BrEdt"));
@@ -240,8 +153,6 @@ void Tfm_main::FormCreate() {
     if (DMod)
         RzStatusPane1->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     ShowPatientInfo();
-    const QStringList captions = gridCaptions();
-    for (int row = 0; row < captions.size(); ++row) AdvStringGrid1->setItem(row, 0, new QTableWidgetItem(captions[row]));
     resize(1024, 737);
     setWindowState(windowState() | Qt::WindowMaximized);
     startBarcodeServer();
@@ -303,47 +214,6 @@ void Tfm_main::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void Tfm_main::ShowPatientInfo() {
-    const bool chosen = DMod && !DMod->ZhuYuanNo.isEmpty();
-    Panel2->setVisible(chosen);
-    spnl1->setVisible(chosen);
-    AdvStringGrid1->setVisible(chosen);
-    if (!chosen) return;
-
-    db::Query q;
-    DMod->db->Query(q,
-                    QStringLiteral(" select * from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and ruyuancount = ?"), true,
-                    {DMod->ZhuYuanNo, stayCount()});
-    const bool found = q.isOpen() && !q.isEmpty();
-    if (found) q.first();
-    const auto text = [&](const char* name) { return found ? q.field(QString::fromLatin1(name)).toString() : QString(); };
-    const QString sex = text("Sex");
-    QPixmap picture;
-    if (found && !q.field(QStringLiteral("Photo")).isNull())
-        picture.loadFromData(q.field(QStringLiteral("Photo")).toBytes());
-    if (picture.isNull()) picture = PatientPictures::face(sex != QStringLiteral("男"));
-    Image9->setPixmap(picture);
-
-    const QString values[10] = {text("PeopleName"),
-                                sex,
-                                text("ZhuZhiYiShengName"),
-                                text("ZhuYuanNo"),
-                                text("BingQu"),
-                                text("BingAnHao"),
-                                text("ChuangHao"),
-                                found ? admissionText(q.field(QStringLiteral("RuYuanDate")).toDateTime()) : QString(),
-                                text("RuYuanZhenDuan"),
-                                text("ruyuancount")};
-    for (int row = 0; row < 10; ++row) AdvStringGrid1->setItem(row, 1, new QTableWidgetItem(values[row]));
-    Label3->setText(values[0]);
-    Label6->setText(values[3]);
-    Label4->setText(values[6]);
-}
-
-QVariant Tfm_main::stayCount() {
-    bool ok = false;
-    const int n = DMod ? DMod->RuYuanCount.trimmed().toInt(&ok) : 0;
-    return ok ? QVariant(n) : QVariant(DMod ? DMod->RuYuanCount : QString());
-}
+void Tfm_main::ShowPatientInfo() { header_->ShowPatientInfo(); }
 
 }  // namespace nurse

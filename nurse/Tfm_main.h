@@ -6,9 +6,13 @@
 // business category and item, and the chart weeks. The embedded pages drive the window with
 // window messages; another program of this user can make a patient current by barcode.
 
+#include "nurse/NursingRecordPage.h"
+#include "patients/StayRecordTree.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -21,6 +25,7 @@ class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class StayHeader;
 class Tfm_BrList;
 namespace os {
 class CopyDataServer;
@@ -29,32 +34,19 @@ class CopyDataServer;
 namespace nurse {
 
 class ChartPageStandIn;
-class NursingRecordPage;
+
 
 class Tfm_main : public QDialog {
     Q_OBJECT
 public:
-    struct TTreeRootDate {
-        QString BH, LXBH, MC;
-    };
-    // One document row of a kind; the flags tell whether it made its category, item and
-    // document node.
-    struct THuLiJiLuDate {
-        QString ywhdflbh, ywhdfl, subbh, submc, blbh, blmc, ywyno;
-        bool CategoryMade = false;
-        bool ItemMade = false;
-        bool DocumentMade = false;
-    };
+    using TTreeRootDate = StayRecordTree::TTreeRootDate;
+    using THuLiJiLuDate = StayRecordTree::TMydate;
     using TMydate = THuLiJiLuDate;
+    using NodeKind = StayRecordTree::NodeKind;
 
-    // Node data: what the node is, and the index of its root or row.
-    enum class NodeKind { Root = 1, Category, Item, Document, Week };
-    static constexpr int KindRole = Qt::UserRole;
-    static constexpr int IndexRole = Qt::UserRole + 1;
-
-    static QString NursingRoot() { return QStringLiteral("护理记录"); }
-    static QString MedicalRoot() { return QStringLiteral("住院病历"); }
-    static QString ChartRoot() { return QStringLiteral("三测单"); }
+    static QString NursingRoot() { return StayRecordTree::NursingRoot(); }
+    static QString MedicalRoot() { return StayRecordTree::MedicalRoot(); }
+    static QString ChartRoot() { return StayRecordTree::ChartRoot(); }
 
     explicit Tfm_main(QWidget* owner = nullptr);
     ~Tfm_main() override;
@@ -65,9 +57,7 @@ public:
 
     // --- the patient panel and the tree (window, panel and tree) ---
     void ShowPatientInfo();
-    void LoadRecordTree();
-    void AddCategoryItems(QTreeWidgetItem* categoryNode, const QString& categoryCode);
-    void AddItemDocuments(QTreeWidgetItem* itemNode, const QString& itemId);
+    void LoadRecordTree() { TreeView1->LoadRecordTree(); }
     void TreeView1Click();
     void TreeView1MouseDown(Qt::MouseButton button, const QPoint& position);
 
@@ -87,10 +77,10 @@ public:
     Tfm_BrList* BrList() const { return brList_; }
     NursingRecordPage* RecordPage() const { return page_; }
     ChartPageStandIn* ChartWindow() const { return chart_; }
-    const QList<TTreeRootDate>& Roots() const { return roots_; }
-    const std::vector<THuLiJiLuDate>& Rows(const QString& kind) const;
+    const QList<TTreeRootDate>& Roots() const { return TreeView1->Roots(); }
+    const std::vector<THuLiJiLuDate>& Rows(const QString& kind) const { return TreeView1->Rows(kind); }
     // The row of a category, item or document node; null for roots and weeks.
-    const THuLiJiLuDate* RowOf(const QTreeWidgetItem* node) const;
+    const THuLiJiLuDate* RowOf(const QTreeWidgetItem* node) const { return TreeView1->RowOf(node); }
     const os::CopyDataServer* BarcodeServer() const { return barcodeServer_; }
 
     // --- controls ---
@@ -110,7 +100,7 @@ public:
     QLabel* Label3 = nullptr;   // name
     QLabel* Label6 = nullptr;   // admission number
     QLabel* Label4 = nullptr;   // bed
-    QTreeWidget* TreeView1 = nullptr;
+    StayRecordTree* TreeView1 = nullptr;
     QWidget* spnl1 = nullptr;
     QTableWidget* AdvStringGrid1 = nullptr;
     QStackedWidget* nb_main = nullptr;
@@ -146,10 +136,6 @@ private:
     void buildStatusBar();
     void startBarcodeServer();
     void WndProc(int message);
-    std::vector<THuLiJiLuDate>& rowsOf(const QString& kind);
-    QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, NodeKind kind, int index, int image);
-    void addChartWeeks(QTreeWidgetItem* root);
-    QString rootText(const QTreeWidgetItem* node) const;
     void openChart();
     void closeChart();
     // The stay of a found row made current as the patient list does, tree and panel rebuilt.
@@ -158,17 +144,12 @@ private:
     bool mayAddDocument();
     // The record-adding dialog and, on OK, the new document on the record page.
     void addDocumentFromTemplate();
-    // The current stay's admission count as the value to bind.
-    static QVariant stayCount();
 
     Tfm_BrList* brList_ = nullptr;
     NursingRecordPage* page_ = nullptr;
     ChartPageStandIn* chart_ = nullptr;
     os::CopyDataServer* barcodeServer_ = nullptr;
-    QList<TTreeRootDate> roots_;
-    std::vector<THuLiJiLuDate> nursingRows_;
-    std::vector<THuLiJiLuDate> medicalRows_;
-    QString currentKind_;
+    std::unique_ptr<StayHeader> header_;
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -166,8 +166,8 @@ void Tfm_main::suiForm1TitleBarCustomBtnsClick(int index) {
 
 void Tfm_main::N8Click() {
     QTreeWidgetItem* node = TreeView1->currentItem();
-    if (!node || node->childCount() > 0 || rootText(node) != NursingRoot()) return;
-    if (NodeKind(node->data(0, KindRole).toInt()) != NodeKind::Document) return;
+    if (!node || node->childCount() > 0 || StayRecordTree::RootText(node) != NursingRoot()) return;
+    if (StayRecordTree::KindOf(node) != NodeKind::Document) return;
     const THuLiJiLuDate* row = RowOf(node);
     if (!row) return;
     // A copy: the question's wait and the rebuild below replace the rows.

@@ -1,7 +1,7 @@
 #pragma once
 // The barcode request by which another program of this user makes a patient current in a
-// running workstation (emr, caredesk): the barcode's bytes in the system code page, delivered to the
-// main window over the user's private inter-program socket.
+// running workstation (emr, caredesk, archivedesk): the barcode's bytes in the system code
+// page, delivered to the main window over the user's private inter-program socket.
 
 #include <QByteArray>
 #include <QString>

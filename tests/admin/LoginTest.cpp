@@ -17,7 +17,7 @@ class AdminLoginTest : public admintest::AdminTest {
 protected:
     std::unique_ptr<admin::Tfm_login> form(bool realMainWindow = false) {
         admin::Tfm_login::Hooks hooks;
-        hooks.upgrade = [this](const QString& stored) {
+        hooks.upgrade = [this](StationLogin&, const QString& stored) {
             upgrades << stored;
             return true;
         };
@@ -25,7 +25,7 @@ protected:
             started << program;
             return true;
         };
-        if (!realMainWindow) hooks.showMainWindow = [this] { ++mainWindows; };
+        if (!realMainWindow) hooks.showMainWindow = [this](StationLogin&) { ++mainWindows; };
         auto f = std::make_unique<admin::Tfm_login>(nullptr, hooks);
         f->show();
         return f;

@@ -14,7 +14,7 @@ class NurseLoginTest : public nursetest::NurseTest {
 protected:
     std::unique_ptr<nurse::Tfm_login> form() {
         nurse::Tfm_login::Hooks hooks;
-        hooks.upgrade = [this](nurse::Tfm_login&, const QString& stored) {
+        hooks.upgrade = [this](StationLogin&, const QString& stored) {
             upgrades << stored;
             return true;
         };
@@ -22,7 +22,7 @@ protected:
             started << program;
             return true;
         };
-        hooks.showMainWindow = [this](nurse::Tfm_login& f) {
+        hooks.showMainWindow = [this](StationLogin& f) {
             ++mainWindows;
             positionWhileShown = f.y();
         };

@@ -16,26 +16,27 @@ namespace nursetest {
 
 class NotingPage : public nurse::NursingRecordPage {
 public:
-    using NursingRecordPage::NursingRecordPage;
+    using RecordPageStandIn::RecordPageStandIn;
+    using RecordPageStandIn::OpenRecord;
     void SaveBeforeLeave() override {
         calls << QStringLiteral("SaveBeforeLeave ") + blbh_;
-        NursingRecordPage::SaveBeforeLeave();
+        RecordPageStandIn::SaveBeforeLeave();
     }
     void RzToolButton1Click() override {
         calls << QStringLiteral("Save ") + blbh_;
-        NursingRecordPage::RzToolButton1Click();
+        RecordPageStandIn::RzToolButton1Click();
     }
     void OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) override {
         calls << QStringLiteral("OpenRecord %1 %2 %3").arg(blbh, ywyno, kind);
-        NursingRecordPage::OpenRecord(blbh, ywyno, kind);
+        RecordPageStandIn::OpenRecord(blbh, ywyno, kind);
     }
     void NewFromTemplate(const QString& gsbh, const QString& ywhdno) override {
         calls << QStringLiteral("NewFromTemplate %1 %2").arg(gsbh, ywhdno);
-        NursingRecordPage::NewFromTemplate(gsbh, ywhdno);
+        RecordPageStandIn::NewFromTemplate(gsbh, ywhdno);
     }
     void ClearRecord() override {
         calls << QStringLiteral("ClearRecord");
-        NursingRecordPage::ClearRecord();
+        RecordPageStandIn::ClearRecord();
     }
     QStringList calls;
 };

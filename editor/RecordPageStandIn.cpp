@@ -1,14 +1,15 @@
-#include "nurse/NursingRecordPage.h"
+#include "editor/RecordPageStandIn.h"
+
+#include "core/EmrMessages.h"
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/ui/WindowMessage.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace nurse {
-
-NursingRecordPage::NursingRecordPage(QWidget* owner, QObject* mainWindow) : QWidget(owner), mainWindow_(mainWindow) {
+RecordPageStandIn::RecordPageStandIn(QWidget* owner, QObject* mainWindow) : QWidget(owner), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("fm_Edt_Bl"));
     auto* column = new QVBoxLayout(this);
     Caption = new QLabel(this);
@@ -19,15 +20,15 @@ NursingRecordPage::NursingRecordPage(QWidget* owner, QObject* mainWindow) : QWid
     showState(QString());
 }
 
-void NursingRecordPage::showState(const QString& what) {
+void RecordPageStandIn::showState(const QString& what) {
     Caption->setText(what.isEmpty() ? NotProvided() : what + QStringLiteral("\n\n") + NotProvided());
 }
 
-void NursingRecordPage::SaveBeforeLeave() { modified_ = false; }
+void RecordPageStandIn::SaveBeforeLeave() { modified_ = false; }
 
-void NursingRecordPage::RzToolButton1Click() { modified_ = false; }
+void RecordPageStandIn::RzToolButton1Click() { modified_ = false; }
 
-void NursingRecordPage::OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) {
+void RecordPageStandIn::OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) {
     blbh_ = blbh;
     ywyno_ = ywyno;
     kind_ = kind;
@@ -46,7 +47,18 @@ void NursingRecordPage::OpenRecord(const QString& blbh, const QString& ywyno, co
     showState(kind + QStringLiteral(": ") + name);
 }
 
-void NursingRecordPage::NewFromTemplate(const QString&, const QString&) {
+void RecordPageStandIn::OpenRecord(const QString& blbh, const QString& ywyno) {
+    if (!blbh.isEmpty()) return OpenRecord(blbh, ywyno, QStringLiteral("住院病历"));
+    db::Query q;
+    if (DMod && DMod->db && !DMod->ZhuYuanNo.isEmpty() &&
+        DMod->db->Query(q, QStringLiteral("select BH from EMR_BGBLB where YwyNo = ? and ZYH = ?"), true,
+                        {ywyno, DMod->ZhuYuanNo}) > 0)
+        return OpenRecord(q.field(QStringLiteral("BH")).toString(), ywyno, QStringLiteral("住院病历"));
+    ui::WindowMessage::send(mainWindow_, WM_EMR_SHOWPATIENTLIST);
+    if (DMod) DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("该病人没有病案首页！"));
+}
+
+void RecordPageStandIn::NewFromTemplate(const QString&, const QString&) {
     blbh_.clear();
     ywyno_.clear();
     kind_.clear();
@@ -54,7 +66,7 @@ void NursingRecordPage::NewFromTemplate(const QString&, const QString&) {
     showState(QStringLiteral("新护理记录"));
 }
 
-void NursingRecordPage::ClearRecord() {
+void RecordPageStandIn::ClearRecord() {
     blbh_.clear();
     ywyno_.clear();
     kind_.clear();
@@ -62,4 +74,3 @@ void NursingRecordPage::ClearRecord() {
     showState(QString());
 }
 
-}  // namespace nurse

@@ -1,4 +1,4 @@
-#include "shell/WorkstationLogin.h"
+#include "shell/StationLogin.h"
 
 #include "core/TDMod.h"
 #include "core/TUISet.h"
@@ -6,6 +6,7 @@
 #include "core/VersionText.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/WindowPlacement.h"
+#include "shell/Mypower.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,8 +30,8 @@ bool startDetached(const QString& program) {
 
 }  // namespace
 
-WorkstationLogin::WorkstationLogin(QWidget* owner, Options options, Hooks hooks)
-    : QDialog(owner), options_(std::move(options)), hooks_(std::move(hooks)) {
+StationLogin::StationLogin(QWidget* owner, Options options, Hooks hooks)
+    : QDialog(owner), hooks_(std::move(hooks)), options_(std::move(options)) {
     setObjectName(QStringLiteral("fm_login"));
     setWindowTitle(options_.caption);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -48,7 +49,7 @@ WorkstationLogin::WorkstationLogin(QWidget* owner, Options options, Hooks hooks)
     img1->setGeometry(pnl1->rect());
     auto* column = new QVBoxLayout(pnl1);
     column->setContentsMargins(40, 30, 40, 30);
-    auto* title = new QLabel(options_.heading, pnl1);
+    auto* title = new QLabel(options_.panelTitle, pnl1);
     title->setObjectName(QStringLiteral("Title"));
     title->setAlignment(Qt::AlignCenter);
     QFont big = title->font();
@@ -95,30 +96,25 @@ WorkstationLogin::WorkstationLogin(QWidget* owner, Options options, Hooks hooks)
     setTabOrder(edt_gzry, Button2);
     setTabOrder(Button2, Button3);
 
-    connect(Button2, &QPushButton::clicked, this, &WorkstationLogin::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &WorkstationLogin::Button3Click);
-    connect(co_gzkh, &QComboBox::editTextChanged, this, &WorkstationLogin::co_gzkhChange);
+    connect(Button2, &QPushButton::clicked, this, &StationLogin::Button2Click);
+    connect(Button3, &QPushButton::clicked, this, &StationLogin::Button3Click);
+    connect(co_gzkh, &QComboBox::editTextChanged, this, &StationLogin::co_gzkhChange);
     for (QObject* w : {static_cast<QObject*>(co_gzkh), static_cast<QObject*>(co_gzkh->lineEdit()),
                        static_cast<QObject*>(ed_gzkl), static_cast<QObject*>(edt_gzry)})
         w->installEventFilter(this);
 }
 
-WorkstationLogin::~WorkstationLogin() = default;
+StationLogin::~StationLogin() = default;
 
-bool WorkstationLogin::RunModal(bool closeAtOnce) {
+bool StationLogin::RunModal(bool closeAtOnce) {
     if (quit_) return false;
     if (closeAtOnce) QTimer::singleShot(0, this, &QDialog::reject);
     exec();
     return true;
 }
 
-void WorkstationLogin::start() {
-    if (DMod && DMod->ConKind == 2) singleMachineStart();
-    if (!quit_) FormCreate();
-}
-
-void WorkstationLogin::singleMachineStart() {
-    if (!DMod->db) return;
+void StationLogin::singleMachineStart() {
+    if (!DMod || DMod->ConKind != 2 || !DMod->db) return;
     // Templates of that name without a remark go at every start; a null remark is not empty.
     db::Query q;
     DMod->db->Query(q, QStringLiteral(" delete from Emr_BlGSNew where GsMc = ? and BZ = ''"), false,
@@ -129,15 +125,15 @@ void WorkstationLogin::singleMachineStart() {
     } else {
         // Versions by their numbers: a stored 5.9.10 is newer than 5.9.3.
         const QString stored = VersionText::ReadStored(*DMod->db, DMod->ProductNo);
-        if (VersionText::Below(stored, DMod->VersionText)) goOn = hooks_.upgrade(stored);
+        if (VersionText::Below(stored, DMod->VersionText)) goOn = hooks_.upgrade(*this, stored);
     }
     if (!goOn) quit_ = true;
 }
 
-void WorkstationLogin::FormCreate() {
+void StationLogin::FormCreate() {
     ui::CentreOnScreen(this);
     TUISet::Instance()->SetLoginUI(Image1, img1, this);
-    if (DMod && DMod->ConKind != 2) {
+    if (options_.startUpdater && DMod && DMod->ConKind != 2) {
         if (hooks_.startProgram)
             hooks_.startProgram(QStringLiteral("Update"));
         else
@@ -145,12 +141,12 @@ void WorkstationLogin::FormCreate() {
     }
 }
 
-void WorkstationLogin::showEvent(QShowEvent* e) {
+void StationLogin::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) FormShow();
 }
 
-void WorkstationLogin::FormShow() {
+void StationLogin::FormShow() {
     const QString typed = co_gzkh->currentText();
     co_gzkh->clear();
     if (DMod && DMod->db) {
@@ -164,9 +160,9 @@ void WorkstationLogin::FormShow() {
     co_gzkh->setEditText(typed);
 }
 
-void WorkstationLogin::co_gzkhChange() { ed_gzkl->clear(); }
+void StationLogin::co_gzkhChange() { ed_gzkl->clear(); }
 
-void WorkstationLogin::co_gzkhExit() {
+void StationLogin::co_gzkhExit() {
     QString name;
     if (DMod && DMod->db) {
         db::Query q;
@@ -176,7 +172,7 @@ void WorkstationLogin::co_gzkhExit() {
     edt_gzry->setText(name);
 }
 
-bool WorkstationLogin::eventFilter(QObject* watched, QEvent* e) {
+bool StationLogin::eventFilter(QObject* watched, QEvent* e) {
     const bool cardBox = watched == co_gzkh || watched == co_gzkh->lineEdit();
     if (cardBox && e->type() == QEvent::FocusOut) {
         // Opening the box's own list is not leaving the box.
@@ -198,35 +194,26 @@ bool WorkstationLogin::eventFilter(QObject* watched, QEvent* e) {
     return QDialog::eventFilter(watched, e);
 }
 
-bool WorkstationLogin::IsWorkstationUser(const QString& card, const QString& flagColumn) {
-    if (!DMod || !DMod->db) return false;
-    db::Query q;
-    // The column is one of the fixed flag columns, never outside input.
-    return DMod->db->Query(q,
-                           QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and %1 <> 0"
-                                          " and coalesce(ZT, 0) <> 0")
-                               .arg(flagColumn),
-                           true, {card}) > 0;
-}
-
-void WorkstationLogin::Button2Click() {
+void StationLogin::Button2Click() {
     if (!DMod) return;
     const QString card = co_gzkh->currentText();
-    if (!IsWorkstationUser(card, options_.flagColumn)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
+    if (!IsEnabledUser(card)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
     if (!DMod->person.CheckPassword(card, ed_gzkl->text()))
         return DMod->ErrorBox.ShowError(kError, QStringLiteral("您输入的用户密码不正确！"));
+    passwordAccepted(card);
     DMod->person.Load(card);
     ShowMainWindow();
+    // The next person at this desk must type their own password.
+    if (options_.emptyPasswordAfterSession) ed_gzkl->clear();
     ui::CentreOnScreen(this);
-    if (options_.clearPasswordAfterSession) ed_gzkl->clear();
 }
 
-void WorkstationLogin::ShowMainWindow() {
+void StationLogin::ShowMainWindow() {
     move(x(), -5000);
     if (hooks_.showMainWindow)
-        hooks_.showMainWindow();
+        hooks_.showMainWindow(*this);
     else
-        openMainWindow();
+        execMainWindow();
 }
 
-void WorkstationLogin::Button3Click() { close(); }
+void StationLogin::Button3Click() { close(); }

@@ -1,0 +1,180 @@
+#include "patients/StayRecordTree.h"
+
+#include "core/TDMod.h"
+#include "core/TDialectDataBase.h"
+#include "core/TreeIcons.h"
+#include "platform/db/DbQuery.h"
+
+#include <QSet>
+
+StayRecordTree::Options StayRecordTree::Options::Nurse() {
+    Options o;
+    o.rootTable = QStringLiteral("EMR_NURSEROOT");
+    o.documentRoots = {NursingRoot(), MedicalRoot()};
+    return o;
+}
+
+StayRecordTree::Options StayRecordTree::Options::RecordsOffice() {
+    Options o;
+    o.rootTable = QStringLiteral("EMR_BingAnRoot");
+    o.documentRoots = {MedicalRoot()};
+    o.weeksOfOwnEntries = false;
+    o.ordersRoot = true;
+    return o;
+}
+
+StayRecordTree::StayRecordTree(QWidget* parent, Options options) : QTreeWidget(parent), options_(std::move(options)) {
+    setHeaderHidden(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+}
+
+std::vector<StayRecordTree::TMydate>& StayRecordTree::rowsOf(const QString& kind) {
+    return kind == NursingRoot() ? nursingRows_ : medicalRows_;
+}
+
+const std::vector<StayRecordTree::TMydate>& StayRecordTree::Rows(const QString& kind) const {
+    return kind == NursingRoot() ? nursingRows_ : medicalRows_;
+}
+
+StayRecordTree::NodeKind StayRecordTree::KindOf(const QTreeWidgetItem* node) {
+    return node ? NodeKind(node->data(0, KindRole).toInt()) : NodeKind::Root;
+}
+
+QString StayRecordTree::RootText(const QTreeWidgetItem* node) {
+    while (node && node->parent()) node = node->parent();
+    return node ? node->text(0) : QString();
+}
+
+QString StayRecordTree::WeekText(const QTreeWidgetItem* node) {
+    const QString text = node ? node->text(0) : QString();
+    return text.size() < 2 ? QString() : text.mid(1, text.size() - 2);
+}
+
+QTreeWidgetItem* StayRecordTree::ChosenLeaf() const {
+    QTreeWidgetItem* node = currentItem();
+    return node && node->parent() && node->childCount() == 0 ? node : nullptr;
+}
+
+const StayRecordTree::TMydate* StayRecordTree::RowOf(const QTreeWidgetItem* node) const {
+    if (!node) return nullptr;
+    const NodeKind kind = KindOf(node);
+    if (kind != NodeKind::Category && kind != NodeKind::Item && kind != NodeKind::Document) return nullptr;
+    const std::vector<TMydate>& rows = Rows(RootText(node));
+    const int index = node->data(0, IndexRole).toInt();
+    return index >= 0 && index < int(rows.size()) ? &rows[size_t(index)] : nullptr;
+}
+
+QTreeWidgetItem* StayRecordTree::addNode(QTreeWidgetItem* parent, const QString& text, NodeKind kind, int index,
+                                         int image) {
+    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+    node->setText(0, text);
+    node->setData(0, KindRole, int(kind));
+    node->setData(0, IndexRole, index);
+    if (kind == NodeKind::Root)
+        TreeIcons::SetStateImage(node, image);
+    else
+        TreeIcons::SetImage(node, image);
+    return node;
+}
+
+void StayRecordTree::LoadRecordTree() {
+    clear();
+    roots_.clear();
+    nursingRows_.clear();
+    medicalRows_.clear();
+    if (!DMod || !DMod->db || DMod->ZhuYuanNo.isEmpty()) return;
+    db::Query q;
+    // The table is one of the fixed root tables, never outside input.
+    if (DMod->db->Query(q, QStringLiteral(" select * from %1 order by BH ").arg(options_.rootTable), true) > 0)
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            roots_.append({q.field(QStringLiteral("BH")).toString(), q.field(QStringLiteral("LXBH")).toString(),
+                           q.field(QStringLiteral("MC")).toString()});
+
+    for (int r = 0; r < roots_.size(); ++r) {
+        const QString caption = roots_[r].MC;
+        QTreeWidgetItem* root = addNode(nullptr, caption, NodeKind::Root, r, 8);
+        if (options_.documentRoots.contains(caption)) {
+            addDocuments(root, caption);
+        } else if (caption == ChartRoot()) {
+            addChartWeeks(root);
+        } else if (options_.ordersRoot && caption == OrdersRoot()) {
+            addNode(root, LongTermOrders(), NodeKind::OrderSheet, 0, 8);
+            addNode(root, TemporaryOrders(), NodeKind::OrderSheet, 1, 8);
+        }
+    }
+    expandAll();
+}
+
+void StayRecordTree::addDocuments(QTreeWidgetItem* root, const QString& kind) {
+    currentKind_ = kind;
+    std::vector<TMydate>& rows = rowsOf(kind);
+    rows.clear();
+    db::Query docs;
+    DMod->db->OpenPatientDocuments(docs, DMod->ZhuYuanNo, DMod->RuYuanCount, TDialectDataBase::DocumentKind(kind));
+    if (docs.isOpen())
+        for (bool more = docs.first(); more && !docs.eof(); more = docs.next()) {
+            TMydate row;
+            const auto text = [&](const char* name) { return docs.field(QString::fromLatin1(name)).toString(); };
+            row.ywhdflbh = text("ywhdflbh");
+            row.ywhdfl = text("ywhdfl");
+            row.subbh = text("subbh");
+            row.submc = text("submc");
+            row.blbh = text("blbh");
+            row.blmc = text("blmc");
+            row.ywyno = text("ywyno");
+            rows.push_back(row);
+        }
+    // One node per category, however its rows interleave with others of the same sort.
+    QSet<QString> categories;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (categories.contains(rows[i].ywhdflbh)) continue;
+        categories.insert(rows[i].ywhdflbh);
+        rows[i].CategoryMade = true;
+        QTreeWidgetItem* category = addNode(root, rows[i].ywhdfl, NodeKind::Category, int(i), 1);
+        TreeIcons::SetSelectedImage(category, 1);
+        AddItemNodes(category, rows[i].ywhdflbh);
+    }
+}
+
+void StayRecordTree::AddItemNodes(QTreeWidgetItem* categoryNode, const QString& categoryCode) {
+    std::vector<TMydate>& rows = rowsOf(currentKind_);
+    QSet<QString> items;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].ywhdflbh != categoryCode.left(7) || items.contains(rows[i].subbh)) continue;
+        items.insert(rows[i].subbh);
+        rows[i].ItemMade = true;
+        AddDocumentNodes(addNode(categoryNode, rows[i].submc, NodeKind::Item, int(i), 0), rows[i].ywyno);
+    }
+}
+
+void StayRecordTree::AddDocumentNodes(QTreeWidgetItem* itemNode, const QString& itemId) {
+    std::vector<TMydate>& rows = rowsOf(currentKind_);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].ywyno != itemId || rows[i].DocumentMade) continue;
+        rows[i].DocumentMade = true;
+        addNode(itemNode, rows[i].blmc, NodeKind::Document, int(i), 8);
+    }
+}
+
+void StayRecordTree::addChartWeeks(QTreeWidgetItem* root) {
+    db::Query q;
+    int days = 0;
+    if (options_.weeksOfOwnEntries) {
+        bool isNumber = false;
+        const int count = DMod->RuYuanCount.trimmed().toInt(&isNumber);
+        days = DMod->db->Query(q,
+                               QStringLiteral(" select zyh, ruyuancount, idNo, date, operator from Emr_TwdDate"
+                                              " where zyh = ? and ruyuancount = ? and operator = ? order by date"),
+                               true,
+                               {DMod->ZhuYuanNo, isNumber ? QVariant(count) : QVariant(DMod->RuYuanCount),
+                                DMod->person.XM});
+    } else {
+        days = DMod->db->Query(
+            q, QStringLiteral(" select zyh, idNo, date, operator from Emr_TwdDate where zyh = ? order by date"), true,
+            {DMod->ZhuYuanNo});
+    }
+    const int weeks = (days + 6) / 7;
+    for (int week = 1; week <= weeks; ++week)
+        addNode(root, QStringLiteral("第") + QString::number(week) + QStringLiteral("周"), NodeKind::Week, week, 8);
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The records office main window "病案管理工作站": the buttons of its actions on top, on the
+// left the current patient's document tree and header, on the right a notebook with the
+// patient list (page 0), the record page (1), the chart (2), the record search (3, the
+// start page) and the long-term orders (4). The pages drive the window with window
+// messages; another program of this user can make a patient current by barcode.
+
+#include "patients/StayRecordTree.h"
+
+#include <QDialog>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QStackedWidget;
+class QStatusBar;
+class QTableWidget;
+class QToolButton;
+class RecordPageStandIn;
+class StayHeader;
+class Tfm_BrList;
+class Tfm_twd;
+namespace os {
+class CopyDataServer;
+}
+
+namespace records {
+
+class Tfm_BrInfo;
+
+class Tfm_main : public QDialog {
+    Q_OBJECT
+public:
+    using TTreeRootDate = StayRecordTree::TTreeRootDate;
+    using TMydate = StayRecordTree::TMydate;
+    using NodeKind = StayRecordTree::NodeKind;
+
+    enum Page { BR_list = 0, BR_Brinfo = 1, Twd = 2, BR_Info = 3, BR_YiZhu = 4 };
+
+    explicit Tfm_main(QWidget* owner = nullptr);
+    ~Tfm_main() override;
+
+    void FormCreate();
+    void FormShow();
+    void FormClose();
+
+    void ShowPatientInfo();
+    void LoadRecordTree() { TreeView1->LoadRecordTree(); }
+    void TreeView1Click();
+
+    void RzBmpButton1Click();   // quality-control scoring
+    void RzBmpButton2Click();   // archive
+    void RzBmpButton3Click();   // un-archive
+    void RzBmpButton4Click();   // ICD-10 codes
+    void RzBmpButton5Click();   // front sheet
+    void RzBmpButton6Click();   // quality-control rules
+    void RzBmpButton7Click();   // exit
+    void N8Click();             // "删除病历"
+    void SelectPatientByBarcode(const QString& barcode);
+    void BarcodeRequested(const QByteArray& data);
+
+    Tfm_BrList* BrList() const { return brList_; }
+    RecordPageStandIn* RecordPage() const { return page_; }
+    Tfm_BrInfo* BrInfo() const { return brInfo_; }
+    QWidget* ChartWindow() const { return chart_; }
+    QWidget* OrdersSheet() const { return orders_; }
+    const os::CopyDataServer* BarcodeServer() const { return barcodeServer_; }
+
+    QWidget* pl_Top = nullptr;
+    QToolButton* RzBmpButton1 = nullptr;
+    QToolButton* RzBmpButton2 = nullptr;
+    QToolButton* RzBmpButton3 = nullptr;
+    QToolButton* RzBmpButton4 = nullptr;
+    QToolButton* RzBmpButton5 = nullptr;
+    QToolButton* RzBmpButton6 = nullptr;
+    QToolButton* RzBmpButton7 = nullptr;
+    QWidget* pl_left = nullptr;
+    StayRecordTree* TreeView1 = nullptr;
+    QWidget* spnl1 = nullptr;
+    QTableWidget* advstrngrd1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QLabel* Image9 = nullptr;
+    QLabel* Label3 = nullptr;   // name
+    QLabel* Label4 = nullptr;   // bed
+    QLabel* Label6 = nullptr;   // inpatient number
+    QStackedWidget* nb_main = nullptr;
+    QWidget* Pl_BrList = nullptr;
+    QWidget* Pl_BrEdt = nullptr;
+    QWidget* pl_twd = nullptr;
+    QWidget* Pl_BrInfo = nullptr;
+    QWidget* Pl_YiZhu = nullptr;
+    QStatusBar* RzStatusBar1 = nullptr;
+    QLabel* RzStatusPane1 = nullptr;
+    QLabel* RzStatusPane2 = nullptr;
+    QLabel* RzStatusPane3 = nullptr;
+    QMenu* TreePopMenu = nullptr;
+    QAction* N8 = nullptr;
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+    // What tests and the forms of later issues replace: the record page, the chart (a
+    // widget with the week list cb_Zhoushu), the long-term orders, and the three forms the
+    // buttons open.
+    virtual RecordPageStandIn* CreateRecordPage(QWidget* parent);
+    virtual QWidget* CreateChart(QWidget* parent);
+    virtual QWidget* CreateOrdersSheet(QWidget* parent);
+    virtual void OpenScoring();
+    virtual void OpenCodes();
+    virtual void OpenRules();
+
+private:
+    void buildTopBar();
+    void buildLeftPanel();
+    void buildPages();
+    void WndProc(int message);
+    void patientChanged();
+    void openChart(const QString& week);
+    void freeChart();
+    void freeOrders();
+    // Archives (flag 1) or un-archives (0) every stay of the current number.
+    void setArchived(bool archive);
+
+    Tfm_BrList* brList_ = nullptr;
+    RecordPageStandIn* page_ = nullptr;
+    Tfm_BrInfo* brInfo_ = nullptr;
+    QWidget* chart_ = nullptr;
+    QWidget* orders_ = nullptr;
+    os::CopyDataServer* barcodeServer_ = nullptr;
+    std::unique_ptr<StayHeader> header_;
+    bool shown_ = false;
+    bool closed_ = false;
+};
+
+}  // namespace records

@@ -1,0 +1,211 @@
+#include "records/Tfm_SetFirst.h"
+#include "records/Tfm_login.h"
+#include "platform/os/PasswordHash.h"
+#include "tests/records/RecordsTest.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+using recordstest::ModalAnswer;
+
+class RecordsLoginTest : public recordstest::RecordsTest {
+protected:
+    std::unique_ptr<records::Tfm_login> form() {
+        records::Tfm_login::Hooks hooks;
+        hooks.upgrade = [this](StationLogin&, const QString& stored) {
+            upgrades << stored;
+            return true;
+        };
+        hooks.startProgram = [this](const QString& program) {
+            started << program;
+            return true;
+        };
+        hooks.showMainWindow = [this](StationLogin& f) {
+            ++mainWindows;
+            passwordWhileShown = f.ed_gzkl->text();
+        };
+        auto f = std::make_unique<records::Tfm_login>(nullptr, hooks);
+        f->show();
+        return f;
+    }
+
+    bool login(records::Tfm_login& f, const QString& card, const QString& password) {
+        const int before = mainWindows;
+        f.co_gzkh->setEditText(QString());
+        QTest::keyClicks(f.co_gzkh->lineEdit(), card);
+        f.ed_gzkl->clear();
+        QTest::keyClicks(f.ed_gzkl, password);
+        QTest::mouseClick(f.Button2, Qt::LeftButton);
+        return mainWindows == before + 1;
+    }
+
+    void storeVersion(const QString& version) {
+        run({QStringLiteral("delete from ver where product = 3")});
+        if (!version.isNull()) run({QStringLiteral("insert into ver (ver, product) values (?, 3)")}, {version});
+    }
+    void firstRun(bool on) {
+        run({QStringLiteral("update EMR_ModuleSet set FirstRun = ? where wordstation = '病案管理工作站'")}, {on ? 1 : 0});
+    }
+    int firstRunMark() {
+        return count(QStringLiteral("select FirstRun from EMR_ModuleSet where wordstation = '病案管理工作站'"));
+    }
+
+    QStringList upgrades, started;
+    int mainWindows = 0;
+    QString passwordWhileShown;
+};
+
+TEST_P(RecordsLoginTest, TheAdministratorLogsInAndThePasswordIsGoneAfterwards) {
+    auto f = form();
+    ASSERT_FALSE(f->QuitRequested());
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历病案管理工作站"));
+    QStringList cards;
+    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
+    EXPECT_EQ(cards, QStringList{QStringLiteral("9001")});
+    ASSERT_TRUE(login(*f, QStringLiteral("9001"), QStringLiteral("9001"))) << qPrintable(boxTexts().join('|'));
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(dmod->person.XM, QStringLiteral("管理员"));
+    EXPECT_EQ(passwordWhileShown, QStringLiteral("9001"));
+    // The next person at the desk types their own.
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
+    EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("9001"));
+    // No updater in either mode.
+    EXPECT_TRUE(started.isEmpty());
+}
+
+TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
+    const QVariantList hash{os::hashPassword(QStringLiteral("x"))};
+    run({QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, archivedesk) values ('3002', '钱芳', ?, 0, 1)"),
+         QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, archivedesk, yhzbh) values ('3003', '孙燕', ?, 1, 1, 'G1')"),
+         QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, archivedesk, yhzbh) values ('3004', '李青', ?, 1, 1, '')")},
+        hash);
+    run({QStringLiteral("insert into EMR_YHZB (yhzbh, qxs) values ('G1', ?)")}, {QByteArray("<rights>G1</rights>")});
+    auto f = form();
+    QStringList cards;
+    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
+    cards.sort();
+    // The disabled user is not listed.
+    EXPECT_EQ(cards, (QStringList{QStringLiteral("3003"), QStringLiteral("3004"), QStringLiteral("9001")}));
+
+    struct Case {
+        const char* name;
+        QString card, password, message;
+    } refusals[] = {
+        {"no archivedesk flag", QStringLiteral("1001"), QStringLiteral("1001"), QStringLiteral("您没有权限登录病案管理工作站！")},
+        {"disabled", QStringLiteral("3002"), QStringLiteral("x"), QStringLiteral("您没有权限登录病案管理工作站！")},
+        {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), QStringLiteral("您没有权限登录病案管理工作站！")},
+        {"wrong password", QStringLiteral("3003"), QStringLiteral("y"), QStringLiteral("您输入的用户密码不正确！")},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.name);
+        boxes->clear();
+        EXPECT_FALSE(login(*f, c.card, c.password));
+        ASSERT_EQ(boxes->shown().size(), 1);
+        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
+        EXPECT_EQ(boxes->shown()[0].text, c.message);
+    }
+    const QString file = records::Tfm_login::RightsFile();
+    EXPECT_TRUE(file.endsWith(QStringLiteral("/data/temp.xml")));
+    // Without a group: in, and no file.
+    ASSERT_TRUE(login(*f, QStringLiteral("3004"), QStringLiteral("x")));
+    EXPECT_FALSE(QFile::exists(file));
+    // With one: the group's rights document, replacing what was there.
+    ASSERT_TRUE(login(*f, QStringLiteral("3003"), QStringLiteral("x")));
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll(), QByteArray("<rights>G1</rights>"));
+    EXPECT_EQ(dmod->person.XM, QStringLiteral("孙燕"));
+}
+
+TEST_P(RecordsLoginTest, TheSingleMachineStepsByStoredVersion) {
+    run({QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', '')")});
+    const QString cleaned = QStringLiteral("select count(*) from Emr_BlGSNew where GsMc = '通用入院记录' and BZ = ''");
+    firstRun(true);
+    // Networked: no version check, no clean-up, no first-run dialog.
+    dmod->ConKind = 1;
+    storeVersion(QStringLiteral("4.9.9"));
+    {
+        ModalAnswer setFirst("records::Tfm_SetFirst", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        form();
+        EXPECT_EQ(setFirst.handled(), 0);
+    }
+    EXPECT_TRUE(upgrades.isEmpty());
+    EXPECT_EQ(count(cleaned), 1);
+    firstRun(false);
+
+    dmod->ConKind = 2;
+    struct Case {
+        const char* name;
+        QString stored;   // null: no row of product 3
+        bool upgrade;
+    } cases[] = {
+        {"none", QString(), true},
+        {"4.9.9", QStringLiteral("4.9.9"), true},
+        {"5.0.0", QStringLiteral("5.0.0"), false},
+        {"5.1", QStringLiteral("5.1"), false},
+        {"10.0 is newer by its numbers", QStringLiteral("10.0"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        storeVersion(c.stored);
+        upgrades.clear();
+        form();
+        EXPECT_EQ(upgrades, c.upgrade ? QStringList{c.stored.isNull() ? QString() : c.stored} : QStringList{});
+    }
+    EXPECT_EQ(count(cleaned), 0);
+}
+
+TEST_P(RecordsLoginTest, TheFirstRunMakesOneUserAndClearsTheMarkOnlyThen) {
+    dmod->ConKind = 2;
+    storeVersion(QStringLiteral("5.0.0"));
+    firstRun(true);
+    // Closed without a user: the mark stays for the next start.
+    {
+        ModalAnswer setFirst("records::Tfm_SetFirst", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        form();
+        EXPECT_EQ(setFirst.handled(), 1);
+    }
+    EXPECT_NE(firstRunMark(), 0);
+
+    QStringList messages;
+    ModalAnswer setFirst("records::Tfm_SetFirst", [this, &messages](QWidget* w) {
+        auto* d = static_cast<records::Tfm_SetFirst*>(w);
+        struct Step {
+            QString card, name;
+        } steps[] = {{QStringLiteral("   "), QStringLiteral("周敏")},
+                     {QStringLiteral("3001"), QStringLiteral("  ")},
+                     {QStringLiteral("9001"), QStringLiteral("周敏")},
+                     {QStringLiteral(" 3001 "), QStringLiteral(" 周敏 ")}};
+        for (const Step& s : steps) {
+            boxes->clear();
+            d->Edit2->setText(s.card);
+            d->Edit3->setText(s.name);
+            QTest::mouseClick(d->suiButton1, Qt::LeftButton);
+            messages << (boxes->shown().isEmpty() ? QStringLiteral("-") : boxes->shown().last().text);
+        }
+    });
+    form();
+    EXPECT_EQ(setFirst.handled(), 1);
+    EXPECT_EQ(messages, (QStringList{QStringLiteral("工作卡号不能为空!"), QStringLiteral("姓名不能为空!"),
+                                     QStringLiteral("工作卡号已存在！"), QStringLiteral("-")}));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_YHB where GZKH = '9001'")), 1);
+    EXPECT_EQ(value(QStringLiteral("select XM from EMR_YHB where GZKH = '3001'")), QStringLiteral("周敏"));
+    EXPECT_EQ(value(QStringLiteral("select qxzid from EMR_YHB where GZKH = '3001'")), QStringLiteral("10"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_YHB where GZKH = '3001' and zt = 1 and archivedesk = 1"
+                                   " and zwBH = '01' and zcBH = '01'")),
+              1);
+    EXPECT_EQ(firstRunMark(), 0);
+    EXPECT_EQ(dmod->person.GZKH, QStringLiteral("3001"));
+    // The new user logs in with the empty password.
+    auto f = form();
+    EXPECT_TRUE(login(*f, QStringLiteral("3001"), QString())) << qPrintable(boxTexts().join('|'));
+}
+
+EMR_DOCTOR_ENGINES(RecordsLoginTest);
+
+}  // namespace

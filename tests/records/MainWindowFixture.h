@@ -1,0 +1,73 @@
+#pragma once
+// The records office main window on a demo database, logged in as 9001 (管理员), shown
+// without a modal loop. The record page notes what it was asked to open, the orders sheet
+// notes its stay, the three forms of the buttons note their opening; the barcode socket
+// gets a name of its own for each test.
+
+#include "editor/RecordPageStandIn.h"
+#include "records/Tfm_main.h"
+#include "tests/records/RecordsTest.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <memory>
+
+class QTreeWidgetItem;
+
+namespace recordstest {
+
+class NotingPage : public RecordPageStandIn {
+public:
+    using RecordPageStandIn::RecordPageStandIn;
+    using RecordPageStandIn::OpenRecord;
+    void SaveBeforeLeave() override {
+        calls << QStringLiteral("SaveBeforeLeave ") + blbh_;
+        RecordPageStandIn::SaveBeforeLeave();
+    }
+    void OpenRecord(const QString& blbh, const QString& ywyno) override {
+        calls << QStringLiteral("OpenRecord %1 %2").arg(blbh, ywyno);
+        RecordPageStandIn::OpenRecord(blbh, ywyno);
+    }
+    QStringList calls;
+};
+
+class NotingMain : public records::Tfm_main {
+public:
+    using Tfm_main::Tfm_main;
+    NotingPage* Page() const { return static_cast<NotingPage*>(RecordPage()); }
+    // The stay each orders sheet was made for.
+    QStringList ordersMade;
+    QStringList calls;
+
+protected:
+    RecordPageStandIn* CreateRecordPage(QWidget* parent) override { return new NotingPage(parent, this); }
+    QWidget* CreateOrdersSheet(QWidget* parent) override;
+    void OpenScoring() override { calls << QStringLiteral("scoring"); }
+    void OpenCodes() override { calls << QStringLiteral("codes"); }
+    void OpenRules() override { calls << QStringLiteral("rules"); }
+};
+
+class RecordsMainFixture : public RecordsTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    void open();
+    // Makes a number current as the patient list does and sends 4002.
+    void choose(const QString& zyh);
+    // An inpatient record of the stay 2024000101 / 1; answers its BH.
+    QString addRecord(const QString& item, const QString& name, const QString& zyh = QStringLiteral("2024000101"));
+    // n chart days of the number.
+    void addChartDays(int n, const QString& zyh);
+    // Texts of the tree, depth first, indented two blanks a level.
+    QStringList treeTexts() const;
+    QTreeWidgetItem* node(const QString& text) const;
+    void click(const QString& text);
+    int page() const;
+    QString lastBox() const;
+
+    std::unique_ptr<NotingMain> window;
+    QString socketName;
+};
+
+}  // namespace recordstest
