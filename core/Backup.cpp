@@ -12,6 +12,9 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 #include <QWidget>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -30,6 +33,21 @@ QWidget* progressWindow() {
     for (QWidget* w : windows)
         if (qstrcmp(w->metaObject()->className(), "Tfm_login") == 0) return w;
     return nullptr;
+}
+
+// Whether another backup is copying into this file now: SQLite holds the destination of
+// an online backup locked from its first step to its end.
+bool isBeingWritten(const QString& path) {
+    sqlite3* handle = nullptr;
+    bool locked = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        sqlite3_busy_timeout(handle, 0);
+        const int rc = sqlite3_exec(handle, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+        locked = rc == SQLITE_BUSY || rc == SQLITE_LOCKED;
+        if (rc == SQLITE_OK) sqlite3_exec(handle, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(handle);
+    return locked;
 }
 
 QString sqliteError(sqlite3* handle, int rc) {
@@ -88,11 +106,29 @@ void Backup::run() {
         Qt::BlockingQueuedConnection);
 }
 
+void Backup::RemoveStaleParts(const QString& folder) {
+    const QDir dir(folder);
+    for (const QFileInfo& part : dir.entryInfoList({QStringLiteral("*.part")}, QDir::Files)) {
+        const QString path = part.absoluteFilePath();
+        if (isBeingWritten(path)) continue;
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-journal"));
+    }
+    // A journal whose copy is gone already.
+    for (const QFileInfo& journal : dir.entryInfoList({QStringLiteral("*.part-journal")}, QDir::Files)) {
+        const QString path = journal.absoluteFilePath();
+        if (!QFileInfo::exists(path.chopped(int(qstrlen("-journal"))))) QFile::remove(path);
+    }
+}
+
 bool Backup::Execute() {
     if (!QFileInfo(source_).isFile()) {
         error_ = QStringLiteral("source file missing");
         return false;
     }
+    // Backups killed on the way left their ".part" behind; automatic backups are named by
+    // date, so nothing else would ever take them away.
+    RemoveStaleParts(QFileInfo(destination_).absolutePath());
     const QString partial = destination_ + QStringLiteral(".part");
     QFile::remove(partial);
     sqlite3* from = nullptr;
@@ -135,14 +171,11 @@ bool Backup::Execute() {
         QFile::remove(partial);
         return false;
     }
-    // The old backup of that name goes only once the new one is complete.
-    if (QFile::exists(destination_) && !QFile::remove(destination_)) {
-        error_ = QStringLiteral("cannot replace ") + destination_;
-        QFile::remove(partial);
-        return false;
-    }
-    if (!QFile::rename(partial, destination_)) {
-        error_ = QStringLiteral("cannot write ") + destination_;
+    // The complete copy replaces an old backup of that name in one step: at every moment
+    // one of the two is there whole.
+    if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination_).constData()) != 0) {
+        error_ = QStringLiteral("cannot write ") + destination_ + QStringLiteral(": ") +
+                 QString::fromLocal8Bit(std::strerror(errno));
         QFile::remove(partial);
         return false;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The copy thread of the local database. It copies the live SQLite file through SQLite's
 // online backup, so the copy is consistent while the programs keep it open, into a
-// temporary file that replaces the destination only when the copy is complete. Progress
+// temporary file that replaces the destination (in one rename) only when the copy is
+// complete; what killed copies left is removed by the next backup of the folder. Progress
 // goes as message 1600 to the backup dialog "备份与还原" or else to the login form; the
 // result "操作成功" or "操作失败" is shown on the user interface thread.
 
@@ -22,6 +23,9 @@ public:
     static QString SafeName(const QString& name);
     // A folder of the settings; a relative one lies beside the program.
     static QString ResolveFolder(const QString& folder);
+    // Removes the ".part" files (and their journals) that killed backups left in the
+    // folder; one another backup is writing now stays.
+    static void RemoveStaleParts(const QString& folder);
 
 protected:
     void run() override;

@@ -3,6 +3,9 @@
 #include "core/ConfigSecret.h"
 #include "platform/os/ProgramInfo.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <memory>
 
 namespace {
@@ -61,4 +64,21 @@ void ConfigManage::Load(const TIniFile& file) {
     HisDatabaseType = file.ReadInteger(QStringLiteral("Option"), QStringLiteral("HisDatabaseType"), 0);
     HisInterface = file.ReadBool(QStringLiteral("Option"), QStringLiteral("HisInterface"), false);
     IsAuto = file.ReadBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), true);
+}
+
+QString ConfigManage::ConKindProblem(const TIniFile& file) {
+    const QString name = QDir::toNativeSeparators(file.FileName());
+    const QString kinds = QStringLiteral("（1：网络数据库，2：本机数据库文件）");
+    const QFileInfo info(file.FileName());
+    if (!info.isFile()) return QStringLiteral("找不到设置文件“%1”。").arg(name);
+    if (!file.ValueExists(kLink, QStringLiteral("ConKind"))) {
+        if (info.size() == 0) return QStringLiteral("设置文件“%1”是空的，缺少[SQL_LINK]节的ConKind%2。").arg(name, kinds);
+        if (!file.SectionExists(kLink))
+            return QStringLiteral("设置文件“%1”中没有[SQL_LINK]节，缺少其中的ConKind%2。").arg(name, kinds);
+        return QStringLiteral("设置文件“%1”的[SQL_LINK]节中缺少ConKind%2。").arg(name, kinds);
+    }
+    const QString value = file.ReadString(kLink, QStringLiteral("ConKind"), QString());
+    const int kind = file.ReadInteger(kLink, QStringLiteral("ConKind"), 0);
+    if (kind == 1 || kind == 2) return {};
+    return QStringLiteral("设置文件“%1”的[SQL_LINK]节中ConKind的值“%2”无效，应为1或2%3。").arg(name, value, kinds);
 }

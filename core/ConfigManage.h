@@ -22,6 +22,10 @@ public:
 
     void Load(const TIniFile& file);
 
+    // Why `file` gives no database to connect to (missing, empty, no [SQL_LINK] ConKind,
+    // or one that is neither 1 nor 2), in words for the user; empty when it gives one.
+    static QString ConKindProblem(const TIniFile& file);
+
     QString Server, Database, User, Password;
     QString Server_s, Database_s, User_s, Password_s;
     bool IsAuto = true;

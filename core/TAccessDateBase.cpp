@@ -88,7 +88,7 @@ void TAccessDateBase::BuildTemperatureChart(TDataBase& database, db::Query& quer
     const QVariant count = CountValue(ruyuancount);
     // One transaction: a second program rebuilding the same file waits for this one.
     db::Connection& c = database.MainConnection;
-    const bool own = !c.inTransaction() && c.begin();
+    const bool own = !c.inTransaction() && c.beginWriting();
     db::Query statement, value, dates;
     database.Query(statement, QStringLiteral("delete from Emr_TWDMAIN"), false);
     database.Query(statement,

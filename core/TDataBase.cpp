@@ -8,6 +8,7 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 
@@ -114,9 +115,24 @@ bool TDataBase::Connect(int kind) {
         db::ConnectionParams p;
         p.engine = db::Engine::Sqlite;
         p.file = path;
-        return openMain(p, QStringLiteral("无法链接系统所需的数据库文件,主要原因:"));
+        if (!openMain(p, QStringLiteral("无法链接系统所需的数据库文件,主要原因:"))) return false;
+        // SQLite takes an empty file for an empty database: without a table it is no
+        // database of this system (a copy cut to nothing, a new file).
+        if (MainConnection.tables().isEmpty()) {
+            MainConnection.close();
+            refuse(QStringLiteral("数据库文件“%1”中没有系统的数据表，不能使用，系统即将退出！")
+                       .arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        return true;
     }
+    // Neither kind: say what the settings lack rather than only that nothing connected.
+    refuse(ConfigManage::ConKindProblem(*ConfigManage::IniFile()));
     return false;
+}
+
+QString TDataBase::CommitFailedText(const QString& engineError) {
+    return QStringLiteral("数据库忙，未能保存，请稍后再试。\n") + engineError;
 }
 
 int TDataBase::RunOn(db::Connection& connection, db::Query& query, const QString& sql, bool open,
@@ -136,7 +152,7 @@ int TDataBase::RunOn(db::Connection& connection, db::Query& query, const QString
         if (ok) *ok = true;
         return query.recordCount();
     }
-    const bool transaction = ownTransaction && !connection.inTransaction() && connection.begin();
+    const bool transaction = ownTransaction && !connection.inTransaction() && connection.beginWriting();
     if (!query.exec()) {
         const QString error = query.lastError();
         if (transaction) connection.rollback();

@@ -80,6 +80,10 @@ public:
     static db::ConnectionParams ServerParams(const QString& server, const QString& database, const QString& user,
                                              const QString& password);
 
+    // What the user is told when a write cannot begin or commit (another program holds
+    // the database, or the server went away): nothing was stored. The engine's text follows.
+    static QString CommitFailedText(const QString& engineError);
+
     bool TableExists(const QString& table);
     bool FieldExists(const QString& table, const QString& field);
     int NextNumber(db::Query& query, const QString& sql, const QString& field);

@@ -161,7 +161,7 @@ void TDialectDataBase::addDefaultDocuments(const QString& zyh, const QString& ru
                             " and B.zyh = ? and B.ruyuancount = ?)")
                             .arg(TextOf(QStringLiteral("T.gsbh")));
     const QVariant count = CountValue(ruyuancount);
-    const bool own = !MainConnection.inTransaction() && MainConnection.begin();
+    const bool own = !MainConnection.inTransaction() && MainConnection.beginWriting();
     LockStay(zyh, ruyuancount);
     db::Query q;
     bool ok = false;

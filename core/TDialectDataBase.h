@@ -11,6 +11,11 @@ class CPerson;
 
 class TDialectDataBase : public TDataBase {
 public:
+    // Holds the stay until the open transaction ends, so that two workstations writing the
+    // stay's records (default documents, a new record by name) go one after the other
+    // (PostgreSQL; on the local file the immediate transaction holds the whole file).
+    virtual void LockStay(const QString& zyh, const QString& ruyuancount);
+
     enum class Workstation { Doctor, Nurse, RecordsOffice, Administration };
 
     // The earlier forms read one table in OpenPatientDocuments; its mode argument then
@@ -72,9 +77,6 @@ public:
 
 protected:
     TDialectDataBase(const Options& options, const Spelling& spelling);
-
-    // Runs before the default documents of a stay are added, inside their transaction.
-    virtual void LockStay(const QString& zyh, const QString& ruyuancount);
 
     // The user and stay in force.
     QString UserName() const;

@@ -1,50 +1,97 @@
 #include "core/TIniFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace {
 
-// "[name]" → name; empty optional when the line is no section header.
-bool sectionOf(const QString& line, QString* name) {
-    const QString t = line.trimmed();
+// "[name]" → name; false when the line is no section header.
+bool sectionOf(QStringView t, QString* name) {
+    t = t.trimmed();
     if (!t.startsWith(QLatin1Char('[')) || !t.endsWith(QLatin1Char(']'))) return false;
-    *name = t.mid(1, t.size() - 2).trimmed();
+    *name = t.mid(1, t.size() - 2).trimmed().toString();
     return true;
 }
 
-bool keyOf(const QString& line, QString* key, QString* value) {
-    const QString t = line.trimmed();
+// Views, not copies: a large file has hundreds of thousands of lines.
+bool keyOf(QStringView t, QString* key, QString* value) {
+    t = t.trimmed();
     if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#'))) return false;
-    const int eq = t.indexOf(QLatin1Char('='));
+    const qsizetype eq = t.indexOf(QLatin1Char('='));
     if (eq <= 0) return false;
-    *key = t.left(eq).trimmed();
+    *key = t.left(eq).trimmed().toString();
     if (value) {
-        QString v = t.mid(eq + 1).trimmed();
+        QStringView v = t.mid(eq + 1).trimmed();
         if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
                               (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
             v = v.mid(1, v.size() - 2);
-        *value = v;
+        *value = v.toString();
     }
     return true;
 }
 
-bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+bool same(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
 
 }  // namespace
 
 TIniFile::TIniFile(const QString& fileName) : fileName_(fileName) {}
 
-QStringList TIniFile::lines() const {
-    QFile f(fileName_);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QByteArray data = f.readAll();
+namespace {
+
+QString fold(const QString& name) { return name.toCaseFolded(); }
+
+QStringList splitLines(QByteArray data) {
     if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
-    QString text = QString::fromUtf8(data);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList list = text.split(QLatin1Char('\n'));
+    // Line by line: replacing every "\r\n" of a large file first moves its tail again and
+    // again (seconds for 40 MB).
+    QStringList list = QString::fromUtf8(data).split(QLatin1Char('\n'));
+    for (QString& line : list)
+        if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
     if (!list.isEmpty() && list.last().isEmpty()) list.removeLast();
     return list;
+}
+
+}  // namespace
+
+std::shared_ptr<TIniFile::Contents> TIniFile::parse(const QStringList& lines) {
+    auto c = std::make_shared<Contents>();
+    c->lines = lines;
+    QString current, k, v;
+    bool inSection = false;
+    QString section;
+    for (const QString& line : lines) {
+        if (sectionOf(line, &current)) {
+            inSection = true;
+            section = fold(current);
+            c->keys[section];  // the section exists, keys or not
+        } else if (inSection && keyOf(line, &k, &v)) {
+            c->keys[section].append(k);
+            QHash<QString, QString>& values = c->values[section];
+            const QString key = fold(k);
+            if (!values.contains(key)) values.insert(key, v);
+        }
+    }
+    return c;
+}
+
+std::shared_ptr<const TIniFile::Contents> TIniFile::contents() const {
+    // Settings are read many times at start-up; a large file must not be read each time.
+    const QFileInfo info(fileName_);
+    const bool exists = info.isFile();
+    const qint64 size = exists ? info.size() : -1;
+    const QDateTime modified = exists ? info.lastModified() : QDateTime();
+    QMutexLocker lock(&mutex_);
+    if (cache_ && cache_->exists == exists && cache_->size == size && cache_->modified == modified) return cache_;
+    QStringList lines;
+    QFile f(fileName_);
+    if (exists && f.open(QIODevice::ReadOnly)) lines = splitLines(f.readAll());
+    auto fresh = parse(lines);
+    fresh->exists = exists;
+    fresh->size = size;
+    fresh->modified = modified;
+    cache_ = fresh;
+    return cache_;
 }
 
 bool TIniFile::store(const QStringList& lines) {
@@ -53,21 +100,26 @@ bool TIniFile::store(const QStringList& lines) {
     QByteArray data;
     for (const QString& l : lines) data += l.toUtf8() + "\r\n";
     f.write(data);
-    return f.commit();
+    if (!f.commit()) return false;
+    // What was just written is what the file holds: no need to read it again.
+    const QFileInfo info(fileName_);
+    auto fresh = parse(splitLines(data));
+    fresh->exists = true;
+    fresh->size = info.size();
+    fresh->modified = info.lastModified();
+    QMutexLocker lock(&mutex_);
+    cache_ = fresh;
+    return true;
 }
 
 bool TIniFile::find(const QString& section, const QString& key, QString* value) const {
-    QString current, k, v;
-    bool inSection = false;
-    for (const QString& line : lines()) {
-        if (sectionOf(line, &current)) {
-            inSection = same(current, section);
-        } else if (inSection && keyOf(line, &k, &v) && same(k, key)) {
-            if (value) *value = v;
-            return true;
-        }
-    }
-    return false;
+    const auto c = contents();
+    const auto s = c->values.constFind(fold(section));
+    if (s == c->values.constEnd()) return false;
+    const auto v = s->constFind(fold(key));
+    if (v == s->constEnd()) return false;
+    if (value) *value = *v;
+    return true;
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const {
@@ -90,7 +142,7 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 }
 
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
-    QStringList list = lines();
+    QStringList list = contents()->lines;
     QString current, k;
     int sectionLine = -1, lastInSection = -1;
     for (int i = 0; i < list.size(); ++i) {
@@ -124,28 +176,14 @@ bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-bool TIniFile::SectionExists(const QString& section) const {
-    QString current;
-    for (const QString& line : lines())
-        if (sectionOf(line, &current) && same(current, section)) return true;
-    return false;
-}
+bool TIniFile::SectionExists(const QString& section) const { return contents()->keys.contains(fold(section)); }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const { return find(section, key, nullptr); }
 
-QStringList TIniFile::ReadSection(const QString& section) const {
-    QStringList keys;
-    QString current, k;
-    bool inSection = false;
-    for (const QString& line : lines()) {
-        if (sectionOf(line, &current)) inSection = same(current, section);
-        else if (inSection && keyOf(line, &k, nullptr)) keys.append(k);
-    }
-    return keys;
-}
+QStringList TIniFile::ReadSection(const QString& section) const { return contents()->keys.value(fold(section)); }
 
 bool TIniFile::DeleteKey(const QString& section, const QString& key) {
-    QStringList list = lines();
+    QStringList list = contents()->lines;
     QString current, k;
     bool inSection = false;
     for (int i = 0; i < list.size(); ++i) {

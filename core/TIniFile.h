@@ -2,11 +2,16 @@
 // An INI file read and written the way the workstations expect: sections in square
 // brackets, key=value lines, names compared without regard to case, values trimmed (one
 // pair of enclosing quotes dropped), booleans stored as integers. UTF-8 text; every read
-// looks at the file as it is now, every write goes to the file at once and keeps the
-// other lines (comments included) as they were.
+// looks at the file as it is now (the file is read again only when it changed on disk),
+// every write goes to the file at once and keeps the other lines (comments included) as
+// they were.
 
+#include <QDateTime>
+#include <QHash>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 class TIniFile {
 public:
@@ -30,9 +35,22 @@ public:
     bool DeleteKey(const QString& section, const QString& key);
 
 private:
-    QStringList lines() const;
+    // The file's lines and, per section, its keys in file order and the first value of
+    // each; names folded to one case.
+    struct Contents {
+        QStringList lines;
+        QHash<QString, QStringList> keys;
+        QHash<QString, QHash<QString, QString>> values;
+        bool exists = false;
+        qint64 size = -1;
+        QDateTime modified;
+    };
+    std::shared_ptr<const Contents> contents() const;
+    static std::shared_ptr<Contents> parse(const QStringList& lines);
     bool store(const QStringList& lines);
     bool find(const QString& section, const QString& key, QString* value) const;
 
     QString fileName_;
+    mutable QMutex mutex_;
+    mutable std::shared_ptr<const Contents> cache_;
 };

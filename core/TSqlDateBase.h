@@ -1,7 +1,7 @@
 #pragma once
 // The dialect of the networked PostgreSQL database: the server spelling of the dialect
 // operations (coalesce, case, substring), the chart through the function P_TWD, and an
-// advisory lock on the stay while its default documents are added.
+// advisory lock on the stay while its records are added.
 
 #include "core/TDialectDataBase.h"
 
@@ -12,6 +12,5 @@ public:
 
     void OpenTemperatureChart(db::Query& query) override;
 
-protected:
     void LockStay(const QString& zyh, const QString& ruyuancount) override;
 };

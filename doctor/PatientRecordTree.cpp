@@ -144,7 +144,7 @@ void PatientRecordTree::recreateBasicInformation(const QString& zyh, const QVari
         return;
     // Both steps or neither: a failed insert must not leave the stay without its documents.
     db::Connection& connection = DMod->db->MainConnection;
-    const bool own = !connection.inTransaction() && connection.begin();
+    const bool own = !connection.inTransaction() && connection.beginWriting();
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("delete from emr_bgblb where ywyno = ? and zyh = ? and ruyuancount = ?"), false,
                     {kBasicInformationItem, zyh, count}, &ok);

@@ -1,5 +1,7 @@
 #include "document/DataGroupXml.h"
 
+#include "document/XmlText.h"
+
 #include <QXmlStreamReader>
 
 namespace {
@@ -167,6 +169,44 @@ QList<TDoc::TDataGroupInfo> DataGroupXml::Entries(const QDomDocument& xml) {
     return entries;
 }
 
+namespace {
+
+// Makes a copy fit to be written: characters XML cannot hold become blanks, a text of
+// blanks only becomes a CDATA section (the parser keeps those where it drops blank text),
+// every other text a plain one.
+void prepareForWriting(QDomNode n) {
+    if (n.isElement()) {
+        QDomNamedNodeMap attrs = n.attributes();
+        for (int i = 0; i < attrs.count(); ++i) {
+            QDomAttr a = attrs.item(i).toAttr();
+            if (!XmlText::isLegal(a.value())) a.setValue(XmlText::legal(a.value()));
+        }
+    }
+    for (QDomNode c = n.firstChild(); !c.isNull();) {
+        const QDomNode next = c.nextSibling();
+        if (c.isText()) {  // CDATA sections too
+            QString value = XmlText::legal(c.nodeValue());
+            const bool blank = !value.isEmpty() && value.trimmed().isEmpty();
+            // A CDATA section cannot escape a carriage return, and the parser reads it as a
+            // line feed: written as one, it reads back as written.
+            if (blank) value.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+            if (blank != c.isCDATASection()) {  // other CDATA becomes plain text: it escapes all
+                QDomDocument owner = c.ownerDocument();
+                const QDomNode replacement =
+                    blank ? QDomNode(owner.createCDATASection(value)) : QDomNode(owner.createTextNode(value));
+                n.replaceChild(replacement, c);
+            } else if (value != c.nodeValue()) {
+                c.setNodeValue(value);
+            }
+        } else {
+            prepareForWriting(c);
+        }
+        c = next;
+    }
+}
+
+}  // namespace
+
 QByteArray DataGroupXml::Bytes(const QDomDocument& xml) {
     if (xml.documentElement().isNull()) return {};
     // The declaration the document was read with may name another encoding; what is
@@ -177,7 +217,19 @@ QByteArray DataGroupXml::Bytes(const QDomDocument& xml) {
         if (n.isProcessingInstruction() && n.nodeName() == QLatin1String("xml")) copy.removeChild(n);
         n = next;
     }
-    return QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + copy.toByteArray(-1);
+    prepareForWriting(copy.documentElement());
+    const QByteArray bytes = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n") + copy.toByteArray(-1);
+    // What cannot be read back is never handed out to be stored.
+    QDomDocument check;
+    if (!check.setContent(bytes) || check.documentElement().isNull()) {
+        qWarning("data-group document does not parse back once written");
+        return {};
+    }
+    return bytes;
+}
+
+QString DataGroupXml::UnwritableMessage() {
+    return QStringLiteral("数据组内容不能写成有效的XML，未保存！");
 }
 
 namespace {

@@ -37,8 +37,12 @@ public:
     // only DataGroupID and DataGroupText are filled.
     static QList<TDoc::TDataGroupInfo> Entries(const QDomDocument& xml);
 
-    // The document as stored and written to files (UTF-8 with its declaration).
+    // The document as stored and written to files (UTF-8 with its declaration). Characters
+    // XML cannot hold are written as blanks; texts of blanks only are kept (as CDATA).
+    // Empty when the document is empty or would not parse back: then nothing may be stored.
     static QByteArray Bytes(const QDomDocument& xml);
+    // What the user is told when Bytes gave nothing for a document that has content.
+    static QString UnwritableMessage();
     // False (with the parser's reason) when the bytes are not a well-formed document with
     // a root element; the document is then left as it was.
     static bool Parse(const QByteArray& bytes, QDomDocument& xml, QString* error);

@@ -1,6 +1,7 @@
 #include "document/TDoc.h"
 
 #include "core/TDMod.h"
+#include "document/StoredBody.h"
 #include "document/TDocRow.h"
 #include "outside/Plexcodec/Plexcodec.h"
 #include "platform/os/OutsideLibrary.h"
@@ -108,12 +109,27 @@ bool TDoc::readRow(TDocRow& row, const QString& sql, const QVariantList& values,
     return true;
 }
 
-void TDoc::loadStored(richtext::PageView& editor, const QByteArray& stored) {
+bool TDoc::loadStored(richtext::PageView& editor, const QByteArray& stored) {
     richtext::Document& doc = *editor.document();
-    // Unreadable bytes leave an empty editor showing what could be read, as before.
     doc.clear();
-    richtext::StoredForm::load(doc, stored);
+    // An empty body (a missing row) is an empty document; anything else must read whole.
+    const bool whole = stored.isEmpty() || richtext::StoredForm::load(doc, stored).ok;
+    if (!whole) {
+        // What could be read is not shown: saved, it would replace the record with a part.
+        doc.clear();
+        doc.setModified(false);
+    }
     editor.setTextCursor(QTextCursor(doc.part(richtext::Part::Body)));
+    return whole;
+}
+
+bool TDoc::loadBody(richtext::PageView& editor, const QString& sql, const QVariantList& values,
+                    const TDocReadSteps& steps, bool local) {
+    // Until the new body has been read whole nothing may be saved over its row: the editor
+    // holds something else then (another document, or nothing).
+    bodyRefused_ = true;
+    TDocRow row;
+    return readRow(row, sql, values, local) && readBody(editor, row, steps);
 }
 
 bool TDoc::readBody(richtext::PageView& editor, TDocRow& row, const TDocReadSteps& steps) {
@@ -132,26 +148,40 @@ bool TDoc::readBody(richtext::PageView& editor, TDocRow& row, const TDocReadStep
         }
         if (!decode(body, steps.inflateMessage)) return false;
     }
-    if (prefixOf(body) != "-8 ") {
-        bool ok = false;
-        body = richtext::Compression::inflate(body, &ok);
-        if (!ok) {
-            ui::MessageBox::error(ErrorCaption, steps.inflateMessage);
-            return false;
-        }
+    const qsizetype cap = StoredBody::Cap();
+    switch (StoredBody::ToStoredForm(body, cap)) {
+    case StoredBody::Result::Ok: break;
+    case StoredBody::Result::OverCap: ui::MessageBox::error(ErrorCaption, StoredBody::OverCapMessage(cap)); return false;
+    default: ui::MessageBox::error(ErrorCaption, steps.inflateMessage); return false;
     }
     if (!ParseXml()) {
         ui::MessageBox::error(ErrorCaption, lastError_);
         return false;
     }
-    loadStored(editor, body);
+    if (!loadStored(editor, body)) {
+        Groups.clear();
+        ui::MessageBox::error(ErrorCaption, steps.inflateMessage);
+        return false;
+    }
+    bodyRefused_ = false;
     if (steps.format) editor.viewport()->update();
+    return true;
+}
+
+bool TDoc::refuseSaveOverUnread() {
+    if (!bodyRefused_) return false;
+    ui::MessageBox::error(ErrorCaption, QStringLiteral("文档未能完整读出，不能保存，以免覆盖原有的内容！"));
     return true;
 }
 
 bool TDoc::prepareWrite(richtext::PageView& editor, bool infoBox) {
     PurgeUnusedKeys(editor);
-    if (BuildXml()) return true;
+    if (BuildXml()) {
+        // A side-car that does not read back would cost the record its elements.
+        QDomDocument check;
+        if (SetSidecar(check, SidecarBytes()) && !check.documentElement().isNull()) return true;
+        lastError_ = QStringLiteral("元素描述不能写成有效的XML，未保存！");
+    }
     if (infoBox)
         ui::MessageBox::information(QStringLiteral("提示"), lastError_);
     else

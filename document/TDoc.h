@@ -90,7 +90,12 @@ public:
     struct SavedRecord {
         bool written = false;  // false: declined, refused or failed; the table is unchanged
         QString number;        // key of the row written
+        // Written inside the caller's transaction: the caller shows ShowSaved once it has
+        // committed, never before.
+        bool successPending = false;
     };
+    // "保存成功！"
+    static void ShowSaved();
 
     explicit TDoc(const Options& options = Options::Doctor());
     ~TDoc();
@@ -288,9 +293,16 @@ private:
     void dataGroupError(const QString& text);
 
     bool readRow(TDocRow& row, const QString& sql, const QVariantList& values, bool local = false);
+    // The row's body into the editor; saves stay refused until a body is read whole.
+    bool loadBody(richtext::PageView& editor, const QString& sql, const QVariantList& values,
+                  const TDocReadSteps& steps, bool local = false);
     bool readBody(richtext::PageView& editor, TDocRow& row, const TDocReadSteps& steps);
     static void codecMissing();
-    static void loadStored(richtext::PageView& editor, const QByteArray& stored);
+    // False (the editor emptied) when the stored form does not read whole.
+    static bool loadStored(richtext::PageView& editor, const QByteArray& stored);
+    // True (after the message) while the last body read was refused: a save would write
+    // what the editor holds over a row it does not show.
+    bool refuseSaveOverUnread();
     bool decode(QByteArray& body, const QString& failureMessage);
     bool encode(const QByteArray& in, QByteArray& out);
     bool prepareWrite(richtext::PageView& editor, bool infoBox = false);
@@ -305,6 +317,7 @@ private:
 
     Options options_;
     QString lastError_;
+    bool bodyRefused_ = false;
     DataGroupSource dataGroupSource_;
     // Texts set since the document was last built or loaded.
     QList<std::pair<QString, QString>> dataGroupEdits_;

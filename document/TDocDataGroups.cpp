@@ -141,6 +141,11 @@ bool TDoc::writeTypicalCaseRow(const QString& name, int kind, const QString& dep
         dataGroupError(QStringLiteral("没有任何数据组内容，不能存为典型病例！"));
         return false;
     }
+    const QByteArray bytes = DataGroupXmlBytes();
+    if (bytes.isEmpty()) {
+        dataGroupError(DataGroupXml::UnwritableMessage());
+        return false;
+    }
     db::Query q;
     bool ok = false;
     const int n = DMod->db->Query(q, TypicalCaseSql, true, {name, kind, department}, &ok);
@@ -159,7 +164,7 @@ bool TDoc::writeTypicalCaseRow(const QString& name, int kind, const QString& dep
         q.setValue(QStringLiteral("datagroupmbhospitalname"), storedText(h.hospitalname)) &&
         q.setValue(QStringLiteral("datagroupmbsex"), storedText(h.sex)) &&
         q.setValue(QStringLiteral("datagroupmbkeshiname"), storedText(h.keshiname)) &&
-        q.setValue(QStringLiteral("datagroupmbxml"), QString::fromUtf8(DataGroupXmlBytes())) && q.post();
+        q.setValue(QStringLiteral("datagroupmbxml"), QString::fromUtf8(bytes)) && q.post();
     if (!written) {
         const QString error = q.lastError();
         q.cancel();

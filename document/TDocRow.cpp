@@ -19,8 +19,8 @@ bool TDocRowWrite::run(QString* newKey) const {
     TDataBase& dbo = *DMod->db;
     db::Connection& connection = dbo.MainConnection;
     const bool own = !connection.inTransaction();
-    if (own && !connection.begin()) {
-        tell(infoBox, QStringLiteral("数据库错误"), connection.lastError());
+    if (own && !connection.beginWriting()) {
+        tell(infoBox, QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
         return false;
     }
     auto fail = [&](const QString& caption, const QString& text) {
@@ -56,7 +56,8 @@ bool TDocRowWrite::run(QString* newKey) const {
         // The earlier workstations' database object fails silently; the user must still know.
         if (!ok) return fail(QStringLiteral("数据库错误"), dbo.options().execErrorBox ? QString() : flag.lastError());
     }
-    if (own && !connection.commit()) return fail(QStringLiteral("数据库错误"), connection.lastError());
+    if (own && !connection.commit())
+        return fail(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
     if (newKey) *newKey = written.toString();
     return true;
 }

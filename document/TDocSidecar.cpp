@@ -1,6 +1,7 @@
 // TDoc: the element side-car XML.
 #include "document/TDoc.h"
 
+#include "document/XmlText.h"
 #include "platform/os/ProgramInfo.h"
 
 #include <QFile>
@@ -116,18 +117,21 @@ void writeNode(QXmlStreamWriter& w, const QDomNode& node) {
             if (ia != ib) return (ia < 0 ? AttributeOrder.size() : ia) < (ib < 0 ? AttributeOrder.size() : ib);
             return a < b;
         });
-        for (const QString& n : names) w.writeAttribute(n, e.attribute(n));
+        // The writer would drop what XML cannot hold (element texts may carry control
+        // characters from the record): they are written as blanks instead.
+        for (const QString& n : names) w.writeAttribute(n, XmlText::legal(e.attribute(n)));
         for (QDomNode c = e.firstChild(); !c.isNull(); c = c.nextSibling()) writeNode(w, c);
         w.writeEndElement();
     } else if (node.isCDATASection()) {
-        w.writeCDATA(node.nodeValue());
+        w.writeCDATA(XmlText::legal(node.nodeValue()));
     } else if (node.isText()) {
-        w.writeCharacters(node.nodeValue());
+        w.writeCharacters(XmlText::legal(node.nodeValue()));
     } else if (node.isComment()) {
-        w.writeComment(node.nodeValue());
+        w.writeComment(XmlText::legal(node.nodeValue()));
     }
 }
 
+// Empty when the document is empty or could not be written whole.
 QByteArray serialise(const QDomDocument& xml) {
     if (xml.documentElement().isNull()) return {};
     QByteArray out;
@@ -137,6 +141,10 @@ QByteArray serialise(const QDomDocument& xml) {
     w.writeStartDocument();
     for (QDomNode c = xml.firstChild(); !c.isNull(); c = c.nextSibling()) writeNode(w, c);
     w.writeEndDocument();
+    if (w.hasError()) {
+        qWarning("side-car could not be written whole");
+        return {};
+    }
     return out;
 }
 

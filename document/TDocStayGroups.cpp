@@ -96,6 +96,11 @@ bool TDoc::StorePatientDataGroups() {
     }
     if (reapply)
         for (const auto& [code, text] : dataGroupEdits_) DataGroupXml::SetText(xml, code, text);
+    const QByteArray bytes = DataGroupXml::Bytes(xml);
+    if (bytes.isEmpty()) {  // stored, an empty document would read as no groups at all
+        dataGroupError(DataGroupXml::UnwritableMessage());
+        return false;
+    }
     db::Query q;
     bool ok = false;
     const int n = DMod->db->Query(q, StaySql, true, {zyh, StayCountValue(count)}, &ok);
@@ -103,7 +108,7 @@ bool TDoc::StorePatientDataGroups() {
     const bool written = (n > 0 ? q.edit()
                                 : q.append() && q.setValue(QStringLiteral("ZhuYuanNo"), zyh) &&
                                       q.setValue(QStringLiteral("RuYuanCount"), StayCountValue(count))) &&
-                         q.setValue(QStringLiteral("DataGroupXML"), QString::fromUtf8(DataGroupXml::Bytes(xml))) &&
+                         q.setValue(QStringLiteral("DataGroupXML"), QString::fromUtf8(bytes)) &&
                          q.post();
     if (!written) {
         const QString error = q.lastError();

@@ -2,9 +2,10 @@
 #include "document/TDoc.h"
 
 #include "core/TDMod.h"
+#include "core/TDialectDataBase.h"
+#include "document/StoredBody.h"
 #include "document/TDocRow.h"
 #include "platform/db/DbQuery.h"
-#include "platform/richtext/Compression.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
@@ -23,35 +24,31 @@ QVariant number(const QString& text) {
     return ok ? QVariant(v) : QVariant(text);
 }
 
-void saved() { DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功！")); }
-
 }  // namespace
+
+void TDoc::ShowSaved() { DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功！")); }
 
 // --- templates ---
 
 bool TDoc::LoadTemplate(richtext::PageView& editor, const QString& no) {
-    TDocRow row;
-    if (!readRow(row, QStringLiteral("select GsRL, XML, iszip from Emr_BlGSNew where GSBH = ?"), {number(no)}))
-        return false;
-    return readBody(editor, row, {options_.codec, true, true, TemplateInflate});
+    return loadBody(editor, QStringLiteral("select GsRL, XML, iszip from Emr_BlGSNew where GSBH = ?"), {number(no)},
+                    {options_.codec, true, true, TemplateInflate});
 }
 
 bool TDoc::LoadWebTemplate(richtext::PageView& editor, const QString& no) {
-    TDocRow row;
-    if (!readRow(row, QStringLiteral("select GsRL, XML, iszip from Emr_WebBlGSNew where GSBH = ?"), {number(no)}))
-        return false;
-    return readBody(editor, row, {false, false, true, TemplateInflate});
+    return loadBody(editor, QStringLiteral("select GsRL, XML, iszip from Emr_WebBlGSNew where GSBH = ?"), {number(no)},
+                    {false, false, true, TemplateInflate});
 }
 
 bool TDoc::LoadFirstTemplate(richtext::PageView& editor) {
-    TDocRow row;
-    if (!readRow(row, QStringLiteral("select GsRL, XML from Emr_BlGSNew limit 1"), {}, true)) return false;
-    return readBody(editor, row, {false, false, false, TemplateInflate});
+    return loadBody(editor, QStringLiteral("select GsRL, XML from Emr_BlGSNew limit 1"), {},
+                    {false, false, false, TemplateInflate}, true);
 }
 
 bool TDoc::SaveTemplate(richtext::PageView& editor, const QString& no) {
     QByteArray body;
-    if (!prepareWrite(editor) || !compressBody(editor, QStringLiteral("模板压缩失败！"), body)) return false;
+    if (refuseSaveOverUnread() || !prepareWrite(editor) || !compressBody(editor, QStringLiteral("模板压缩失败！"), body))
+        return false;
     if (options_.encodeTemplates) {
         if (!CodecLibrary) {
             codecMissing();
@@ -74,15 +71,15 @@ bool TDoc::SaveTemplate(richtext::PageView& editor, const QString& no) {
 }
 
 bool TDoc::LoadSubTemplate(richtext::PageView& editor, const QString& no) {
-    TDocRow row;
-    if (!readRow(row, QStringLiteral("select SUBMB, XML, iszip from EMR_SUBMB where SUBMBBH = ?"), {no}))
-        return false;
-    return readBody(editor, row, {false, false, true, TemplateInflate});
+    return loadBody(editor, QStringLiteral("select SUBMB, XML, iszip from EMR_SUBMB where SUBMBBH = ?"), {no},
+                    {false, false, true, TemplateInflate});
 }
 
 bool TDoc::SaveSubTemplate(richtext::PageView& editor, const QString& no) {
     QByteArray body;
-    if (!prepareWrite(editor, true) || !compressBody(editor, QStringLiteral("子模板压缩失败！"), body)) return false;
+    if (refuseSaveOverUnread() || !prepareWrite(editor, true) ||
+        !compressBody(editor, QStringLiteral("子模板压缩失败！"), body))
+        return false;
     TDocRowWrite w{QStringLiteral("EMR_SUBMB"), QStringLiteral("SUBMBBH"), no, false,
                    {{QStringLiteral("SUBMB"), body}, {QStringLiteral("XML"), SidecarBytes()}}};
     w.iszipLiteral = DMod->ConKind == 2 ? QStringLiteral("true") : QStringLiteral("1");
@@ -98,15 +95,15 @@ bool TDoc::InsertSubTemplate(richtext::PageView& target, const QString& no, rich
     if (!readRow(row, QStringLiteral("select SUBMB, xml, iszip from EMR_SUBMB where SUBMBBH = ?"), {no}))
         return false;
     QByteArray body = row.body;
-    if (!(body.size() > 3 && body.startsWith("-8 "))) {
-        bool ok = false;
-        body = richtext::Compression::inflate(body, &ok);
-        if (!ok) {
-            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("病历解压缩失败！"));
-            return false;
-        }
+    const qsizetype cap = StoredBody::Cap();
+    const StoredBody::Result read = StoredBody::ToStoredForm(body, cap);
+    // A sub-template that does not read whole inserts nothing.
+    if (read != StoredBody::Result::Ok || !loadStored(scratch, body)) {
+        ui::MessageBox::error(QStringLiteral("错误："), read == StoredBody::Result::OverCap
+                                                            ? StoredBody::OverCapMessage(cap)
+                                                            : QStringLiteral("病历解压缩失败！"));
+        return false;
     }
-    loadStored(scratch, body);
     FillElements(scratch);
     const richtext::LoadResult inserted =
         target.insertStoredDocument(richtext::StoredForm::save(*scratch.document()));
@@ -136,15 +133,14 @@ QString TDoc::newRecordTable() const {
 }
 
 bool TDoc::LoadRecord(richtext::PageView& editor, const QString& no, bool nursing) {
-    TDocRow row;
     const QString sql = QStringLiteral("select BLNR, ZSK, iszip from %1 where BH = ?").arg(recordTable(nursing));
-    if (!readRow(row, sql, {number(no)})) return false;
-    return readBody(editor, row, {options_.codec, false, true, options_.recordInflateMessage});
+    return loadBody(editor, sql, {number(no)}, {options_.codec, false, true, options_.recordInflateMessage});
 }
 
 bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMessage) {
     QByteArray body;
-    if (!prepareWrite(editor) || !compressBody(editor, RecordCompress, body)) return false;
+    if (refuseSaveOverUnread() || !prepareWrite(editor) || !compressBody(editor, RecordCompress, body))
+        return false;
     const bool medical = options_.records == Options::Records::Medical;
     // The nurse workstation writes nursing records only; a medical record is not its to change.
     TDocRowWrite w{options_.records == Options::Records::Nursing ? QStringLiteral("EMR_NURSEHULI")
@@ -164,22 +160,39 @@ bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMe
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
     if (!w.run()) return false;
     editor.setModified(false);
-    if (showMessage) saved();
+    if (showMessage) ShowSaved();
     return true;
 }
 
 TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString& zyh, const QString& ruyuanCount,
                                       const QString& ywyNo, const QString& name, const QString& templateNo) {
     QByteArray body;
-    if (!prepareWrite(editor)) return {};
+    if (refuseSaveOverUnread() || !prepareWrite(editor)) return {};
+    // The look-up by name and the insert run in one transaction that holds the stay, so a
+    // second workstation storing the same name at the same moment waits, finds this row
+    // and asks its replace question instead of adding a second row.
+    db::Connection& connection = DMod->db->MainConnection;
+    const bool own = !connection.inTransaction();
+    if (own && !connection.beginWriting()) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
+        return {};
+    }
+    auto fail = [&]() -> SavedRecord {
+        if (own) connection.rollback();
+        return {};
+    };
+    if (auto* dialect = dynamic_cast<TDialectDataBase*>(DMod->db.get())) {
+        dialect->LockStay(zyh, ruyuanCount);
+        if (DMod->db->LastFailed()) return fail();
+    }
     QString found;
     const bool replace = FindRecord(zyh, ruyuanCount, ywyNo, name, found);
     // A failed look-up must not end in a second record of the same name.
-    if (!replace && DMod->db->LastFailed()) return {};
+    if (!replace && DMod->db->LastFailed()) return fail();
     if (replace && !DMod->ErrorBox.Confirm(QStringLiteral("提示："),
                                            QStringLiteral("已存在") + name + QStringLiteral("的病历,确定替换?")))
-        return {};
-    if (!compressBody(editor, RecordCompress, body)) return {};
+        return fail();
+    if (!compressBody(editor, RecordCompress, body)) return fail();
 
     TDocRowWrite w{newRecordTable(), QStringLiteral("BH"), number(found), !replace, {}};
     w.missingMessage = QStringLiteral("病历不存在，未能保存！");
@@ -187,7 +200,7 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
         const QDateTime now = DMod->db->GetServerTime();
         if (!now.isValid()) {
             ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("不能取得服务器时间，病历未保存！"));
-            return {};
+            return fail();
         }
         w.values.append({QStringLiteral("ZHXGRQ"), now});
         w.values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
@@ -207,10 +220,17 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
     if (!replace) w.values.append({QStringLiteral("iszip"), 1});
 
     SavedRecord result;
-    if (!w.run(&result.number)) return {};
+    if (!w.run(&result.number)) return fail();
+    if (own && !connection.commit()) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
+        return {};
+    }
     result.written = true;
     editor.setModified(false);
-    saved();
+    if (own)
+        ShowSaved();
+    else
+        result.successPending = true;
     return result;
 }
 

@@ -197,8 +197,13 @@ bool Tfm_datagroupdaocr::exportRow(const QString& name, const QString& folder) {
         return false;
     }
     if (!doc_->LoadDataGroupXml(q.field(QStringLiteral("datagroupmbxml")).toString())) return false;
+    const QByteArray xml = doc_->DataGroupXmlBytes();
+    if (xml.isEmpty()) {
+        errorBox(QStringLiteral("错误："), DataGroupXml::UnwritableMessage());
+        return false;
+    }
     QByteArray file;
-    switch (TypicalCaseFile::Encode(*doc_, doc_->DataGroupXmlBytes(), file)) {
+    switch (TypicalCaseFile::Encode(*doc_, xml, file)) {
     case TypicalCaseFile::Result::Ok: break;
     case TypicalCaseFile::Result::CompressFailed:
         errorBox(QStringLiteral("错误："), QStringLiteral("模板压缩失败！"));
@@ -262,6 +267,11 @@ Tfm_datagroupdaocr::Imported Tfm_datagroupdaocr::importFile(const QString& path)
         q, QStringLiteral("select * from EMR_DataGroupMB where datagroupmbname = ? and datagroupmbpeoplename = ?"), true,
         {name, DMod->person.XM}, &ok);
     if (!ok) return Imported::Failed;
+    const QByteArray toStore = doc_->DataGroupXmlBytes();
+    if (toStore.isEmpty()) {
+        errorBox(QStringLiteral("错误："), DataGroupXml::UnwritableMessage());
+        return Imported::Failed;
+    }
     if (n > 0 && !DMod->ErrorBox.Confirm(QStringLiteral("提示"),
                                          QStringLiteral("已存在名称为: ") + name + QStringLiteral(" 的模板，是否替换?")))
         return Imported::Skipped;
@@ -273,7 +283,7 @@ Tfm_datagroupdaocr::Imported Tfm_datagroupdaocr::importFile(const QString& path)
         q.setValue(QStringLiteral("datagroupmbhospitalname"), QStringLiteral("")) &&
         q.setValue(QStringLiteral("datagroupmbsex"), sex) &&
         q.setValue(QStringLiteral("datagroupmbkeshiname"), DMod->person.ksmc) &&
-        q.setValue(QStringLiteral("datagroupmbxml"), QString::fromUtf8(doc_->DataGroupXmlBytes())) && q.post();
+        q.setValue(QStringLiteral("datagroupmbxml"), QString::fromUtf8(toStore)) && q.post();
     if (!written) {
         const QString error = q.lastError();
         q.cancel();

@@ -1,5 +1,6 @@
 #include "document/TypicalCaseFile.h"
 
+#include "document/StoredBody.h"
 #include "document/TDoc.h"
 #include "platform/os/SafeFileName.h"
 #include "platform/richtext/Compression.h"
@@ -32,9 +33,12 @@ TypicalCaseFile::Result TypicalCaseFile::Decode(TDoc& doc, const QByteArray& fil
             xml = decoded;
             return Result::Ok;
         }
-        bool ok = false;
-        xml = richtext::Compression::inflate(decoded, &ok);
-        return ok ? Result::Ok : Result::InflateFailed;
+        // Whole and within the cap, as a stored body.
+        const richtext::Compression::Inflated inflated =
+            richtext::Compression::inflateStream(decoded, StoredBody::Cap());
+        if (inflated.status != richtext::Compression::Inflated::Whole) return Result::InflateFailed;
+        xml = inflated.data;
+        return Result::Ok;
     }
     if (prefix == "PD") {
         xml.clear();

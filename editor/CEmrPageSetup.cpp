@@ -55,7 +55,7 @@ bool readDialog(const Tfm_PageSetUp& dialog, richtext::PageSetup& page) {
     for (Field& f : fields) {
         bool ok = false;
         f.value = f.edit->text().trimmed().toDouble(&ok);
-        if (!ok || f.value < 0 || !std::isfinite(f.value)) {
+        if (!ok || f.value < 0 || !std::isfinite(f.value) || f.value > richtext::PageSetup::MaxLengthMm) {
             CEmrError().ShowError(QStringLiteral("错误："),
                                   QStringLiteral("“%1”不是有效的数值：%2").arg(f.name, f.edit->text().trimmed()));
             return false;
@@ -75,8 +75,9 @@ bool readDialog(const Tfm_PageSetUp& dialog, richtext::PageSetup& page) {
         w = size.width();
         h = size.height();
     }
-    if (w < 1 || h < 1) {
-        CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("纸张的宽度和高度必须大于0！"));
+    // A smaller paper could not be stored with the record.
+    if (w < richtext::PageSetup::MinPaperMm || h < richtext::PageSetup::MinPaperMm) {
+        CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("纸张的宽度和高度不能小于20毫米！"));
         return false;
     }
     // Margins go to whole millimetres, as the page keeps them.

@@ -5,10 +5,10 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
+#include "document/StoredBody.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/CommandDialogs.h"
-#include "platform/richtext/Compression.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/StoredForm.h"
@@ -79,8 +79,8 @@ bool Tfm_Edit::loadMergedBodies(Tfm_EditSub* page, const QStringList& numbers) {
             continue;
         QByteArray body = q.field("blnr").toBytes();
         if (body.isEmpty()) continue;
-        bool ok = body.size() > 3 && richtext::StoredForm::looksStored(body);
-        if (!ok) body = richtext::Compression::inflate(body, &ok);
+        // A body cut short or beyond the cap is not merged in part.
+        bool ok = StoredBody::ToStoredForm(body, StoredBody::Cap()) == StoredBody::Result::Ok;
         if (ok) {
             ok = first ? bool(richtext::StoredForm::load(doc, body))
                        : bool(richtext::StoredForm::append(doc, richtext::Part::Body, body));

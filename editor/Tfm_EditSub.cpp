@@ -224,8 +224,8 @@ void Tfm_EditSub::ClearShowPageNo(const QString& recordNo) {
 
 QString Tfm_EditSub::storeNewRecord(const QString& templateNo, const QString& name) {
     db::Connection& connection = DMod->db->MainConnection;
-    if (!connection.begin()) {
-        ui::MessageBox::error(QStringLiteral("数据库错误"), connection.lastError());
+    if (!connection.beginWriting()) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
         return {};
     }
     const TDoc::SavedRecord saved = m_doc->SaveNewRecord(*SRichViewEdit1, DMod->ZhuYuanNo, DMod->RuYuanCount,
@@ -246,9 +246,11 @@ QString Tfm_EditSub::storeNewRecord(const QString& templateNo, const QString& na
         const QString error = connection.lastError();
         connection.rollback();
         SRichViewEdit1->setModified(true);
-        ui::MessageBox::error(QStringLiteral("数据库错误"), error);
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(error));
         return {};
     }
+    // Only now is the record stored.
+    if (saved.successPending) TDoc::ShowSaved();
     return saved.number;
 }
 

@@ -14,15 +14,16 @@ QByteArray Compression::compress(const QByteArray& data, int level) {
     return out;
 }
 
-QByteArray Compression::inflate(const QByteArray& data, bool* ok, bool* complete) {
-    if (ok) *ok = data.isEmpty();
-    if (complete) *complete = data.isEmpty();
-    if (data.isEmpty()) return {};
+Compression::Inflated Compression::inflateStream(const QByteArray& data, qsizetype limit) {
+    Inflated result;
+    if (data.isEmpty()) {
+        result.status = Inflated::Whole;
+        return result;
+    }
     z_stream s{};
-    if (inflateInit(&s) != Z_OK) return {};
+    if (inflateInit(&s) != Z_OK) return result;
     s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
     s.avail_in = uInt(data.size());
-    QByteArray out;
     char buf[64 * 1024];
     int rc = Z_OK;
     while (rc == Z_OK) {
@@ -30,21 +31,32 @@ QByteArray Compression::inflate(const QByteArray& data, bool* ok, bool* complete
         s.avail_out = sizeof buf;
         rc = ::inflate(&s, Z_NO_FLUSH);
         const int got = int(sizeof buf - s.avail_out);
-        out.append(buf, got);
+        if (limit >= 0 && result.data.size() + got > limit) {
+            inflateEnd(&s);
+            result.status = Inflated::OverLimit;
+            return result;
+        }
+        result.data.append(buf, got);
         if (rc == Z_BUF_ERROR && s.avail_in == 0) break;  // ended early
     }
     inflateEnd(&s);
     if (rc == Z_STREAM_END) {
-        if (ok) *ok = true;
-        if (complete) *complete = true;
-        return out;
+        result.status = Inflated::Whole;
+        return result;
     }
-    // A stream cut short: keep what came out, as long as it was a zlib stream at all.
+    // A stream cut short: what came out is kept, as long as it was a zlib stream at all.
     const auto b0 = quint8(data[0]);
     const auto b1 = data.size() > 1 ? quint8(data[1]) : 0;
     const bool header = data.size() >= 2 && (b0 & 0x0f) == 8 && (b0 * 256 + b1) % 31 == 0;
-    if (ok) *ok = header && rc == Z_BUF_ERROR;
-    return out;
+    result.status = header && rc == Z_BUF_ERROR ? Inflated::Truncated : Inflated::NotZlib;
+    return result;
+}
+
+QByteArray Compression::inflate(const QByteArray& data, bool* ok, bool* complete) {
+    Inflated r = inflateStream(data);
+    if (ok) *ok = r.status == Inflated::Whole || r.status == Inflated::Truncated;
+    if (complete) *complete = r.status == Inflated::Whole;
+    return r.data;
 }
 
 }  // namespace richtext

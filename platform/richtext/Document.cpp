@@ -84,7 +84,9 @@ const StyleSheet& Document::styles() const { return d->sheet; }
 const PageSetup& Document::pageSetup() const { return d->setup; }
 
 void Document::setPageSetup(const PageSetup& setup) {
-    d->setup = setup;
+    // Kept within what the stored form holds, whoever sets it (an RTF file may ask for a
+    // paper of a few millimetres): a saved record always opens again.
+    d->setup = setup.bounded();
     relayout();
     emit pagesChanged();
 }

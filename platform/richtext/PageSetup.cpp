@@ -1,5 +1,7 @@
 #include "platform/richtext/PageSetup.h"
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace richtext {
@@ -16,6 +18,23 @@ QSizeF PageSetup::pageSizePx() const {
 
 QMarginsF PageSetup::marginsPx() const {
     return {toPixels(leftMm), toPixels(topMm), toPixels(rightMm), toPixels(bottomMm)};
+}
+
+PageSetup PageSetup::bounded() const {
+    const PageSetup defaults;
+    PageSetup b = *this;
+    auto bound = [](double& v, double fallback, double low) {
+        v = std::isfinite(v) ? std::clamp(v, low, MaxLengthMm) : fallback;
+    };
+    bound(b.paperWidthMm, defaults.paperWidthMm, MinPaperMm);
+    bound(b.paperHeightMm, defaults.paperHeightMm, MinPaperMm);
+    bound(b.leftMm, defaults.leftMm, -MaxLengthMm);
+    bound(b.topMm, defaults.topMm, -MaxLengthMm);
+    bound(b.rightMm, defaults.rightMm, -MaxLengthMm);
+    bound(b.bottomMm, defaults.bottomMm, -MaxLengthMm);
+    bound(b.headerMm, defaults.headerMm, -MaxLengthMm);
+    bound(b.footerMm, defaults.footerMm, -MaxLengthMm);
+    return b;
 }
 
 bool PageSetup::paperSize(const QString& name, double* w, double* h) {

@@ -20,6 +20,14 @@ struct PageSetup {
     double headerMm = 10;  // from the top edge of the paper to the header
     double footerMm = 10;  // from the bottom edge of the paper to the footer
 
+    // What a document keeps: paper of at least 20 mm a side, no length beyond a kilometre.
+    // The stored form refuses anything else, so every set-up is held within these.
+    static constexpr double MinPaperMm = 20;
+    static constexpr double MaxLengthMm = 1e6;
+    // This set-up with each length brought within those bounds (a length that is no
+    // number takes the default's).
+    PageSetup bounded() const;
+
     static constexpr double pixelsPerMm = 96.0 / 25.4;
     static double toPixels(double mm) { return mm * pixelsPerMm; }
 

@@ -6,8 +6,10 @@
 #include "platform/richtext/impl/FlowReader.h"
 #include "platform/richtext/impl/FlowWriter.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/LongRuns.h"
 #include "platform/richtext/impl/StoredTags.h"
 
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
@@ -108,7 +110,7 @@ bool readHead(ByteReader& r, Head& h) {
     s.paperHeightMm = r.dbl();
     s.orientation = r.u8() ? PageSetup::Landscape : PageSetup::Portrait;
     for (double* v : {&s.leftMm, &s.topMm, &s.rightMm, &s.bottomMm, &s.headerMm, &s.footerMm}) *v = r.dbl();
-    if (s.paperWidthMm < 20 || s.paperHeightMm < 20) r.fail();
+    if (s.paperWidthMm < PageSetup::MinPaperMm || s.paperHeightMm < PageSetup::MinPaperMm) r.fail();
 
     const quint32 nText = r.count();
     for (quint32 i = 0; i < nText && !r.bad(); ++i) {
@@ -143,7 +145,7 @@ bool readHead(ByteReader& r, Head& h) {
     for (quint32 i = 0; i < nPara && !r.bad(); ++i) {
         ParaStyle p;
         p.name = r.str();
-        p.alignment = Qt::Alignment(int(r.count()));
+        p.alignment = Qt::Alignment(int(r.flags(Qt::AlignHorizontal_Mask | Qt::AlignVertical_Mask)));
         p.leftIndent = r.dbl();
         p.rightIndent = r.dbl();
         p.firstIndent = r.dbl();
@@ -168,13 +170,22 @@ void writeDocument(ByteWriter& w, const Document& doc, QTextDocument* body, QTex
     w.u8(stored::EndMark);
 }
 
-// Skips one stored flow (header or footer of an inserted document).
-void skipFlow(Document& doc, ByteReader& r, bool cellBorders) {
+// Skips one stored flow (header or footer of an inserted document): its styles are
+// checked against the stored sheet and all read as style 0.
+void skipFlow(Document& doc, ByteReader& r, const Head& h) {
     QTextDocument scratch;
     QTextCursor c(&scratch);
-    FlowReader fr(doc, r, {0}, {0}, false);
-    fr.setCellBorders(cellBorders);
+    FlowReader fr(doc, r, std::vector<int>(std::max<qsizetype>(1, h.text.size()), 0),
+                  std::vector<int>(std::max<qsizetype>(1, h.para.size()), 0), false);
+    fr.setCellBorders(h.cellBorders);
     fr.readFlow(c);
+}
+
+// A part with a run no word wrap can break in linear time is wrapped anywhere (see LongRuns.h).
+bool holdsOverlongWord(const QTextDocument* part) {
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
+        if (richtext::holdsOverlongWord(b.text())) return true;
+    return false;
 }
 
 LoadResult result(bool damaged) {
@@ -227,6 +238,12 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
         td->setModified(false);
     }
     if (r.u8() != stored::EndMark) damaged = true;
+    if (!doc.wrapsAnywhere())
+        for (Part p : {Part::Body, Part::Header, Part::Footer})
+            if (holdsOverlongWord(doc.part(p))) {
+                doc.setWrapAnywhere(true);
+                break;
+            }
     doc.setPageSetup(doc.pageSetup());
     return result(damaged);
 }
@@ -253,8 +270,8 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     td->setPageSize(pageSize);
     bool damaged = r.bad() || fr.damaged();
     if (!damaged) {
-        skipFlow(doc, r, h.cellBorders);
-        skipFlow(doc, r, h.cellBorders);
+        skipFlow(doc, r, h);
+        skipFlow(doc, r, h);
         damaged = r.bad() || r.u8() != stored::EndMark;
     }
     return result(damaged);

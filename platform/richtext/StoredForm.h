@@ -30,7 +30,8 @@ public:
     static QByteArray saveSelection(const Document& doc, const QTextCursor& selection);
 
     // Replaces the whole document (styles, page set-up, three parts); undo history cleared,
-    // modified flags cleared.
+    // modified flags cleared. A document holding a run of over 1000 characters without a
+    // break opportunity is set to wrap anywhere, so it lays out in linear time.
     static LoadResult load(Document& doc, const QByteArray& bytes);
     // Inserts the body of a stored document at a cursor of one of doc's parts as one undo
     // step; its styles are matched to doc's or appended. Header and footer are not taken.

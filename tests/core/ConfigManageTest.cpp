@@ -5,6 +5,7 @@
 #include "tests/fixtures/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
@@ -159,6 +160,41 @@ TEST_F(ConfigManageTest, WritesKeepTheRestOfTheFile) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("; 注释")));
     EXPECT_EQ(text.count(QStringLiteral("[Login]")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("[IsAutoShowEmrInfo]\r\nIsAuto=0")));
+}
+
+// The file is read once and again only when it changes on disk: a 40 MB file (an
+// administrator's log pasted into it, say) no longer costs seconds at every start.
+TEST_F(ConfigManageTest, ALargeFileIsReadOnceAndAgainWhenItChanges) {
+    QByteArray big = "[SQL_LINK]\r\nConKind=2\r\n[Notes]\r\n";
+    const QByteArray line = "note=" + QByteArray(90, 'x') + "\r\n";
+    while (big.size() < 40 * 1024 * 1024) big += line;
+    big += "[Option]\r\nHisInterface=1\r\n";
+    const QString folder = coretest::programFolderWithIni(QString());
+    QFile f(folder + QStringLiteral("/ConfigEMR.ini"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(big);
+    f.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    const ConfigManage* config = ConfigManage::Instance();
+    TIniFile* ini = ConfigManage::IniFile();
+    ini->ReadString(QStringLiteral("Login"), QStringLiteral("LastUser"), QString());
+    const qint64 first = timer.restart();
+    EXPECT_LT(first, 10000);
+    // Measured against the first read, so a busy machine does not decide it.
+    for (int i = 0; i < 30; ++i) ini->ReadString(QStringLiteral("Login"), QStringLiteral("LastUser"), QString());
+    EXPECT_LT(timer.elapsed(), std::max<qint64>(first / 4, 50));
+    EXPECT_EQ(config->ConKind, 2);
+    EXPECT_TRUE(config->HisInterface);
+
+    // Another program changes the file: the next read sees it.
+    QFile small(folder + QStringLiteral("/ConfigEMR.ini"));
+    ASSERT_TRUE(small.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    small.write("[SQL_LINK]\r\nConKind=1\r\n");
+    small.close();
+    EXPECT_EQ(ini->ReadInteger(QStringLiteral("SQL_LINK"), QStringLiteral("ConKind"), 0), 1);
+    EXPECT_FALSE(ini->SectionExists(QStringLiteral("Notes")));
 }
 
 }  // namespace

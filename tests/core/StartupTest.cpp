@@ -21,7 +21,8 @@ struct StartCase {
     bool otherCopy = false;   // another running copy holds the lock
     bool nurse = false;
     bool login = true;        // the start-up reaches the login
-    QStringList boxes;        // texts of the boxes shown, in order ("…" marks a prefix)
+    QStringList boxes;        // texts of the boxes shown, in order ("…" marks a prefix, "*" a part)
+    bool emptyFile = false;   // "emr.mdb" is a file of 0 bytes
 };
 
 const QString kLocal = QStringLiteral("[SQL_LINK]\nConKind=2\n");
@@ -34,6 +35,11 @@ QString lockName() {
 
 void makeLocalFile(const QString& folder, const StartCase& c) {
     const QString file = folder + QStringLiteral("/emr.mdb");
+    if (c.emptyFile) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        return;
+    }
     if (c.tables) {
         ASSERT_TRUE(QFile::copy(fixtures::schemaSqliteDb().file, file));
     }
@@ -62,7 +68,19 @@ TEST(TDModStartup, Cases) {
          {QStringLiteral("…")}},
         {"missing emr.mdb", kLocal, false, false, -1, false, false, false,
          {QStringLiteral("无法找到系统所需的数据库文件，系统即将退出！"), kEnd}},
-        {"no database kind", QStringLiteral(""), false, false, -1, false, false, false, {kEnd}},
+        // Each settings file that names no database says which file and which key.
+        {"no settings file", QString(), false, false, -1, false, false, false,
+         {QStringLiteral("*找不到设置文件“"), kEnd}},
+        {"empty settings file", QStringLiteral(""), false, false, -1, false, false, false,
+         {QStringLiteral("*”是空的，缺少[SQL_LINK]节的ConKind"), kEnd}},
+        {"garbage settings file", QStringLiteral("\x01\x02PK\x03 not = settings\n[[[\n"), false, false, -1, false,
+         false, false, {QStringLiteral("*”中没有[SQL_LINK]节，缺少其中的ConKind"), kEnd}},
+        {"no database kind", QStringLiteral("[SQL_LINK]\nServer=.\nPassword=s3cret\n"), false, false, -1, false,
+         false, false, {QStringLiteral("*”的[SQL_LINK]节中缺少ConKind"), kEnd}},
+        {"a wrong database kind", QStringLiteral("[SQL_LINK]\nConKind=3\nPassword=s3cret\n"), false, false, -1, false,
+         false, false, {QStringLiteral("*ConKind的值“3”无效，应为1或2"), kEnd}},
+        {"an emr.mdb of 0 bytes", kLocal, true, false, -1, false, false, false,
+         {QStringLiteral("*emr.mdb”中没有系统的数据表"), kEnd}, true},
         {"server unreachable", QStringLiteral("[SQL_LINK]\nConKind=1\nServer=127.0.0.1,1\n"), false, false, -1, false,
          false, false, {QStringLiteral("…无法链接系统所需的数据库,主要原因:"), kEnd}},
         {"HIS unreachable ends the start",
@@ -95,8 +113,11 @@ TEST(TDModStartup, Cases) {
             for (int i = 0; i < c.boxes.size(); ++i) {
                 const ui::BoxRequest& b = boxes.shown()[i];
                 EXPECT_EQ(b.kind, ui::BoxKind::Platform);
+                EXPECT_FALSE(b.text.contains(QStringLiteral("s3cret"))) << "no password is shown";
                 if (c.boxes[i].startsWith(QStringLiteral("…"))) {
                     EXPECT_TRUE(b.text.startsWith(c.boxes[i].mid(1))) << qPrintable(b.text);
+                } else if (c.boxes[i].startsWith(QLatin1Char('*'))) {
+                    EXPECT_TRUE(b.text.contains(c.boxes[i].mid(1))) << qPrintable(b.text);
                 } else {
                     EXPECT_EQ(b.text, c.boxes[i]);
                 }

@@ -4,7 +4,9 @@
 #include <QFile>
 #include <QTimeZone>
 #include <atomic>
+#include <chrono>
 #include <ctime>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -285,6 +287,57 @@ TEST_P(DbQueryTest, EachWorkerThreadUsesItsOwnConnection) {
     for (std::thread& w : workers) w.join();
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(count(QStringLiteral("EMR_BR")), kThreads * kRows);
+}
+
+// Two writers saving as a record save does (a look-up, then the insert, in one
+// transaction) into one file: the second waits for the first instead of failing at once.
+TEST_P(DbQueryTest, TwoWritersThatReadFirstBothSucceed) {
+    makePatients();
+    constexpr int kSaves = 400;
+    std::atomic<int> failures{0};
+    std::mutex errorsLock;
+    QStringList errors;
+    auto failed = [&](const QString& error) {
+        ++failures;
+        const std::lock_guard<std::mutex> hold(errorsLock);
+        errors << error;
+    };
+    std::vector<std::thread> writers;
+    for (int t = 0; t < 2; ++t)
+        writers.emplace_back([&, t] {
+            db::Connection own;
+            if (!own.open(params)) {
+                failed(own.lastError());
+                return;
+            }
+            for (int i = 0; i < kSaves; ++i) {
+                if (!own.beginWriting()) {
+                    failed(QStringLiteral("begin: ") + own.lastError());
+                    continue;
+                }
+                const QString name = QStringLiteral("写者%1-%2").arg(t).arg(i);
+                db::Query find(&own);
+                find.setSql(QStringLiteral("select count(*) from EMR_BR where XM = ?"));
+                find.setValues({name});
+                db::Query insert(&own);
+                insert.setSql(QStringLiteral("insert into EMR_BR (XM, NL) values (?, ?)"));
+                insert.setValues({name, i});
+                const bool found = find.open();
+                find.close();
+                if (found && insert.exec() && own.commit()) {
+                    // SQLite's busy wait polls and is not fair: a writer that begins again at
+                    // once can starve the other past the timeout on a busy machine. A
+                    // workstation does not save back to back; a short pause is what it does.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                    continue;
+                }
+                failed(find.lastError() + insert.lastError() + own.lastError());
+                own.rollback();
+            }
+        });
+    for (std::thread& w : writers) w.join();
+    EXPECT_EQ(failures.load(), 0) << qPrintable(errors.join(QLatin1Char('|')));
+    EXPECT_EQ(count(QStringLiteral("EMR_BR")), 2 * kSaves);
 }
 
 EMR_BOTH_ENGINES(DbQueryTest);

@@ -156,6 +156,50 @@ TEST_P(DataGroupsTest, TextsWithCommasAndLineBreaksComeBackUnchanged) {
     EXPECT_EQ(stayText(QStringLiteral("Z1"), QStringLiteral("1"), QStringLiteral("S.01")), text);
 }
 
+// Record text may hold characters XML cannot: they are stored as blanks, and the stored
+// document always parses. Texts of blanks only are kept.
+TEST_P(DataGroupsTest, TextsXmlCannotHoldAreStoredAsBlanksAndBlankTextsAreKept) {
+    const struct {
+        const char* code;
+        QString text, back;
+    } cases[] = {
+        {"S.01", QStringLiteral("甲\v乙"), QStringLiteral("甲 乙")},
+        {"A", QStringLiteral("\x01"), QStringLiteral(" ")},
+        {"B", QStringLiteral("换页\f,"), QStringLiteral("换页 ,")},
+        {"G", QStringLiteral("a]]>b<![CDATA[c"), QStringLiteral("a]]>b<![CDATA[c")},
+        {"S.01", QStringLiteral("   "), QStringLiteral("   ")},
+        {"A", QStringLiteral("\t\n\u3000"), QStringLiteral("\t\n\u3000")},
+        {"B", QStringLiteral(" \r\n "), QStringLiteral(" \n ")},  // the parser reads a blank CR as LF
+        {"G", QString(QChar(0xD800)) + QStringLiteral("x\uFFFE"), QStringLiteral(" x ")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString(c.text).toUtf8().toHex().toStdString());
+        runSql(QStringLiteral("delete from EMR_DataGroupInfo"));
+        TDoc doc;
+        doc.SetPatient(QStringLiteral("Z1"), QStringLiteral("1"));
+        doc.SetDataGroupText(QString::fromUtf8(c.code), c.text);
+        ASSERT_TRUE(doc.StorePatientDataGroups());
+        QDomDocument stored;
+        EXPECT_TRUE(DataGroupXml::Parse(storedStay(QStringLiteral("Z1"), 1), stored, nullptr));
+        EXPECT_EQ(stayText(QStringLiteral("Z1"), QStringLiteral("1"), QString::fromUtf8(c.code)), c.back);
+    }
+
+    // A typical case whose header name holds one.
+    TDoc source;
+    ASSERT_TRUE(source.BuildDataGroupXml());
+    source.SetDataGroupText(QStringLiteral("S.01"), QStringLiteral("主诉\x02,"));
+    source.DataGroupInfo = {QStringLiteral("内科"), 0, QStringLiteral("男"), QStringLiteral("肺\v炎"), {},
+                            QStringLiteral("张明"), {}};
+    source.WriteDataGroupInfo(source);
+    ASSERT_TRUE(source.StoreTypicalCase(QStringLiteral("肺炎"), 0, QStringLiteral("内科")));
+    TDoc shown;
+    ASSERT_TRUE(shown.LoadTypicalCaseDataGroups(QStringLiteral("肺炎"), 0, QStringLiteral("内科")));
+    EXPECT_EQ(DataGroupXml::HeaderValue(shown.DateXML->XMLDocumentDataGroup, QStringLiteral("mbname")),
+              QStringLiteral("肺 炎"));
+    EXPECT_EQ(shown.GetDataGroupText(QStringLiteral("S.01")), QStringLiteral("主诉 ,"));
+    EXPECT_TRUE(shownTexts().isEmpty());
+}
+
 TEST_P(DataGroupsTest, AStayWithoutRowReadsEmptyAndLoadsNothing) {
     TDoc doc;
     ASSERT_TRUE(QFile(os::programFile(QStringLiteral("data/datagroup.xml"))).open(QIODevice::WriteOnly));

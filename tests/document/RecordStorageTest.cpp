@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTextCursor>
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -183,9 +185,52 @@ TEST_P(RecordStorage, RecordsOfficeWritesTheMedicalRowWithoutATime) {
 
 TEST_P(RecordStorage, NewRowJoinsTheCallersTransaction) {
     ASSERT_TRUE(mod->db->MainConnection.begin());
-    ASSERT_TRUE(saveNew(doc).written);
+    const TDoc::SavedRecord saved = saveNew(doc);
+    ASSERT_TRUE(saved.written);
+    // Nothing is stored before the caller commits: it shows the success then.
+    EXPECT_TRUE(saved.successPending);
+    EXPECT_TRUE(shownTexts().isEmpty());
     ASSERT_TRUE(mod->db->MainConnection.rollback());
     EXPECT_EQ(count("EMR_BGBLB"), 0);
+}
+
+// Another workstation stores a record of the same name for the stay at the same moment:
+// this save waits for it, finds its row and asks before replacing; one row, every time.
+TEST_P(RecordStorage, TwoSavesOfOneNameAtOnceMakeOneRow) {
+    const db::ConnectionParams params = mod->db->MainConnection.params();
+    const bool pg = params.engine == db::Engine::Postgres;
+    for (int round = 0; round < 3; ++round) {
+        const QString name = QStringLiteral("同名%1").arg(round);
+        std::atomic<bool> inserted{false}, failed{false};
+        std::thread otherStation([&] {
+            db::Connection c;
+            if (!c.open(params) || !c.begin()) {
+                failed = true;
+                inserted = true;
+                return;
+            }
+            db::Query q(&c);
+            if (pg) {  // the stay's lock, as every workstation takes it
+                q.setSql(QStringLiteral("select count(*) from (select pg_advisory_xact_lock(4004, hashtext(?))) as l"));
+                q.setValues({QStringLiteral("ZY001") + QChar(0x1f) + QStringLiteral("1")});
+                if (!q.open()) failed = true;
+            }
+            q.setSql(QStringLiteral("insert into EMR_BGBLB (YwyNo, ZYH, RuYuanCount, BLMC) values ('0101', 'ZY001', 1, ?)"));
+            q.setValues({name});
+            if (!q.exec()) failed = true;
+            inserted = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            if (!c.commit()) failed = true;
+        });
+        while (!inserted) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        nextAnswer = ui::No;
+        const TDoc::SavedRecord saved = saveNew(doc, name);
+        otherStation.join();
+        ASSERT_FALSE(failed);
+        EXPECT_FALSE(saved.written);
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("已存在") + name + QStringLiteral("的病历,确定替换?")});
+        EXPECT_EQ(value("select count(*) from EMR_BGBLB where BLMC = ?", {name}).toInt(), 1);
+    }
 }
 
 TEST_P(RecordStorage, FailedDebugCopyDoesNotFailTheSave) {

@@ -44,6 +44,32 @@ TEST_F(Sidecar, GroupsAndElementsRoundTrip) {
     EXPECT_EQ(back.Groups, expected);
 }
 
+// Element texts come from the record and may hold characters XML cannot: they are written
+// as blanks (the writer would drop them), and the side-car always reads back.
+TEST_F(Sidecar, TextsXmlCannotHoldComeBackAsBlanks) {
+    TDoc doc;
+    doc.GUID = QStringLiteral("D\x01");
+    TDocKey k = fullKey("K");
+    k.resulttext = QStringLiteral("咳\v嗽");
+    k.DefineStr = QStringLiteral("]]>");
+    k.SplitStr = QStringLiteral("   ");
+    k.datevalue = {QStringLiteral("\x01"), QStringLiteral("换页\f"), QStringLiteral(" \t ")};
+    doc.AddKey(k);
+    ASSERT_TRUE(doc.BuildXml());
+
+    TDoc back;
+    ASSERT_TRUE(back.SetSidecar(back.DateXML->XMLDocument1, doc.SidecarBytes()));
+    ASSERT_TRUE(back.ParseXml());
+    EXPECT_EQ(back.GUID, "D ");
+    ASSERT_EQ(back.Groups.size(), 1);
+    ASSERT_EQ(back.Groups[0].Keys.size(), 1);
+    const TDocKey& b = back.Groups[0].Keys[0];
+    EXPECT_EQ(b.resulttext, QStringLiteral("咳 嗽"));
+    EXPECT_EQ(b.DefineStr, QStringLiteral("]]>"));
+    EXPECT_EQ(b.SplitStr, QStringLiteral("   "));
+    EXPECT_EQ(b.datevalue, (QStringList{QStringLiteral(" "), QStringLiteral("换页 "), QStringLiteral(" \t ")}));
+}
+
 TEST_F(Sidecar, ElementAttributesAreWrittenInTheirOrder) {
     TDoc doc;
     doc.GUID = QStringLiteral("D");

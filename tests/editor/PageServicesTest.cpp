@@ -191,6 +191,25 @@ TEST_F(PageServices, PageSetUpRefusesNumbersItCannotReadAndCancelChangesNothing)
     EXPECT_EQ(page(), before);
 }
 
+// A record stores no paper under 20 mm a side nor lengths it could not read back.
+TEST_F(PageServices, PageSetUpRefusesPapersTheRecordCannotKeep) {
+    setPage("A4", PageSetup::Portrait, 15, 20, 15, 20);
+    const PageSetup before = page();
+    for (const auto& [field, text] : {std::pair{0, "19"}, std::pair{1, "5"}, std::pair{2, "2e6"}}) {
+        answer = [field = field, text = text](QDialog& dd) {
+            auto& d = static_cast<Tfm_PageSetUp&>(dd);
+            (field == 0 ? d.edtwidth : field == 1 ? d.edtheight : d.PageLeft)->setText(QString::fromUtf8(text));
+            return int(QDialog::Accepted);
+        };
+        emr.PageSetup(*editor, QString());
+        EXPECT_EQ(page(), before) << text;
+    }
+    ASSERT_EQ(errors().size(), 3);
+    EXPECT_TRUE(errors()[0].endsWith(QStringLiteral("纸张的宽度和高度不能小于20毫米！")));
+    EXPECT_TRUE(errors()[1].endsWith(QStringLiteral("纸张的宽度和高度不能小于20毫米！")));
+    EXPECT_TRUE(errors()[2].contains(QStringLiteral("2e6")));
+}
+
 TEST_F(PageServices, TemplatePaperIsPreselectedAndAMissingOneMustBeChosen) {
     const QString id = customPaper(QStringLiteral("处方笺"), 100, 50);
     const QString gone = QString::number(id.toInt() + 7);

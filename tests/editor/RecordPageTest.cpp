@@ -844,12 +844,14 @@ EMR_DOC_BOTH_ENGINES(RecordPage);
 class RecordPageTwoWriters : public RecordPage {};
 
 TEST_P(RecordPageTwoWriters, EachKeepsItsOwnRow) {
+    const QString replaced = putRow("EMR_BGBLB", {{"YwyNo", "0101"}, {"ZYH", "ZY001"}, {"RuYuanCount", 1},
+                                                  {"BLMC", QStringLiteral("入院记录1")}, {"BLNR", QByteArray("old")}});
     db::Connection otherStation;
     ASSERT_TRUE(otherStation.open(mod->db->MainConnection.params())) << qPrintable(otherStation.lastError());
     QString theirs;
     boxes->setAnswerer([&](ui::BoxRequest& r) {
-        // "保存成功！" comes while the page's transaction is still open.
-        if (r.text == QStringLiteral("保存成功！") && theirs.isEmpty()) {
+        // The replace question comes while the page's transaction is open.
+        if (r.kind == ui::BoxKind::YesNo && theirs.isEmpty()) {
             db::Query q(&otherStation);
             q.setSql(QStringLiteral("select * from EMR_BGBLB where 1 = 2"));
             EXPECT_TRUE(q.open() && q.append());
@@ -859,6 +861,7 @@ TEST_P(RecordPageTwoWriters, EachKeepsItsOwnRow) {
             q.setValue("BLMC", QStringLiteral("病程记录"));
             EXPECT_TRUE(q.post()) << qPrintable(q.lastError());
             theirs = q.lastInsertKey().toString();
+            return int(ui::Yes);
         }
         return int(ui::Ok);
     });
@@ -867,9 +870,10 @@ TEST_P(RecordPageTwoWriters, EachKeepsItsOwnRow) {
     QString mine, name;
     page->SaveNewRecord(gsbh, QStringLiteral("入院记录"), mine, name);
     ASSERT_FALSE(theirs.isEmpty());
-    ASSERT_FALSE(mine.isEmpty());
+    EXPECT_EQ(mine, replaced);
     EXPECT_GT(theirs.toInt(), mine.toInt());
     EXPECT_EQ(value("select blmc from EMR_BGBLB where BH = ?", {mine.toInt()}).toString(), QStringLiteral("入院记录1"));
+    EXPECT_NE(value("select BLNR from EMR_BGBLB where BH = ?", {mine.toInt()}).toByteArray(), QByteArray("old"));
     EXPECT_EQ(value("select blmc from EMR_BGBLB where BH = ?", {theirs.toInt()}).toString(),
               QStringLiteral("病程记录"));
     EXPECT_EQ(count("EMR_BGBLB"), 2);
@@ -878,5 +882,41 @@ TEST_P(RecordPageTwoWriters, EachKeepsItsOwnRow) {
 // SQLite lets one writer at a time in, so the case exists only on the server.
 INSTANTIATE_TEST_SUITE_P(Engines, RecordPageTwoWriters, ::testing::Values(db::Engine::Postgres),
                          [](const auto&) { return std::string("Postgres"); });
+
+// The commit of a new record fails (another program reads the file and holds it): no
+// success is shown before the commit, the error says why, and the page stays modified.
+class RecordPageCommitFails : public RecordPage {};
+
+TEST_P(RecordPageCommitFails, ShowsNoSuccessAndKeepsThePageModified) {
+    db::Connection reader;
+    ASSERT_TRUE(reader.open(mod->db->MainConnection.params())) << qPrintable(reader.lastError());
+    db::Query hold(&reader);
+    hold.setSql(QStringLiteral("BEGIN"));  // a plain read transaction, as another program's
+    ASSERT_TRUE(hold.exec());
+    db::Query read(&reader);
+    read.setSql(QStringLiteral("select count(*) from EMR_BGBLB"));
+    ASSERT_TRUE(read.open());
+
+    Tfm_EditSub* page = templatePage();
+    QTest::keyClicks(page->SRichViewEdit1, "x");
+    answerName(QStringLiteral("入院记录1"));
+    boxes->clear();
+    QString no, name;
+    page->SaveNewRecord(gsbh, QStringLiteral("入院记录"), no, name);
+    EXPECT_TRUE(no.isEmpty());
+    ASSERT_EQ(shownTexts().size(), 1) << qPrintable(shownTexts().join(QLatin1Char('|')));
+    EXPECT_TRUE(shownTexts()[0].startsWith(QStringLiteral("数据库忙，未能保存，请稍后再试。\n")));
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_TRUE(sink.received.isEmpty());
+
+    read.close();
+    db::Query end(&reader);
+    end.setSql(QStringLiteral("ROLLBACK"));
+    ASSERT_TRUE(end.exec());
+    EXPECT_EQ(count("EMR_BGBLB"), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Engines, RecordPageCommitFails, ::testing::Values(db::Engine::Sqlite),
+                         [](const auto&) { return std::string("Sqlite"); });
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QButtonGroup>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -175,6 +176,54 @@ TEST_F(BackupTest, RefusedOrOddInputChangesNothingOutsideTheFolder) {
     QTRY_VERIFY_WITH_TIMEOUT(boxShown(QStringLiteral("操作成功")), 30000);
     EXPECT_EQ(QDir(folder + QStringLiteral("/bak")).entryList(QDir::Files), QStringList{QStringLiteral("逃出-去.mdb")});
     EXPECT_FALSE(QDir(folder).exists(QStringLiteral("逃出")));
+}
+
+// A backup over one of the same name replaces it in one rename: the old copy is there
+// whole until the new one is. What killed backups left behind (".part" and its journal)
+// is removed by the next backup of the folder; a ".part" another backup writes now stays.
+TEST_F(BackupTest, ReplacingABackupNeverLeavesNoneAndStalePartsGo) {
+    const QString dir = folder + QStringLiteral("/dbbak");
+    ASSERT_TRUE(QDir().mkpath(dir));
+    const QString dest = dir + QStringLiteral("/同名.mdb");
+    ASSERT_TRUE(QFile::copy(params.file, dest));
+    for (const char* stale : {"/2024-01-01.mdb.part", "/2024-01-01.mdb.part-journal", "/orphan.mdb.part-journal"}) {
+        QFile f(dir + QString::fromUtf8(stale));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("killed half way");
+    }
+    // Another backup copying into its ".part" right now holds it locked.
+    db::ConnectionParams busyParams;
+    busyParams.file = dir + QStringLiteral("/busy.mdb.part");
+    busyParams.createIfMissing = true;
+    db::Connection busy;
+    ASSERT_TRUE(busy.open(busyParams));
+    ASSERT_TRUE(upgradetest::run(busy, {QStringLiteral("create table t (x integer)")}));
+    db::Query exclusive(&busy);
+    exclusive.setSql(QStringLiteral("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(exclusive.exec());
+
+    std::atomic<bool> done{false}, missing{false};
+    std::thread watcher([&] {
+        while (!done)
+            if (!QFileInfo::exists(dest)) missing = true;
+    });
+    Backup copy(false, params.file, dest);
+    QTRY_VERIFY_WITH_TIMEOUT(copy.isFinished(), 60000);
+    done = true;
+    watcher.join();
+    EXPECT_TRUE(copy.Succeeded()) << qPrintable(copy.Error());
+    EXPECT_FALSE(missing) << "the backup of that name was gone for a moment";
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name),
+              (QStringList{QStringLiteral("busy.mdb.part"), QStringLiteral("同名.mdb")}));
+    db::Connection back;
+    db::ConnectionParams bp;
+    bp.file = dest;
+    ASSERT_TRUE(back.open(bp));
+    EXPECT_EQ(text(back, QStringLiteral("pragma integrity_check")), QStringLiteral("ok"));
+    EXPECT_EQ(count(back, QStringLiteral("select count(*) from EMR_RZ")), 20000);
+    db::Query end(&busy);
+    end.setSql(QStringLiteral("ROLLBACK"));
+    end.exec();
 }
 
 TEST_F(BackupTest, AutomaticBackupSettings) {

@@ -13,7 +13,7 @@ int ByteReader::u8() {
     return quint8(m_in[m_pos++]);
 }
 
-quint32 ByteReader::varint() {
+quint32 ByteReader::value() {
     quint32 v = 0;
     for (int shift = 0; shift < 35; shift += 7) {
         const int b = u8();
@@ -26,7 +26,7 @@ quint32 ByteReader::varint() {
 }
 
 quint32 ByteReader::count() {
-    const quint32 v = varint();
+    const quint32 v = value();
     if (v > quint32(remaining())) {
         m_bad = true;
         return 0;
@@ -35,7 +35,7 @@ quint32 ByteReader::count() {
 }
 
 quint32 ByteReader::number(quint32 limit) {
-    const quint32 v = varint();
+    const quint32 v = value();
     if (v >= limit) {
         m_bad = true;
         return 0;
@@ -43,8 +43,17 @@ quint32 ByteReader::number(quint32 limit) {
     return v;
 }
 
+quint32 ByteReader::flags(quint32 allowed) {
+    const quint32 v = value();
+    if (v & ~allowed) {
+        m_bad = true;
+        return 0;
+    }
+    return v;
+}
+
 qint32 ByteReader::sint() {
-    const quint32 v = varint();
+    const quint32 v = value();
     return qint32((v >> 1) ^ (~(v & 1) + 1));
 }
 

@@ -19,6 +19,8 @@ public:
     int u8();
     quint32 count();  // an element count: never more than the bytes left
     quint32 number(quint32 limit);  // a value that must stay below `limit`
+    quint32 flags(quint32 allowed);  // bits that must all be among `allowed`
+    quint32 value();  // any value; the caller checks it
     qint32 sint();
     double dbl();
     QString str();
@@ -26,7 +28,6 @@ public:
     QColor color();
 
 private:
-    quint32 varint();
     const QByteArray& m_in;
     int m_pos = 0;
     bool m_bad = false;

@@ -1,4 +1,5 @@
 #include "platform/richtext/impl/FlowLayouter.h"
+#include "platform/richtext/impl/LongRuns.h"
 
 #include "platform/richtext/impl/TableEdges.h"
 
@@ -236,7 +237,9 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
 
     tl->setPosition(QPointF(s.xLeft.real(), s.y.real()));
     QTextOption option = docOption;
-    if (m_anywhere) option.setWrapMode(QTextOption::WrapAnywhere);
+    if (m_anywhere || (option.wrapMode() != QTextOption::WrapAnywhere && bl.length() > LongestWordToWrap &&
+                        holdsOverlongWord(bl.text())))
+        option.setWrapMode(QTextOption::WrapAnywhere);
     option.setTextDirection(dir);
     option.setTabs(format.tabPositions());
     Qt::Alignment align = docOption.alignment();

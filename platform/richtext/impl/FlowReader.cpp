@@ -14,14 +14,18 @@ FlowReader::FlowReader(Document& doc, ByteReader& in, std::vector<int> styleMap,
                        bool insertMode)
     : m_doc(doc), m_in(in), m_styles(std::move(styleMap)), m_paras(std::move(paraMap)), m_insert(insertMode) {}
 
-int FlowReader::style(quint32 s) const {
-    if (m_styles.empty()) return s < quint32(m_doc.styles().textStyleCount()) ? int(s) : 0;
-    return s < m_styles.size() ? m_styles[s] : 0;
+// Style numbers are bounded by the stored style sheet, not by the bytes that follow: a
+// paragraph near the end may well use style 12.
+int FlowReader::readStyle() {
+    const quint32 n = m_in.number(m_styles.empty() ? quint32(m_doc.styles().textStyleCount()) : quint32(m_styles.size()));
+    if (m_in.bad()) return 0;
+    return m_styles.empty() ? int(n) : m_styles[n];
 }
 
-int FlowReader::para(quint32 s) const {
-    if (m_paras.empty()) return s < quint32(m_doc.styles().paraStyleCount()) ? int(s) : 0;
-    return s < m_paras.size() ? m_paras[s] : 0;
+int FlowReader::readPara() {
+    const quint32 n = m_in.number(m_paras.empty() ? quint32(m_doc.styles().paraStyleCount()) : quint32(m_paras.size()));
+    if (m_in.bad()) return 0;
+    return m_paras.empty() ? int(n) : m_paras[n];
 }
 
 void FlowReader::readFlow(QTextCursor& c, int depth) {
@@ -49,12 +53,12 @@ void FlowReader::readFlow(QTextCursor& c, int depth) {
 }
 
 void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
-    const int paraNo = para(m_in.count());
+    const int paraNo = readPara();
     const int kind = m_in.u8();
     const int pageBreak = m_in.u8();
     const QString tag = m_in.str();
     const QString hint = m_in.str();
-    const int caretStyle = style(m_in.count());
+    const int caretStyle = readStyle();
     if (m_in.bad()) return;
 
     QTextBlockFormat bf = fmt::blockFormat(m_doc.styles(), paraNo);
@@ -76,7 +80,7 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
     const quint32 runs = m_in.count();
     for (quint32 i = 0; i < runs && !m_in.bad(); ++i) {
         const int type = m_in.u8();
-        const int styleNo = style(m_in.count());
+        const int styleNo = readStyle();
         const QString rtag = m_in.str();
         const QString rhint = m_in.str();
         if (type == stored::TextRun) {
@@ -118,8 +122,9 @@ bool plainCell(QTextTable* t, int r, int c) {
 }  // namespace
 
 void FlowReader::readTable(QTextCursor& c, int depth) {
-    const quint32 rows = m_in.count();
-    const quint32 cols = m_in.count();
+    // Rows and columns are no counts of what follows: one merged cell may span them all.
+    const quint32 rows = m_in.number(stored::MaxCells + 1);
+    const quint32 cols = m_in.number(stored::MaxCells + 1);
     QTextTableFormat tf;
     tf.setBorder(m_in.dbl());
     tf.setCellPadding(m_in.dbl());
@@ -137,7 +142,7 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
     tf.setAlignment(Qt::Alignment(m_in.u8()));
     const QString tag = m_in.str();
     const QString hint = m_in.str();
-    if (m_in.bad() || rows == 0 || cols == 0 || rows * cols > quint32(stored::MaxCells)) {
+    if (m_in.bad() || rows == 0 || cols == 0 || quint64(rows) * cols > quint64(stored::MaxCells)) {
         m_in.fail();
         return;
     }
@@ -148,18 +153,18 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
     QTextTable* t = c.insertTable(int(rows), int(cols), tf);
     const quint32 cells = m_in.count();
     for (quint32 i = 0; i < cells && !m_in.bad(); ++i) {
-        const int r = int(m_in.count());
-        const int col = int(m_in.count());
-        const int rs = int(m_in.count());
-        const int cs = int(m_in.count());
+        // Checked against the table below; a late cell of a long table has a large row.
+        const quint32 r = m_in.value();
+        const quint32 col = m_in.value();
+        const quint32 rs = m_in.value();
+        const quint32 cs = m_in.value();
         const int valign = m_in.u8();
         const QColor bg = m_in.color();
         const int borders = m_cellBorders ? m_in.u8() : 0;
         if (m_in.bad()) break;
-        bool ok = r < t->rows() && col < t->columns() && rs >= 1 && cs >= 1 && r + rs <= t->rows() &&
-                  col + cs <= t->columns();
-        for (int rr = r; ok && rr < r + rs; ++rr)
-            for (int cc = col; ok && cc < col + cs; ++cc) ok = plainCell(t, rr, cc);
+        bool ok = r < rows && col < cols && rs >= 1 && cs >= 1 && rs <= rows - r && cs <= cols - col;
+        for (quint32 rr = r; ok && rr < r + rs; ++rr)
+            for (quint32 cc = col; ok && cc < col + cs; ++cc) ok = plainCell(t, int(rr), int(cc));
         if (!ok) {  // a cell that cannot be: read its content into nowhere
             m_damaged = true;
             QTextDocument scratch;
@@ -167,14 +172,17 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
             readFlow(sc, depth + 1);
             continue;
         }
-        if (rs > 1 || cs > 1) t->mergeCells(r, col, rs, cs);
-        QTextTableCell cell = t->cellAt(r, col);
+        if (rs > 1 || cs > 1) t->mergeCells(int(r), int(col), int(rs), int(cs));
+        QTextTableCell cell = t->cellAt(int(r), int(col));
         // The cell's own format goes on after its paragraphs: setting their formats while
         // inserting with undo on can replace it.
         auto cellFormat = [&] {
             QTextCharFormat cf = cell.format();
             cf.setVerticalAlignment(QTextCharFormat::VerticalAlignment(std::clamp(valign, 0, 6)));
-            if (bg.isValid()) cf.setBackground(bg);
+            if (bg.isValid())
+                cf.setBackground(bg);
+            else
+                cf.clearBackground();
             if (borders & fmt::OwnBorders)
                 cf.setProperty(fmt::CellBorders, borders & (fmt::OwnBorders | fmt::AllSides));
             if (cf != cell.format()) cell.setFormat(cf);
@@ -186,7 +194,7 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
             cc.removeSelectedText();
         }
         readFlow(cc, depth + 1);
-        cell = t->cellAt(r, col);
+        cell = t->cellAt(int(r), int(col));
         cellFormat();
     }
     fmt::applyCellBorders(t);

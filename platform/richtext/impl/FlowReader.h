@@ -24,8 +24,8 @@ public:
 private:
     void readBlock(QTextCursor& c, bool newBlock, bool keepFormat);
     void readTable(QTextCursor& c, int depth);
-    int style(quint32 stored) const;
-    int para(quint32 stored) const;
+    int readStyle();
+    int readPara();
 
     Document& m_doc;
     ByteReader& m_in;

@@ -55,7 +55,12 @@ void setParagraphCaretFormat(QTextCursor& c, const QTextCharFormat& f) {
     if (QTextTable* t = c.currentTable()) {
         const QTextTableCell cell = t->cellAt(c);
         if (cell.isValid() && cell.firstPosition() == c.block().position()) {
-            c.mergeBlockCharFormat(f);
+            // The cell's background and vertical alignment are the same properties as the
+            // text's: a caret style's background would become the cell's.
+            QTextCharFormat caret = f;
+            caret.clearProperty(QTextFormat::BackgroundBrush);
+            caret.clearProperty(QTextFormat::TextVerticalAlignment);
+            c.mergeBlockCharFormat(caret);
             return;
         }
     }

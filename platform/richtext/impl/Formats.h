@@ -39,7 +39,8 @@ QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& 
 QTextBlockFormat blockFormat(const StyleSheet& sheet, int paraNo);
 int blockKind(const QTextBlockFormat& f);
 // Sets the caret format of the cursor's paragraph. The first paragraph of a table cell
-// keeps the cell's own format (spans, alignment) there, so it is merged, not replaced.
+// keeps the cell's own format (spans, alignment, background) there, so it is merged without
+// the caret style's background and vertical alignment.
 void setParagraphCaretFormat(QTextCursor& c, const QTextCharFormat& f);
 // The grid every table is drawn with: solid black lines between cells.
 void setTableGrid(QTextTableFormat& f);

@@ -1,0 +1,20 @@
+#pragma once
+// The last step from a stored body to the stored form: a body that begins "-8 " is the
+// stored form itself, any other is one zlib stream, which must inflate whole and within
+// the cap. A body cut short or swollen beyond the cap is refused, never opened in part
+// (a stream that stops early passes only when the stored form it holds reads whole).
+
+#include <QByteArray>
+#include <QString>
+
+class StoredBody {
+public:
+    enum class Result { Ok, NotZlib, Truncated, OverCap };
+
+    // Turns `body` (decoded already where it was encoded) into the stored form.
+    static Result ToStoredForm(QByteArray& body, qsizetype cap);
+
+    // The cap on an inflated body: "ConfigEMR.ini" [Option] MaxInflatedMB, 64 by default.
+    static qsizetype Cap();
+    static QString OverCapMessage(qsizetype cap);
+};
