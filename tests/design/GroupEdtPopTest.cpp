@@ -83,8 +83,9 @@ TEST_P(GroupEdtPopTest, AStoredGroupOpensWithItsValues) {
         EXPECT_EQ(form.DataGroupList->currentText(), k.dataGroup) << k.guid;
         EXPECT_EQ(form.PowerList->currentIndex(), k.power ? 0 : -1) << k.guid;
         click(form.OkButton);
-        if (k.dataGroup.isEmpty())
+        if (k.dataGroup.isEmpty()) {
             EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("提示：|元素组类型不能为空！")}) << k.guid;
+        }
         EXPECT_EQ(form.result() == QDialog::Accepted, !k.dataGroup.isEmpty() && k.power) << k.guid;
     }
 }
