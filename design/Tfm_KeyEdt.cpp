@@ -5,6 +5,7 @@
 #include "core/TDataBase.h"
 #include "design/RadioGroup.h"
 #include "design/SingleCheckList.h"
+#include "design/Tfm_Edt_PavrelElenment.h"
 #include "platform/db/DbQuery.h"
 
 #include <QComboBox>
@@ -152,7 +153,6 @@ void Tfm_KeyEdt::buildForm() {
     auto* buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     LibraryButton = new QPushButton(QStringLiteral("从基本元素库选择"), this);
-    LibraryButton->setEnabled(false);   // the basic element library comes with its own editor
     buttons->addWidget(LibraryButton);
     buttons->addStretch();
     OkButton = new QPushButton(QStringLiteral("确定"), this);
@@ -171,6 +171,7 @@ void Tfm_KeyEdt::buildForm() {
     connect(Kind, &RadioGroup::ItemIndexChanged, this, &Tfm_KeyEdt::kindChanged);
     connect(SplitChar, &QLineEdit::textChanged, this, &Tfm_KeyEdt::splitOptions);
     connect(GroupFilter, &QLineEdit::textChanged, this, &Tfm_KeyEdt::fillGroups);
+    connect(LibraryButton, &QPushButton::clicked, this, &Tfm_KeyEdt::LibraryClick);
     connect(OkButton, &QPushButton::clicked, this, &Tfm_KeyEdt::OkClick);
     connect(CancelButton, &QPushButton::clicked, this, &Tfm_KeyEdt::CancelClick);
 }
@@ -330,3 +331,41 @@ void Tfm_KeyEdt::OkClick() {
 }
 
 void Tfm_KeyEdt::CancelClick() { reject(); }
+
+void Tfm_KeyEdt::LibraryClick() {
+    Tfm_Edt_PavrelElenment library(this, true);
+    if (library.exec() != QDialog::Accepted || !library.ChosenElement) return;
+    TakeBasicElement(library.ChosenElement->id);
+}
+
+void Tfm_KeyEdt::TakeBasicElement(const QString& id) {
+    if (!DMod || !DMod->db) return;
+    db::Query q;
+    if (DMod->db->Query(q, QStringLiteral("select BasicElementTypeID, IsMultiSelect from EMR_BASICELEMENTTREE where id = ?"),
+                        true, {id.toLongLong()}) <= 0)
+        return;
+    const int type = q.field(QStringLiteral("BasicElementTypeID")).toInt();
+    const int multi = q.field(QStringLiteral("IsMultiSelect")).toInt();
+    if (type == 2) {
+        Kind->SetItemIndex(FreeInput);
+        QString value;
+        if (DMod->db->Query(q,
+                            QStringLiteral("select DefaultValue from EMR_BASICINPUTELEMENTINFO where BasicInputElementID = ?"),
+                            true, {id.toLongLong()}) > 0)
+            value = q.field(QStringLiteral("DefaultValue")).toString();
+        DefineBox->setCurrentText(value);
+    } else if (type == 1) {
+        Kind->SetItemIndex(Options);
+        QStringList lines;
+        if (DMod->db->Query(q,
+                            QStringLiteral("select itemtext from EMR_BASICSELECTELEMENTITEMLIST"
+                                           " where BasicSelectElementID = ? order by idx"),
+                            true, {id.toLongLong()}) > 0)
+            for (bool more = q.first(); more && !q.eof(); more = q.next())
+                lines << q.field(QStringLiteral("itemtext")).toString();
+        OptionMemo->setPlainText(lines.join(QLatin1Char('\n')));
+    } else if (type == 3) {
+        Kind->SetItemIndex(DataField);   // the user ticks the field itself
+    }
+    ChoiceGroup->SetItemIndex(multi != 0 ? 1 : 0);
+}

@@ -32,6 +32,9 @@ public:
 
     void OkClick();       // "确定"
     void CancelClick();   // "取消"
+    void LibraryClick();  // "从基本元素库选择": picks an element of the basic element library
+    // Sets kind, options or default and the choice from a basic element's rows.
+    void TakeBasicElement(const QString& id);
 
     // After OK: the caller's record, or the one made here (which TakeNewKey hands over).
     TDocKey* EditedKey = nullptr;

@@ -1,6 +1,7 @@
 #include "design/Tfm_MdSx.h"
 
 #include "core/TDMod.h"
+#include "design/PostRow.h"
 #include "design/RadioGroup.h"
 #include "platform/db/DbQuery.h"
 #include "shell/TEmrRz.h"
@@ -229,7 +230,7 @@ bool Tfm_MdSx::save() {
     if (chosen >= 0) Kind = chosen;
     const int sex = RadioGroup1->ItemIndex() == 1 || RadioGroup1->ItemIndex() == 2 ? RadioGroup1->ItemIndex() : 0;
     const QString specialist = chosen == SpecialtyKind ? ComboBox2->currentText() : QString();
-    const QList<QPair<QString, QVariant>> values = {
+    const RowValues values = {
         {QStringLiteral("GsMc"), Edit1->text()},
         {QStringLiteral("YWHDNO"), ComboBox1->currentData().toString()},
         {QStringLiteral("SexFiter"), sex},
@@ -241,14 +242,7 @@ bool Tfm_MdSx::save() {
         {QStringLiteral("kind"), Kind},
         {QStringLiteral("SpecialistName"), specialist},
     };
-    bool good = fresh ? q.append() : q.edit();
-    for (const auto& [field, value] : values) good = good && q.setValue(field, value);
-    if (!good || !q.post()) {
-        const QString error = q.lastError();
-        q.cancel();
-        DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
-        return false;
-    }
+    if (!PostRow(q, fresh, values)) return false;
     OperationType = fresh ? QStringLiteral("新增") : QStringLiteral("修改");
     // The row just posted, never a namesake found by name and item.
     if (fresh) TemplateNo = q.lastInsertKey().toString();

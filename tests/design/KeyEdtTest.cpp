@@ -52,7 +52,7 @@ TEST_P(KeyEdtTest, OpensWithTheListsAndTheDesignedState) {
     EXPECT_FALSE(form.SplitStrBox->isEnabled());
     EXPECT_EQ(form.DefineBox->currentText(), QStringLiteral("/"));
     EXPECT_EQ(comboItems(form.DefineBox), defaults());
-    EXPECT_FALSE(form.LibraryButton->isEnabled());
+    EXPECT_TRUE(form.LibraryButton->isEnabled());
 
     const QStringList times{QStringLiteral("yyyy-mm-dd"), QStringLiteral("yyyy-mm-dd hh:nn"),
                             QStringLiteral("yyyy年mm月dd日"), QStringLiteral("yyyy年mm月dd日hh时nn分"),
