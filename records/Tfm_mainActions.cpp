@@ -72,7 +72,8 @@ void Tfm_main::patientChanged() {
 void Tfm_main::OpenScoring() { notProvided(QStringLiteral("质控评分")); }
 
 void Tfm_main::OpenCodes() {
-    Tfm_ICD10 form(nullptr);
+    // The records office keeps the codes: its form has the editing tool bar.
+    Tfm_ICD10 form(nullptr, Tfm_ICD10::RecordsOffice);
     form.exec();
 }
 
