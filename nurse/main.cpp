@@ -1,29 +1,12 @@
-// The nurse workstation caredesk: the entry makes the data module, which starts the local
-// database runner and connects, then runs the login form and with it the whole session.
+// The nurse workstation caredesk.
 
-#include "core/TDMod.h"
-#include "core/TUISet.h"
 #include "nurse/Tfm_login.h"
+#include "core/TUISet.h"
+#include "shell/StationMain.h"
 
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    TUISet::SetStyleNumber(TUISet::Nurse);
-    // The start check: the login form closes as soon as it is up.
-    const bool checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
-
-    TDMod::Options options = TDMod::Options::Nurse();
-    bool loginShown = false;
-    options.runLogin = [&](TDMod& dmod) {
-        loginShown = nurse::Tfm_login::Run(dmod, checkStart);
-        if (checkStart && loginShown) {
-            std::printf("login form reached (ConKind %d, version %s)\n", dmod.ConKind, qPrintable(dmod.VersionText));
-            std::fflush(stdout);
-        }
-    };
-    TDMod dmod(options);
-    const bool ran = dmod.DataModuleCreate();
-    return ran && loginShown ? 0 : 1;
+    return RunStation(app, TUISet::Nurse, TDMod::Options::Nurse(), &nurse::Tfm_login::Run);
 }

@@ -1,0 +1,24 @@
+#include "shell/StationMain.h"
+
+#include "core/TUISet.h"
+#include "platform/ui/Translations.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int RunStation(QApplication&, int style, TDMod::Options options, bool (*runLogin)(TDMod&, bool closeAtOnce)) {
+    ui::LoadQtTranslations();
+    TUISet::SetStyleNumber(style);
+    const bool checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
+    bool loginShown = false;
+    options.runLogin = [&](TDMod& dmod) {
+        loginShown = runLogin(dmod, checkStart);
+        if (checkStart && loginShown) {
+            std::printf("login form reached (ConKind %d, version %s)\n", dmod.ConKind, qPrintable(dmod.VersionText));
+            std::fflush(stdout);
+        }
+    };
+    TDMod dmod(options);
+    const bool ran = dmod.DataModuleCreate();
+    return ran && loginShown ? 0 : 1;
+}
