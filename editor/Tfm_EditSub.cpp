@@ -17,7 +17,7 @@
 #include "platform/richtext/Ruler.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
-#include "references/TTFRM_inspeck.h"
+#include "references/Frm_inspekt.h"
 
 #include <QApplication>
 #include <QComboBox>

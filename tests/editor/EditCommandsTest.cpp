@@ -16,7 +16,7 @@
 #include "platform/richtext/TableEditing.h"
 #include "references/ReferenceGrid.h"
 #include "references/TBG_Fmain.h"
-#include "references/TTFRM_inspeck.h"
+#include "references/Frm_inspekt.h"
 #include "references/Tfm_ICD10.h"
 #include "references/Tfm_YaoPinList.h"
 #include "references/Tfm_zlgf.h"

@@ -2,7 +2,7 @@
 // directories, treatment plan groups by type; what a click on a node lists.
 #include "references/ReferenceGrid.h"
 #include "references/ReferenceTree.h"
-#include "references/TTFRM_inspeck.h"
+#include "references/Frm_inspekt.h"
 #include "references/Tfm_ICD10.h"
 #include "references/Tfm_YaoPinList.h"
 #include "references/Tfm_zlgf.h"

@@ -1,4 +1,5 @@
 #pragma once
+// The form TTFRM_inspeck; the file takes the name of its module, Frm_inspekt.
 // "检查检验": the health-check items as a flat tree; a click shows the item's result text
 // and its detail rows. Only reads: "插入" and "查询" do nothing yet.
 

@@ -1,4 +1,4 @@
-#include "references/TTFRM_inspeck.h"
+#include "references/Frm_inspekt.h"
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
