@@ -62,7 +62,7 @@ void Tfrm_AdmindeskMain::TileClick(int tile) {
 }
 
 void Tfrm_AdmindeskMain::notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+    DMod->ErrorBox.ShowNotProvided(feature);
 }
 
 void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
