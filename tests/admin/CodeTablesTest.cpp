@@ -17,7 +17,7 @@ class AdminCodeTablesTest : public admintest::AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
     }
     static void add(admin::Tfm_PavrelSet& f, const QString& name) {
@@ -153,7 +153,7 @@ class AdminNurseBedsTest : public AdminCodeTablesTest {
 protected:
     void SetUp() override {
         AdminCodeTablesTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         run({"delete from EMR_NURSEBRLIST", "delete from EMR_DOC_EMR_INFO"});
         // Bed 3 twice (another ward's or an earlier stay).
         const char* stays[][3] = {{"1", "赵一", "Z1"}, {"2", "钱二", "Z2"}, {"3", "孙三", "Z3"}, {"3", "李四", "Z4"}};

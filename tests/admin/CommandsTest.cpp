@@ -20,9 +20,9 @@ class AdminCommandsTest : public admintest::AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         shipBitmaps();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         // A tile of a code without a command.
         run({QStringLiteral("insert into Emr_SecondMenu (secondmenuid, firstmenuid, secondmenuname, visible)"
                             " values ('0303', '03', '无命令', 1)")});
