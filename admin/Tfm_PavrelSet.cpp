@@ -1,6 +1,6 @@
 #include "admin/Tfm_PavrelSet.h"
 
-#include "core/KeyTransaction.h"
+#include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
 
@@ -140,16 +140,10 @@ bool Tfm_PavrelSet::saveNew(const QString& name) {
     }
     // By value, so "100" follows "99" (a text maximum would stop there); taken under the
     // table's key lock, so two workstations adding at once get two codes.
-    KeyTransaction t(DMod->db->MainConnection, table_);
-    if (!t.Begin()) {
-        DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), t.Error());
-        return false;
-    }
-    const QString code = DMod->NextSerialNo(table_, QStringLiteral("BH"), 2, false);
-    if (!run(QStringLiteral("insert into %1 (BH, MC) values (?, ?)").arg(table_), {code, name})) return false;
-    if (t.Commit()) return true;
-    DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), t.Error());
-    return false;
+    return WriteAll(table_, [&] {
+        const QString code = DMod->NextSerialNo(table_, QStringLiteral("BH"), 2, false);
+        return Statements{{QStringLiteral("insert into %1 (BH, MC) values (?, ?)").arg(table_), {code, name}}};
+    });
 }
 
 bool Tfm_PavrelSet::saveModification(const QString& typed) {

@@ -1,6 +1,6 @@
 #include "admin/Tfm_nursebr.h"
 
-#include "core/KeyTransaction.h"
+#include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
 
@@ -76,25 +76,17 @@ void Tfm_nursebr::suiButton2Click() { tickAll(false); }
 
 bool Tfm_nursebr::store() {
     // Her rows are replaced whole or not at all: a failure keeps the old assignment.
-    KeyTransaction t(DMod->db->MainConnection, QStringLiteral("EMR_NURSEBRLIST"));
-    bool ok = t.Begin();
-    QString error = t.Error();
-    db::Query q;
-    if (ok) {
-        DMod->db->Query(q, QStringLiteral("delete from EMR_NURSEBRLIST where NurseGZKH = ?"), false, {card_}, &ok);
-        for (int i = 0; ok && i < ListView1->topLevelItemCount(); ++i) {
+    return WriteAll(QStringLiteral("EMR_NURSEBRLIST"), [this] {
+        Statements list{{QStringLiteral("delete from EMR_NURSEBRLIST where NurseGZKH = ?"), {card_}}};
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
             const QTreeWidgetItem* item = ListView1->topLevelItem(i);
-            if (item->checkState(0) != Qt::Checked) continue;
-            DMod->db->Query(q,
-                            QStringLiteral("insert into EMR_NURSEBRLIST (NurseGZKH, NurseXM, PeopleName, ChuangHao) "
-                                           "values (?, ?, ?, ?)"),
-                            false, {card_, name_, item->text(1), item->text(0)}, &ok);
+            if (item->checkState(0) == Qt::Checked)
+                list.append({QStringLiteral("insert into EMR_NURSEBRLIST (NurseGZKH, NurseXM, PeopleName, ChuangHao) "
+                                            "values (?, ?, ?, ?)"),
+                             {card_, name_, item->text(1), item->text(0)}});
         }
-        if (!ok) error = q.lastError();
-        else if (!(ok = t.Commit())) error = t.Error();
-    }
-    if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
-    return ok;
+        return list;
+    });
 }
 
 void Tfm_nursebr::suiButton3Click() {
