@@ -396,7 +396,10 @@ void Tfm_BaseMbEdt::suiButton6Click() {
 
 void Tfm_BaseMbEdt::btn_webmbClick() { notProvided(btn_webmb->text()); }
 
-void Tfm_BaseMbEdt::suiButton10Click() { notProvided(suiButton10->text()); }
+void Tfm_BaseMbEdt::suiButton10Click() {
+    if (options_.openPlanSets) options_.openPlanSets(this);
+    else notProvided(suiButton10->text());
+}
 
 void Tfm_BaseMbEdt::suiButton8Click() { reject(); }
 
