@@ -8,6 +8,7 @@
 #include "admin/Tfm_PavrelSet.h"
 #include "admin/Tfm_autosavebl.h"
 #include "admin/Tfm_PowerGroup.h"
+#include "admin/Tfm_Ywhdedt.h"
 #include "admin/Tfm_userSet.h"
 #include "editor/Tfm_BaseMbEdt.h"
 #include "admin/Tfrm_AdmindeskMain.h"
@@ -41,7 +42,6 @@ QString pendingFeature(const QString& code) {
     static const QHash<QString, QString> pending{
         {QStringLiteral("0302"), QStringLiteral("子模板设计")},
         {QStringLiteral("0304"), QStringLiteral("简单元素编辑器")},
-        {QStringLiteral("0306"), QStringLiteral("业务活动记录编辑")},
         {QStringLiteral("0307"), QStringLiteral("数据组管理")},
         {QStringLiteral("0401"), QStringLiteral("药品库管理")},
         {QStringLiteral("0402"), QStringLiteral("ICD_10编码")},
@@ -119,6 +119,9 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
             sets.exec();
         };
         Tfm_BaseMbEdt dialog(this, options);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0306")) {
+        Tfm_Ywhdedt dialog(nullptr);
         execDialog(dialog);
     } else if (code == QLatin1String("0605")) {
         Tfm_autosavebl dialog(nullptr);

@@ -6,6 +6,7 @@
 // the database is the data module's.
 
 #include "design/Tfm_MdSx.h"
+#include "editor/TYwhd.h"
 #include "platform/print/PrintRequest.h"
 #include "platform/richtext/Editing.h"
 
@@ -91,6 +92,11 @@ public:
     // The administration workstation's form: empties the tree; item nodes carry the item code.
     void FillCategoryCodeTree(QTreeWidget* tree, bool onlyEnabled, const QString& rootCaption);
     void AddCategoryItemCodes(QTreeWidget* tree, QTreeWidgetItem* node, bool onlyEnabled);
+    // A category or item row by its code; the saves answer whether the row was written.
+    TYwhdMain LoadCategory(const QString& code);
+    TYwhdSub LoadCategoryItem(const QString& code);
+    bool SaveCategory(const TYwhdMain& category);
+    bool SaveCategoryItem(const TYwhdSub& item);
 
     // --- templates ---
     // Stores the whole page (uncompressed stored form) and the side-car as a new template;

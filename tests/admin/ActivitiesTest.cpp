@@ -1,0 +1,112 @@
+// The business-activity editor: every category listed, changes asked about by the node's
+// name before another is opened or the form closes, codes and names never written.
+#include "admin/Tfm_Ywhdedt.h"
+#include "tests/admin/AdminTest.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+class AdminActivitiesTest : public admintest::AdminTest {
+protected:
+    void SetUp() override {
+        AdminTest::SetUp();
+        if (HasFatalFailure() || IsSkipped()) return;
+        ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
+        // Switched off, and reserved for department 2 (the user is of department 1).
+        run({"update Emr_Ywhd set Enable = 0 where ywhdflbh = 'EMR0301'",
+             "update Emr_Ywhd set kszy = 1, ksbh = '2' where ywhdflbh = 'EMR0401'",
+             "update Emr_Ywhd set kszy = null where ywhdflbh = 'EMR0501'",
+             "update Emr_ywhdMx set Enable = 0 where id = 11"});
+    }
+    static QTreeWidgetItem* node(QTreeWidget* tree, const QString& text) {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->text(0) == text) return *it;
+        return nullptr;
+    }
+    // Answers the save question and notes its text.
+    void answer(int reply) {
+        questions.clear();
+        boxes->setAnswerer([this, reply](ui::BoxRequest& r) {
+            questions << r.text;
+            return reply;
+        });
+    }
+    QStringList questions;
+};
+
+TEST_P(AdminActivitiesTest, EveryCategoryIsListedAndChangesAreAskedAbout) {
+    admin::Tfm_Ywhdedt f;
+    // Off, department-specific and null kszy alike; items switched off too; no root.
+    for (const char* name : {"入院记录", "手术记录", "知情同意书", "出院记录", "护理评估"}) {
+        ASSERT_NE(node(f.TreeView1, name), nullptr) << name;
+        EXPECT_EQ(node(f.TreeView1, name)->parent(), nullptr);
+    }
+    ASSERT_NE(node(f.TreeView1, "日常病程记录"), nullptr);
+    EXPECT_EQ(node(f.TreeView1, "日常病程记录")->parent()->text(0), "病程记录");
+
+    answer(ui::No);
+    f.TreeView1->setCurrentItem(node(f.TreeView1, "知情同意书"));
+    EXPECT_EQ(f.Notebook1->currentWidget(), f.MIAN);
+    EXPECT_EQ(f.lbmain->text(), "知情同意书");
+    EXPECT_TRUE(f.CheckBox2->isChecked());
+    EXPECT_TRUE(f.ComboBox1->isEnabled());
+    EXPECT_EQ(f.ComboBox1->currentText(), "外科");
+    EXPECT_FALSE(f.Changed());
+    // A tick of 启用否 alone is a change too; No keeps the stored values.
+    f.CheckBox1->setChecked(false);
+    f.TreeView1->setCurrentItem(node(f.TreeView1, "手术记录"));
+    EXPECT_EQ(questions, QStringList{"[知情同意书] 数据已改变 ,是否保存?"});
+    EXPECT_EQ(value("select Enable from Emr_Ywhd where ywhdflbh = 'EMR0401'"), "1");
+    EXPECT_FALSE(f.CheckBox1->isChecked());
+    EXPECT_FALSE(f.CheckBox2->isChecked());
+    EXPECT_FALSE(f.ComboBox1->isEnabled());
+    // Moving without a change asks nothing.
+    f.TreeView1->setCurrentItem(node(f.TreeView1, "知情同意书"));
+    EXPECT_TRUE(questions.size() == 1);
+
+    // Unticking 科室专用 and Yes: written before the next node loads, kszy 0 and no ksbh.
+    answer(ui::Yes);
+    f.show();
+    QTest::mouseClick(f.CheckBox2, Qt::LeftButton, {}, QPoint(5, f.CheckBox2->height() / 2));
+    EXPECT_FALSE(f.CheckBox2->isChecked());
+    EXPECT_FALSE(f.ComboBox1->isEnabled());
+    EXPECT_EQ(f.ComboBox1->currentIndex(), -1);
+    f.DBNumberEditEh1->setText("4x");
+    f.TreeView1->setCurrentItem(node(f.TreeView1, "日常病程记录"));
+    EXPECT_EQ(questions, QStringList{"[知情同意书] 数据已改变 ,是否保存?"});
+    EXPECT_EQ(value("select kszy from Emr_Ywhd where ywhdflbh = 'EMR0401'"), "0");
+    EXPECT_EQ(value("select ksbh from Emr_Ywhd where ywhdflbh = 'EMR0401'"), "");
+    EXPECT_EQ(value("select sort from Emr_Ywhd where ywhdflbh = 'EMR0401'"), "0");
+    EXPECT_EQ(value("select ywhdfl from Emr_Ywhd where ywhdflbh = 'EMR0401'"), "知情同意书");
+    // The item page; 保存 writes the switch and order, never id, code or name.
+    EXPECT_EQ(f.Notebook1->currentWidget(), f.SUB);
+    EXPECT_FALSE(f.CheckBox3->isChecked());
+    f.CheckBox3->setChecked(true);
+    f.DBNumberEditEh2->setText("7");
+    questions.clear();
+    QTest::mouseClick(f.bu_ok, Qt::LeftButton);
+    EXPECT_TRUE(questions.isEmpty());
+    EXPECT_FALSE(f.Changed());
+    EXPECT_EQ(value("select Enable from Emr_ywhdMx where id = 11"), "1");
+    EXPECT_EQ(value("select sort from Emr_ywhdMx where id = 11"), "7");
+    EXPECT_EQ(value("select mc from Emr_ywhdMx where id = 11"), "日常病程记录");
+
+    // Closing with a change asks as moving does.
+    f.DBNumberEditEh2->setText("8");
+    f.close();
+    EXPECT_EQ(questions, QStringList{"[日常病程记录] 数据已改变 ,是否保存?"});
+    EXPECT_EQ(value("select sort from Emr_ywhdMx where id = 11"), "8");
+    boxes->setAnswerer(nullptr);
+}
+
+EMR_DOCTOR_ENGINES(AdminActivitiesTest);
+
+}  // namespace
