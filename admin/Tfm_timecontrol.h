@@ -1,0 +1,47 @@
+#pragma once
+// "病历时限控制": within how many hours after admission or discharge a record of an item
+// must be written (EMR_BlWriteControl, one limit per item), and the archiving limit
+// (EMR_BlGDControl), whose page stays disabled.
+
+#include <QDialog>
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace admin {
+
+class Tfm_timecontrol : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfm_timecontrol(QWidget* owner = nullptr);
+
+    void suiPageControl1Change();
+    void suiButton1Click();   // 保存
+    void suiButton2Click();   // 删除
+    void suiButton3Click();   // 确定 (archiving)
+    void suiButton4Click();   // 退出
+    void suiButton5Click();   // 退出
+
+    QTabWidget* suiPageControl1;
+    QWidget* writingPage;
+    QWidget* archivingPage;
+    QTableWidget* DBGridEh1;             // 项目名称, 事件, 时限 (BH hidden)
+    QComboBox* DBLookupComboBox1;        // the items, key id
+    QComboBox* cb_event;
+    QLineEdit* adv_sx;
+    QPushButton* suiButton1;
+    QPushButton* suiButton2;
+    QPushButton* suiButton5;
+    QLineEdit* AdvEdit1;
+    QPushButton* suiButton3;
+    QPushButton* suiButton4;
+
+private:
+    void loadLimits();
+    void loadItems();
+};
+
+}  // namespace admin
