@@ -64,6 +64,13 @@ TFm_MbXj::Options TFm_MbXj::Options::Administration() {
     return o;
 }
 
+TFm_MbXj::Options TFm_MbXj::Options::SubTemplates() {
+    Options o;
+    o.zoomList = false;
+    o.subTemplates = true;
+    return o;
+}
+
 TFm_MbXj::TFm_MbXj(QWidget* owner, const QString& designKey, int designMode, const Options& options)
     : QDialog(owner), DesignKey(designKey), DesignModeNo(designMode), m_options(options) {
     setObjectName(QStringLiteral("Fm_MbXj"));
@@ -113,7 +120,10 @@ void TFm_MbXj::buildForm() {
     grid->addWidget(SclRVRuler1, 0, 1);
     grid->addWidget(SclRVRuler2, 1, 0);
     grid->addWidget(SRichViewEdit1, 1, 1);
-    layout->addWidget(page, 1);
+    WorkArea = new QHBoxLayout;
+    WorkArea->setContentsMargins(0, 0, 0, 0);
+    WorkArea->addWidget(page, 1);
+    layout->addLayout(WorkArea, 1);
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -168,13 +178,14 @@ void TFm_MbXj::buildToolBars(QWidget* host) {
 }
 
 void TFm_MbXj::buildMenus() {
-    QMenu* file = MainMenu->addMenu(QStringLiteral("文件"));
+    const bool pages = !m_options.subTemplates;
+    QMenu* file = FileMenu = MainMenu->addMenu(QStringLiteral("文件"));
     file->setObjectName(QStringLiteral("mnuFile"));
     file->addAction(QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] { SaveDesign(); });
     file->addAction(QStringLiteral("另存为RVF"), this, &TFm_MbXj::SaveAsRvf);
     file->addAction(QStringLiteral("打开RVF"), this, &TFm_MbXj::OpenRvf);
     file->addSeparator();
-    file->addAction(QStringLiteral("页面设置"), this, &TFm_MbXj::PageSetup);
+    file->addAction(QStringLiteral("页面设置"), this, &TFm_MbXj::PageSetup)->setVisible(pages);
     file->addAction(QStringLiteral("打印预览"), this, &TFm_MbXj::PreviewDesign);
     file->addAction(QStringLiteral("打印"), QKeySequence(Qt::CTRL | Qt::Key_P), this, [this] { PrintDesign(); });
     file->addSeparator();
@@ -190,8 +201,10 @@ void TFm_MbXj::buildMenus() {
     insert->addAction(QStringLiteral("符号"), this, [this] { m_emr->InsertSymbol(*SRichViewEdit1); });
     insert->addAction(QStringLiteral("特殊表达式"), this, [this] { m_doc->InsertSpecialExpression(*SRichViewEdit1); });
     insert->addSeparator();
-    insert->addAction(QStringLiteral("页眉"), this, [this] { SRichViewEdit1->setActivePart(richtext::Part::Header); });
-    insert->addAction(QStringLiteral("页脚"), this, [this] { SRichViewEdit1->setActivePart(richtext::Part::Footer); });
+    insert->addAction(QStringLiteral("页眉"), this, [this] { SRichViewEdit1->setActivePart(richtext::Part::Header); })
+        ->setVisible(pages);
+    insert->addAction(QStringLiteral("页脚"), this, [this] { SRichViewEdit1->setActivePart(richtext::Part::Footer); })
+        ->setVisible(pages);
     N44 = insert->addMenu(QStringLiteral("是否显示页数"));
     N44->setObjectName(QStringLiteral("N44"));
     N44->menuAction()->setCheckable(true);
@@ -204,7 +217,7 @@ void TFm_MbXj::buildMenus() {
         group->addAction(a);
         connect(a, &QAction::triggered, this, &TFm_MbXj::PageNumberClick);
     }
-    insert->addAction(QStringLiteral("选择框"), this, &TFm_MbXj::InsertCheckBox);
+    insert->addAction(QStringLiteral("选择框"), this, &TFm_MbXj::InsertCheckBox)->setVisible(pages);
 
     QMenu* table = m_commands->menu(richtext::Commands::TableMenu, this);
     QMenu* borders = table->addMenu(QStringLiteral("单元格边框"));
@@ -219,8 +232,8 @@ void TFm_MbXj::buildMenus() {
     keys->addAction(QStringLiteral("编辑关键字"), this, [this] { m_doc->EditKey(*SRichViewEdit1); });
     keys->addAction(QStringLiteral("删除关键字"), this, [this] { m_doc->DeleteKey(*SRichViewEdit1); });
 
-    // A header or footer mark has no page numbers of its own.
-    if (DesignModeNo != Template) N44->menuAction()->setVisible(false);
+    // A header or footer mark, or a sub-template, has no page numbers of its own.
+    if (DesignModeNo != Template || !pages) N44->menuAction()->setVisible(false);
 }
 
 void TFm_MbXj::buildPopupMenu() {
@@ -234,6 +247,7 @@ void TFm_MbXj::buildPopupMenu() {
     m->addAction(QStringLiteral("复制(&C)"), this, [this] { m_emr->Copy(*SRichViewEdit1); });
     m->addAction(QStringLiteral("粘贴(&P)"), this, [this] { m_emr->Paste(*SRichViewEdit1); });
     QMenu* text = m->addMenu(QStringLiteral("文本属性(&T)"));
+    text->menuAction()->setVisible(!m_options.subTemplates);
     command(text, QStringLiteral("居左(&L)"), "para.left");
     command(text, QStringLiteral("居中(&M)"), "para.center");
     command(text, QStringLiteral("居右(&R)"), "para.right");
@@ -256,28 +270,32 @@ void TFm_MbXj::buildPopupMenu() {
             return SRichViewEdit1StyleConversion(s, code);
         });
     });
-    m->addAction(QStringLiteral("存为数据组"), this, &TFm_MbXj::SaveAsDataGroup);
+    m->addAction(QStringLiteral("存为数据组"), this, &TFm_MbXj::SaveAsDataGroup)->setVisible(!m_options.subTemplates);
     if (m_options.popupCheckBox) m->addAction(QStringLiteral("插入选择框"), this, &TFm_MbXj::InsertCheckBox);
 }
 
 void TFm_MbXj::FormCreate() {
     m_emr = std::make_unique<CEmr>();
     m_emr->SetDefaultMargins(*SRichViewEdit1);
-    if (DesignModeNo == PageHeader || DesignModeNo == PageFooter) {
+    if (m_options.subTemplates) {
+        SRichViewEdit1->setReadOnly(true);
+    } else if (DesignModeNo == PageHeader || DesignModeNo == PageFooter) {
         m_emr->LoadHeaderFooterMark(*SRichViewEdit1, DesignKey);
     } else {
         m_doc->LoadTemplate(*SRichViewEdit1, DesignKey);
-        // An empty footer gets one space, so it can be clicked into; one that holds text
-        // is left as it is, or every opening would add a space to the template.
-        richtext::Document& d = *SRichViewEdit1->document();
-        if (d.part(richtext::Part::Footer)->isEmpty()) {
-            QTextCursor c(d.part(richtext::Part::Footer));
-            d.insertText(c, QStringLiteral(" "), 0);
-        }
+        PadEmptyFooter();
         readPageNumberStyle();
     }
     SRichViewEdit1->setModified(false);
     SRichViewEdit1->setZoomPercent(100);
+}
+
+void TFm_MbXj::PadEmptyFooter() {
+    // A footer that holds text is left as it is, or every opening would add a space.
+    richtext::Document& d = *SRichViewEdit1->document();
+    if (!d.part(richtext::Part::Footer)->isEmpty()) return;
+    QTextCursor c(d.part(richtext::Part::Footer));
+    d.insertText(c, QStringLiteral(" "), 0);
 }
 
 // --- page numbers ---
@@ -316,7 +334,7 @@ void TFm_MbXj::PageNumberClick() {
 }
 
 void TFm_MbXj::SRichViewEdit1PaintPage(QPainter& canvas, int page, const QRectF& r) {
-    if (!ShowPageNumbers) return;
+    if (!ShowPageNumbers || m_options.subTemplates) return;
     const richtext::Document& d = *SRichViewEdit1->document();
     CEmr::PaintPageNumber(canvas, d, PageNumberStyle, page, d.pageCount(), r);
 }
@@ -437,6 +455,10 @@ void TFm_MbXj::ZoomChange() {
 }
 
 void TFm_MbXj::SRichViewEdit1ZoomChanged() {
+    if (m_options.subTemplates && SRichViewEdit1->zoomPercent() > 100) {
+        SRichViewEdit1->setZoomPercent(100);
+        return;
+    }
     if (!cmbZoom) return;
     m_updating = true;
     ZoomList::Follow(*cmbZoom, *SRichViewEdit1);

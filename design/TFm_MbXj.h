@@ -16,6 +16,7 @@
 class CEmr;
 class QAction;
 class QComboBox;
+class QHBoxLayout;
 class QMenu;
 class QMenuBar;
 class QPainter;
@@ -42,10 +43,15 @@ public:
         bool popupCheckBox = false;      // pop-up entry 插入选择框
         bool saveAsButton = false;       // tool button 另存为 (the body as a file)
         bool protectConversion = false;  // style conversion 11 clears modify and delete protection
+        // The editor side of the sub-template library: no design is loaded (the body stays
+        // read-only until the library opens one), no page numbers, header, footer or page
+        // set-up entries, no 选择框, 存为数据组 or 文本属性, no zoom list and no zoom above 100 %.
+        bool subTemplates = false;
 
         static Options Doctor();
         static Options Nurse();
         static Options Administration();
+        static Options SubTemplates();
     };
 
     enum DesignMode { Template = 0, PageHeader = 1, PageFooter = 2 };
@@ -56,7 +62,7 @@ public:
     // --- commands ---
     // Mode 0: the body through the document, then Sort when that succeeded; modes 1 and 2:
     // the mark, closing the window on success. False when nothing was saved.
-    bool SaveDesign();
+    virtual bool SaveDesign();
     void SaveAsRvf();   // "另存为RVF": the body in our stored form
     void OpenRvf();     // "打开RVF": a file of that form replaces the body; others are refused
     void PageSetup();
@@ -88,6 +94,7 @@ public:
 
     // --- components ---
     QMenuBar* MainMenu = nullptr;
+    QMenu* FileMenu = nullptr;
     richtext::PageView* SRichViewEdit1 = nullptr;
     richtext::Ruler* SclRVRuler1 = nullptr;  // horizontal
     richtext::Ruler* SclRVRuler2 = nullptr;  // vertical
@@ -98,6 +105,12 @@ public:
     QAction* N48 = nullptr;                  // "< 第 页>"
     QMenu* AdvPopupMenu1 = nullptr;
     QTreeWidget* TreeView1 = nullptr;        // the element groups; its panel is not shown
+
+protected:
+    // The row beside the page (with its rulers): a library puts its panel in front.
+    QHBoxLayout* WorkArea = nullptr;
+    // An empty footer gets one space, so it can be clicked into.
+    void PadEmptyFooter();
 
 private:
     void buildForm();
