@@ -4,6 +4,7 @@
 #include "core/Ico16.h"
 #include "editor/CEmr.h"
 #include "design/TFm_MbXj.h"
+#include "design/TFm_SubMbXj.h"
 #include "editor/Tfm_BaseMbEdt.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/ui/StateImageDelegate.h"
@@ -123,6 +124,20 @@ TEST_P(TemplateManagement, TheMainWindowsButtonOpensItWithItsTreeAndImages) {
     EXPECT_EQ(roots, (QStringList{QStringLiteral("标准模板"), QStringLiteral("专科模板"), QStringLiteral("个人模板"),
                                   QStringLiteral("本科模板套餐")}));
     EXPECT_TRUE(images);
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
+TEST_P(TemplateManagement, TheSubTemplateButtonOpensTheLibrary) {
+    open();
+    QString title;
+    ModalAnswer answer("TFm_SubMbXj", [&](QWidget* w) {
+        auto* library = static_cast<TFm_SubMbXj*>(w);
+        title = library->windowTitle();
+        library->reject();
+    });
+    window->btn_zmb->trigger();
+    EXPECT_EQ(answer.handled(), 1);
+    EXPECT_EQ(title, QStringLiteral("子模板设计"));
     EXPECT_TRUE(boxes->shown().isEmpty());
 }
 
