@@ -142,9 +142,14 @@ void TFm_MbXj::buildForm() {
 }
 
 void TFm_MbXj::buildToolBars(QWidget* host) {
-    auto* row = new QHBoxLayout(host);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
+    // Two rows: the commands and lists above, the formatting and table bars below.
+    auto* rows = new QVBoxLayout(host);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    auto* row = new QHBoxLayout;
+    auto* second = new QHBoxLayout;
+    rows->addLayout(row);
+    rows->addLayout(second);
     auto* main = new QToolBar(QStringLiteral("Main"), host);
     main->setObjectName(QStringLiteral("MainBar"));
     QAction* save = main->addAction(QStringLiteral("&Save"), this, [this] { SaveDesign(); });
@@ -167,14 +172,16 @@ void TFm_MbXj::buildToolBars(QWidget* host) {
         main->addWidget(cmbZoom);
     }
     row->addWidget(main);
-    for (auto kind : {richtext::Commands::FontBar, richtext::Commands::FormattingBar, richtext::Commands::TableBar})
-        row->addWidget(m_commands->toolBar(kind, host));
+    row->addWidget(m_commands->toolBar(richtext::Commands::FontBar, host));
+    row->addStretch();
+    for (auto kind : {richtext::Commands::FormattingBar, richtext::Commands::TableBar})
+        second->addWidget(m_commands->toolBar(kind, host));
     auto* borders = new QToolBar(QStringLiteral("Cell Borders"), host);
     for (const char* id : {"table.borderLeft", "table.borderTop", "table.borderRight", "table.borderBottom",
                            "table.borderAll", "table.borderNone"})
         if (QAction* a = m_commands->action(QString::fromLatin1(id))) borders->addAction(a);
-    row->addWidget(borders);
-    row->addStretch();
+    second->addWidget(borders);
+    second->addStretch();
 }
 
 void TFm_MbXj::buildMenus() {

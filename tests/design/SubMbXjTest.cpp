@@ -8,7 +8,9 @@
 #include "platform/richtext/PageView.h"
 #include "tests/document/DocTestBase.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -194,6 +196,22 @@ TEST_P(SubMbXj, SwitchingAsksWhileTheBodyIsModified) {
     EXPECT_EQ(bodyText(), QStringLiteral("第二段"));
     form->OpenNode(node("000002"));
     EXPECT_EQ(bodyText(), QStringLiteral("x第一段"));
+}
+
+TEST_P(SubMbXj, TheEditorSideHasNoZoomAbove100AndNoPageEntries) {
+    open();
+    EXPECT_EQ(form->cmbZoom, nullptr);
+    form->SRichViewEdit1->setZoomPercent(150);
+    EXPECT_EQ(form->SRichViewEdit1->zoomPercent(), 100);
+    form->SRichViewEdit1->setZoomPercent(75);
+    EXPECT_EQ(form->SRichViewEdit1->zoomPercent(), 75);
+    EXPECT_FALSE(form->N44->menuAction()->isVisible());
+    QStringList hidden;
+    for (QMenu* m : form->findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (!a->isVisible()) hidden << a->text();
+    for (const char* entry : {"页眉", "页脚", "页面设置", "选择框", "存为数据组", "文本属性(&T)"})
+        EXPECT_TRUE(hidden.contains(QString::fromUtf8(entry))) << entry;
 }
 
 EMR_DOC_BOTH_ENGINES(SubMbXj);
