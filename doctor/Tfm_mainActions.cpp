@@ -7,6 +7,7 @@
 #include "core/TDMod.h"
 #include "core/TF_AQGZKL.h"
 #include "core/Tfm_Backup.h"
+#include "design/TFm_SubMbXj.h"
 #include "design/Tfm_Input.h"
 #include "document/Tfm_datagroupdaocr.h"
 #include "doctor/ServerMsgSoap.h"
@@ -90,7 +91,10 @@ void Tfm_main::btn_yzClick() {
     form.exec();
 }
 
-void Tfm_main::btn_zmbClick() { notInstalled(QStringLiteral("子模板库")); }
+void Tfm_main::btn_zmbClick() {
+    TFm_SubMbXj form(this);
+    form.exec();
+}
 
 void Tfm_main::btn_gztxClick() { notInstalled(QStringLiteral("工作提醒")); }
 

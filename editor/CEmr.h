@@ -17,12 +17,15 @@
 #include <QtCore/qnamespace.h>
 #include <functional>
 
+class QPainter;
 class QProgressBar;
+class QRectF;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDateXML;
 
 namespace richtext {
+class Document;
 class PageView;
 class StyleSheet;
 }  // namespace richtext
@@ -147,6 +150,12 @@ public:
     // A failed run shows "请安装打印机！"; the result tells the caller what happened.
     printing::PrintResult Print(richtext::PageView& editor, const printing::DocumentPrinter& printer, bool withDialog,
                                 const printing::PrintRequest& where = {});
+    // The page-number line of a page: style 2 "共 N 页   第 n 页", style 1 "第 n 页", any
+    // other nothing. Painted centred at the foot of the page rectangle (page pixels), 15
+    // pixels below the bottom margin, in text style 0 of the document's sheet.
+    static QString PageNumberText(int style, int number, int total);
+    static void PaintPageNumber(QPainter& canvas, const richtext::Document& doc, int style, int number, int total,
+                                const QRectF& pageRect);
     // "选择医学图片": the picture kind goes by the file's extension; others insert nothing.
     void InsertPictureFile(richtext::PageView& editor);
     enum PictureKind { JpegPicture = 1, BitmapPicture = 2, IconPicture = 3, MetafilePicture = 4, PngPicture = 5 };

@@ -5,6 +5,7 @@
 #include "editor/CEmr.h"
 #include "editor/TemplateRows.h"
 #include "editor/Tfm_AddBl.h"
+#include "platform/richtext/CommandDialogs.h"
 #include "shell/TEmrRz.h"
 
 #include <QButtonGroup>
@@ -65,6 +66,7 @@ Tfm_BaseMbEdt::Options Tfm_BaseMbEdt::Options::Nurse() {
     o.doctorCommands = false;
     o.properties = Tfm_MdSx::Options::Nurse();
     o.exchange = Tfm_MbDaoCR::Options::Nurse();
+    o.designer = TFm_MbXj::Options::Nurse();
     return o;
 }
 
@@ -85,6 +87,7 @@ Tfm_BaseMbEdt::Options Tfm_BaseMbEdt::Options::Administration() {
     o.planButton = true;
     o.properties = Tfm_MdSx::Options::Administration();
     o.exchange = Tfm_MbDaoCR::Options::Administration();
+    o.designer = TFm_MbXj::Options::Administration();
     return o;
 }
 
@@ -379,8 +382,9 @@ void Tfm_BaseMbEdt::suiButton3Click() {
 void Tfm_BaseMbEdt::suiButton4Click() {
     const Row* row = chosenRow();
     if (!row || !mayChange(*row, QStringLiteral("对不起，您只有编辑个人模板的权限！"))) return;
-    // The template designer comes with its own issue; nothing is changed until then.
-    notProvided(suiButton4->text());
+    writeLog(QStringLiteral("修改"), QStringLiteral("修改") + row->gsmc);
+    TFm_MbXj form(this, row->gsbh, TFm_MbXj::Template, options_.designer);
+    richtext::CommandDialogs::run(form);
 }
 
 void Tfm_BaseMbEdt::suiButton5Click() {

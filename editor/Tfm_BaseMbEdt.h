@@ -5,6 +5,7 @@
 // templates into the department's or the hospital-wide template set, marks the default
 // template of a business item and stores the workstation-wide template-set mode.
 
+#include "design/TFm_MbXj.h"
 #include "design/Tfm_MbDaoCR.h"
 #include "design/Tfm_MdSx.h"
 #include "platform/db/DbQuery.h"
@@ -51,6 +52,7 @@ public:
         std::function<void(QWidget* owner)> openPlanSets;
         Tfm_MdSx::Options properties = Tfm_MdSx::Options::Doctor();
         Tfm_MbDaoCR::Options exchange = Tfm_MbDaoCR::Options::Doctor();
+        TFm_MbXj::Options designer = TFm_MbXj::Options::Doctor();
 
         static Options Doctor();
         static Options Nurse();

@@ -5,6 +5,7 @@
 #include "editor/CEmr.h"
 #include "editor/TFRM_bijiyemian.h"
 #include "editor/Tfm_EditSub.h"
+#include "editor/ZoomList.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Commands.h"
 #include "platform/richtext/PageView.h"
@@ -30,10 +31,6 @@ std::function<QDateTime()>& workstationClock() {
 }
 
 QDateTime now() { return workstationClock() ? workstationClock()() : QDateTime::currentDateTime(); }
-
-const QStringList ZoomItems = {QStringLiteral("25"),  QStringLiteral("50"),  QStringLiteral("75"),
-                               QStringLiteral("100"), QStringLiteral("150"), QStringLiteral("200"),
-                               QStringLiteral("500"), QStringLiteral("页宽"), QStringLiteral("满屏")};
 
 }  // namespace
 
@@ -82,8 +79,7 @@ void Tfm_EditCommands::buildBars() {
         c->setCompleter(nullptr);
         c->setInsertPolicy(QComboBox::NoInsert);
     }
-    cmbZoom_->addItems(ZoomItems);
-    cmbZoom_->setCurrentIndex(cmbZoom_->findText(QStringLiteral("100")));
+    ZoomList::Fill(*cmbZoom_);
     lists->addWidget(cmbFont_);
     lists->addWidget(cmbFontSize_);
     lists->addWidget(cmbZoom_);
@@ -192,10 +188,16 @@ void Tfm_EditCommands::setActivePage(Tfm_EditSub* page) {
 
 void Tfm_EditCommands::syncTicks() {
     const int style = page_ && page_->ShowPageNumbers ? page_->PageNumberStyle : 0;
-    pageNumberGroup_->setExclusive(false);
-    N47->setChecked(style == 2);
-    N48->setChecked(style == 1);
-    pageNumberGroup_->setExclusive(true);
+    // Checked through the exclusive group, so the group knows which entry holds the mark
+    // and a later click on the other entry takes it away.
+    if (style == 2) N47->setChecked(true);
+    else if (style == 1) N48->setChecked(true);
+    else {
+        pageNumberGroup_->setExclusive(false);
+        N47->setChecked(false);
+        N48->setChecked(false);
+        pageNumberGroup_->setExclusive(true);
+    }
     N44->menuAction()->setChecked(page_ && page_->ShowPageNumbers);
     N40->setChecked(page_ && page_->ShowContinuationMark);
 }

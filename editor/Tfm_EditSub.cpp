@@ -11,6 +11,7 @@
 #include "document/TDoc.h"
 #include "editor/CEmr.h"
 #include "editor/ShowSelTab.h"
+#include "editor/ZoomList.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Editing.h"
 #include "platform/richtext/PageView.h"
@@ -401,17 +402,7 @@ void Tfm_EditSub::FontSizeChange() {
 
 void Tfm_EditSub::ZoomChange() {
     if (m_busy || !m_zoomList) return;
-    const int at = m_zoomList->currentIndex();
-    const int n = m_zoomList->count();
-    if (at < 0) return;
-    if (at == n - 1) {
-        SRichViewEdit1->setZoomMode(richtext::PageView::FullPage);
-    } else if (at == n - 2) {
-        SRichViewEdit1->setZoomMode(richtext::PageView::PageWidth);
-    } else {
-        // A text that is no number is zoom 0, which the view takes as its smallest zoom.
-        SRichViewEdit1->setZoomPercent(m_zoomList->currentText().trimmed().toInt());
-    }
+    ZoomList::Apply(*m_zoomList, *SRichViewEdit1);
 }
 
 void Tfm_EditSub::SRichViewEdit1CurTextStyleChanged() {

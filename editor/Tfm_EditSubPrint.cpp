@@ -90,14 +90,8 @@ void Tfm_EditSub::paintDecorations(QPainter& canvas, int page, const QRectF& r, 
     const QFontMetrics metrics(canvas.font());
     if (ShowPageNumbers) {
         const int n = page + PageNumberOffset;
-        if (n > 0) {
-            const QString number = QStringLiteral("第 %1 页").arg(n);
-            const QString text =
-                PageNumberStyle == 2 ? QStringLiteral("共 %1 页").arg(total) + QStringLiteral("   ") + number : number;
-            const int x = int(r.left() + r.right() - metrics.horizontalAdvance(text)) / 2;
-            const int y = int(r.bottom() - body->pageSetup().marginsPx().bottom() + 15);
-            canvas.drawText(QPoint(x, y + metrics.ascent()), text);
-        }
+        // Any style but the page count gives the page number alone.
+        if (n > 0) CEmr::PaintPageNumber(canvas, *body, PageNumberStyle == 2 ? 2 : 1, n, total, r);
     }
     if (ShowContinuationMark && page > 1) {
         const QString mark = QString::fromUtf8(ContinuationMark);

@@ -3,7 +3,10 @@
 // tree's state images; on both engines.
 #include "core/Ico16.h"
 #include "editor/CEmr.h"
+#include "design/TFm_MbXj.h"
+#include "design/TFm_SubMbXj.h"
 #include "editor/Tfm_BaseMbEdt.h"
+#include "platform/richtext/CommandDialogs.h"
 #include "platform/ui/StateImageDelegate.h"
 #include "shell/TEmrRz.h"
 #include "tests/doctor/MainWindowFixture.h"
@@ -124,10 +127,24 @@ TEST_P(TemplateManagement, TheMainWindowsButtonOpensItWithItsTreeAndImages) {
     EXPECT_TRUE(boxes->shown().isEmpty());
 }
 
+TEST_P(TemplateManagement, TheSubTemplateButtonOpensTheLibrary) {
+    open();
+    QString title;
+    ModalAnswer answer("TFm_SubMbXj", [&](QWidget* w) {
+        auto* library = static_cast<TFm_SubMbXj*>(w);
+        title = library->windowTitle();
+        library->reject();
+    });
+    window->btn_zmb->trigger();
+    EXPECT_EQ(answer.handled(), 1);
+    EXPECT_EQ(title, QStringLiteral("子模板设计"));
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
 TEST_P(TemplateManagement, OnlyPersonalTemplatesAreChangedHere) {
     putTemplate(QStringLiteral("标准病程"), 0);
     const QString other = putTemplate(QStringLiteral("李华的病程"), 2, QStringLiteral("李华"));
-    putTemplate(QStringLiteral("我的病程"), 2);
+    const QString mine = putTemplate(QStringLiteral("我的病程"), 2);
     make();
     // Nothing listed yet.
     for (QPushButton* b : {form->suiButton2, form->suiButton3, form->suiButton4}) b->click();
@@ -142,12 +159,21 @@ TEST_P(TemplateManagement, OnlyPersonalTemplatesAreChangedHere) {
                                     QStringLiteral("提示：|对不起，您只有编辑个人模板的权限！")}));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_BlGSNew")), 3);
 
-    // The user's own personal templates; the designer is not in this version.
+    // The user's own personal templates open in the designer, after a line in the log.
     select({QStringLiteral("个人模板")});
     EXPECT_EQ(listed(), QStringList{QStringLiteral("我的病程")});
     boxes->clear();
+    QString designed;
+    richtext::CommandDialogs::setDialogRunner([&](QDialog& d) {
+        if (auto* designer = qobject_cast<TFm_MbXj*>(&d))
+            designed = designer->windowTitle() + QLatin1Char('|') + designer->DesignKey;
+        return int(QDialog::Rejected);
+    });
     form->suiButton4->click();
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("提示|“编辑模板”在本版本中尚未提供。")});
+    richtext::CommandDialogs::setDialogRunner(nullptr);
+    EXPECT_EQ(designed, QStringLiteral("模板设计|") + mine);
+    EXPECT_EQ(value(QStringLiteral("select CZLX || '|' || RZRL from EMR_RZ")), QStringLiteral("修改|修改我的病程"));
+    run({QStringLiteral("delete from EMR_RZ")});
 
     // Another user's personal template in the department's set can be deleted from there.
     run({QStringLiteral("insert into Emr_KbMbSet (kbno, mbno) values (?, ?)")}, {dmod->person.KBBH.trimmed(), other});
@@ -166,7 +192,7 @@ TEST_P(TemplateManagement, OnlyPersonalTemplatesAreChangedHere) {
 }
 
 TEST_P(TemplateManagement, ADeleteAnsweredNoKeepsTheTemplate) {
-    putTemplate(QStringLiteral("我的病程"), 2);
+    const QString mine = putTemplate(QStringLiteral("我的病程"), 2);
     make();
     select({QStringLiteral("个人模板")});
     boxes->setAnswerer([](ui::BoxRequest& r) { return r.kind == ui::BoxKind::YesNo ? int(ui::No) : int(ui::Ok); });

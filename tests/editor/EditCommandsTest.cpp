@@ -602,6 +602,10 @@ TEST_F(EditCommands, TicksFollowThePageThatBecomesActive) {
     commands->setActivePage(&other);
     EXPECT_EQ(page->PageNumberStyle, 2);  // the other page was left as it was
     commands->setActivePage(page);
+    // The ticks set on activation give way to a click on the other entry.
+    commands->N48->trigger();
+    EXPECT_EQ(page->PageNumberStyle, 1);
+    EXPECT_FALSE(commands->N47->isChecked());
 }
 
 TEST_F(EditCommands, TheZoomListDrivesTheActivePage) {

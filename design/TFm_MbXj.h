@@ -1,0 +1,130 @@
+#pragma once
+// "模板设计": the template designer. One template of Emr_BlGSNew (mode 0), or a page header
+// (1) or footer mark (2) of EMR_PAGEHEADERFOOTERMARK, written on the page editor with its
+// rulers, the shared editing commands in menus, tool bars and the pop-up menu, elements,
+// special expressions, check boxes, tables bound to data groups, and the page-number
+// style a template's records show (Emr_BlGSNew.Sort: 0 none, 1 "第 n 页", 2 with the
+// page count). Shown modally by its opener; closing with a modified body asks first.
+
+#include "platform/print/PrintRequest.h"
+#include "platform/richtext/TextStyle.h"
+
+#include <QDialog>
+#include <QString>
+#include <memory>
+
+class CEmr;
+class QAction;
+class QComboBox;
+class QHBoxLayout;
+class QMenu;
+class QMenuBar;
+class QPainter;
+class QRectF;
+class QToolButton;
+class QTreeWidget;
+class TDoc;
+
+namespace richtext {
+class Commands;
+class PageView;
+class Ruler;
+}  // namespace richtext
+
+class TFm_MbXj : public QDialog {
+    Q_OBJECT
+public:
+    // What the workstations' designers differ in.
+    struct Options {
+        // Emr_BlGSNew.showPageNo sets the check mark of 是否显示页数 on opening (the mark
+        // changes neither the painting nor what is saved).
+        bool showPageNoMark = false;
+        bool zoomList = true;
+        bool popupCheckBox = false;      // pop-up entry 插入选择框
+        bool saveAsButton = false;       // tool button 另存为 (the body as a file)
+        bool protectConversion = false;  // style conversion 11 clears modify and delete protection
+        // The editor side of the sub-template library: no design is loaded (the body stays
+        // read-only until the library opens one), no page numbers, header, footer or page
+        // set-up entries, no 选择框, 存为数据组 or 文本属性, no zoom list and no zoom above 100 %.
+        bool subTemplates = false;
+
+        static Options Doctor();
+        static Options Nurse();
+        static Options Administration();
+        static Options SubTemplates();
+    };
+
+    enum DesignMode { Template = 0, PageHeader = 1, PageFooter = 2 };
+
+    TFm_MbXj(QWidget* owner, const QString& designKey, int designMode, const Options& options = Options::Doctor());
+    ~TFm_MbXj() override;
+
+    // --- commands ---
+    // Mode 0: the body through the document, then Sort when that succeeded; modes 1 and 2:
+    // the mark, closing the window on success. False when nothing was saved.
+    virtual bool SaveDesign();
+    void SaveAsRvf();   // "另存为RVF": the body in our stored form
+    void OpenRvf();     // "打开RVF": a file of that form replaces the body; others are refused
+    void PageSetup();
+    printing::PrintResult PrintDesign(const printing::PrintRequest& where = {});
+    void PreviewDesign();
+    void TogglePreview();  // the button "预览模式" / "编辑模式"
+    void InsertCheckBox();
+    void SaveAsDataGroup();  // "存为数据组": tags the table at the caret with a data group's UID
+    void PageNumberClick();  // either entry of 是否显示页数
+    void ZoomChange();
+    void SRichViewEdit1ZoomChanged();
+    void SRichViewEdit1DblClick();
+    richtext::TextStyle SRichViewEdit1StyleConversion(const richtext::TextStyle& style, int code) const;
+    // Page decorations of a page (from 1), on screen and on paper.
+    void SRichViewEdit1PaintPage(QPainter& canvas, int page, const QRectF& r);
+
+    // The question on closing; a window kept open answers without closing.
+    void done(int result) override;
+
+    // --- state ---
+    const QString DesignKey;
+    const int DesignModeNo;
+    bool ShowPageNumbers = false;
+    int PageNumberStyle = 0;
+    TDoc* Doc() const { return m_doc.get(); }
+    CEmr* Emr() const { return m_emr.get(); }
+    richtext::Commands& Actions() const { return *m_commands; }
+    const Options& options() const { return m_options; }
+
+    // --- components ---
+    QMenuBar* MainMenu = nullptr;
+    QMenu* FileMenu = nullptr;
+    richtext::PageView* SRichViewEdit1 = nullptr;
+    richtext::Ruler* SclRVRuler1 = nullptr;  // horizontal
+    richtext::Ruler* SclRVRuler2 = nullptr;  // vertical
+    QComboBox* cmbZoom = nullptr;            // null without the zoom list
+    QToolButton* btnPreview = nullptr;       // "预览模式"
+    QMenu* N44 = nullptr;                    // 是否显示页数
+    QAction* N47 = nullptr;                  // "<共 页 第 页>"
+    QAction* N48 = nullptr;                  // "< 第 页>"
+    QMenu* AdvPopupMenu1 = nullptr;
+    QTreeWidget* TreeView1 = nullptr;        // the element groups; its panel is not shown
+
+protected:
+    // The row beside the page (with its rulers): a library puts its panel in front.
+    QHBoxLayout* WorkArea = nullptr;
+    // An empty footer gets one space, so it can be clicked into.
+    void PadEmptyFooter();
+
+private:
+    void buildForm();
+    void buildMenus();
+    void buildToolBars(QWidget* host);
+    void buildPopupMenu();
+    void FormCreate();
+    void readPageNumberStyle();
+    void setPageNumberStyle(int style);
+
+    Options m_options;
+    std::unique_ptr<TDoc> m_doc;
+    std::unique_ptr<CEmr> m_emr;
+    std::unique_ptr<richtext::Commands> m_commands;
+    bool m_updating = false;
+    bool m_closeUnasked = false;
+};
