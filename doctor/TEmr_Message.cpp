@@ -107,8 +107,7 @@ void TEmr_Message::ShowMessageById(const QString& number) {
         QString text;
         if (Find(number, &text) != Lookup::OthersPatient) {
             popup_->mmo1->setPlainText(text);
-            popup_->show();
-            popup_->raise();
+            popup_->ShowBesideModal();
             index_ = int(messages_.indexOf(number));
             if (index_ < 0) index_ = 0;
         }

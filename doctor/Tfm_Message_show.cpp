@@ -3,6 +3,7 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -12,6 +13,8 @@
 #include <QScreen>
 #include <QStyle>
 #include <QTimer>
+#include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -25,10 +28,15 @@ QRect workArea() {
 
 }  // namespace
 
-Tfm_Message_show::Tfm_Message_show(QWidget* owner) : QWidget(owner, Qt::Tool | Qt::WindowStaysOnTopHint) {
+// Without the window manager's frame, so the window's size is the size placed in the
+// corner; the caption line and its close button are the pop-up's own.
+Tfm_Message_show::Tfm_Message_show(QWidget* owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint) {
     setObjectName(QStringLiteral("Tfm_Message_show"));
     setWindowTitle(QStringLiteral("Pavrel电子病历"));
     setFixedSize(444, 244);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#Tfm_Message_show { background: #f4f8fd; border: 1px solid #4a78b5; }"));
     auto* layout = new QGridLayout(this);
     Image1 = new QLabel(this);
     Image1->setObjectName(QStringLiteral("Image1"));
@@ -42,8 +50,14 @@ Tfm_Message_show::Tfm_Message_show(QWidget* owner) : QWidget(owner, Qt::Tool | Q
     suiButton1->setObjectName(QStringLiteral("suiButton1"));
     suiButton2 = new QPushButton(QStringLiteral("后一条"), this);
     suiButton2->setObjectName(QStringLiteral("suiButton2"));
+    btn_close = new QToolButton(this);
+    btn_close->setObjectName(QStringLiteral("btn_close"));
+    btn_close->setText(QStringLiteral("×"));
+    btn_close->setAutoRaise(true);
+    connect(btn_close, &QToolButton::clicked, this, &QWidget::close);
     layout->addWidget(Image1, 0, 0);
-    layout->addWidget(Label1, 0, 1, 1, 3);
+    layout->addWidget(Label1, 0, 1, 1, 2);
+    layout->addWidget(btn_close, 0, 3, Qt::AlignRight | Qt::AlignTop);
     layout->addWidget(mmo1, 1, 0, 1, 4);
     layout->addWidget(suiButton1, 2, 2);
     layout->addWidget(suiButton2, 2, 3);
@@ -61,6 +75,15 @@ Tfm_Message_show::Tfm_Message_show(QWidget* owner) : QWidget(owner, Qt::Tool | Q
 QPoint Tfm_Message_show::FinalPlace() const {
     const QRect area = workArea();
     return {area.x() + area.width() - width(), area.y() + area.height() - height()};
+}
+
+void Tfm_Message_show::ShowBesideModal() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == this) modal = nullptr;
+    winId();   // makes the window handle
+    if (QWindow* w = windowHandle()) w->setTransientParent(modal ? modal->window()->windowHandle() : nullptr);
+    show();
+    raise();
 }
 
 bool Tfm_Message_show::Sliding() const { return slide_->isActive(); }

@@ -10,12 +10,16 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
+class QToolButton;
 
 class Tfm_Message_show : public QWidget {
     Q_OBJECT
 public:
     explicit Tfm_Message_show(QWidget* owner = nullptr);
 
+    // Shows the pop-up usable beside the modal window in front (the main window runs
+    // modally, and would block a window that is not its own).
+    void ShowBesideModal();
     // The place the slide ends at.
     QPoint FinalPlace() const;
     bool Sliding() const;
@@ -25,6 +29,7 @@ public:
     QPlainTextEdit* mmo1;
     QPushButton* suiButton1;   // 前一条
     QPushButton* suiButton2;   // 后一条
+    QToolButton* btn_close;
 
 signals:
     void Closed();

@@ -109,6 +109,7 @@ Tfm_remind::Tfm_remind(QWidget* owner, Clock clock) : QDialog(owner), clock_(std
         e->setCalendarPopup(true);
         e->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     }
+    for (QLineEdit* e : {edt_Name, AdvEdit1}) e->setMinimumWidth(90);
     btn1 = button(messages, "btn1", QStringLiteral("查  找"));
     const std::pair<const char*, QWidget*> fields[] = {
         {"患者姓名:", edt_Name}, {"质控项目:", AdvComboBox1}, {"质控内容:", AdvEdit1},

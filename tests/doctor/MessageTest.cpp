@@ -4,13 +4,16 @@
 #include "platform/net/UdpReceiver.h"
 #include "tests/doctor/DoctorTest.h"
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStringEncoder>
 #include <QTest>
+#include <QToolButton>
 #include <QUdpSocket>
+#include <QWindow>
 
 namespace {
 
@@ -115,6 +118,14 @@ TEST_P(MessageTest, DatagramsAreShownOnlyForTheAddresseesOwnPatients) {
 TEST_P(MessageTest, TheButtonsStepThroughTheMessagesUntilThePopupCloses) {
     TEmr_Message* m = EmrMessageInstance();
     Tfm_Message_show* popup = m->Popup();
+    // The main window runs modally while messages come in.
+    QDialog main;
+    main.setWindowModality(Qt::ApplicationModal);
+    main.show();
+    // Through the window system, as a user's click comes: a blocked window would drop it.
+    auto click = [popup](QWidget* button) {
+        QTest::mouseClick(popup->windowHandle(), Qt::LeftButton, {}, button->mapTo(popup, button->rect().center()));
+    };
     send("EMR|01|1001|1001#@#a#@#b");
     ASSERT_TRUE(received(m, 1));
     EXPECT_FALSE(popup->suiButton1->isEnabled());
@@ -125,16 +136,17 @@ TEST_P(MessageTest, TheButtonsStepThroughTheMessagesUntilThePopupCloses) {
     EXPECT_TRUE(popup->suiButton1->isEnabled());
     EXPECT_FALSE(popup->suiButton2->isEnabled());
 
-    QTest::mouseClick(popup->suiButton1, Qt::LeftButton);
+    click(popup->suiButton1);
     EXPECT_EQ(memo(m), QStringLiteral("陈建国[入院记录][主诉不完整]"));
     EXPECT_EQ(m->Index(), 0);
     EXPECT_FALSE(popup->suiButton1->isEnabled());
     EXPECT_TRUE(popup->suiButton2->isEnabled());
-    QTest::mouseClick(popup->suiButton2, Qt::LeftButton);
+    click(popup->suiButton2);
     EXPECT_EQ(memo(m), QStringLiteral("陈建国[入院记录][现病史缺发病时间]"));
     EXPECT_EQ(m->Index(), 1);
 
-    popup->close();
+    click(popup->btn_close);
+    EXPECT_FALSE(popup->isVisible());
     EXPECT_TRUE(m->Messages().isEmpty());
     send("EMR|01|1001|1001#@#a#@#b");
     ASSERT_TRUE(received(m, 1));
