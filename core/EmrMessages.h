@@ -3,6 +3,8 @@
 
 // A backup copy reports progress: lParam is the number of steps.
 inline constexpr int WM_EMR_BACKUPPROGRESS = 1600;
+// The message pop-up's slide: one step up.
+inline constexpr int WM_EMR_POPUPSTEP = 4000;
 // The current patient changed or was emptied: rebuild the record tree and the patient panel.
 inline constexpr int WM_EMR_PATIENTCHANGED = 4002;
 // Reload the typical-case panel.

@@ -11,7 +11,7 @@
 #include "core/VersionText.h"
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
-#include "doctor/EmrOnline.h"
+#include "doctor/TEmr_Message.h"
 #include "shell/LoginSettings.h"
 #include "doctor/Tfm_main.h"
 #include "shell/Mypower.h"
@@ -341,8 +341,13 @@ TF_AQGZKL::Options Tfm_login::PasswordFormOptions() {
 void Tfm_login::ShowMainWindow() {
     Tfm_main window(nullptr);
     move(x(), -5000);
-    EmrOnline::SetOnline(DMod->person.GZKH, true);
+    // The first login starts the message receiver.
+    const QString card = DMod->person.GZKH;
+    EmrMessageInstance()->SetOnline(card, true);
     window.exec();
+    // Each logout takes its own mark away, so a later login of another user in this run
+    // leaves no stale row behind.
+    EmrMessageInstance()->SetOnline(card, false);
 }
 
 void Tfm_login::bu_exitClick() { close(); }
@@ -388,7 +393,7 @@ bool Tfm_login::FormCloseQuery() {
 void Tfm_login::FormClose() {
     delete EmrRz;
     EmrRz = nullptr;
-    if (DMod && !DMod->person.GZKH.isEmpty()) EmrOnline::SetOnline(DMod->person.GZKH, false);
+    if (DMod && !DMod->person.GZKH.isEmpty()) EmrMessageInstance()->SetOnline(DMod->person.GZKH, false);
 }
 
 void Tfm_login::done(int result) {

@@ -17,6 +17,7 @@
 #include "doctor/TFRM_RZ.h"
 #include "doctor/Tfm_PrintHistory.h"
 #include "doctor/Tfm_keyhistory.h"
+#include "doctor/Tfm_remind.h"
 #include "doctor/Tfm_Waiting.h"
 #include "doctor/WebSettings.h"
 #include "editor/Tfm_BaseMbEdt.h"
@@ -96,7 +97,10 @@ void Tfm_main::btn_zmbClick() {
     form.exec();
 }
 
-void Tfm_main::btn_gztxClick() { notInstalled(QStringLiteral("工作提醒")); }
+void Tfm_main::btn_gztxClick() {
+    Tfm_remind form(nullptr);
+    form.exec();
+}
 
 void Tfm_main::btn_ckbgClick() {
     TBG_Fmain form(this, DMod->ZhuYuanNo);

@@ -117,6 +117,18 @@ TEST_P(LoginTest, GoodLoginReachesTheMainWindowAndLogsInAndOut) {
     EXPECT_EQ(EmrRz, nullptr);
 }
 
+TEST_P(LoginTest, EachLogoutTakesItsOwnOnlineMark) {
+    auto f = form();
+    ASSERT_TRUE(login(*f, QStringLiteral("1001"), QStringLiteral("1001"))) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(onlineWhileShown, 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_Online")), 0);
+    ASSERT_TRUE(login(*f, QStringLiteral("1002"), QStringLiteral("1002"))) << qPrintable(boxTexts().join('|'));
+    EXPECT_EQ(onlineWhileShown, 1);
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_Online")), 0);
+    f->close();
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_Online")), 0);
+}
+
 TEST_P(LoginTest, RefusalsLeaveTheFormOpenWithTheirMessage) {
     run({QStringLiteral("update EMR_YHB set zt = 0 where GZKH = '1003'")});
     struct Case {
