@@ -19,6 +19,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QMenu>
@@ -354,9 +355,16 @@ void Tfm_main::LoadDocDataGroups() {
     tv_datagroup->setUpdatesEnabled(false);
     tv_datagroup->clear();
     if (Tfm_EditSub* page = edit_ ? edit_->ActivePage() : nullptr) {
+        // The document knows its groups by id; the catalogue names them.
+        QHash<QString, QString> names;
+        db::Query q;
+        if (panels::rows(q, QStringLiteral("select EMR_DataGroupID, EMR_DataGroup from Emr_DataGroup"), {}))
+            for (q.first(); !q.eof(); q.next())
+                names.insert(q.field(QStringLiteral("EMR_DataGroupID")).toString().trimmed(),
+                             q.field(QStringLiteral("EMR_DataGroup")).toString());
         for (const TDoc::TDataGroupInfo& g : page->Doc()->DataGroups) {
             if (g.DataGroupText.isEmpty()) continue;
-            auto* root = new QTreeWidgetItem(tv_datagroup, QStringList{g.DataGroupName});
+            auto* root = new QTreeWidgetItem(tv_datagroup, QStringList{names.value(g.DataGroupID, g.DataGroupName)});
             root->setData(0, Qt::UserRole, g.DataGroupID);
         }
     }
