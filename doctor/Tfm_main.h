@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PatientPanel;
 class PatientRecordTree;
@@ -85,8 +86,14 @@ public:
     static constexpr int HospitalScope = 2;
     // A leaf of TreeView2 holds its sub-template number in Qt::UserRole.
     void LoadSubTemplateTree();
+    // A sub-template of a department's scope as the tree files it.
+    struct SubTemplateRow {
+        QString number, name, itemNo, item, section;
+        bool inSection = false;   // DocEnable
+    };
     void AddSubTemplateCategories(QTreeWidgetItem* department, int scope);
-    void AddSubTemplateLeaves(QTreeWidgetItem* item, int scope);
+    // The item node's sections and leaves among the scope's rows of its department.
+    void AddSubTemplateLeaves(QTreeWidgetItem* item, const std::vector<SubTemplateRow>& rows);
     // The active record's sub-templates (and those of no business item) whose name or
     // pinyin holds the search text; an empty text lists them all.
     void LoadSubTemplateList(const QString& search);

@@ -149,6 +149,7 @@ void Tfm_main::LoadTypicalCases(const QString& department, int kind) {
             sql += QStringLiteral(" and datagroupmbpeoplename = ?");
             values << userName();
         }
+        static const QIcon picture = PatientRecordTree::ImageIcon(PatientRecordTree::DocumentImage);
         db::Query q;
         if (panels::rows(q, sql + QStringLiteral(" order by datagroupmbbh"), values)) {
             for (q.first(); !q.eof(); q.next()) {
@@ -157,7 +158,7 @@ void Tfm_main::LoadTypicalCases(const QString& department, int kind) {
                                          q.field(QStringLiteral("datagroupmbsex")).toString() + QLatin1Char(')')});
                 root->setData(0, Qt::UserRole, q.field(QStringLiteral("datagroupmbbh")).toString());
                 root->setData(0, PatientRecordTree::ImageRole, PatientRecordTree::DocumentImage);
-                root->setIcon(0, PatientRecordTree::ImageIcon(PatientRecordTree::DocumentImage));
+                root->setIcon(0, picture);
             }
         }
     }

@@ -18,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -35,7 +36,8 @@ QTreeWidgetItem* addLeaf(QTreeWidgetItem* parent, const QString& text, const QSt
     QTreeWidgetItem* leaf = addNode(parent, text);
     leaf->setData(0, Qt::UserRole, number);
     leaf->setData(0, PatientRecordTree::ImageRole, PatientRecordTree::DocumentImage);
-    leaf->setIcon(0, PatientRecordTree::ImageIcon(PatientRecordTree::DocumentImage));
+    static const QIcon picture = PatientRecordTree::ImageIcon(PatientRecordTree::DocumentImage);
+    leaf->setIcon(0, picture);
     return leaf;
 }
 
@@ -113,45 +115,46 @@ void Tfm_main::LoadSubTemplateTree() {
 }
 
 void Tfm_main::AddSubTemplateCategories(QTreeWidgetItem* department, int scope) {
+    // The scope's sub-templates of the department in one read; the items, sections and
+    // leaves are sorted out here (one read per node made typing in the search box slow).
     const ScopeFilter f = scopeFilter(scope, department->text(0));
     db::Query q;
-    if (!panels::rows(q, QStringLiteral("select distinct ywyNo, ywy from EMR_SUBMB where ") + f.where +
-                     QStringLiteral(" order by ywyNo, ywy"),
-              f.values))
+    if (!panels::rows(q, QStringLiteral("select SUBMBBH, SUBMBMC, ywyNo, ywy, Doc, DocEnable from EMR_SUBMB where ") +
+                             f.where + QStringLiteral(" order by ywyNo, ywy, Doc"),
+                      f.values))
         return;
+    std::vector<SubTemplateRow> rows;
+    rows.reserve(size_t(q.recordCount()));
     for (q.first(); !q.eof(); q.next())
-        AddSubTemplateLeaves(addNode(department, q.field(QStringLiteral("ywy")).toString()), scope);
+        rows.push_back({q.field(QStringLiteral("SUBMBBH")).toString(), q.field(QStringLiteral("SUBMBMC")).toString(),
+                        q.field(QStringLiteral("ywyNo")).toString(), q.field(QStringLiteral("ywy")).toString(),
+                        q.field(QStringLiteral("Doc")).toString(),
+                        // A flag never set counts as off, as a new row of the local file has it.
+                        q.field(QStringLiteral("DocEnable")).toInt() != 0});
+    // One node per distinct item (id and name).
+    QSet<std::pair<QString, QString>> seen;
+    for (const SubTemplateRow& r : rows) {
+        if (seen.contains({r.itemNo, r.item})) continue;
+        seen.insert({r.itemNo, r.item});
+        AddSubTemplateLeaves(addNode(department, r.item), rows);
+    }
 }
 
-void Tfm_main::AddSubTemplateLeaves(QTreeWidgetItem* item, int scope) {
-    ScopeFilter f = scopeFilter(scope, item->parent() ? item->parent()->text(0) : QString());
-    f.where += QStringLiteral(" and ywy = ?");
-    f.values << item->text(0);
-    db::Query sections;
-    if (panels::rows(sections, QStringLiteral("select distinct Doc from EMR_SUBMB where ") + f.where +
-                           QStringLiteral(" and DocEnable = 1 order by Doc"),
-             f.values)) {
-        for (sections.first(); !sections.eof(); sections.next()) {
-            const QString doc = sections.field(QStringLiteral("Doc")).toString();
-            QTreeWidgetItem* section = addNode(item, doc);
-            db::Query q;
-            if (!panels::rows(q, QStringLiteral("select SUBMBBH, SUBMBMC from EMR_SUBMB where ") + f.where +
-                             QStringLiteral(" and Doc = ? and DocEnable <> 0"),
-                      QVariantList(f.values) << doc))
-                continue;
-            for (q.first(); !q.eof(); q.next())
-                addLeaf(section, q.field(QStringLiteral("SUBMBMC")).toString(),
-                        q.field(QStringLiteral("SUBMBBH")).toString());
-        }
+void Tfm_main::AddSubTemplateLeaves(QTreeWidgetItem* item, const std::vector<SubTemplateRow>& rows) {
+    // The item's sub-templates are those of its name: sections first (by name), each with
+    // the sub-templates filed under it, then those outside sections.
+    const QString name = item->text(0);
+    QStringList sections;
+    for (const SubTemplateRow& r : rows)
+        if (r.item == name && r.inSection && !sections.contains(r.section)) sections << r.section;
+    sections.sort();
+    for (const QString& doc : sections) {
+        QTreeWidgetItem* section = addNode(item, doc);
+        for (const SubTemplateRow& r : rows)
+            if (r.item == name && r.inSection && r.section == doc) addLeaf(section, r.name, r.number);
     }
-    // A flag never set counts as off, as a new row of the local file has it.
-    db::Query q;
-    if (!panels::rows(q, QStringLiteral("select SUBMBBH, SUBMBMC from EMR_SUBMB where ") + f.where +
-                     QStringLiteral(" and coalesce(DocEnable, 0) = 0"),
-              f.values))
-        return;
-    for (q.first(); !q.eof(); q.next())
-        addLeaf(item, q.field(QStringLiteral("SUBMBMC")).toString(), q.field(QStringLiteral("SUBMBBH")).toString());
+    for (const SubTemplateRow& r : rows)
+        if (r.item == name && !r.inSection) addLeaf(item, r.name, r.number);
 }
 
 void Tfm_main::LoadSubTemplateList(const QString& search) {

@@ -146,7 +146,6 @@ protected:
         showPanel(0);
         window->TreeView2->scrollToItem(n);
         QApplication::processEvents();
-        const QPoint at = window->TreeView2->visualItemRect(n).center();
         doubleClick(window->TreeView2->viewport(), window->TreeView2->visualItemRect(n).center());
     }
     void doubleClickRow(const QString& name) {
