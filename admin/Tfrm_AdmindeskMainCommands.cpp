@@ -4,6 +4,7 @@
 #include "admin/Tfm_BqSet.h"
 #include "admin/Tfm_CwSet.h"
 #include "admin/Tfm_KsSet.h"
+#include "admin/Tfm_PavrelSet.h"
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "core/Backup.h"
 #include "core/TDMod.h"
@@ -34,9 +35,6 @@ QString rightOf(const QString& code) {
 QString pendingFeature(const QString& code) {
     static const QHash<QString, QString> pending{
         {QStringLiteral("0104"), QStringLiteral("用户设置")},
-        {QStringLiteral("0105"), QStringLiteral("职位设置")},
-        {QStringLiteral("0106"), QStringLiteral("职称设置")},
-        {QStringLiteral("0107"), QStringLiteral("职业设置")},
         {QStringLiteral("0201"), QStringLiteral("权限管理")},
         {QStringLiteral("0301"), QStringLiteral("基本模板管理")},
         {QStringLiteral("0302"), QStringLiteral("子模板设计")},
@@ -62,7 +60,7 @@ void Tfrm_AdmindeskMain::TileClick(int tile) {
 }
 
 void Tfrm_AdmindeskMain::notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+    DMod->ErrorBox.ShowNotProvided(feature);
 }
 
 void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
@@ -106,6 +104,12 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         execDialog(dialog);
     } else if (code == QLatin1String("0103")) {
         Tfm_CwSet dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0105") || code == QLatin1String("0106") || code == QLatin1String("0107")) {
+        static const QHash<QString, QString> kinds{{QStringLiteral("0105"), QStringLiteral("职位")},
+                                                   {QStringLiteral("0106"), QStringLiteral("职称")},
+                                                   {QStringLiteral("0107"), QStringLiteral("职业")}};
+        Tfm_PavrelSet dialog(this, kinds.value(code));
         execDialog(dialog);
     } else {
         notProvided(pendingFeature(code));

@@ -401,7 +401,7 @@ void Tfm_BaseMbEdt::suiButton10Click() { notProvided(suiButton10->text()); }
 void Tfm_BaseMbEdt::suiButton8Click() { reject(); }
 
 void Tfm_BaseMbEdt::notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+    DMod->ErrorBox.ShowNotProvided(feature);
 }
 
 // ---- sets, default marks and the mode ---------------------------------------------------

@@ -20,9 +20,9 @@ class AdminCommandsTest : public admintest::AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         shipBitmaps();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         // A tile of a code without a command.
         run({QStringLiteral("insert into Emr_SecondMenu (secondmenuid, firstmenuid, secondmenuname, visible)"
                             " values ('0303', '03', '无命令', 1)")});
@@ -64,6 +64,9 @@ TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
         {QStringLiteral("0102"), QStringLiteral("admin::Tfm_BqSet|病区设置"), {}},
         {QStringLiteral("0103"), QStringLiteral("admin::Tfm_CwSet|床位号设置"), {}},
         {QStringLiteral("0104"), {}, notice("用户设置")},
+        {QStringLiteral("0105"), QStringLiteral("admin::Tfm_PavrelSet|职位"), {}},
+        {QStringLiteral("0106"), QStringLiteral("admin::Tfm_PavrelSet|职称"), {}},
+        {QStringLiteral("0107"), QStringLiteral("admin::Tfm_PavrelSet|职业"), {}},
         {QStringLiteral("0201"), {}, notice("权限管理")},
         {QStringLiteral("0301"), {}, notice("基本模板管理")},
         {QStringLiteral("0402"), {}, notice("ICD_10编码")},
