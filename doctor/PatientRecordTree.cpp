@@ -41,6 +41,8 @@ QIcon iconOf(int image) {
 
 QString PatientRecordTree::ChartCaption() { return QStringLiteral("体温单"); }
 
+QIcon PatientRecordTree::ImageIcon(int image) { return iconOf(image); }
+
 PatientRecordTree::PatientRecordTree(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("RecordTree"));
     setWindowTitle(QStringLiteral("病历列表"));

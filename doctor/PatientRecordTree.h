@@ -5,6 +5,7 @@
 // deletes, continues, merges and renames records; the picture button above the tree adds
 // a record from a template. The main window forwards its tree operations here.
 
+#include <QIcon>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -45,6 +46,8 @@ public:
     static constexpr int DocumentImage = 14;
     // The caption of the chart root.
     static QString ChartCaption();
+    // The shared image list's picture of an image index (none for the others).
+    static QIcon ImageIcon(int image);
 
     explicit PatientRecordTree(QWidget* parent = nullptr);
     ~PatientRecordTree() override;

@@ -36,6 +36,7 @@
 #include <QWindow>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -228,18 +229,19 @@ void Tfm_main::buildRightPanels() {
         kinds->addWidget(r);
     }
     cases->addLayout(kinds);
-    cases->addStretch(1);
+    cases->addWidget(buildTypicalCaseTree(), 1);
     datagroupmemo = memoUnder(AdvToolPanel4, cases, QStringLiteral("datagroupmemo"));
 
     AdvToolPanel1 = panelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel1"));
     auto* subs = static_cast<QVBoxLayout*>(AdvToolPanel1->layout());
     AdvEdit1 = searchBox(AdvToolPanel1, subs, QStringLiteral("子模板名称"), QStringLiteral("AdvEdit1"));
-    subs->addStretch(1);
+    buildSubTemplatePanel(subs);
 
     AdvToolPanel3 = panelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel3"));
     auto* groups = static_cast<QVBoxLayout*>(AdvToolPanel3->layout());
-    groups->addStretch(1);
+    groups->addWidget(buildDataGroupTree(), 1);
     Memo = memoUnder(AdvToolPanel3, groups, QStringLiteral("Memo"));
+    buildDataGroupButtons(cases, groups);
 
     AdvToolPanelTab1->AddPanel(QStringLiteral("选择典型病例"), AdvToolPanel4);
     AdvToolPanelTab1->AddPanel(QStringLiteral("插入子模板"), AdvToolPanel1);

@@ -9,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class PatientPanel;
 class PatientRecordTree;
@@ -18,10 +19,16 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
+class QPushButton;
 class QStackedWidget;
+class QTabWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class ReferenceGrid;
 class QStatusBar;
 class QTimer;
 class QToolBar;
+class QVBoxLayout;
 class TMenuControl;
 class Tfm_BrList;
 class Tfm_Edit;
@@ -71,6 +78,57 @@ public:
     virtual void LoadDocDataGroups();
     // The business item id of the active record (message 4009); empty until then.
     QString SubTemplateFilter;
+
+    // --- "插入子模板" (Tfm_mainSubTemplates.cpp) ---
+    // Sub-template scopes (EMR_SUBMB.Kind).
+    static constexpr int DepartmentScope = 0;
+    static constexpr int PersonalScope = 1;
+    static constexpr int HospitalScope = 2;
+    // A leaf of TreeView2 holds its sub-template number in Qt::UserRole.
+    void LoadSubTemplateTree();
+    // A sub-template of a department's scope as the tree files it.
+    struct SubTemplateRow {
+        QString number, name, itemNo, item, section;
+        bool inSection = false;   // DocEnable
+    };
+    void AddSubTemplateCategories(QTreeWidgetItem* department, int scope);
+    // The item node's sections and leaves among the scope's rows of its department.
+    void AddSubTemplateLeaves(QTreeWidgetItem* item, const std::vector<SubTemplateRow>& rows);
+    // The active record's sub-templates (and those of no business item) whose name or
+    // pinyin holds the search text; an empty text lists them all.
+    void LoadSubTemplateList(const QString& search);
+    void TreeView2DblClick();
+    void DBGridEh1DblClick();
+    void suiButton1Click();
+    // Merges the sub-template's elements into the active page's document and inserts its
+    // body at the caret; nothing without an editable record page.
+    void InsertSubTemplate(const QString& number);
+
+    // --- "选择典型病例" and "调用数据组" (Tfm_mainDataGroups.cpp) ---
+    // Roots of tvlocal hold the case's datagroupmbbh, children and roots of tv_datagroup
+    // the data group's id, in Qt::UserRole.
+    void LoadTypicalCaseGroups(QTreeWidgetItem* caseNode, const QString& name, const QString& department, int kind);
+    // The stored case's header and data groups into the active page's document.
+    bool LoadTypicalCaseIntoDocument(const QString& name, int kind, const QString& department);
+    void FindTypicalCases(const QString& text, QTreeWidget* tree);
+    void SaveTypicalCaseGroup(const QString& text);
+    void SavePatientDataGroup(const QString& text);
+    // A typical case's name from its root's text "name(sex)".
+    static QString TypicalCaseName(const QTreeWidgetItem* root);
+    void rglxClick();
+    void AdvEdit2Change();
+    void tvlocalClick();
+    void tvlocalDblClick();
+    void btn_saveClick();
+    void btn_clearClick();
+    void agb_alterClick();
+    void N10Click();
+    void N11Click();
+    void tv_datagroupClick();
+    void tv_datagroupDblClick();
+    void agb_saveClick();
+    void agb_clearClick();
+    void agb_saveasClick();
 
     // --- notice and message service ---
     void ShowPopupMessage(const QString& text);
@@ -162,6 +220,21 @@ public:
     QButtonGroup* rglx = nullptr;               // "个人模板" 0, "专科模板" 1, "网上模板" 2
     QPlainTextEdit* datagroupmemo = nullptr;    // typical case: "已选数据组内容："
     QPlainTextEdit* Memo = nullptr;             // data groups: "已选数据组内容："
+    QPushButton* suiButton1 = nullptr;          // "隐藏"
+    QTabWidget* PageControl1 = nullptr;         // "树形", "列表"
+    QTreeWidget* TreeView2 = nullptr;
+    ReferenceGrid* DBGridEh1 = nullptr;         // "名称", with submbbh
+    QTreeWidget* tvlocal = nullptr;             // typical cases and their data groups
+    QMenu* pmdatagroup = nullptr;
+    QAction* N10 = nullptr;                     // "设为专科模板"
+    QAction* N11 = nullptr;                     // "设为个人模板"
+    QPushButton* btn_save = nullptr;            // "保存"
+    QPushButton* btn_clear = nullptr;           // "重填"
+    QPushButton* agb_alter = nullptr;           // "修改典型病例属性"
+    QTreeWidget* tv_datagroup = nullptr;        // the open record's data groups
+    QPushButton* agb_save = nullptr;            // "保存"
+    QPushButton* agb_clear = nullptr;           // "重填"
+    QPushButton* agb_saveas = nullptr;          // "存为典型病例"
 
     QStatusBar* RzStatusBar = nullptr;
     QLabel* RzStatusPane1 = nullptr;
@@ -181,6 +254,18 @@ private:
     void buildPages();
     void buildLeftPanel();
     void buildRightPanels();
+    void buildSubTemplatePanel(QVBoxLayout* column);
+    QTreeWidget* buildTypicalCaseTree();
+    QTreeWidget* buildDataGroupTree();
+    void buildDataGroupButtons(QVBoxLayout* typicalCases, QVBoxLayout* dataGroups);
+    // Hands the panels' trees to the record window and its active page.
+    void handTrees();
+    // The kind chosen in rglx (0 personal, 1 department, 2 web).
+    int chosenKind() const;
+    // Sets the scope (and owner) of every selected typical case; then the list reloads.
+    void setSelectedCasesScope(int kind, const QString& owner);
+    // Another stay's groups are never shown: the data-group panel starts empty.
+    void clearDataGroups();
     void buildStatusBar();
     void connectActions();
     void startBarcodeServer();

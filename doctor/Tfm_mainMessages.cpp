@@ -31,6 +31,7 @@ void Tfm_main::WndProc(int message, qintptr lParam) {
     case WM_EMR_PATIENTCHANGED:
         LoadRecordTree();
         ShowPatientInfo();
+        clearDataGroups();
         break;
     case WM_EMR_SHOWPATIENTLIST:
         nb_main->setCurrentIndex(0);
@@ -41,6 +42,7 @@ void Tfm_main::WndProc(int message, qintptr lParam) {
     case WM_EMR_CLEARPATIENT:
         RecordTree->Clear();
         ShowPatientInfo();
+        clearDataGroups();
         break;
     case WM_EMR_SELECTRECORD:
         SelectRecordNode(WindowMessageText(lParam));
@@ -85,6 +87,7 @@ void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
     if (!StaySelection::ByBarcode(barcode)) return;
     LoadRecordTree();
     ShowPatientInfo();
+    clearDataGroups();
 }
 
 void Tfm_main::ResetDataGroupPanel() {
@@ -93,8 +96,3 @@ void Tfm_main::ResetDataGroupPanel() {
     datagroupmemo->clear();
 }
 
-// The panels' own loaders come with the sub-template, data-group and typical-case panels.
-void Tfm_main::AdvEdit1Change() {}
-void Tfm_main::LoadTypicalCases(const QString&, int) {}
-void Tfm_main::LoadDataGroup(const QString&) {}
-void Tfm_main::LoadDocDataGroups() {}

@@ -289,8 +289,8 @@ void Tfm_EditSub::SaveNewRecord(const QString& templateNo, const QString& captio
     SRichViewEdit1->setModified(false);
     if (templateCategory == BasicInformation) {
         CollectDataGroupTables();
-        SavePatientDataGroups();
-        send(WM_EMR_REFRESHDATAGROUPS);
+        // The record is stored; a failed write of its groups (shown) refreshes nothing.
+        if (SavePatientDataGroups()) send(WM_EMR_REFRESHDATAGROUPS);
     }
 }
 
@@ -318,9 +318,10 @@ bool Tfm_EditSub::SaveRecord(const QString& recordNo) {
     SRichViewEdit1->setModified(false);
     if (category == BasicInformation) {
         CollectDataGroupTables();
-        SavePatientDataGroups();
-        m_doc->SetPatient(DMod->ZhuYuanNo, DMod->RuYuanCount);
-        send(WM_EMR_REFRESHDATAGROUPS);
+        if (SavePatientDataGroups()) {
+            m_doc->SetPatient(DMod->ZhuYuanNo, DMod->RuYuanCount);
+            send(WM_EMR_REFRESHDATAGROUPS);
+        }
     }
     return true;
 }

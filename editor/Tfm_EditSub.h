@@ -106,7 +106,8 @@ public:
     // source false: the stay's stored data groups; true: the working file (a typical case).
     void FillDataGroupTables(bool fromWorkingFile);
     void CollectDataGroupTables();
-    void SavePatientDataGroups();
+    // Stores the document's data groups for the stay; false when nothing was written (shown).
+    bool SavePatientDataGroups();
     // The selection as the text of a data group of the stay ("存为数据组").
     void SaveSelectionAsDataGroup(const QString& groupId);
     void mniN16Click();  // "其他": the group is picked

@@ -97,7 +97,7 @@ void Tfm_EditSub::CollectDataGroupTables() {
     }
 }
 
-void Tfm_EditSub::SavePatientDataGroups() { m_doc->StorePatientDataGroups(); }
+bool Tfm_EditSub::SavePatientDataGroups() { return m_doc->StorePatientDataGroups(); }
 
 int Tfm_EditSub::SaveTypicalCase(const QString& name, int kind, const QString& department) {
     return m_doc->StoreTypicalCase(name, kind, department) ? 1 : 0;

@@ -35,6 +35,7 @@ void MainWindowFixture::TearDown() {
 
 void MainWindowFixture::open() {
     window = std::make_unique<NotingMain>(nullptr);
+    window->runsLoaders = realLoaders;
     window->show();
 }
 

@@ -13,17 +13,29 @@ class QTreeWidgetItem;
 
 namespace doctortest {
 
-// Tfm_main with the side panels' loaders noted instead of run.
+// Tfm_main with the side panels' loaders noted instead of run, or noted and run when
+// runsLoaders is set (the panels' own tests).
 class NotingMain : public Tfm_main {
 public:
     using Tfm_main::Tfm_main;
-    void AdvEdit1Change() override { calls << QStringLiteral("AdvEdit1Change ") + SubTemplateFilter; }
+    void AdvEdit1Change() override {
+        calls << QStringLiteral("AdvEdit1Change ") + SubTemplateFilter;
+        if (runsLoaders) Tfm_main::AdvEdit1Change();
+    }
     void LoadTypicalCases(const QString& department, int kind) override {
         calls << QStringLiteral("LoadTypicalCases %1 %2").arg(department).arg(kind);
+        if (runsLoaders) Tfm_main::LoadTypicalCases(department, kind);
     }
-    void LoadDataGroup(const QString& id) override { calls << QStringLiteral("LoadDataGroup ") + id; }
-    void LoadDocDataGroups() override { calls << QStringLiteral("LoadDocDataGroups"); }
+    void LoadDataGroup(const QString& id) override {
+        calls << QStringLiteral("LoadDataGroup ") + id;
+        if (runsLoaders) Tfm_main::LoadDataGroup(id);
+    }
+    void LoadDocDataGroups() override {
+        calls << QStringLiteral("LoadDocDataGroups");
+        if (runsLoaders) Tfm_main::LoadDocDataGroups();
+    }
     QStringList calls;
+    bool runsLoaders = false;
 };
 
 class MainWindowFixture : public DoctorTest {
@@ -31,7 +43,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Makes the window (after the switches and settings a test wants) and shows it.
+    // Makes the window (after the switches and settings a test wants) and shows it; with
+    // realLoaders set its side panels load for real.
     void open();
     // Makes a stay current as the patient list does.
     void choose(const QString& zyh, const QString& name);
@@ -44,6 +57,7 @@ protected:
     QString panelValue(int row) const;
 
     std::unique_ptr<NotingMain> window;
+    bool realLoaders = false;
     QString socketName;
 };
 
