@@ -7,6 +7,8 @@
 #include "admin/Tfm_MbSet.h"
 #include "admin/Tfm_PavrelSet.h"
 #include "admin/Tfm_autosavebl.h"
+#include "admin/Tfm_timecontrol.h"
+#include "design/Tfm_Edt_PavrelElenment.h"
 #include "admin/Tfm_PowerGroup.h"
 #include "admin/Tfm_Ywhdedt.h"
 #include "admin/Tfm_userSet.h"
@@ -41,12 +43,10 @@ QString rightOf(const QString& code) {
 QString pendingFeature(const QString& code) {
     static const QHash<QString, QString> pending{
         {QStringLiteral("0302"), QStringLiteral("子模板设计")},
-        {QStringLiteral("0304"), QStringLiteral("简单元素编辑器")},
         {QStringLiteral("0307"), QStringLiteral("数据组管理")},
         {QStringLiteral("0401"), QStringLiteral("药品库管理")},
         {QStringLiteral("0402"), QStringLiteral("ICD_10编码")},
         {QStringLiteral("0403"), QStringLiteral("常见疾病诊疗规范")},
-        {QStringLiteral("0502"), QStringLiteral("病历时限控制")},
         {QStringLiteral("0604"), QStringLiteral("数据接口配置")},
     };
     return pending.value(code);
@@ -120,8 +120,14 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         };
         Tfm_BaseMbEdt dialog(this, options);
         execDialog(dialog);
+    } else if (code == QLatin1String("0304")) {
+        Tfm_Edt_PavrelElenment dialog(this, false);
+        execDialog(dialog);
     } else if (code == QLatin1String("0306")) {
-        Tfm_Ywhdedt dialog(nullptr);
+        Tfm_Ywhdedt dialog(this);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0502")) {
+        Tfm_timecontrol dialog(nullptr);
         execDialog(dialog);
     } else if (code == QLatin1String("0605")) {
         Tfm_autosavebl dialog(nullptr);
