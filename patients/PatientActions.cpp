@@ -4,6 +4,7 @@
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
 #include "patients/ChargingCheck.h"
+#include "patients/Tfm_BrDR.h"
 #include "patients/Tfm_BrDj.h"
 #include "patients/Tfm_BrList.h"
 #include "patients/Tfm_ZhuangKe.h"
@@ -108,8 +109,11 @@ void PatientActions::suiImageButton1Click() {
     if (DMod->ConKind == 1) {
         db::Query q;
         if (DMod->db->Query(q, QStringLiteral("select * from EMR_InterfaceConfig where InterfaceName = ?"), true,
-                            {QStringLiteral("JK")}) > 0)
-            return notYet(QStringLiteral("接口导入病人"));
+                            {QStringLiteral("JK")}) > 0) {
+            Tfm_BrDR form(list_, 0);
+            if (form.exec() == QDialog::Accepted) list_->RefreshList();
+            return;
+        }
     }
     Tfm_BrDj form(list_, QString());
     if (form.exec() == QDialog::Accepted) list_->RefreshList();
