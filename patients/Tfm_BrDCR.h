@@ -1,0 +1,65 @@
+#pragma once
+// "患者导出导入": stays with their records written into and read from patient exchange
+// files (".br", two tables EMR_DOC_EMR_INFO and EMR_BGBLB). Export lists the department's
+// stays and writes the checked ones into one new file, optionally deleting them after;
+// import lists the stays of the chosen files and copies the checked ones in, each
+// replaced existing stay after a question. A stay is replaced, and an export deleted, in
+// one transaction.
+
+#include <QDialog>
+#include <QList>
+#include <QPair>
+
+class QCheckBox;
+class QProgressBar;
+class QPushButton;
+class StayFilterPanel;
+class StayList;
+namespace db {
+class Query;
+}
+
+class Tfm_BrDCR : public QDialog {
+    Q_OBJECT
+public:
+    using Stay = QPair<QString, int>;   // inpatient number, admission count
+
+    // mode 0 export, any other value import.
+    Tfm_BrDCR(QWidget* owner, int mode);
+    ~Tfm_BrDCR() override;
+
+    void suiButton1Click();   // 全  选
+    void suiButton2Click();   // 清  空
+    void suiButton3Click();   // 确  定
+    void suiButton4Click();   // 取  消
+    void suiButton5Click();   // 打开文件
+    void btnqueryClick();
+
+    void FindStays();
+    bool ExportToFile(db::Query& stays, QProgressBar* progress);
+    bool CreateFileTables();
+    bool CopyStaysToFile(db::Query& stays, QProgressBar* progress);
+    void ListFileStays();
+    // Whether the stay goes in: asked while the question is on and the stay exists.
+    bool PrepareReplace(const QString& zhuYuanNo, int ruYuanCount);
+    // The stay of `rows` (the file's rows of one stay) with its records, in one transaction.
+    bool ImportStay(db::Query& rows, QProgressBar* progress);
+
+    StayFilterPanel* Panel3;
+    StayList* ListView1;
+    QProgressBar* ProgressBar1;
+    QCheckBox* chkdel;
+    QPushButton* suiButton1;
+    QPushButton* suiButton2;
+    QPushButton* suiButton3;
+    QPushButton* suiButton4;
+    QPushButton* suiButton5;
+
+private:
+    void exportChecked(const QList<Stay>& stays);
+    void importChecked();
+    bool deleteStays(const QList<Stay>& stays);
+
+    int mode_;
+    bool askReplace_ = true;
+};
