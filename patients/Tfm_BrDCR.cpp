@@ -16,7 +16,6 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -111,37 +110,21 @@ bool execFile(const QString& sql, const QVariantList& values) {
 
 }  // namespace
 
-Tfm_BrDCR::Tfm_BrDCR(QWidget* owner, int mode) : QDialog(owner), mode_(mode) {
-    setObjectName(QStringLiteral("fm_BrDCR"));
-    setWindowTitle(QStringLiteral("患者导出导入"));
-    auto* layout = new QVBoxLayout(this);
-    Panel3 = new StayFilterPanel(this);
-    layout->addWidget(Panel3);
-    ListView1 = new StayList(this);
-    layout->addWidget(ListView1, 1);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setValue(0);
-    layout->addWidget(ProgressBar1);
-    auto* bar = new QHBoxLayout;
+Tfm_BrDCR::Tfm_BrDCR(QWidget* owner, int mode)
+    : StayPickDialog(owner, QStringLiteral("fm_BrDCR"), QStringLiteral("患者导出导入")), mode_(mode) {
     chkdel = new QCheckBox(QStringLiteral("导出并从数据库中删除"), this);
     chkdel->setObjectName(QStringLiteral("chkdel"));
-    bar->addWidget(chkdel);
-    bar->addStretch(1);
-    const auto button = [this, bar](const char* name, const QString& text, void (Tfm_BrDCR::*handler)()) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
-    };
-    suiButton5 = button("suiButton5", QStringLiteral("打开文件"), &Tfm_BrDCR::suiButton5Click);
-    suiButton1 = button("suiButton1", QStringLiteral("全  选"), &Tfm_BrDCR::suiButton1Click);
-    suiButton2 = button("suiButton2", QStringLiteral("清  空"), &Tfm_BrDCR::suiButton2Click);
-    suiButton3 = button("suiButton3", QStringLiteral("确  定"), &Tfm_BrDCR::suiButton3Click);
-    suiButton4 = button("suiButton4", QStringLiteral("取  消"), &Tfm_BrDCR::suiButton4Click);
-    layout->addLayout(bar);
+    ButtonBar()->insertWidget(0, chkdel);
+    suiButton5 = AddButton("suiButton5", QStringLiteral("打开文件"));
+    suiButton1 = AddButton("suiButton1", QStringLiteral("全  选"));
+    suiButton2 = AddButton("suiButton2", QStringLiteral("清  空"));
+    suiButton3 = AddButton("suiButton3", QStringLiteral("确  定"));
+    suiButton4 = AddButton("suiButton4", QStringLiteral("取  消"));
+    connect(suiButton5, &QPushButton::clicked, this, &Tfm_BrDCR::suiButton5Click);
+    connect(suiButton1, &QPushButton::clicked, this, &Tfm_BrDCR::suiButton1Click);
+    connect(suiButton2, &QPushButton::clicked, this, &Tfm_BrDCR::suiButton2Click);
+    connect(suiButton3, &QPushButton::clicked, this, &Tfm_BrDCR::suiButton3Click);
+    connect(suiButton4, &QPushButton::clicked, this, &Tfm_BrDCR::suiButton4Click);
     connect(Panel3, &StayFilterPanel::search, this, &Tfm_BrDCR::btnqueryClick);
     resize(900, 600);
 
@@ -179,13 +162,15 @@ void Tfm_BrDCR::FindStays() {
         q, {Panel3->edt_BinAnno->text(), Panel3->Edit1->text(), Panel3->Edit2->text(), dates[0],
             Panel3->suiEdit1->text(), dates[1], Panel3->ComboBox1->currentText(), QString(), DMod->person.KBBH.trimmed(),
             dates[2], dates[3], Panel3->cbbgzkh->currentText()});
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        ListView1->AddStay({q.field(QStringLiteral("PeopleName")).toString(), q.field(QStringLiteral("ZhuYuanNo")).toString(),
-                            q.field(QStringLiteral("BingAnHao")).toString(), q.field(QStringLiteral("Sex")).toString(),
-                            q.field(QStringLiteral("chuanghao")).toString(),
-                            q.field(QStringLiteral("PeopleEmrState")).toString(),
-                            q.field(QStringLiteral("ruyuancount")).toString(),
-                            q.field(QStringLiteral("ZhuZhiYiShengUid")).toString()});
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) addStay(q);
+}
+
+void Tfm_BrDCR::addStay(const db::Query& q, const QString& path) {
+    QStringList texts;
+    for (const char* column : {"PeopleName", "ZhuYuanNo", "BingAnHao", "Sex", "chuanghao", "PeopleEmrState",
+                               "ruyuancount", "ZhuZhiYiShengUid"})
+        texts << q.field(QLatin1String(column)).toString();
+    ListView1->AddStay(texts, path);
 }
 
 void Tfm_BrDCR::suiButton3Click() {
@@ -304,14 +289,7 @@ void Tfm_BrDCR::ListFileStays() {
         DMod->QueryLocal(q, QStringLiteral(" select BingAnHao,ZhuYuanNo,ruyuancount,PeopleName,Sex,PeopleEmrState,"
                                            "chuanghao,photo,GuiDang,ZhuZhiYiShengUid from EMR_DOC_EMR_INFO "),
                          true);
-        for (bool more = q.first(); more && !q.eof(); more = q.next())
-            ListView1->AddStay({q.field(QStringLiteral("PeopleName")).toString(), q.field(QStringLiteral("ZhuYuanNo")).toString(),
-                                q.field(QStringLiteral("BingAnHao")).toString(), q.field(QStringLiteral("Sex")).toString(),
-                                q.field(QStringLiteral("chuanghao")).toString(),
-                                q.field(QStringLiteral("PeopleEmrState")).toString(),
-                                q.field(QStringLiteral("ruyuancount")).toString(),
-                                q.field(QStringLiteral("ZhuZhiYiShengUid")).toString()},
-                               path);
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) addStay(q, path);
     }
 }
 

@@ -6,20 +6,20 @@
 // replaced existing stay after a question. A stay is replaced, and an export deleted, in
 // one transaction.
 
-#include <QDialog>
+#include "patients/StayPickDialog.h"
+
 #include <QList>
 #include <QPair>
 
 class QCheckBox;
 class QProgressBar;
 class QPushButton;
-class StayFilterPanel;
-class StayList;
+class QTreeWidgetItem;
 namespace db {
 class Query;
 }
 
-class Tfm_BrDCR : public QDialog {
+class Tfm_BrDCR : public StayPickDialog {
     Q_OBJECT
 public:
     using Stay = QPair<QString, int>;   // inpatient number, admission count
@@ -45,9 +45,6 @@ public:
     // The stay of `rows` (the file's rows of one stay) with its records, in one transaction.
     bool ImportStay(db::Query& rows, QProgressBar* progress);
 
-    StayFilterPanel* Panel3;
-    StayList* ListView1;
-    QProgressBar* ProgressBar1;
     QCheckBox* chkdel;
     QPushButton* suiButton1;
     QPushButton* suiButton2;
@@ -59,6 +56,8 @@ private:
     void exportChecked(const QList<Stay>& stays);
     void importChecked();
     bool deleteStays(const QList<Stay>& stays);
+    // An item of the list from a row of stays (`path`: the file it came from).
+    void addStay(const db::Query& q, const QString& path = QString());
 
     int mode_;
     bool askReplace_ = true;

@@ -10,11 +10,9 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -35,33 +33,16 @@ QString like(const QString& text) { return QLatin1Char('%') + text + QLatin1Char
 
 }  // namespace
 
-Tfm_BrDR::Tfm_BrDR(QWidget* owner, int number) : QDialog(owner), number_(number) {
-    setObjectName(QStringLiteral("fm_BrDR"));
-    setWindowTitle(QStringLiteral("患者导入"));
-    auto* layout = new QVBoxLayout(this);
-    Panel3 = new StayFilterPanel(this);
-    layout->addWidget(Panel3);
-    ListView1 = new StayList(this);
-    layout->addWidget(ListView1, 1);
-    ProgressBar1 = new QProgressBar(this);
-    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
-    ProgressBar1->setValue(0);
-    layout->addWidget(ProgressBar1);
-    auto* bar = new QHBoxLayout;
-    const auto button = [this, bar](const char* name, const QString& text, void (Tfm_BrDR::*handler)()) {
-        auto* b = new QPushButton(text, this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        bar->addWidget(b);
-        connect(b, &QPushButton::clicked, this, handler);
-        return b;
-    };
-    bar->addStretch(1);
-    suiButton1 = button("suiButton1", QStringLiteral("全  选"), &Tfm_BrDR::suiButton1Click);
-    suiButton2 = button("suiButton2", QStringLiteral("全不选"), &Tfm_BrDR::suiButton2Click);
-    suiButton3 = button("suiButton3", QStringLiteral("确  定"), &Tfm_BrDR::suiButton3Click);
-    suiButton4 = button("suiButton4", QStringLiteral("取  消"), &Tfm_BrDR::suiButton4Click);
-    layout->addLayout(bar);
+Tfm_BrDR::Tfm_BrDR(QWidget* owner, int number)
+    : StayPickDialog(owner, QStringLiteral("fm_BrDR"), QStringLiteral("患者导入")), number_(number) {
+    suiButton1 = AddButton("suiButton1", QStringLiteral("全  选"));
+    suiButton2 = AddButton("suiButton2", QStringLiteral("全不选"));
+    suiButton3 = AddButton("suiButton3", QStringLiteral("确  定"));
+    suiButton4 = AddButton("suiButton4", QStringLiteral("取  消"));
+    connect(suiButton1, &QPushButton::clicked, this, &Tfm_BrDR::suiButton1Click);
+    connect(suiButton2, &QPushButton::clicked, this, &Tfm_BrDR::suiButton2Click);
+    connect(suiButton3, &QPushButton::clicked, this, &Tfm_BrDR::suiButton3Click);
+    connect(suiButton4, &QPushButton::clicked, this, &Tfm_BrDR::suiButton4Click);
     connect(Panel3, &StayFilterPanel::search, this, &Tfm_BrDR::btnqueryClick);
     resize(900, 699);
     if (openConnections()) Panel3->FillDoctors();
@@ -102,7 +83,7 @@ void Tfm_BrDR::FormClose() {
 
 void Tfm_BrDR::closeEvent(QCloseEvent* event) {
     FormClose();
-    QDialog::closeEvent(event);
+    StayPickDialog::closeEvent(event);
 }
 
 void Tfm_BrDR::btnqueryClick() { FindPatients(); }

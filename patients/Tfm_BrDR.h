@@ -5,17 +5,14 @@
 // The hospital's select, where clause and mapped expressions run as configured; every
 // value the user types is bound.
 
+#include "patients/StayPickDialog.h"
 #include "platform/db/DbConnection.h"
 
-#include <QDialog>
 #include <QVariantList>
 
 class QPushButton;
-class QProgressBar;
-class StayFilterPanel;
-class StayList;
 
-class Tfm_BrDR : public QDialog {
+class Tfm_BrDR : public StayPickDialog {
     Q_OBJECT
 public:
     // `number` is kept without further use (the patient list passes 0).
@@ -34,9 +31,6 @@ public:
     // message when the configuration is incomplete.
     bool BuildPatientQuery(QString* sql, QVariantList* values);
 
-    StayFilterPanel* Panel3;
-    StayList* ListView1;
-    QProgressBar* ProgressBar1;
     QPushButton* suiButton1;
     QPushButton* suiButton2;
     QPushButton* suiButton3;

@@ -6,6 +6,7 @@
 #include "platform/ui/FileChooser.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/patients/ActionsTest.h"
+#include "tests/patients/OutsideFixture.h"
 
 #include <QCheckBox>
 #include <QCryptographicHash>
@@ -70,14 +71,7 @@ protected:
         form->show();
         return form.get();
     }
-    QStringList listed() const {
-        QStringList k;
-        for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* it = form->ListView1->topLevelItem(i);
-            k << key(it->text(StayList::ZhuYuanNo), it->text(StayList::Count));
-        }
-        return k;
-    }
+    QStringList listed() const { return listedStays(form->ListView1); }
     void check(const QStringList& stays) {
         for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i) {
             QTreeWidgetItem* it = form->ListView1->topLevelItem(i);

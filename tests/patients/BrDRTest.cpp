@@ -46,14 +46,7 @@ protected:
         form->show();
         return form.get();
     }
-    QStringList listed() const {
-        QStringList k;
-        for (int i = 0; i < form->ListView1->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem* it = form->ListView1->topLevelItem(i);
-            k << key(it->text(StayList::ZhuYuanNo), it->text(StayList::Count));
-        }
-        return k;
-    }
+    QStringList listed() const { return listedStays(form->ListView1); }
     void search() { QTest::mouseClick(form->Panel3->btnquery, Qt::LeftButton); }
 
     JkInterface jk;

@@ -2,7 +2,9 @@
 
 #include "core/ConfigManage.h"
 #include "core/TIniFile.h"
+#include "patients/StayList.h"
 #include "platform/db/DbQuery.h"
+#include "tests/patients/PatientFixture.h"
 #include "tests/fixtures/DbFixture.h"
 #include "tests/fixtures/TestEnv.h"
 
@@ -10,6 +12,15 @@
 #include <gtest/gtest.h>
 
 namespace pattest {
+
+QStringList listedStays(const StayList* list) {
+    QStringList k;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* it = list->topLevelItem(i);
+        k << key(it->text(StayList::ZhuYuanNo), it->text(StayList::Count));
+    }
+    return k;
+}
 
 QString OutsideDb::server() const {
     return params.engine == db::Engine::Postgres ? params.host + QLatin1Char(',') + QString::number(params.port)

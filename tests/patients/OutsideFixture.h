@@ -10,12 +10,17 @@
 #include <QStringList>
 #include <QVariantList>
 
+class StayList;
+
 namespace pattest {
 
 // "yyyy-MM-dd HH:mm"
 inline QDateTime at(const char* text) {
     return QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd HH:mm"));
 }
+
+// The items of a stay list as "zyh/count", in list order.
+QStringList listedStays(const StayList* list);
 
 struct OutsideDb {
     db::ConnectionParams params;
