@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProgressBar>
 
 bool ExchangeFile::CreateEmpty(const QString& path) {
     os::OutsideLibrary vaultmint(QStringLiteral("Vaultmint"));
@@ -36,4 +37,14 @@ QString ExchangeFile::Folder(const QString& name) {
     if (QDir(folder).exists() || QDir().mkdir(folder)) return folder;
     DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("创建目录失败！"));
     return {};
+}
+
+void ExchangeFile::ResetProgress(QProgressBar* progress, int maximum) {
+    if (!progress) return;
+    if (maximum >= 0) progress->setMaximum(maximum);
+    progress->setValue(0);
+}
+
+void ExchangeFile::Advance(QProgressBar* progress) {
+    if (progress) progress->setValue(progress->value() + 1);
 }

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class QProgressBar;
+
 class ExchangeFile {
 public:
     // An empty database at `path`. False after the box "未能找到Vaultmint.dll文件" when the
@@ -15,4 +17,7 @@ public:
     // The folder beside the program, made (one level) when missing; empty after the box
     // "创建目录失败！" when it cannot be.
     static QString Folder(const QString& name);
+    // The bar of a copy: back to 0 (with a new maximum unless it is negative), one step on.
+    static void ResetProgress(QProgressBar* progress, int maximum);
+    static void Advance(QProgressBar* progress);
 };

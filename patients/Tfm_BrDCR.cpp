@@ -63,16 +63,6 @@ QString stayWhere(const QList<Tfm_BrDCR::Stay>& stays, const QString& number, co
     return parts.join(QStringLiteral(" or "));
 }
 
-void resetProgress(QProgressBar* progress, int maximum) {
-    if (!progress) return;
-    if (maximum >= 0) progress->setMaximum(maximum);
-    progress->setValue(0);
-}
-
-void advance(QProgressBar* progress) {
-    if (progress) progress->setValue(progress->value() + 1);
-}
-
 QString insertInto(const QString& table, const QStringList& columns) {
     return QStringLiteral("insert into ") + table + QStringLiteral(" (") + columns.join(QLatin1Char(',')) +
            QStringLiteral(") values (") + QStringList(columns.size(), QStringLiteral("?")).join(',') +
@@ -250,7 +240,7 @@ bool Tfm_BrDCR::CreateFileTables() {
 }
 
 bool Tfm_BrDCR::CopyStaysToFile(db::Query& stays, QProgressBar* progress) {
-    resetProgress(progress, stays.recordCount());
+    ExchangeFile::ResetProgress(progress, stays.recordCount());
     db::Connection& file = DMod->ADO_Acs;
     const QStringList stayColumns = file.columns(QStringLiteral("EMR_DOC_EMR_INFO"));
     const QStringList recordColumns =
@@ -266,12 +256,12 @@ bool Tfm_BrDCR::CopyStaysToFile(db::Query& stays, QProgressBar* progress) {
         for (bool r = ok && records.first(); ok && r && !records.eof(); r = records.next())
             ok = execFile(insertRecord, rowValues(records, recordColumns));
         ok = ok && execFile(insertStay, rowValues(stays, stayColumns));
-        advance(progress);
+        ExchangeFile::Advance(progress);
     }
     ok = ok && file.commit();
     if (!ok) file.rollback();
     file.close();
-    resetProgress(progress, -1);
+    ExchangeFile::ResetProgress(progress, -1);
     return ok;
 }
 
@@ -327,7 +317,7 @@ bool Tfm_BrDCR::PrepareReplace(const QString& zhuYuanNo, int ruYuanCount) {
 }
 
 bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
-    resetProgress(progress, rows.recordCount());
+    ExchangeFile::ResetProgress(progress, rows.recordCount());
     if (rows.isEmpty()) return false;
     db::Connection& main = DMod->db->MainConnection;
     db::Connection& file = DMod->ADO_Acs;
@@ -363,12 +353,12 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
         ok = execMain(QStringLiteral(" delete from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and RuYuanCount = ?"), {zyh, count}) &&
              execMain(QStringLiteral(" delete from EMR_BGBLB where ZYH = ? and RuYuanCount = ?"), {zyh, count}) &&
              execMain(insertStay, stay);
-        resetProgress(progress, records.recordCount());
+        ExchangeFile::ResetProgress(progress, records.recordCount());
         for (bool r = ok && records.first(); ok && r && !records.eof(); r = records.next()) {
             QVariantList values = rowValues(records, fileHasCount ? recordColumns : recordColumns.mid(0, recordColumns.size() - 1));
             if (!fileHasCount) values << count;
             ok = execMain(insertRecord, values);
-            advance(progress);
+            ExchangeFile::Advance(progress);
         }
         if (ok && main.commit()) {
             imported = true;
@@ -377,6 +367,6 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
             main.rollback();
         }
     }
-    resetProgress(progress, -1);
+    ExchangeFile::ResetProgress(progress, -1);
     return imported;
 }
