@@ -41,7 +41,8 @@ QString ExchangeFile::Folder(const QString& name) {
 
 void ExchangeFile::ResetProgress(QProgressBar* progress, int maximum) {
     if (!progress) return;
-    if (maximum >= 0) progress->setMaximum(maximum);
+    // A maximum of 0 would turn the bar into a busy indicator.
+    if (maximum >= 0) progress->setMaximum(qMax(maximum, 1));
     progress->setValue(0);
 }
 

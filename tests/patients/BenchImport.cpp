@@ -103,11 +103,10 @@ std::unique_ptr<TDMod> hisModule(db::Engine engine) {
     return mod;
 }
 
-std::unique_ptr<TDMod> hisHolder;
-
+// Kept for the program's life: a data module must not outlive the application object.
 TDMod* hisFor() {
-    if (!hisHolder) hisHolder = hisModule(db::Engine::Postgres);
-    DMod = hisHolder.get();
+    static TDMod* his = hisModule(db::Engine::Postgres).release();
+    DMod = his;
     return DMod;
 }
 
@@ -177,11 +176,9 @@ std::unique_ptr<TDMod> fileModule(db::Engine engine) {
     return pattest::dataModule(std::move(dbo), false);
 }
 
-std::unique_ptr<TDMod> fileHolder;
-
 TDMod* fileFor() {
-    if (!fileHolder) fileHolder = fileModule(db::Engine::Postgres);
-    DMod = fileHolder.get();
+    static TDMod* file = fileModule(db::Engine::Postgres).release();
+    DMod = file;
     return DMod;
 }
 
