@@ -4,6 +4,12 @@
 #include "admin/Tfm_BqSet.h"
 #include "admin/Tfm_CwSet.h"
 #include "admin/Tfm_KsSet.h"
+#include "admin/Tfm_MbSet.h"
+#include "admin/Tfm_PavrelSet.h"
+#include "admin/Tfm_autosavebl.h"
+#include "admin/Tfm_PowerGroup.h"
+#include "admin/Tfm_userSet.h"
+#include "editor/Tfm_BaseMbEdt.h"
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "core/Backup.h"
 #include "core/TDMod.h"
@@ -33,12 +39,6 @@ QString rightOf(const QString& code) {
 // The dialogs that later work brings, by code: their names for the notice.
 QString pendingFeature(const QString& code) {
     static const QHash<QString, QString> pending{
-        {QStringLiteral("0104"), QStringLiteral("用户设置")},
-        {QStringLiteral("0105"), QStringLiteral("职位设置")},
-        {QStringLiteral("0106"), QStringLiteral("职称设置")},
-        {QStringLiteral("0107"), QStringLiteral("职业设置")},
-        {QStringLiteral("0201"), QStringLiteral("权限管理")},
-        {QStringLiteral("0301"), QStringLiteral("基本模板管理")},
         {QStringLiteral("0302"), QStringLiteral("子模板设计")},
         {QStringLiteral("0304"), QStringLiteral("简单元素编辑器")},
         {QStringLiteral("0306"), QStringLiteral("业务活动记录编辑")},
@@ -48,7 +48,6 @@ QString pendingFeature(const QString& code) {
         {QStringLiteral("0403"), QStringLiteral("常见疾病诊疗规范")},
         {QStringLiteral("0502"), QStringLiteral("病历时限控制")},
         {QStringLiteral("0604"), QStringLiteral("数据接口配置")},
-        {QStringLiteral("0605"), QStringLiteral("自动保存病历设置")},
     };
     return pending.value(code);
 }
@@ -62,7 +61,7 @@ void Tfrm_AdmindeskMain::TileClick(int tile) {
 }
 
 void Tfrm_AdmindeskMain::notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+    DMod->ErrorBox.ShowNotProvided(feature);
 }
 
 void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
@@ -106,6 +105,29 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         execDialog(dialog);
     } else if (code == QLatin1String("0103")) {
         Tfm_CwSet dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0104")) {
+        Tfm_userSet dialog(this);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0201")) {
+        Tfm_PowerGroup dialog(this);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0301")) {
+        Tfm_BaseMbEdt::Options options = Tfm_BaseMbEdt::Options::Administration();
+        options.openPlanSets = [](QWidget* owner) {
+            Tfm_MbSet sets(owner);
+            sets.exec();
+        };
+        Tfm_BaseMbEdt dialog(this, options);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0605")) {
+        Tfm_autosavebl dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0105") || code == QLatin1String("0106") || code == QLatin1String("0107")) {
+        static const QHash<QString, QString> kinds{{QStringLiteral("0105"), QStringLiteral("职位")},
+                                                   {QStringLiteral("0106"), QStringLiteral("职称")},
+                                                   {QStringLiteral("0107"), QStringLiteral("职业")}};
+        Tfm_PavrelSet dialog(this, kinds.value(code));
         execDialog(dialog);
     } else {
         notProvided(pendingFeature(code));

@@ -396,12 +396,15 @@ void Tfm_BaseMbEdt::suiButton6Click() {
 
 void Tfm_BaseMbEdt::btn_webmbClick() { notProvided(btn_webmb->text()); }
 
-void Tfm_BaseMbEdt::suiButton10Click() { notProvided(suiButton10->text()); }
+void Tfm_BaseMbEdt::suiButton10Click() {
+    if (options_.openPlanSets) options_.openPlanSets(this);
+    else notProvided(suiButton10->text());
+}
 
 void Tfm_BaseMbEdt::suiButton8Click() { reject(); }
 
 void Tfm_BaseMbEdt::notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+    DMod->ErrorBox.ShowNotProvided(feature);
 }
 
 // ---- sets, default marks and the mode ---------------------------------------------------

@@ -10,6 +10,7 @@
 #include "platform/db/DbQuery.h"
 
 #include <QDialog>
+#include <functional>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -46,6 +47,8 @@ public:
         bool doctorCommands = true;
         // "医生方案模板设置" (the administration workstation's department template sets).
         bool planButton = false;
+        // What it opens: the administration workstation's set editor (the notice without).
+        std::function<void(QWidget* owner)> openPlanSets;
         Tfm_MdSx::Options properties = Tfm_MdSx::Options::Doctor();
         Tfm_MbDaoCR::Options exchange = Tfm_MbDaoCR::Options::Doctor();
 

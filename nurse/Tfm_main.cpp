@@ -5,7 +5,7 @@
 #include "core/TreeIcons.h"
 #include "nurse/ChartPageStandIn.h"
 #include "nurse/NursingRecordPage.h"
-#include "patients/StayHeader.h"
+#include "patients/StayLeftPanel.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/CopyDataServer.h"
@@ -93,35 +93,12 @@ void Tfm_main::buildTopBar() {
 }
 
 void Tfm_main::buildLeftPanel() {
-    pl_left = new QWidget(this);
-    pl_left->setObjectName(QStringLiteral("pl_left"));
-    pl_left->setFixedWidth(209);
-    auto* column = new QVBoxLayout(pl_left);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(2);
-
-    header_ = std::make_unique<StayHeader>(pl_left, StayHeader::Options::Nurse());
-    Panel2 = header_->Panel2;
-    Image9 = header_->Image9;
-    Label3 = header_->Label3;
-    Label6 = header_->Label6;
-    Label4 = header_->Label4;
-    spnl1 = header_->spnl1;
-    AdvStringGrid1 = header_->AdvStringGrid1;
-    column->addWidget(Panel2);
-
-    TreeView1 = new StayRecordTree(pl_left, StayRecordTree::Options::Nurse());
-    TreeView1->setObjectName(QStringLiteral("TreeView1"));
-    TreeView1->viewport()->installEventFilter(this);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this] { TreeView1Click(); });
-    column->addWidget(TreeView1, 1);
-    TreePopMenu = new QMenu(this);
-    TreePopMenu->setObjectName(QStringLiteral("TreePopMenu"));
-    N8 = TreePopMenu->addAction(QStringLiteral("删除病历"));
-    N8->setObjectName(QStringLiteral("N8"));
-    connect(N8, &QAction::triggered, this, &Tfm_main::N8Click);
-
-    column->addWidget(spnl1);
+    left_ = std::make_unique<StayLeftPanel>(this, StayHeader::Options::Nurse(), StayRecordTree::Options::Nurse(),
+                                            [this] { TreeView1Click(); }, [this] { N8Click(); });
+    pl_left = left_->pl_left;
+    TreeView1 = left_->TreeView1;
+    TreePopMenu = left_->TreePopMenu;
+    N8 = left_->N8;
 }
 
 void Tfm_main::buildPages() {
@@ -214,6 +191,8 @@ void Tfm_main::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void Tfm_main::ShowPatientInfo() { header_->ShowPatientInfo(); }
+const StayHeader& Tfm_main::Header() const { return left_->header; }
+
+void Tfm_main::ShowPatientInfo() { left_->header.ShowPatientInfo(); }
 
 }  // namespace nurse

@@ -7,6 +7,7 @@
 // window messages; another program of this user can make a patient current by barcode.
 
 #include "nurse/NursingRecordPage.h"
+#include "patients/StayHeader.h"
 #include "patients/StayRecordTree.h"
 
 #include <QDialog>
@@ -20,12 +21,11 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QStatusBar;
-class QTableWidget;
 class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-class StayHeader;
+class StayLeftPanel;
 class Tfm_BrList;
 namespace os {
 class CopyDataServer;
@@ -95,14 +95,9 @@ public:
     QToolButton* RzBmpButton8 = nullptr;
     QToolButton* MinimiseButton = nullptr;   // the title bar's custom button 2
     QWidget* pl_left = nullptr;
-    QWidget* Panel2 = nullptr;
-    QLabel* Image9 = nullptr;
-    QLabel* Label3 = nullptr;   // name
-    QLabel* Label6 = nullptr;   // admission number
-    QLabel* Label4 = nullptr;   // bed
+    // The stay's header: picture, name, number, bed and the "病人信息" grid.
+    const StayHeader& Header() const;
     StayRecordTree* TreeView1 = nullptr;
-    QWidget* spnl1 = nullptr;
-    QTableWidget* AdvStringGrid1 = nullptr;
     QStackedWidget* nb_main = nullptr;
     QWidget* Pl_BrList = nullptr;
     QWidget* Pl_BrEdt = nullptr;
@@ -149,7 +144,7 @@ private:
     NursingRecordPage* page_ = nullptr;
     ChartPageStandIn* chart_ = nullptr;
     os::CopyDataServer* barcodeServer_ = nullptr;
-    std::unique_ptr<StayHeader> header_;
+    std::unique_ptr<StayLeftPanel> left_;
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -26,8 +26,7 @@ const QString kDocumentRight = QStringLiteral("护理文档录入权限");
 const QString kTemplateRight = QStringLiteral("护理模板管理权限");
 
 void notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："),
-                             QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+    DMod->ErrorBox.ShowNotProvided(feature, QStringLiteral("提示："));
 }
 
 }  // namespace

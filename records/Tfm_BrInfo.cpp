@@ -20,7 +20,8 @@ namespace records {
 
 namespace {
 
-const int kWidths[] = {80, 60, 30, 60, 140, 140, 60, 60, 60, 70};
+// 住院号 is wider than the form's 60 pixels: the numbers are cut in the fonts of this platform.
+const int kWidths[] = {80, 60, 30, 90, 140, 140, 60, 60, 60, 70};
 
 QString cellText(const db::Field& f) {
     if (f.isNull()) return {};

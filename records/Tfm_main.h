@@ -5,6 +5,7 @@
 // start page) and the long-term orders (4). The pages drive the window with window
 // messages; another program of this user can make a patient current by barcode.
 
+#include "patients/StayHeader.h"
 #include "patients/StayRecordTree.h"
 
 #include <QDialog>
@@ -15,10 +16,9 @@ class QLabel;
 class QMenu;
 class QStackedWidget;
 class QStatusBar;
-class QTableWidget;
 class QToolButton;
 class RecordPageStandIn;
-class StayHeader;
+class StayLeftPanel;
 class Tfm_BrList;
 class Tfm_twd;
 namespace os {
@@ -76,14 +76,9 @@ public:
     QToolButton* RzBmpButton6 = nullptr;
     QToolButton* RzBmpButton7 = nullptr;
     QWidget* pl_left = nullptr;
+    // The stay's header: picture, name, number, bed and the "病人信息" grid.
+    const StayHeader& Header() const;
     StayRecordTree* TreeView1 = nullptr;
-    QWidget* spnl1 = nullptr;
-    QTableWidget* advstrngrd1 = nullptr;
-    QWidget* Panel2 = nullptr;
-    QLabel* Image9 = nullptr;
-    QLabel* Label3 = nullptr;   // name
-    QLabel* Label4 = nullptr;   // bed
-    QLabel* Label6 = nullptr;   // inpatient number
     QStackedWidget* nb_main = nullptr;
     QWidget* Pl_BrList = nullptr;
     QWidget* Pl_BrEdt = nullptr;
@@ -132,7 +127,7 @@ private:
     QWidget* chart_ = nullptr;
     QWidget* orders_ = nullptr;
     os::CopyDataServer* barcodeServer_ = nullptr;
-    std::unique_ptr<StayHeader> header_;
+    std::unique_ptr<StayLeftPanel> left_;
     bool shown_ = false;
     bool closed_ = false;
 };

@@ -24,8 +24,7 @@ namespace {
 const QString kError = QStringLiteral("错误：");
 
 void notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："),
-                             QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
+    DMod->ErrorBox.ShowNotProvided(feature, QStringLiteral("提示："));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ int MessageBox::retryCancel(const QString& caption, const QString& text, BoxIcon
 }
 
 void MessageBox::platform(const QString& caption, const QString& text, BoxIcon icon) {
-    BoxRequest r = message(BoxKind::Platform, caption, text, icon, {{QStringLiteral("OK"), Ok}});
+    BoxRequest r = message(BoxKind::Platform, caption, text, icon, {{QStringLiteral("确定"), Ok}});
     show(r);
 }
 

@@ -20,9 +20,9 @@ class AdminCommandsTest : public admintest::AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         shipBitmaps();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         // A tile of a code without a command.
         run({QStringLiteral("insert into Emr_SecondMenu (secondmenuid, firstmenuid, secondmenuname, visible)"
                             " values ('0303', '03', '无命令', 1)")});
@@ -63,11 +63,14 @@ TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
         {QStringLiteral("0101"), QStringLiteral("admin::Tfm_KsSet|科室设置"), {}},
         {QStringLiteral("0102"), QStringLiteral("admin::Tfm_BqSet|病区设置"), {}},
         {QStringLiteral("0103"), QStringLiteral("admin::Tfm_CwSet|床位号设置"), {}},
-        {QStringLiteral("0104"), {}, notice("用户设置")},
-        {QStringLiteral("0201"), {}, notice("权限管理")},
-        {QStringLiteral("0301"), {}, notice("基本模板管理")},
+        {QStringLiteral("0104"), QStringLiteral("admin::Tfm_userSet|用户设置"), {}},
+        {QStringLiteral("0105"), QStringLiteral("admin::Tfm_PavrelSet|职位"), {}},
+        {QStringLiteral("0106"), QStringLiteral("admin::Tfm_PavrelSet|职称"), {}},
+        {QStringLiteral("0107"), QStringLiteral("admin::Tfm_PavrelSet|职业"), {}},
+        {QStringLiteral("0201"), QStringLiteral("admin::Tfm_PowerGroup|权限管理"), {}},
+        {QStringLiteral("0301"), QStringLiteral("Tfm_BaseMbEdt|基本模板管理"), {}},
         {QStringLiteral("0402"), {}, notice("ICD_10编码")},
-        {QStringLiteral("0605"), {}, notice("自动保存病历设置")},
+        {QStringLiteral("0605"), QStringLiteral("admin::Tfm_autosavebl|自动保存病历设置"), {}},
         {QStringLiteral("0601"), QStringLiteral("Tfm_Backup|备份与还原"), {}},
         {QStringLiteral("0602"), QStringLiteral("Tfm_Backup|备份与还原"), {}},
         {QStringLiteral("0603"), QStringLiteral("Tfm_Backup|备份与还原"), {}},

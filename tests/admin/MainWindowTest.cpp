@@ -21,10 +21,10 @@ class AdminMainWindowTest : public admintest::AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         // The first-level buttons' bitmaps, beside the program as shipped.
         shipBitmaps();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
         run({QStringLiteral("delete from Emr_SecondMenu"), QStringLiteral("delete from Emr_FirstMenu")});
     }

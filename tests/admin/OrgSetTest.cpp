@@ -16,7 +16,7 @@ class AdminOrgSetTest : public admintest::AdminTest {
 protected:
     void SetUp() override {
         AdminTest::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
     }
     static void add(admin::Tfm_OrgSet& f, const QString& name, const QString& ward = {}) {

@@ -159,7 +159,7 @@ TEST_P(NurseCommandsTest, RemindersMakeTheChosenStayCurrent) {
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000102"));
     EXPECT_EQ(dmod->PeopleName, QStringLiteral("刘桂英"));
     EXPECT_EQ(dmod->RuYuanCount, QStringLiteral("1"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("刘桂英"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("刘桂英"));
     EXPECT_EQ(node(QStringLiteral("护理一")), nullptr);   // the tree is that stay's
     EXPECT_EQ(window->Page()->calls.last(), QStringLiteral("NewFromTemplate 5 50"));
 
@@ -204,14 +204,14 @@ TEST_P(NurseCommandsTest, Messages) {
     choose(QStringLiteral("2024000105"));
     EXPECT_EQ(window->ChartWindow(), nullptr);
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("周文斌"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("周文斌"));
     EXPECT_EQ(node(QStringLiteral("护理一")), nullptr);
 
     dmod->ZhuYuanNo = QStringLiteral("2024000101");
     dmod->RuYuanCount = QStringLiteral("1");
     ui::WindowMessage::send(window.get(), WM_EMR_RELOADRECORDTREE);   // 4004: tree only
     EXPECT_NE(node(QStringLiteral("护理一")), nullptr);
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("周文斌"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("周文斌"));
 
     window->nb_main->setCurrentIndex(1);
     ui::WindowMessage::send(window.get(), WM_EMR_SHOWPATIENTLIST);   // 4003
@@ -219,7 +219,7 @@ TEST_P(NurseCommandsTest, Messages) {
 
     ui::WindowMessage::send(window.get(), WM_EMR_CLEARPATIENT);   // 4006: the tree only
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
-    EXPECT_TRUE(window->Panel2->isVisible());
+    EXPECT_TRUE(window->Header().Panel2->isVisible());
 
     window->RzBmpButton2Click();
     ui::WindowMessage::send(window.get(), WM_EMR_SELECTRECORD);   // 4008
@@ -319,7 +319,7 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     EXPECT_EQ(dmod->PeopleName, QStringLiteral("杨晓东"));
     EXPECT_EQ(dmod->RuYuanCount, QStringLiteral("1"));
     EXPECT_TRUE(dmod->GuiDang);
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("杨晓东"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("杨晓东"));
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 3);
     EXPECT_EQ(window->ChartWindow(), nullptr);   // not the previous patient's chart
 
@@ -336,7 +336,7 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     EXPECT_FALSE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000107")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("徐志强"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_FALSE(dmod->GuiDang);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }

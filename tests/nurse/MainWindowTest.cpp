@@ -22,12 +22,12 @@ TEST_P(NurseMainWindowTest, CaptionStatusAndAnEmptyStart) {
     EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:赵丽  工作科室:内科"));
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
     EXPECT_NE(window->BrList(), nullptr);
-    EXPECT_FALSE(window->Panel2->isVisible());
-    EXPECT_FALSE(window->spnl1->isVisible());
+    EXPECT_FALSE(window->Header().Panel2->isVisible());
+    EXPECT_FALSE(window->Header().spnl1->isVisible());
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
     EXPECT_FALSE(window->RzBmpButton4->isVisible());
-    EXPECT_EQ(window->AdvStringGrid1->item(8, 0)->text(), QStringLiteral("诊         断:"));
-    EXPECT_TRUE(window->AdvStringGrid1->item(9, 0)->text().isEmpty());
+    EXPECT_EQ(window->Header().AdvStringGrid1->item(8, 0)->text(), QStringLiteral("诊         断:"));
+    EXPECT_TRUE(window->Header().AdvStringGrid1->item(9, 0)->text().isEmpty());
 }
 
 TEST_P(NurseMainWindowTest, RootsInTheirOrderAndDocumentsByCategoryAndItem) {
@@ -157,9 +157,9 @@ TEST_P(NurseMainWindowTest, ThePanelShowsTheStay) {
         {QDateTime(QDate(2012, 6, 1), QTime(8, 30))});
     open();
     choose(QStringLiteral("2024000102"));
-    EXPECT_TRUE(window->Panel2->isVisible());
-    EXPECT_TRUE(window->spnl1->isVisible());
-    const auto cell = [this](int row) { return window->AdvStringGrid1->item(row, 1)->text(); };
+    EXPECT_TRUE(window->Header().Panel2->isVisible());
+    EXPECT_TRUE(window->Header().spnl1->isVisible());
+    const auto cell = [this](int row) { return window->Header().AdvStringGrid1->item(row, 1)->text(); };
     EXPECT_EQ(cell(0), QStringLiteral("刘桂英"));
     EXPECT_EQ(cell(1), QStringLiteral("女"));
     EXPECT_EQ(cell(2), QStringLiteral("张明"));
@@ -170,16 +170,16 @@ TEST_P(NurseMainWindowTest, ThePanelShowsTheStay) {
     EXPECT_EQ(cell(7), QStringLiteral("2012-06-01 08:30"));
     EXPECT_EQ(cell(8), QStringLiteral("2型糖尿病"));
     EXPECT_EQ(cell(9), QStringLiteral("1"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("刘桂英"));
-    EXPECT_EQ(window->Label6->text(), QStringLiteral("2024000102"));
-    EXPECT_EQ(window->Label4->text(), QStringLiteral("102"));
-    EXPECT_FALSE(window->Image9->pixmap().isNull());
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("刘桂英"));
+    EXPECT_EQ(window->Header().Label6->text(), QStringLiteral("2024000102"));
+    EXPECT_EQ(window->Header().Label4->text(), QStringLiteral("102"));
+    EXPECT_FALSE(window->Header().Image9->pixmap().isNull());
 
     // A stay without its row: empty texts.
     dmod->RuYuanCount = QStringLiteral("9");
     window->ShowPatientInfo();
     EXPECT_TRUE(cell(0).isEmpty());
-    EXPECT_TRUE(window->Label3->text().isEmpty());
+    EXPECT_TRUE(window->Header().Label3->text().isEmpty());
 }
 
 EMR_DOCTOR_ENGINES(NurseMainWindowTest);

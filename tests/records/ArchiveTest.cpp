@@ -217,7 +217,7 @@ TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
     EXPECT_EQ(dmod->PeopleName, QStringLiteral("杨晓东"));
     EXPECT_TRUE(dmod->GuiDang);
     EXPECT_EQ(dmod->AttendingDoctor, QStringLiteral("李华"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("杨晓东"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("杨晓东"));
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 4);
     // Unknown, a trailing blank, a quote: the patient stays, nothing shown.
     boxes->clear();
@@ -234,7 +234,7 @@ TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
     EXPECT_FALSE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000107")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("徐志强"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000101 ")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
 }

@@ -5,9 +5,11 @@
 
 #include "core/TDataBase.h"
 #include "platform/db/DbQuery.h"
+#include "platform/os/ProgramInfo.h"
 #include "records/Tfm_BrInfo.h"
 #include "records/Tfm_main.h"
 #include "tests/core/CoreTestDb.h"
+#include "tests/fixtures/TestEnv.h"
 #include "tests/patients/PatientFixture.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ std::unique_ptr<TDMod> module(db::Engine engine) {
             q.setValues({QString::fromLatin1(items[r % 10]), QStringLiteral("病历%1").arg(r), zyh});
             if (!q.exec()) return nullptr;
         }
+    // The main window's skin library lies beside the programs, not beside the benchmarks.
+    os::setProgramFolderForTesting(fixtures::binDir());
     TDMod::Options options = TDMod::Options::RecordsOffice();
     options.startProgram = [](const QString&) { return true; };
     auto mod = std::make_unique<TDMod>(options);

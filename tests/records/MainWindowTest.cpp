@@ -35,9 +35,9 @@ TEST_P(RecordsMainTest, OpensOnTheRecordSearchWithItsFirstStayCurrent) {
     const QString first = window->BrInfo()->dbgrdh1->item(0, 3)->text();
     EXPECT_EQ(dmod->ZhuYuanNo, first);
     // The header of that stay, with its admission count, flag and doctor made current.
-    EXPECT_EQ(window->Label6->text(), first);
-    EXPECT_EQ(window->advstrngrd1->item(3, 0)->text(), QStringLiteral("住 院 号:"));
-    EXPECT_EQ(window->advstrngrd1->item(3, 1)->text(), first);
+    EXPECT_EQ(window->Header().Label6->text(), first);
+    EXPECT_EQ(window->Header().AdvStringGrid1->item(3, 0)->text(), QStringLiteral("住 院 号:"));
+    EXPECT_EQ(window->Header().AdvStringGrid1->item(3, 1)->text(), first);
     EXPECT_EQ(dmod->RuYuanCount, value(QStringLiteral("select RuYuanCount from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"), {first}));
     EXPECT_EQ(dmod->AttendingDoctor,
               value(QStringLiteral("select ZhuZhiYiShengName from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"), {first}));
@@ -49,10 +49,10 @@ TEST_P(RecordsMainTest, NoPatientLeavesTheHeaderEmptyAndTheTreeBare) {
     run({QStringLiteral("delete from EMR_DOC_EMR_INFO")});
     open();
     EXPECT_TRUE(dmod->ZhuYuanNo.isEmpty());
-    EXPECT_FALSE(window->Panel2->isVisible());
+    EXPECT_FALSE(window->Header().Panel2->isVisible());
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
     window->ShowPatientInfo();
-    EXPECT_TRUE(window->Label3->text().isEmpty());
+    EXPECT_TRUE(window->Header().Label3->text().isEmpty());
 }
 
 TEST_P(RecordsMainTest, TheTreeFromTheDocumentRowsAndTheChartDays) {
@@ -187,18 +187,18 @@ TEST_P(RecordsMainTest, EachMessageHasThisWindowsMeaning) {
     dmod->ZhuYuanNo = QStringLiteral("2024000101");
     send(WM_RECORDS_STAYCHOSEN);
     EXPECT_NE(node(QStringLiteral("日常一")), nullptr);
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("陈建国"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("陈建国"));
     dmod->ZhuYuanNo = QStringLiteral("2024000102");
     send(WM_EMR_PATIENTCHANGED);
     EXPECT_EQ(node(QStringLiteral("日常一")), nullptr);
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("刘桂英"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("刘桂英"));
     // 4004 after a save: the tree again; 4006 clears it.
     addRecord(QStringLiteral("11"), QStringLiteral("日常三"), QStringLiteral("2024000102"));
     send(WM_EMR_RELOADRECORDTREE);
     EXPECT_NE(node(QStringLiteral("日常三")), nullptr);
     send(WM_EMR_CLEARPATIENT);
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
-    EXPECT_EQ(window->Label3->text(), QStringLiteral("刘桂英"));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("刘桂英"));
 }
 
 TEST_P(RecordsMainTest, APatientWithoutPhotoShowsTheFaceOfItsSex) {
@@ -211,7 +211,7 @@ TEST_P(RecordsMainTest, APatientWithoutPhotoShowsTheFaceOfItsSex) {
                  {QStringLiteral("2024000103"), true}};
     for (const Case& c : cases) {
         choose(c.zyh);
-        const QImage shown = window->Image9->pixmap().toImage();
+        const QImage shown = window->Header().Image9->pixmap().toImage();
         EXPECT_EQ(shown, PatientPictures::face(c.woman).toImage()) << qPrintable(c.zyh);
     }
 }

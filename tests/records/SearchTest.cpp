@@ -107,7 +107,7 @@ TEST_P(RecordsSearchTest, RowsMakeTheirPatientCurrentAndNoRowsKeepIt) {
     EXPECT_EQ(dmod->ZhuYuanNo, second);
     EXPECT_EQ(dmod->PeopleName, grid->item(1, 1)->text());
     EXPECT_EQ(dmod->AttendingDoctor, grid->item(1, 6)->text());
-    EXPECT_EQ(window->Label6->text(), second);
+    EXPECT_EQ(window->Header().Label6->text(), second);
 
     // A department that is none, and a search without rows: the patient stays.
     for (const QString& department : {QStringLiteral("无此科室"), QString()}) {
@@ -117,7 +117,7 @@ TEST_P(RecordsSearchTest, RowsMakeTheirPatientCurrentAndNoRowsKeepIt) {
         QTest::mouseClick(page->btn1, Qt::LeftButton);
         EXPECT_EQ(grid->rowCount(), 0);
         EXPECT_EQ(dmod->ZhuYuanNo, second);
-        EXPECT_EQ(window->Label6->text(), second);
+        EXPECT_EQ(window->Header().Label6->text(), second);
     }
     // Reset empties the filters and searches nothing.
     QTest::mouseClick(page->btn2, Qt::LeftButton);
