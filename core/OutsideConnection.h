@@ -15,4 +15,8 @@ public:
     static bool Open(db::Connection& connection, const QString& server, const QString& database,
                      const QString& user, const QString& password, QString* error,
                      const QString& driver = Driver());
+    // A connection text of "key=value;" pairs under the OLE DB names (Data Source, Initial
+    // Catalog, User ID, Password) and an optional Driver (else Driver()). The pairs are
+    // read one by one into the parameters; the text never reaches a driver whole.
+    static bool OpenConnectString(db::Connection& connection, const QString& text, QString* error);
 };

@@ -22,6 +22,7 @@
 #include "doctor/WebSettings.h"
 #include "editor/Tfm_BaseMbEdt.h"
 #include "orders/Tfm_YiZhu.h"
+#include "patients/THisInterface.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/MessageBox.h"
 #include "references/TBG_Fmain.h"
@@ -70,8 +71,21 @@ bool Tfm_main::patientChosen() {
 
 void Tfm_main::btn_brlbClick() {
     if (!DMod || !DMod->HisInterface) return;
-    notInstalled(QStringLiteral("刷新科室病人"));
+    QProgressBar* bar = nullptr;
+    if (fm_Waiting) {
+        fm_Waiting->Label1->setText(QStringLiteral("刷新科室病人，请稍候.."));
+        fm_Waiting->show();
+        bar = fm_Waiting->ProgressBar1;
+    }
+    QCoreApplication::processEvents();
+    {
+        THisInterface his;
+        const QString department = DMod->person.KBBH.trimmed();
+        his.ImportNewPatients(department, bar);
+        his.RefreshPatients(department, bar);
+    }
     if (brList_) brList_->RefreshList();
+    if (fm_Waiting) fm_Waiting->hide();
 }
 
 void Tfm_main::btn_mbglClick() {

@@ -1,18 +1,15 @@
 // CEmr: template and sub-template exchange files (".emr", ".subemr").
 #include "editor/CEmr.h"
 
+#include "core/ExchangeFile.h"
 #include "core/TDMod.h"
-#include "outside/Vaultmint/Vaultmint.h"
 #include "platform/db/DbQuery.h"
-#include "platform/os/OutsideLibrary.h"
-#include "platform/os/ProgramInfo.h"
 #include "platform/os/SafeFileName.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProgressBar>
 #include <QTreeWidget>
 
@@ -63,34 +60,17 @@ const ExchangeTable& tableOf(int kind) {
 QString filterOf(const ExchangeTable& t) { return QStringLiteral("*%1 (*%1)").arg(t.extension); }
 
 // The default folder, made (one level) when missing; empty after the box when it cannot be.
-QString exchangeFolder(const ExchangeTable& t) {
-    const QString folder = os::programFile(t.folder);
-    if (QDir(folder).exists() || QDir().mkdir(folder)) return folder;
-    DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("创建目录失败！"));
-    return {};
-}
+QString exchangeFolder(const ExchangeTable& t) { return ExchangeFile::Folder(t.folder); }
 
 QString withExtension(const QString& path, const ExchangeTable& t) {
     return QFileInfo(path).suffix().isEmpty() ? path + t.extension : path;
 }
 
-void resetProgress(QProgressBar* progress, int maximum) {
-    if (!progress) return;
-    if (maximum >= 0) progress->setMaximum(maximum);
-    progress->setValue(0);
-}
+void resetProgress(QProgressBar* progress, int maximum) { ExchangeFile::ResetProgress(progress, maximum); }
 
-void advance(QProgressBar* progress) {
-    if (progress) progress->setValue(progress->value() + 1);
-}
+void advance(QProgressBar* progress) { ExchangeFile::Advance(progress); }
 
-bool openExchangeFile(const QString& path) {
-    DMod->ADO_Acs.close();
-    db::ConnectionParams params;
-    params.engine = db::Engine::Sqlite;
-    params.file = path;
-    return DMod->ADO_Acs.open(params);
-}
+bool openExchangeFile(const QString& path) { return ExchangeFile::Open(path); }
 
 // The columns of a query but one, compared in lower case.
 QStringList columnsBut(const db::Query& q, const QString& key) {
@@ -108,15 +88,7 @@ Made makeFile(CEmr& emr, const QString& path, db::Query& source, QProgressBar* p
     if (QFileInfo::exists(path) &&
         !DMod->ErrorBox.Confirm(QStringLiteral("提示："), path + QStringLiteral("文件已存在，是否替换?")))
         return Made::Skipped;
-    os::OutsideLibrary vaultmint(QStringLiteral("Vaultmint"));
-    const auto createDb =
-        vaultmint.load() ? reinterpret_cast<VaultmintCreateDb>(vaultmint.resolve(VAULTMINT_CREATE_DB)) : nullptr;
-    if (!createDb) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("未能找到Vaultmint.dll文件"));
-        return Made::NoLibrary;
-    }
-    const QByteArray file = QFile::encodeName(path);
-    createDb(file.constData(), int(file.size()));
+    if (!ExchangeFile::CreateEmpty(path)) return Made::NoLibrary;
     if (openExchangeFile(path) && emr.CreateExchangeTable() && emr.CopyTemplateRows(source, progress))
         return Made::Written;
     DMod->ADO_Acs.close();

@@ -4,6 +4,8 @@
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
 #include "patients/ChargingCheck.h"
+#include "patients/Tfm_BrDCR.h"
+#include "patients/Tfm_BrDR.h"
 #include "patients/Tfm_BrDj.h"
 #include "patients/Tfm_BrList.h"
 #include "patients/Tfm_ZhuangKe.h"
@@ -99,17 +101,15 @@ void PatientActions::changed(int message) {
     ui::WindowMessage::send(list_->MainWindow(), message, 0, 0);
 }
 
-void PatientActions::notYet(const QString& feature) const {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示"),
-                             QStringLiteral("“") + feature + QStringLiteral("”在本版本中尚未提供。"));
-}
-
 void PatientActions::suiImageButton1Click() {
     if (DMod->ConKind == 1) {
         db::Query q;
         if (DMod->db->Query(q, QStringLiteral("select * from EMR_InterfaceConfig where InterfaceName = ?"), true,
-                            {QStringLiteral("JK")}) > 0)
-            return notYet(QStringLiteral("接口导入病人"));
+                            {QStringLiteral("JK")}) > 0) {
+            Tfm_BrDR form(list_, 0);
+            if (form.exec() == QDialog::Accepted) list_->RefreshList();
+            return;
+        }
     }
     Tfm_BrDj form(list_, QString());
     if (form.exec() == QDialog::Accepted) list_->RefreshList();
@@ -188,9 +188,20 @@ void PatientActions::btn_GuiDanClick() {
     list_->RefreshList();
 }
 
-void PatientActions::suiImageButton10Click() { notYet(QStringLiteral("导入患者")); }
+void PatientActions::suiImageButton10Click() {
+    Tfm_BrDCR form(nullptr, 1);
+    if (form.exec() == QDialog::Accepted) list_->RefreshList();
+}
 
-void PatientActions::suiImageButton11Click() { notYet(QStringLiteral("患者导出")); }
+void PatientActions::suiImageButton11Click() {
+    {
+        Tfm_BrDCR form(nullptr, 0);
+        form.exec();
+    }
+    // The export may have deleted the stays.
+    list_->RefreshList();
+    ui::WindowMessage::send(list_->MainWindow(), WM_EMR_CLEARPATIENT, 0, 0);
+}
 
 void PatientActions::suiImageButton3Click() {
     if (!patientChosen()) return;

@@ -49,7 +49,6 @@ private:
     void writeDischarge(const QDateTime& time);
     void undoDischarge();
     void changed(int message);
-    void notYet(const QString& feature) const;
 
     Tfm_BrList* list_;
 };

@@ -3,6 +3,8 @@
 
 #include "core/EmrMessages.h"
 #include "patients/PatientActions.h"
+#include "patients/Tfm_BrDCR.h"
+#include "patients/Tfm_BrDR.h"
 #include "patients/Tfm_BrDj.h"
 #include "tests/patients/ActionsTest.h"
 
@@ -179,20 +181,32 @@ TEST_P(PatientActionsTest, AFailedArchiveShowsNoSuccessAndWritesNoLog) {
     EXPECT_FALSE(DMod->GuiDang);
 }
 
-TEST_P(PatientActionsTest, ImportExportAndTheInterfacePathOfAddAreNotThereYet) {
+TEST_P(PatientActionsTest, ImportExportAndTheInterfacePathOfAddOpenTheirDialogs) {
     openActions();
+    QStringList seen;
+    fixtures::ModalAnswer files("Tfm_BrDCR", [&seen](QWidget* w) {
+        auto* d = static_cast<Tfm_BrDCR*>(w);
+        seen << d->windowTitle() + (d->suiButton5->isHidden() ? QStringLiteral("|export") : QStringLiteral("|import"));
+        QTest::mouseClick(d->suiButton4, Qt::LeftButton);
+    });
     press("suiImageButton10");
+    mainWindow.messages.clear();
     press("suiImageButton11");
-    EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("“导入患者”在本版本中尚未提供。"),
-                                       QStringLiteral("“患者导出”在本版本中尚未提供。")}));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("患者导出导入|import"), QStringLiteral("患者导出导入|export")}));
+    ASSERT_EQ(mainWindow.messages.size(), 1);
+    EXPECT_EQ(mainWindow.messages[0].number, WM_EMR_CLEARPATIENT);
     mod->ConKind = 1;
     run({QStringLiteral("insert into EMR_InterfaceConfig (BH, InterfaceName) values ('03', 'JK')")});
     boxes->clear();
     QString title;
     auto dialog = leaveRegistration(&title);
+    fixtures::ModalAnswer import("Tfm_BrDR", [&seen](QWidget* w) {
+        seen << w->windowTitle();
+        QTest::mouseClick(static_cast<Tfm_BrDR*>(w)->suiButton4, Qt::LeftButton);
+    });
     press("suiImageButton1");
     EXPECT_EQ(dialog->handled(), 0);
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("“接口导入病人”在本版本中尚未提供。")});
+    EXPECT_EQ(seen.value(2), QStringLiteral("患者导入"));
     mod->ConKind = 2;   // the local file never asks the interface
     press("suiImageButton1");
     EXPECT_EQ(title, QStringLiteral("新增患者信息|"));

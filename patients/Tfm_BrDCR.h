@@ -1,0 +1,64 @@
+#pragma once
+// "患者导出导入": stays with their records written into and read from patient exchange
+// files (".br", two tables EMR_DOC_EMR_INFO and EMR_BGBLB). Export lists the department's
+// stays and writes the checked ones into one new file, optionally deleting them after;
+// import lists the stays of the chosen files and copies the checked ones in, each
+// replaced existing stay after a question. A stay is replaced, and an export deleted, in
+// one transaction.
+
+#include "patients/StayPickDialog.h"
+
+#include <QList>
+#include <QPair>
+
+class QCheckBox;
+class QProgressBar;
+class QPushButton;
+class QTreeWidgetItem;
+namespace db {
+class Query;
+}
+
+class Tfm_BrDCR : public StayPickDialog {
+    Q_OBJECT
+public:
+    using Stay = QPair<QString, int>;   // inpatient number, admission count
+
+    // mode 0 export, any other value import.
+    Tfm_BrDCR(QWidget* owner, int mode);
+    ~Tfm_BrDCR() override;
+
+    void suiButton1Click();   // 全  选
+    void suiButton2Click();   // 清  空
+    void suiButton3Click();   // 确  定
+    void suiButton4Click();   // 取  消
+    void suiButton5Click();   // 打开文件
+    void btnqueryClick();
+
+    void FindStays();
+    bool ExportToFile(db::Query& stays, QProgressBar* progress);
+    bool CreateFileTables();
+    bool CopyStaysToFile(db::Query& stays, QProgressBar* progress);
+    void ListFileStays();
+    // Whether the stay goes in: asked while the question is on and the stay exists.
+    bool PrepareReplace(const QString& zhuYuanNo, int ruYuanCount);
+    // The stay of `rows` (the file's rows of one stay) with its records, in one transaction.
+    bool ImportStay(db::Query& rows, QProgressBar* progress);
+
+    QCheckBox* chkdel;
+    QPushButton* suiButton1;
+    QPushButton* suiButton2;
+    QPushButton* suiButton3;
+    QPushButton* suiButton4;
+    QPushButton* suiButton5;
+
+private:
+    void exportChecked(const QList<Stay>& stays);
+    void importChecked();
+    bool deleteStays(const QList<Stay>& stays);
+    // An item of the list from a row of stays (`path`: the file it came from).
+    void addStay(const db::Query& q, const QString& path = QString());
+
+    int mode_;
+    bool askReplace_ = true;
+};
