@@ -272,7 +272,6 @@ private:
     // One private window message (the table of the embedded pages' messages).
     void WndProc(int message, qintptr lParam);
     // A dialog whose form is not part of this build yet.
-    void notInstalled(const QString& feature);
     bool patientChosen();
     // The unsaved-records question, then the record-opened one; true when the window may close.
     bool mayClose();

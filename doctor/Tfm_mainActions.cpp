@@ -58,10 +58,6 @@ void Tfm_main::connectActions() {
         connect(action, &QAction::triggered, this, [this, handler = handler] { (this->*handler)(); });
 }
 
-void Tfm_main::notInstalled(const QString& feature) {
-    DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("“") + feature +
-                                                         QStringLiteral("”在本版本中尚未提供。"));
-}
 
 bool Tfm_main::patientChosen() {
     if (DMod && !DMod->ZhuYuanNo.isEmpty()) return true;
