@@ -7,6 +7,7 @@
 #include "admin/Tfm_MbSet.h"
 #include "admin/Tfm_PavrelSet.h"
 #include "admin/Tfm_autosavebl.h"
+#include "admin/Tfm_datagroup.h"
 #include "admin/Tfm_timecontrol.h"
 #include "design/Tfm_Edt_PavrelElenment.h"
 #include "admin/Tfm_PowerGroup.h"
@@ -43,7 +44,6 @@ QString rightOf(const QString& code) {
 QString pendingFeature(const QString& code) {
     static const QHash<QString, QString> pending{
         {QStringLiteral("0302"), QStringLiteral("子模板设计")},
-        {QStringLiteral("0307"), QStringLiteral("数据组管理")},
         {QStringLiteral("0401"), QStringLiteral("药品库管理")},
         {QStringLiteral("0402"), QStringLiteral("ICD_10编码")},
         {QStringLiteral("0403"), QStringLiteral("常见疾病诊疗规范")},
@@ -125,6 +125,9 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         execDialog(dialog);
     } else if (code == QLatin1String("0306")) {
         Tfm_Ywhdedt dialog(this);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0307")) {
+        Tfm_datagroup dialog(nullptr);
         execDialog(dialog);
     } else if (code == QLatin1String("0502")) {
         Tfm_timecontrol dialog(nullptr);

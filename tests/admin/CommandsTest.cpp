@@ -71,6 +71,7 @@ TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
         {QStringLiteral("0301"), QStringLiteral("Tfm_BaseMbEdt|基本模板管理"), {}},
         {QStringLiteral("0402"), {}, notice("ICD_10编码")},
         {QStringLiteral("0304"), QStringLiteral("Tfm_Edt_PavrelElenment|简单元素编辑器"), {}},
+        {QStringLiteral("0307"), QStringLiteral("admin::Tfm_datagroup|数据组管理"), {}},
         {QStringLiteral("0502"), QStringLiteral("admin::Tfm_timecontrol|病历时限控制"), {}},
         {QStringLiteral("0306"), QStringLiteral("admin::Tfm_Ywhdedt|业务活动记录编辑"), {}},
         {QStringLiteral("0605"), QStringLiteral("admin::Tfm_autosavebl|自动保存病历设置"), {}},

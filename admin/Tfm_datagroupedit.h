@@ -1,0 +1,43 @@
+#pragma once
+// "数据组设置": a new custom data group, or an existing one (a custom group's name, parent
+// and switch; a default group's switch only). The ID never changes once made.
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace admin {
+
+class Tfm_datagroupedit : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfm_datagroupedit(QWidget* owner);
+    // kind: the list's "默认" or "自定义".
+    Tfm_datagroupedit(QWidget* owner, const QString& kind, const QString& id);
+
+    void DBLookupComboBoxClick();
+    void suiButton3Click();   // 保存
+    void suiButton4Click();   // 取消
+    void suiButton6Click();   // 退出
+
+    QLineEdit* adv_datagroupid;
+    QLineEdit* adv_datagroup;
+    QComboBox* DBLookupComboBox;   // the parent, key EMR_DataGroupID
+    QLineEdit* adv_isbelongid;
+    QCheckBox* ck_isuse;
+    QPushButton* suiButton3;
+    QPushButton* suiButton4;
+    QPushButton* suiButton6;
+
+private:
+    void build();
+    bool refused(const QString& text);
+
+    QString kind_, id_;
+};
+
+}  // namespace admin
