@@ -32,7 +32,7 @@
 
 namespace nurse {
 
-Tfm_main::Tfm_main(QWidget* owner) : QDialog(owner) {
+Tfm_main::Tfm_main(QWidget* owner) : StationWindow(owner) {
     setObjectName(QStringLiteral("fm_main"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("住院护士工作站"));
@@ -142,14 +142,6 @@ void Tfm_main::startBarcodeServer() {
     barcodeServer_->Listen(BarcodeRequest::ServerName(QStringLiteral("caredesk")));
 }
 
-void Tfm_main::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shown_ && !e->spontaneous()) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
 NursingRecordPage* Tfm_main::CreateRecordPage(QWidget* parent) { return new NursingRecordPage(parent, this); }
 
 void Tfm_main::FormShow() {
@@ -177,18 +169,6 @@ void Tfm_main::FormClose() {
     page_ = nullptr;
     delete brList_;
     brList_ = nullptr;
-}
-
-void Tfm_main::closeEvent(QCloseEvent* e) {
-    FormClose();
-    e->accept();
-    done(QDialog::Accepted);
-}
-
-void Tfm_main::keyPressEvent(QKeyEvent* e) {
-    // Escape does not close the main window; the exit button and the frame do.
-    if (e->key() == Qt::Key_Escape) return e->accept();
-    QDialog::keyPressEvent(e);
 }
 
 const StayHeader& Tfm_main::Header() const { return left_->header; }

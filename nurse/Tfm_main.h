@@ -10,6 +10,8 @@
 #include "patients/StayHeader.h"
 #include "patients/StayRecordTree.h"
 
+#include "shell/StationWindow.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -36,7 +38,7 @@ namespace nurse {
 class ChartPageStandIn;
 
 
-class Tfm_main : public QDialog {
+class Tfm_main : public StationWindow {
     Q_OBJECT
 public:
     using TTreeRootDate = StayRecordTree::TTreeRootDate;
@@ -52,8 +54,8 @@ public:
     ~Tfm_main() override;
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
 
     // --- the patient panel and the tree (window, panel and tree) ---
     void ShowPatientInfo();
@@ -114,9 +116,6 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
     // What the forms of later issues replace: the nursing record page, the work reminders
     // (true with the chosen stay) and the nursing template management.
@@ -145,7 +144,6 @@ private:
     ChartPageStandIn* chart_ = nullptr;
     os::CopyDataServer* barcodeServer_ = nullptr;
     std::unique_ptr<StayLeftPanel> left_;
-    bool shown_ = false;
     bool closed_ = false;
 };
 

@@ -34,7 +34,7 @@ void notProvided(const QString& feature) {
 bool Tfm_main::event(QEvent* e) {
     if (e->type() == ui::WindowMessage::eventType()) WndProc(static_cast<const ui::WindowMessage*>(e)->message());
     // Every message, handled or not, goes on to the usual handling.
-    return QDialog::event(e);
+    return StationWindow::event(e);
 }
 
 void Tfm_main::WndProc(int message) {

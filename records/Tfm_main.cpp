@@ -28,7 +28,7 @@
 
 namespace records {
 
-Tfm_main::Tfm_main(QWidget* owner) : QDialog(owner) {
+Tfm_main::Tfm_main(QWidget* owner) : StationWindow(owner) {
     setObjectName(QStringLiteral("fm_main"));
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("病案管理工作站"));
@@ -118,14 +118,6 @@ void Tfm_main::FormCreate() {
     barcodeServer_->Listen(BarcodeRequest::ServerName(QStringLiteral("archivedesk")));
 }
 
-void Tfm_main::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shown_ && !e->spontaneous()) {
-        shown_ = true;
-        FormShow();
-    }
-}
-
 RecordPageStandIn* Tfm_main::CreateRecordPage(QWidget* parent) { return new RecordPageStandIn(parent, this); }
 
 QWidget* Tfm_main::CreateChart(QWidget* parent) {
@@ -168,18 +160,6 @@ void Tfm_main::FormClose() {
     brInfo_ = nullptr;
     delete brList_;
     brList_ = nullptr;
-}
-
-void Tfm_main::closeEvent(QCloseEvent* e) {
-    FormClose();
-    e->accept();
-    done(QDialog::Accepted);
-}
-
-void Tfm_main::keyPressEvent(QKeyEvent* e) {
-    // Escape does not close the main window; the exit button and the frame do.
-    if (e->key() == Qt::Key_Escape) return e->accept();
-    QDialog::keyPressEvent(e);
 }
 
 const StayHeader& Tfm_main::Header() const { return left_->header; }
@@ -251,7 +231,7 @@ bool Tfm_main::eventFilter(QObject* watched, QEvent* e) {
             }
         }
     }
-    return QDialog::eventFilter(watched, e);
+    return StationWindow::eventFilter(watched, e);
 }
 
 }  // namespace records

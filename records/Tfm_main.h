@@ -8,6 +8,8 @@
 #include "patients/StayHeader.h"
 #include "patients/StayRecordTree.h"
 
+#include "shell/StationWindow.h"
+
 #include <QDialog>
 #include <memory>
 
@@ -29,7 +31,7 @@ namespace records {
 
 class Tfm_BrInfo;
 
-class Tfm_main : public QDialog {
+class Tfm_main : public StationWindow {
     Q_OBJECT
 public:
     using TTreeRootDate = StayRecordTree::TTreeRootDate;
@@ -42,8 +44,8 @@ public:
     ~Tfm_main() override;
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
 
     void ShowPatientInfo();
     void LoadRecordTree() { TreeView1->LoadRecordTree(); }
@@ -95,9 +97,6 @@ public:
 protected:
     bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
     // What tests and the forms of later issues replace: the record page, the chart (a
     // widget with the week list cb_Zhoushu), the long-term orders, and the three forms the
@@ -128,7 +127,6 @@ private:
     QWidget* orders_ = nullptr;
     os::CopyDataServer* barcodeServer_ = nullptr;
     std::unique_ptr<StayLeftPanel> left_;
-    bool shown_ = false;
     bool closed_ = false;
 };
 
