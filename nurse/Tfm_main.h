@@ -114,7 +114,6 @@ public:
     QAction* N8 = nullptr;
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     // What the forms of later issues replace: the nursing record page, the work reminders
@@ -129,7 +128,7 @@ private:
     void buildPages();
     void buildStatusBar();
     void startBarcodeServer();
-    void WndProc(int message);
+    void WndProc(int message) override;
     void openChart();
     void closeChart();
     // The stay of a found row made current as the patient list does, tree and panel rebuilt.

@@ -31,12 +31,6 @@ void notProvided(const QString& feature) {
 
 }  // namespace
 
-bool Tfm_main::event(QEvent* e) {
-    if (e->type() == ui::WindowMessage::eventType()) WndProc(static_cast<const ui::WindowMessage*>(e)->message());
-    // Every message, handled or not, goes on to the usual handling.
-    return StationWindow::event(e);
-}
-
 void Tfm_main::WndProc(int message) {
     switch (message) {
     case WM_EMR_PATIENTCHANGED:

@@ -95,7 +95,6 @@ public:
     QAction* N8 = nullptr;
 
 protected:
-    bool event(QEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
     // What tests and the forms of later issues replace: the record page, the chart (a
@@ -112,7 +111,7 @@ private:
     void buildTopBar();
     void buildLeftPanel();
     void buildPages();
-    void WndProc(int message);
+    void WndProc(int message) override;
     void patientChanged();
     void openChart(const QString& week);
     void freeChart();

@@ -1,10 +1,18 @@
 #include "shell/StationWindow.h"
 
+#include "platform/ui/WindowMessage.h"
+
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QShowEvent>
 
 StationWindow::StationWindow(QWidget* owner) : QDialog(owner) {}
+
+bool StationWindow::event(QEvent* e) {
+    if (e->type() == ui::WindowMessage::eventType()) WndProc(static_cast<const ui::WindowMessage*>(e)->message());
+    // Every message, handled or not, goes on to the usual handling.
+    return QDialog::event(e);
+}
 
 void StationWindow::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);

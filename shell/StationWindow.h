@@ -1,7 +1,7 @@
 #pragma once
 // The modal main window of the nurse and records office workstations: FormShow runs once,
 // when the window is first shown; FormClose when it closes; Escape does not close it (the
-// exit button and the frame do).
+// exit button and the frame do); each window message goes to WndProc.
 
 #include <QDialog>
 
@@ -12,8 +12,10 @@ public:
 
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;
+    virtual void WndProc(int message) = 0;
 
 protected:
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
