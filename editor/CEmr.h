@@ -177,6 +177,15 @@ public:
     void JustifyParagraph(richtext::PageView& editor, const richtext::Editing::ConversionHandler& conversion = {});
     // ==== end of page services ====
 
+    // ==== element keys ====
+    // "插入关键字" and "编辑关键字": the key properties dialog for a new key at the caret or
+    // for the key element under it; "快速编辑关键字" makes a key from the selected `text`.
+    // True when the page was changed.
+    bool InsertElementKey(richtext::PageView& editor);
+    bool EditElementKey(richtext::PageView& editor);
+    bool QuickSetKeyword(richtext::PageView& editor, const QString& text);
+    // ==== end of element keys ====
+
     // ==== template exchange files ====
     // ".emr" files (kind 0, table Emr_BlGSNew) and ".subemr" files (kind 1, EMR_SUBMB):
     // databases made empty by the outside library Vaultmint and filled on the data
