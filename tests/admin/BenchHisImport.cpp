@@ -5,7 +5,7 @@
 // Run by hand: build/bench/bench_admin_import
 
 #include "admin/THisInterface.h"
-#include "core/TDataBase.h"
+#include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBoxHook.h"
 #include "tests/core/CoreTestDb.h"
@@ -145,6 +145,12 @@ void BM_ImportPatients(benchmark::State& state, db::Engine engine, bool clear) {
 
 EMR_IMPORT_BENCH(BM_ImportUsers);
 EMR_IMPORT_BENCH(BM_ImportPatients);
-EMR_IMPORT_BENCH(BM_ImportUsersWithPasswords, ->Iterations(1));
+// Dominated by the hashing (one PBKDF2 per user), so once per engine.
+BENCHMARK_CAPTURE(BM_ImportUsersWithPasswords, sqlite_update, db::Engine::Sqlite, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK_CAPTURE(BM_ImportUsersWithPasswords, pg_clear, db::Engine::Postgres, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

@@ -341,6 +341,29 @@ TEST_P(AdminHisTest, UsersImportedAreEnabledAndTheSuperAdministratorIsEnsured) {
     EXPECT_EQ(rows("select GZKH, XM, zt from EMR_YHB order by GZKH"), before);
 }
 
+TEST_P(AdminHisTest, PatientsMatchTheFirstStayOfTheirNumber) {
+    onHis({"create table his_brxx (zyh varchar(20), cs integer, xm varchar(40), ryrq timestamp)",
+           "insert into his_brxx values ('Z1', 3, '新名', '2024-03-01 08:30:00'), ('Z9', 1, '九', null)"});
+    map("EMR_DOC_EMR_INFO", "ZhuYuanNo", "his_brxx", "zyh");
+    map("EMR_DOC_EMR_INFO", "RuYuanCount", "his_brxx", "cs");
+    map("EMR_DOC_EMR_INFO", "PeopleName", "his_brxx", "xm");
+    map("EMR_DOC_EMR_INFO", "RuYuanDate", "his_brxx", "ryrq");
+    run({"delete from EMR_DOC_EMR_INFO",
+         "insert into EMR_DOC_EMR_INFO (ZhuYuanNo, RuYuanCount, PeopleName) values ('Z1', 1, '一次')",
+         "insert into EMR_DOC_EMR_INFO (ZhuYuanNo, RuYuanCount, PeopleName) values ('Z1', 2, '二次')"});
+    EXPECT_TRUE(import(3, false));
+    EXPECT_EQ(rows("select ZhuYuanNo, RuYuanCount, PeopleName from EMR_DOC_EMR_INFO order by row_id"),
+              (QStringList{"Z1|3|新名", "Z1|2|二次", "Z9|1|九"}));
+    EXPECT_EQ(dateTime("select RuYuanDate from EMR_DOC_EMR_INFO where PeopleName = '新名'"),
+              QDateTime(QDate(2024, 3, 1), QTime(8, 30)));
+    EXPECT_TRUE(first("select RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z9'").isNull());
+    // The form offers no import of patients.
+    admin::TFm_HisInterfaceSet f;
+    f.show();
+    f.AdvOfficeTabSet1->setCurrentIndex(3);
+    EXPECT_FALSE(f.btn1->isVisible());
+}
+
 TEST_P(AdminHisTest, TheSuperAdministratorsPasswordSettingMayBeSealed) {
     ConfigSecret::SetKeyFileForTesting(fixtures::scratchDir() + "/key");
     bool ok = false;
