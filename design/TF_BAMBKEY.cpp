@@ -284,24 +284,10 @@ void TF_BAMBKEY::FillFromBasicElement(const QString& id) {
 }
 
 void TF_BAMBKEY::FillInputDefault(const QString& id) {
-    db::Query q;
-    QString value;
-    if (DMod->db->Query(q, QStringLiteral("select DefaultValue from EMR_BASICINPUTELEMENTINFO where BasicInputElementID = ?"),
-                        true, {id.toLongLong()}) > 0)
-        value = q.field(QStringLiteral("DefaultValue")).toString();
-    defaultname->setCurrentText(value);
+    defaultname->setCurrentText(Tfm_Edt_PavrelElenment::InputDefault(id));
 }
 
-void TF_BAMBKEY::FillSelectItems(const QString& id) {
-    db::Query q;
-    QStringList items;
-    if (DMod->db->Query(q,
-                        QStringLiteral("select itemtext from EMR_BASICSELECTELEMENTITEMLIST"
-                                       " where BasicSelectElementID = ? order by idx"),
-                        true, {id.toLongLong()}) > 0)
-        for (bool more = q.first(); more && !q.eof(); more = q.next()) items << q.field(QStringLiteral("itemtext")).toString();
-    setOptions(items);
-}
+void TF_BAMBKEY::FillSelectItems(const QString& id) { setOptions(Tfm_Edt_PavrelElenment::SelectItems(id)); }
 
 void TF_BAMBKEY::bu_addClick() {
     auto* item = new QTreeWidgetItem(View, {QString()});

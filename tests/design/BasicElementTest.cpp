@@ -73,6 +73,20 @@ protected:
         QTest::mouseClick(form.Tree->viewport(), Qt::LeftButton, {}, form.Tree->visualItemRect(n).center());
         ASSERT_EQ(form.Tree->currentItem(), n);
     }
+    // Clicks `opener` and, in the library it opens, inserts the element of that caption;
+    // true when the library came up in insert mode.
+    static bool pick(QAbstractButton* opener, const QString& caption) {
+        bool seen = false;
+        QTimer::singleShot(0, [&seen, caption] {
+            auto* library = qobject_cast<Editor*>(QApplication::activeModalWidget());
+            if (!library) return;
+            seen = library->InsertButton->isVisible();
+            select(*library, caption);
+            click(library->InsertButton);
+        });
+        click(opener);
+        return seen;
+    }
     // The shape of the tree: "caption(child,child)" per root.
     static QString shape(QTreeWidgetItem* n) {
         QStringList kids;
@@ -408,17 +422,7 @@ TEST_P(BasicElementTest, AnElementTakenInTheElementEditor) {
         click(form.Kind->Button(Tfm_KeyEdt::TimeData));
         click(form.ChoiceGroup->Button(1));
         EXPECT_TRUE(form.LibraryButton->isEnabled());
-        const QString caption = QString::fromUtf8(k.element);
-        bool seen = false;
-        QTimer::singleShot(0, [&seen, caption] {
-            auto* library = qobject_cast<Editor*>(QApplication::activeModalWidget());
-            if (!library) return;
-            seen = library->InsertButton->isVisible();
-            select(*library, caption);
-            click(library->InsertButton);
-        });
-        click(form.LibraryButton);
-        EXPECT_TRUE(seen) << k.element;
+        EXPECT_TRUE(pick(form.LibraryButton, QString::fromUtf8(k.element))) << k.element;
         EXPECT_EQ(form.Kind->ItemIndex(), k.kind) << k.element;
         EXPECT_EQ(form.OptionMemo->toPlainText(), k.options) << k.element;
         EXPECT_EQ(form.DefineBox->currentText(), k.define) << k.element;
@@ -458,17 +462,7 @@ TEST_P(BasicElementTest, AnElementTakenInTheKeyDialog) {
         form.type->setCurrentIndex(3);
         form.field->setCurrentIndex(0);
         click(form.select->Button(1));
-        const QString caption = QString::fromUtf8(k.element);
-        bool seen = false;
-        QTimer::singleShot(0, [&seen, caption] {
-            auto* library = qobject_cast<Editor*>(QApplication::activeModalWidget());
-            if (!library) return;
-            seen = library->InsertButton->isVisible();
-            select(*library, caption);
-            click(library->InsertButton);
-        });
-        click(form.suiButton1);
-        EXPECT_TRUE(seen) << k.element;
+        EXPECT_TRUE(pick(form.suiButton1, QString::fromUtf8(k.element))) << k.element;
         EXPECT_EQ(form.name->text(), QString::fromUtf8(k.name)) << k.element;
         EXPECT_EQ(form.type->currentIndex(), k.typeIndex) << k.element;
         QStringList options;
