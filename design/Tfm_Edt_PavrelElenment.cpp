@@ -255,31 +255,37 @@ void Tfm_Edt_PavrelElenment::showNode(QTreeWidgetItem* node) {
         Pages->setCurrentIndex(DirPage);
         return;
     }
-    db::Query q;
     if (e->BasicElementTypeID == QStringLiteral("1")) {
-        OptionMemo->clear();
-        QStringList lines;
-        if (DMod->db->Query(q,
-                            QStringLiteral("select itemtext from EMR_BASICSELECTELEMENTITEMLIST"
-                                           " where BasicSelectElementID = ? order by idx"),
-                            true, {e->id.toLongLong()}) > 0)
-            for (bool more = q.first(); more && !q.eof(); more = q.next())
-                lines << q.field(QStringLiteral("itemtext")).toString();
-        OptionMemo->setPlainText(lines.join(QLatin1Char('\n')));
+        OptionMemo->setPlainText(SelectItems(e->id).join(QLatin1Char('\n')));
         ChoiceGroup->SetItemIndex(e->IsMultiSelect != 0 ? 1 : 0);
         Pages->setCurrentIndex(SelectPage);
     } else if (e->BasicElementTypeID == QStringLiteral("2")) {
-        e->DefaultValue.clear();
-        if (DMod->db->Query(q,
-                            QStringLiteral("select DefaultValue from EMR_BASICINPUTELEMENTINFO where BasicInputElementID = ?"),
-                            true, {e->id.toLongLong()}) > 0)
-            e->DefaultValue = q.field(QStringLiteral("DefaultValue")).toString();
+        e->DefaultValue = InputDefault(e->id);
         DefaultEdit->setText(e->DefaultValue);
         Pages->setCurrentIndex(InputPage);
     } else if (e->BasicElementTypeID == QStringLiteral("3")) {
         PatientFieldList->setCurrentIndex(PatientFieldList->findText(e->infofiled));
         Pages->setCurrentIndex(PatientPage);
     }
+}
+
+QStringList Tfm_Edt_PavrelElenment::SelectItems(const QString& id) {
+    QStringList lines;
+    db::Query q;
+    if (DMod->db->Query(q,
+                        QStringLiteral("select itemtext from EMR_BASICSELECTELEMENTITEMLIST"
+                                       " where BasicSelectElementID = ? order by idx"),
+                        true, {id.toLongLong()}) > 0)
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) lines << q.field(QStringLiteral("itemtext")).toString();
+    return lines;
+}
+
+QString Tfm_Edt_PavrelElenment::InputDefault(const QString& id) {
+    db::Query q;
+    if (DMod->db->Query(q, QStringLiteral("select DefaultValue from EMR_BASICINPUTELEMENTINFO where BasicInputElementID = ?"),
+                        true, {id.toLongLong()}) > 0)
+        return q.field(QStringLiteral("DefaultValue")).toString();
+    return {};
 }
 
 int Tfm_Edt_PavrelElenment::NextElementId(const QString& digit) {

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // none); when that id is already taken, the largest id of all plus one. Runs inside the
     // caller's insert transaction. 0 when the table could not be read.
     static int NextElementId(const QString& digit = QStringLiteral("1"));
+    // A selection element's option texts in their order; an input element's default value.
+    static QStringList SelectItems(const QString& id);
+    static QString InputDefault(const QString& id);
 
     void AddClick();          // "增 加": pops up the menu below
     void AddRootDir();        // "增加目录"

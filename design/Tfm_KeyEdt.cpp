@@ -348,22 +348,10 @@ void Tfm_KeyEdt::TakeBasicElement(const QString& id) {
     const int multi = q.field(QStringLiteral("IsMultiSelect")).toInt();
     if (type == 2) {
         Kind->SetItemIndex(FreeInput);
-        QString value;
-        if (DMod->db->Query(q,
-                            QStringLiteral("select DefaultValue from EMR_BASICINPUTELEMENTINFO where BasicInputElementID = ?"),
-                            true, {id.toLongLong()}) > 0)
-            value = q.field(QStringLiteral("DefaultValue")).toString();
-        DefineBox->setCurrentText(value);
+        DefineBox->setCurrentText(Tfm_Edt_PavrelElenment::InputDefault(id));
     } else if (type == 1) {
         Kind->SetItemIndex(Options);
-        QStringList lines;
-        if (DMod->db->Query(q,
-                            QStringLiteral("select itemtext from EMR_BASICSELECTELEMENTITEMLIST"
-                                           " where BasicSelectElementID = ? order by idx"),
-                            true, {id.toLongLong()}) > 0)
-            for (bool more = q.first(); more && !q.eof(); more = q.next())
-                lines << q.field(QStringLiteral("itemtext")).toString();
-        OptionMemo->setPlainText(lines.join(QLatin1Char('\n')));
+        OptionMemo->setPlainText(Tfm_Edt_PavrelElenment::SelectItems(id).join(QLatin1Char('\n')));
     } else if (type == 3) {
         Kind->SetItemIndex(DataField);   // the user ticks the field itself
     }

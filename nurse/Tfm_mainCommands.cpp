@@ -7,6 +7,7 @@
 #include "editor/Tfm_AddBl.h"
 #include "nurse/ChartPageStandIn.h"
 #include "nurse/NursingRecordPage.h"
+#include "nurse/Tfm_Workremind.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/WindowMessage.h"
 #include "shell/BarcodeRequest.h"
@@ -119,9 +120,12 @@ void Tfm_main::RzBmpButton3Click() {
     addDocumentFromTemplate();
 }
 
-bool Tfm_main::ChooseReminder(QString*, QString*) {
-    notProvided(QStringLiteral("工作提醒"));
-    return false;
+bool Tfm_main::ChooseReminder(QString* zyh, QString* ruyuancount) {
+    Tfm_Workremind reminders(this);
+    if (reminders.exec() != QDialog::Accepted) return false;
+    *zyh = reminders.SelZhuYuanNo;
+    *ruyuancount = reminders.SelRuYuanCount;
+    return true;
 }
 
 void Tfm_main::makeStayCurrent(const QString& zyh, const QString& ruyuancount) {

@@ -1,6 +1,7 @@
 // The basic element library: ids, adding, saving the details, deleting subtrees, finding,
 // insert mode, and taking an element into the element editor.
 #include "design/RadioGroup.h"
+#include "design/TF_BAMBKEY.h"
 #include "design/Tfm_Edt_PavrelElenment.h"
 #include "design/Tfm_Find.h"
 #include "design/Tfm_Input.h"
@@ -71,6 +72,20 @@ protected:
         form.Tree->scrollToItem(n);
         QTest::mouseClick(form.Tree->viewport(), Qt::LeftButton, {}, form.Tree->visualItemRect(n).center());
         ASSERT_EQ(form.Tree->currentItem(), n);
+    }
+    // Clicks `opener` and, in the library it opens, inserts the element of that caption;
+    // true when the library came up in insert mode.
+    static bool pick(QAbstractButton* opener, const QString& caption) {
+        bool seen = false;
+        QTimer::singleShot(0, [&seen, caption] {
+            auto* library = qobject_cast<Editor*>(QApplication::activeModalWidget());
+            if (!library) return;
+            seen = library->InsertButton->isVisible();
+            select(*library, caption);
+            click(library->InsertButton);
+        });
+        click(opener);
+        return seen;
     }
     // The shape of the tree: "caption(child,child)" per root.
     static QString shape(QTreeWidgetItem* n) {
@@ -407,17 +422,7 @@ TEST_P(BasicElementTest, AnElementTakenInTheElementEditor) {
         click(form.Kind->Button(Tfm_KeyEdt::TimeData));
         click(form.ChoiceGroup->Button(1));
         EXPECT_TRUE(form.LibraryButton->isEnabled());
-        const QString caption = QString::fromUtf8(k.element);
-        bool seen = false;
-        QTimer::singleShot(0, [&seen, caption] {
-            auto* library = qobject_cast<Editor*>(QApplication::activeModalWidget());
-            if (!library) return;
-            seen = library->InsertButton->isVisible();
-            select(*library, caption);
-            click(library->InsertButton);
-        });
-        click(form.LibraryButton);
-        EXPECT_TRUE(seen) << k.element;
+        EXPECT_TRUE(pick(form.LibraryButton, QString::fromUtf8(k.element))) << k.element;
         EXPECT_EQ(form.Kind->ItemIndex(), k.kind) << k.element;
         EXPECT_EQ(form.OptionMemo->toPlainText(), k.options) << k.element;
         EXPECT_EQ(form.DefineBox->currentText(), k.define) << k.element;
@@ -433,6 +438,48 @@ TEST_P(BasicElementTest, AnElementTakenInTheElementEditor) {
     EXPECT_EQ(form.EditedKey->kind, QStringLiteral("有备选项"));
     EXPECT_EQ(form.EditedKey->datevalue, (QStringList{QStringLiteral("咳痰"), QStringLiteral("干咳")}));
     EXPECT_TRUE(form.EditedKey->IsMutile);
+}
+
+TEST_P(BasicElementTest, AnElementTakenInTheKeyDialog) {
+    library();
+    struct Case {
+        const char* element;
+        const char* name;
+        int typeIndex;
+        QStringList options;
+        const char* define;
+        int choice;
+    };
+    const Case cases[] = {
+        {"咳嗽性质", "咳嗽性质", 1, {QStringLiteral("咳痰"), QStringLiteral("干咳")}, " /", 1},
+        {"体温", "体温", 0, {}, "36.5", 0},
+        {"病人姓名", "病人姓名", 2, {}, " /", 0},
+        {"空目录", "空目录", 3, {}, " /", 0},   // the kind stays
+    };
+    for (const Case& k : cases) {
+        TF_BAMBKEY form(nullptr, QString(), nullptr);
+        form.show();
+        form.type->setCurrentIndex(3);
+        form.field->setCurrentIndex(0);
+        click(form.select->Button(1));
+        EXPECT_TRUE(pick(form.suiButton1, QString::fromUtf8(k.element))) << k.element;
+        EXPECT_EQ(form.name->text(), QString::fromUtf8(k.name)) << k.element;
+        EXPECT_EQ(form.type->currentIndex(), k.typeIndex) << k.element;
+        QStringList options;
+        for (int i = 0; i < form.View->topLevelItemCount(); ++i) options << form.View->topLevelItem(i)->text(0);
+        EXPECT_EQ(options, k.options) << k.element;
+        EXPECT_EQ(form.defaultname->currentText(), QString::fromUtf8(k.define)) << k.element;
+        EXPECT_TRUE(form.select->Button(k.choice)->isChecked()) << k.element;
+        // A patient-information element chooses no field.
+        if (k.typeIndex == 2) {
+            EXPECT_EQ(form.field->currentIndex(), -1);
+        }
+    }
+    // An id without a row changes nothing.
+    TF_BAMBKEY form(nullptr, QString(), nullptr);
+    form.FillFromBasicElement(QStringLiteral("999"));
+    EXPECT_EQ(form.type->currentIndex(), -1);
+    EXPECT_EQ(form.name->text(), QString());
 }
 
 EMR_BOTH_ENGINES(BasicElementTest);

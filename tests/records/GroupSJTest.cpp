@@ -4,6 +4,7 @@
 // set-up.
 #include "records/TFm_GroupSJ.h"
 
+#include "design/TF_BAMBKEY.h"
 #include "design/Tfm_PageSetUp.h"
 #include "editor/CEmr.h"
 #include "platform/print/DocumentPrinter.h"
@@ -13,6 +14,7 @@
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Ruler.h"
 #include "tests/document/DocTestBase.h"
+#include "tests/fixtures/ModalAnswer.h"
 #include "tests/print/PdfText.h"
 
 #include <QAction>
@@ -303,6 +305,43 @@ TEST_P(GroupSJ, PrintingGivesThePagesShownAndTheRulersFollowAPageSetUp) {
     ASSERT_EQ(pages.size(), 2);
     EXPECT_EQ(pdftext::squeezed(pages[0]), QStringLiteral("第一页"));
     EXPECT_EQ(pdftext::squeezed(pages[1]), QStringLiteral("第二页"));
+}
+
+// The element keys through the key dialog: inserted, stored with the group, edited in place.
+TEST_P(GroupSJ, KeysGoInThroughTheKeyDialogAndStayWithTheGroup) {
+    const auto keyTags = [this] {
+        QStringList tags;
+        form->SRichViewEdit1->document()->walkItems(richtext::Part::Body, [&](const richtext::Item& item) {
+            if (item.tag.startsWith(QStringLiteral("pavrelelement|")))
+                tags << form->SRichViewEdit1->document()->itemText(item) + QLatin1Char('#') + item.tag;
+        });
+        return tags;
+    };
+    const QString guid = putGroup();
+    open(guid);
+    typeText(QStringLiteral("体温："));
+    QStringList opened;
+    fixtures::ModalAnswer answer("TF_BAMBKEY", [&opened](QWidget* w) {
+        auto* dialog = static_cast<TF_BAMBKEY*>(w);
+        opened << dialog->keyno;
+        dialog->defaultname->setCurrentText(opened.size() == 1 ? QStringLiteral("36.5") : QStringLiteral("37"));
+        dialog->bu_ok->click();
+    });
+    form->N56->trigger();
+    const QStringList inserted = keyTags();
+    ASSERT_EQ(inserted.size(), 1);
+    EXPECT_TRUE(inserted.first().startsWith(QStringLiteral("36.5#pavrelelement|"))) << qPrintable(inserted.first());
+    ASSERT_TRUE(form->SaveGroup());
+    open(guid);
+    EXPECT_EQ(keyTags(), inserted);
+    caretAt(5);
+    form->N29->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened.value(1), inserted.first().section(QLatin1Char('|'), 1, 1));
+    const QStringList edited = keyTags();
+    ASSERT_EQ(edited.size(), 1);
+    EXPECT_TRUE(edited.first().startsWith(QStringLiteral("37#pavrelelement|")));
+    EXPECT_NE(edited.first(), inserted.first());
 }
 
 EMR_DOC_BOTH_ENGINES(GroupSJ);
