@@ -6,7 +6,7 @@
 #include "core/TDMod.h"
 #include "editor/Tfm_AddBl.h"
 #include "nurse/ChartPageStandIn.h"
-#include "nurse/NursingRecordPage.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/WindowMessage.h"
 #include "shell/BarcodeRequest.h"
