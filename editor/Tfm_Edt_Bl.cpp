@@ -301,7 +301,7 @@ bool Tfm_Edt_Bl::IsDischarged() const {
     QVariantList values{DMod->ZhuYuanNo};
     if (!byNumber) values << TDoc::StayCountValue(DMod->RuYuanCount);
     if (DMod->db->Query(q, sql, true, values) <= 0) return false;
-    return q.field(QStringLiteral("PeopleEmrState")).toString().trimmed() == QLatin1String("出院");
+    return q.field(QStringLiteral("PeopleEmrState")).toString().trimmed() == QStringLiteral("出院");
 }
 
 bool Tfm_Edt_Bl::storeNewRecord(bool askName) {
