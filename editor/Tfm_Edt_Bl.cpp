@@ -43,6 +43,8 @@ Tfm_Edt_Bl::Tfm_Edt_Bl(QWidget* owner, QObject* mainWindow, Station station)
     Commands = new Tfm_EditCommands(this, office ? Tfm_EditCommands::Options::RecordsOffice()
                                                  : Tfm_EditCommands::Options::Nurse());
     Commands->setActivePage(Page);
+    // This page's commands hang on its own tool bar; the doctor's bars stay out of sight.
+    for (QToolBar* bar : Commands->toolBars()) bar->hide();
     // The page's rulers stand above and left of the body here.
     Page->SclRVRuler1->show();
     Page->SclRVRuler2->show();
