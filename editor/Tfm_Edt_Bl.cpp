@@ -216,7 +216,12 @@ void Tfm_Edt_Bl::NewFromTemplate(const QString& gsbh, const QString& ywhdno) {
     RecordNo.clear();
     Kind = NursingKind;
     TDoc& doc = *Page->Doc();
-    if (doc.LoadTemplate(*Page->SRichViewEdit1, gsbh)) fillFromStay();
+    if (!doc.LoadTemplate(*Page->SRichViewEdit1, gsbh)) {
+        // The user has been told; the record shown before must not pass for the new one.
+        emptyPage();
+        return;
+    }
+    fillFromStay();
     bool showPageNo = false;
     int sort = 0;
     {
@@ -246,6 +251,8 @@ void Tfm_Edt_Bl::OpenRecord(const QString& blbh, const QString& ywyno, const QSt
     Stored = true;
     TemplateNo.clear();
     const bool loaded = Page->LoadRecord(blbh, nursing());
+    // A record that could not be read (the user has been told) shows nothing.
+    if (!loaded) Page->SRichViewEdit1->document()->clear();
     bool showPageNo = false;
     int style = 0;
     {
@@ -278,7 +285,9 @@ void Tfm_Edt_Bl::OpenRecord(const QString& blbh, const QString& ywyno) {
     DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("该病人没有病案首页！"));
 }
 
-void Tfm_Edt_Bl::ClearRecord() {
+void Tfm_Edt_Bl::ClearRecord() { emptyPage(); }
+
+void Tfm_Edt_Bl::emptyPage() {
     leaveContinuation();
     Stored = false;
     RecordNo.clear();

@@ -116,6 +116,8 @@ private:
     void applyEditMode(bool allowed);
     void updateSaveButton();
     void leaveContinuation();
+    // No record: an empty, read-only page.
+    void emptyPage();
     // The page-number settings of a template or a stored row onto the page and the ticks.
     void showPageNumbers(bool showPageNo, int style);
     // Patient data, hospital name and (for a record not stored yet) the time into the elements.

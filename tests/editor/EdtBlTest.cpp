@@ -64,6 +64,20 @@ TEST_P(EdtBl, ANewRecordTakesTheTemplatesPageNumbersAndTheStaysData) {
     EXPECT_TRUE(host.received.isEmpty());
 }
 
+TEST_P(EdtBl, ATemplateThatCannotBeReadLeavesNoRecordOnThePage) {
+    const QString bh = putRecord(QStringLiteral("EMR_NURSEHULI"), Item, ItemName + "1");
+    const QString broken = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", ItemName}, {"YWHDNO", Item},
+                                                                 {"GsRL", QByteArray("not a body")}});
+    Tfm_Edt_Bl* p = open();
+    p->OpenRecord(bh, Item, QStringLiteral("护理记录"));
+    p->NewFromTemplate(broken, Item);
+    EXPECT_FALSE(shownTexts().isEmpty());
+    EXPECT_TRUE(plainText().trimmed().isEmpty()) << qPrintable(plainText());
+    EXPECT_FALSE(p->Stored);
+    EXPECT_TRUE(body().isReadOnly());
+    EXPECT_EQ(enabledButtons(), ReadOnlyButtons);
+}
+
 TEST_P(EdtBl, StoringProposesTheNextNumberCancelStoresNothingAndTheRowIsTheOneWritten) {
     const QString first = putRecord(QStringLiteral("EMR_NURSEHULI"), Item, ItemName + "1");
     putRecord(QStringLiteral("EMR_NURSEHULI"), Item, ItemName + "2");
