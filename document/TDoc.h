@@ -132,6 +132,8 @@ public:
     bool LoadRecord(richtext::PageView& editor, const QString& number, bool nursing);
     // False when nothing was written.
     bool SaveRecord(richtext::PageView& editor, const QString& number, bool showMessage);
+    // The nurse workstation's form: `nursing` false writes the inpatient record it may edit.
+    bool SaveRecord(richtext::PageView& editor, const QString& number, bool showMessage, bool nursing);
     // Writes the editor as the stay's record of that name, replacing one of the same name
     // after a question. The row and its key are written in one transaction (the caller's
     // when it has opened one), so the caller binds the page to the row written.

@@ -138,13 +138,17 @@ bool TDoc::LoadRecord(richtext::PageView& editor, const QString& no, bool nursin
 }
 
 bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMessage) {
+    return SaveRecord(editor, no, showMessage, options_.records == Options::Records::Nursing);
+}
+
+bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMessage, bool nursing) {
     QByteArray body;
     if (refuseSaveOverUnread() || !prepareWrite(editor) || !compressBody(editor, RecordCompress, body))
         return false;
     const bool medical = options_.records == Options::Records::Medical;
-    // The nurse workstation writes nursing records only; a medical record is not its to change.
-    TDocRowWrite w{options_.records == Options::Records::Nursing ? QStringLiteral("EMR_NURSEHULI")
-                                                                 : QStringLiteral("EMR_BGBLB"),
+    // The nurse workstation writes nursing records unless told the record is an inpatient one.
+    TDocRowWrite w{options_.records == Options::Records::Nursing && nursing ? QStringLiteral("EMR_NURSEHULI")
+                                                                            : QStringLiteral("EMR_BGBLB"),
                    QStringLiteral("BH"), number(no), false, {}};
     w.missingMessage = QStringLiteral("病历不存在，未能保存！");
     if (medical) {

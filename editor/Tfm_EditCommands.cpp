@@ -34,8 +34,8 @@ QDateTime now() { return workstationClock() ? workstationClock()() : QDateTime::
 
 }  // namespace
 
-Tfm_EditCommands::Tfm_EditCommands(QWidget* window)
-    : QObject(window), window_(window), actions_(std::make_unique<richtext::Commands>()) {
+Tfm_EditCommands::Tfm_EditCommands(QWidget* window, const Options& options)
+    : QObject(window), options_(options), window_(window), actions_(std::make_unique<richtext::Commands>()) {
     buildBars();
     buildMenus();
     setActivePage(nullptr);
@@ -121,9 +121,26 @@ void Tfm_EditCommands::buildMenus() {
         a->setCheckable(true);
         pageNumberGroup_->addAction(a);
     }
+    if (options_.pageNoItem != Options::PageNoItem::FollowsNumbers) {
+        N44Check = new QAction(QStringLiteral("是否显示页数"), this);
+        N44Check->setObjectName(QStringLiteral("N44Check"));
+        N44Check->setCheckable(true);
+        connect(N44Check, &QAction::triggered, this, &C::N44CheckClick);
+        if (options_.pageNoItem == Options::PageNoItem::OwnTick) {
+            N44->insertAction(N47, N44Check);
+            N44->insertSeparator(N47);
+            // Each style item is a tick of its own; the one clicked decides first.
+            pageNumberGroup_->setExclusive(false);
+        } else {
+            Pp_Insert->insertAction(N44->menuAction(), N44Check);
+            N44->menuAction()->setVisible(false);
+        }
+    }
     N40 = own(Pp_Insert, QStringLiteral("是否显示续页"), &C::N40Click);
     N40->setCheckable(true);
     mniN1 = own(Pp_Insert, QStringLiteral("编辑页码"), &C::mniN1Click);
+    N40->setVisible(options_.doctorItems);
+    mniN1->setVisible(options_.doctorItems);
     N46 = Pp_Insert->addMenu(QStringLiteral("当前时间"));
     N110 = own(N46, QStringLiteral("YYYY年MM月DD日"), &C::N110Click);
     N210 = own(N46, QStringLiteral("YYYY年MM月DD日 HH:NN"), &C::N210Click);
@@ -167,6 +184,7 @@ void Tfm_EditCommands::buildMenus() {
     ICD101 = own(Pp_Asisint, QStringLiteral("ICD-10国际编码"), &C::ICD101Click);
     MenuItem26 = own(Pp_Asisint, QStringLiteral("常见疾病诊疗规范"), &C::MenuItem26Click);
     PacsLis = own(Pp_Asisint, QStringLiteral("PACS/LIS报告"), &C::PacsLisClick);
+    PacsLis->setVisible(options_.doctorItems);
 }
 
 // --- the active page ---
@@ -188,6 +206,16 @@ void Tfm_EditCommands::setActivePage(Tfm_EditSub* page) {
 
 void Tfm_EditCommands::syncTicks() {
     const int style = page_ && page_->ShowPageNumbers ? page_->PageNumberStyle : 0;
+    if (N44Check) {
+        const bool ticked = page_ && page_->ShowPageNoItem;
+        N44Check->setChecked(ticked);
+        N44->menuAction()->setChecked(ticked);
+        if (!pageNumberGroup_->isExclusive()) {
+            N47->setChecked(style == 2);
+            N48->setChecked(style == 1);
+            return;
+        }
+    }
     // Checked through the exclusive group, so the group knows which entry holds the mark
     // and a later click on the other entry takes it away.
     if (style == 2) N47->setChecked(true);
@@ -198,7 +226,7 @@ void Tfm_EditCommands::syncTicks() {
         N48->setChecked(false);
         pageNumberGroup_->setExclusive(true);
     }
-    N44->menuAction()->setChecked(page_ && page_->ShowPageNumbers);
+    if (!N44Check) N44->menuAction()->setChecked(page_ && page_->ShowPageNumbers);
     N40->setChecked(page_ && page_->ShowContinuationMark);
 }
 
@@ -276,12 +304,34 @@ void Tfm_EditCommands::pageNumbersFromTicks() {
         page_->ShowPageNumbers = N47->isChecked() || N48->isChecked();
         page_->PageNumberStyle = N47->isChecked() ? 2 : N48->isChecked() ? 1 : 0;
     }
-    N44->menuAction()->setChecked(page_ && page_->ShowPageNumbers);
+    if (!N44Check) N44->menuAction()->setChecked(page_ && page_->ShowPageNumbers);
     repaint();
 }
 
 void Tfm_EditCommands::N47Click() { pageNumbersFromTicks(); }
-void Tfm_EditCommands::N48Click() { pageNumbersFromTicks(); }
+
+void Tfm_EditCommands::N48Click() {
+    // With ticks of their own, "<第 页>" decides first when it was the one clicked.
+    if (page_ && !pageNumberGroup_->isExclusive() && N48->isChecked()) {
+        page_->ShowPageNumbers = true;
+        page_->PageNumberStyle = 1;
+        repaint();
+        return;
+    }
+    pageNumbersFromTicks();
+}
+
+void Tfm_EditCommands::N44CheckClick(bool checked) {
+    if (page_) {
+        page_->ShowPageNoItem = checked;
+        if (options_.pageNoItem == Options::PageNoItem::Alone) {
+            page_->ShowPageNumbers = checked;
+            page_->PageNumberStyle = checked ? 1 : 0;
+        }
+    }
+    N44->menuAction()->setChecked(checked);
+    repaint();
+}
 
 void Tfm_EditCommands::N40Click() {
     if (page_) page_->ShowContinuationMark = N40->isChecked();
@@ -322,5 +372,5 @@ void Tfm_EditCommands::ICD101Click() {
     // The page may have closed while the picker was open.
     if (!page_) return;
     insertPlain(form.PickedText);
-    page_->PlaceDiagnosisCode(form.PickedCode);
+    if (options_.doctorItems) page_->PlaceDiagnosisCode(form.PickedCode);
 }

@@ -31,8 +31,24 @@ class Commands;
 class Tfm_EditCommands : public QObject {
     Q_OBJECT
 public:
+    // What differs on the record pages of the nurse and records office workstations.
+    struct Options {
+        // "是否显示续页", "编辑页码", "PACS/LIS报告" and the diagnosis code of a picked ICD-10 entry.
+        bool doctorItems = true;
+        enum class PageNoItem {
+            FollowsNumbers,  // "是否显示页数" is ticked while page numbers are shown
+            OwnTick,         // a tick of its own (N44Check); "<共 页 第 页>" and "<第 页>" set the numbers
+            Alone,           // a tick of its own that shows "第 n 页" alone; no style items
+        };
+        PageNoItem pageNoItem = PageNoItem::FollowsNumbers;
+
+        static Options Doctor() { return {}; }
+        static Options Nurse() { return {false, PageNoItem::OwnTick}; }
+        static Options RecordsOffice() { return {false, PageNoItem::Alone}; }
+    };
+
     // window: owner of the menus, bars and the dialogs the commands open.
-    explicit Tfm_EditCommands(QWidget* window);
+    explicit Tfm_EditCommands(QWidget* window, const Options& options = Options::Doctor());
     ~Tfm_EditCommands() override;
 
     // The page the commands act on (null: none); binds the lists to its handlers and ticks
@@ -95,6 +111,7 @@ public:
     QAction* btn_bds = nullptr;
     QAction* N39 = nullptr;
     QMenu* N44 = nullptr;   // "是否显示页数"
+    QAction* N44Check = nullptr;  // its own tick (nurse and records office), else null
     QAction* N47 = nullptr;
     QAction* N48 = nullptr;
     QAction* N40 = nullptr;
@@ -123,6 +140,9 @@ private:
     void repaint();
     void syncTicks();
 
+    void N44CheckClick(bool checked);
+
+    Options options_;
     QPointer<QWidget> window_;
     std::unique_ptr<richtext::Commands> actions_;
     QPointer<Tfm_EditSub> page_;

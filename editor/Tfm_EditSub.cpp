@@ -51,14 +51,37 @@ QString firstValue(const QString& sql, const QVariantList& values, const QString
 
 }  // namespace
 
-Tfm_EditSub::Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSizeList, QComboBox* fontNameList,
-                         int recordKind, const QString& categoryNo, const QString& number, QObject* mainWindow)
-    : QWidget(owner) {
-    setObjectName(QStringLiteral("fm_EditSub"));
-    if (EmrRz) EmrRz->SetModule(QStringLiteral("病历编辑"));
+Tfm_EditSub::Options Tfm_EditSub::Options::Doctor() { return {}; }
 
-    m_doc = std::make_unique<TDoc>();
-    m_emr = std::make_unique<CEmr>();
+Tfm_EditSub::Options Tfm_EditSub::Options::Nurse() {
+    Options o;
+    o.document = TDoc::Options::Nurse();
+    o.support = CEmr::Options::Nurse();
+    o.autoSave = false;
+    o.writeLog = false;
+    o.medicalRecordExtras = false;
+    o.revisionStyleName = true;
+    o.continuationPageNumberAlone = true;
+    o.continuationPlainLeadingTable = false;
+    return o;
+}
+
+Tfm_EditSub::Options Tfm_EditSub::Options::RecordsOffice() {
+    Options o = Nurse();
+    o.document = TDoc::Options::RecordsOffice();
+    o.support = CEmr::Options::RecordsOffice();
+    return o;
+}
+
+Tfm_EditSub::Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSizeList, QComboBox* fontNameList,
+                         int recordKind, const QString& categoryNo, const QString& number, QObject* mainWindow,
+                         const Options& options)
+    : QWidget(owner), m_options(options) {
+    setObjectName(QStringLiteral("fm_EditSub"));
+    if (EmrRz && m_options.writeLog) EmrRz->SetModule(QStringLiteral("病历编辑"));
+
+    m_doc = std::make_unique<TDoc>(m_options.document);
+    m_emr = std::make_unique<CEmr>(m_options.support);
     CategoryNo = categoryNo;
     m_mainWindow = mainWindow;
     RecordKind = recordKind;
@@ -108,16 +131,17 @@ Tfm_EditSub::Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSiz
             &Tfm_EditSub::SRichViewEdit1CurTextStyleChanged);
     connect(SRichViewEdit1, &richtext::PageView::itemHintRequested, this,
             [this](const richtext::Item& item, QString* hint) { SRichViewEdit1ItemHint(item.hint, hint); });
+    ContextMenu = AdvPopupMenu1;
     connect(SRichViewEdit1, &richtext::PageView::contextMenuRequested, this, [this](const QPoint& at) {
-        AdvPopupMenu1Popup();
-        AdvPopupMenu1->popup(at);
+        if (ContextMenu == AdvPopupMenu1) AdvPopupMenu1Popup();
+        if (ContextMenu) ContextMenu->popup(at);
     });
     // The panel opens when the click has placed the caret; typing through an input
     // method follows the same rules as keys.
     SRichViewEdit1->viewport()->installEventFilter(this);
     SRichViewEdit1->installEventFilter(this);
 
-    StartAutoSave();
+    if (m_options.autoSave) StartAutoSave();
     applyLineWrapMode();
     DrawRevisionsOn(*SRichViewEdit1);
 }
@@ -189,7 +213,8 @@ bool Tfm_EditSub::LoadFirstTemplate() {
 
 bool Tfm_EditSub::LoadRecord(const QString& recordNo, bool nursing) {
     if (!m_doc->LoadRecord(*SRichViewEdit1, recordNo, nursing)) return false;
-    if (!nursing) {
+    const bool medical = !nursing && m_options.medicalRecordExtras;
+    if (medical) {
         if (firstValue(QStringLiteral(" select ywyno from EMR_BGBLB where BH = ?"), {numberValue(recordNo)},
                        QStringLiteral("ywyno")) == BasicInformation)
             FillDataGroupTables(false);
@@ -198,7 +223,7 @@ bool Tfm_EditSub::LoadRecord(const QString& recordNo, bool nursing) {
     }
     // Stored element values, times included, stay as they were written.
     MarkStartingState();
-    if (!nursing) savedKeyTexts_ = KeyHistory::ElementTexts(*SRichViewEdit1->document(), *m_doc);
+    if (medical) savedKeyTexts_ = KeyHistory::ElementTexts(*SRichViewEdit1->document(), *m_doc);
     return true;
 }
 
@@ -214,7 +239,7 @@ void Tfm_EditSub::MarkStartingState() {
 // --- storing ---
 
 void Tfm_EditSub::logRecord(const QString& operation, const QString& name) {
-    if (!EmrRz) return;
+    if (!EmrRz || !m_options.writeLog) return;
     EmrRz->WriteLog(operation,
                     QStringLiteral("住院号:") + DMod->ZhuYuanNo + QStringLiteral(" 住院次数:") + DMod->RuYuanCount +
                         QStringLiteral(" 的 ") + name,
@@ -455,7 +480,10 @@ richtext::TextStyle Tfm_EditSub::SRichViewEdit1StyleConversion(const richtext::T
         break;
     case 119:
         s.color = QColor(255, 0, 0);
-        s.fontFamily = QStringLiteral("OLDTRACE");
+        if (m_options.revisionStyleName)
+            s.name = QStringLiteral("OLDTRACE");
+        else
+            s.fontFamily = QStringLiteral("OLDTRACE");
         break;
     default:
         break;

@@ -7,6 +7,8 @@
 // font, size and zoom lists to the page's handlers whenever the page's tab becomes active.
 // The page reports to the main window with synchronous window messages (4004, 4014).
 
+#include "document/TDoc.h"
+#include "editor/CEmr.h"
 #include "platform/print/PrintRequest.h"
 #include "platform/richtext/Editing.h"
 
@@ -40,10 +42,35 @@ class DocumentPrinter;
 class Tfm_EditSub : public QWidget {
     Q_OBJECT
 public:
+    // What differs between the doctor's record window and the record pages of the nurse
+    // and records office workstations, which embed this page.
+    struct Options {
+        TDoc::Options document = TDoc::Options::Doctor();
+        CEmr::Options support = CEmr::Options::Doctor();
+        // Stored records are saved in the background.
+        bool autoSave = true;
+        // New and changed records are written to the operation log.
+        bool writeLog = true;
+        // The basic-information record's data groups and the elements' change history.
+        bool medicalRecordExtras = true;
+        // Revised text is marked by the style name "OLDTRACE" (else by the font name).
+        bool revisionStyleName = false;
+        // A continuation print numbers its pages "第 n 页" when ShowPageNoItem is ticked,
+        // whatever the page-number style.
+        bool continuationPageNumberAlone = false;
+        // A continuation print leaves out the borders of a table the record starts with.
+        bool continuationPlainLeadingTable = true;
+
+        static Options Doctor();
+        static Options Nurse();
+        static Options RecordsOffice();
+    };
+
     // recordKind 1: a new record not stored yet (number = template number GSBH);
     // 0: a stored record (number = record number BH). mainWindow receives the messages.
     Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSizeList, QComboBox* fontNameList,
-                int recordKind, const QString& categoryNo, const QString& number, QObject* mainWindow);
+                int recordKind, const QString& categoryNo, const QString& number, QObject* mainWindow,
+                const Options& options = Options::Doctor());
     ~Tfm_EditSub() override;
 
     // --- loading (each clears the modified flag) ---
@@ -171,8 +198,12 @@ public:
     void RTF2Click();        // "另存为RTF": writes the document as RTF
     // --- end of record file and RTF exchange ---
 
+    const Options& options() const { return m_options; }
+
     // Page decorations and continuation printing, set by the record window's commands.
     bool ShowPageNumbers = false;
+    // The tick of "是否显示页数" where it is a setting of its own (nurse, records office).
+    bool ShowPageNoItem = false;
     int PageNumberStyle = 0;          // 0 none, 1 "第 n 页", 2 "共 N 页   第 n 页"
     bool ShowContinuationMark = false;
     int FirstPageNumber = 1;          // the body's first page number
@@ -187,6 +218,7 @@ public:
     richtext::Ruler* SclRVRuler2 = nullptr;        // vertical ruler of the body, hidden
     ::ShowSelTab* ShowSelTab = nullptr;            // the element choice panel
     QMenu* AdvPopupMenu1 = nullptr;                // the body's context menu
+    QMenu* ContextMenu = nullptr;                  // what a right click opens (AdvPopupMenu1 by default)
     QMenu* InsertDataGroupMenu = nullptr;          // "引用数据组"
     QMenu* InsertTypicalCaseMenu = nullptr;        // "引用典型病例"
     QMenu* SaveDataGroupMenu = nullptr;            // "存为数据组"
@@ -225,6 +257,7 @@ private:
     // The row written by the transaction of a new record's store, or empty.
     QString storeNewRecord(const QString& templateNo, const QString& name);
 
+    Options m_options;
     std::unique_ptr<TDoc> m_doc;
     std::unique_ptr<CEmr> m_emr;
     QPointer<QObject> m_mainWindow;

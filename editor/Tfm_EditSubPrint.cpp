@@ -81,6 +81,11 @@ void Tfm_EditSub::paintDecorations(QPainter& canvas, int page, const QRectF& r, 
     const richtext::Document* body = SRichViewEdit1->document();
     PageNumberOffset = FirstPageNumber - 1;
     const int total = body->pageCount();
+    if (PrintingContinuation && m_options.continuationPageNumberAlone) {
+        // Continued sheets carry the page number alone, by the tick of "是否显示页数".
+        if (ShowPageNoItem) CEmr::PaintPageNumber(canvas, *body, 1, page + PageNumberOffset, total, r);
+        return;
+    }
     if (PageNumberOffset != 0) ShowPageNumbers = true;
     if (!ShowPageNumbers && !ShowContinuationMark) return;
     canvas.save();
@@ -127,6 +132,7 @@ void Tfm_EditSub::SRichViewEdit2PaintPage(QPainter& canvas, int page, const QRec
     canvas.fillRect(QRectF(QPointF(r.left(), r.top()), QPointF(r.right(), y)), Qt::white);
     canvas.fillRect(QRectF(QPointF(0, 0), QPointF(r.right(), r.top())), Qt::white);
     canvas.fillRect(QRectF(QPointF(0, bottom), QPointF(r.right(), r.bottom())), Qt::white);
+    if (m_options.continuationPageNumberAlone) paintDecorations(canvas, page, r, 10);
 }
 
 // --- printing ---
@@ -175,7 +181,7 @@ printing::PrintResult Tfm_EditSub::PrintContinuation(const printing::PrintReques
     auto first = std::find_if(items.begin(), items.end(), [](const richtext::Item& it) {
         return !(it.kind == richtext::ItemKind::Text && it.length == 0);
     });
-    if (first != items.end() && first->kind == richtext::ItemKind::Table) {
+    if (m_options.continuationPlainLeadingTable && first != items.end() && first->kind == richtext::ItemKind::Table) {
         if (QTextTable* table = copy->table(*first)) {
             SRichViewEdit2->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
             richtext::TableLook look = richtext::TableEditing::tableLook(*SRichViewEdit2);

@@ -76,7 +76,8 @@ void Tfm_EditSub::SRichViewEdit1ItemHint(const QString& hint, QString* shown) co
 }
 
 void Tfm_EditSub::RVStyle1DrawStyleText(QPainter* canvas, const richtext::TextStyle& style, const QRectF& run) {
-    if (style.fontFamily != QLatin1String("OLDTRACE")) return;
+    // The nurse page marks revised text by its style name, the doctor's by its font name.
+    if (style.name != QLatin1String("OLDTRACE") && style.fontFamily != QLatin1String("OLDTRACE")) return;
     const int left = int(run.left()), right = int(run.left() + run.width());
     const int middle = int(run.top()) + int(run.height()) / 2;
     canvas->drawLine(left, middle - 2, right, middle - 2);

@@ -4,7 +4,7 @@
 #include "core/TUISet.h"
 #include "core/TreeIcons.h"
 #include "nurse/ChartPageStandIn.h"
-#include "nurse/NursingRecordPage.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "patients/StayLeftPanel.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/db/DbQuery.h"
@@ -142,7 +142,7 @@ void Tfm_main::startBarcodeServer() {
     barcodeServer_->Listen(BarcodeRequest::ServerName(QStringLiteral("caredesk")));
 }
 
-NursingRecordPage* Tfm_main::CreateRecordPage(QWidget* parent) { return new NursingRecordPage(parent, this); }
+Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) { return new Tfm_Edt_Bl(parent, this); }
 
 void Tfm_main::FormShow() {
     brList_ = new Tfm_BrList(Pl_BrList, this, [] {

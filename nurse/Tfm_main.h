@@ -6,7 +6,7 @@
 // business category and item, and the chart weeks. The embedded pages drive the window with
 // window messages; another program of this user can make a patient current by barcode.
 
-#include "nurse/NursingRecordPage.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "patients/StayHeader.h"
 #include "patients/StayRecordTree.h"
 
@@ -77,7 +77,7 @@ public:
 
     // --- state ---
     Tfm_BrList* BrList() const { return brList_; }
-    NursingRecordPage* RecordPage() const { return page_; }
+    Tfm_Edt_Bl* RecordPage() const { return page_; }
     ChartPageStandIn* ChartWindow() const { return chart_; }
     const QList<TTreeRootDate>& Roots() const { return TreeView1->Roots(); }
     const std::vector<THuLiJiLuDate>& Rows(const QString& kind) const { return TreeView1->Rows(kind); }
@@ -118,7 +118,7 @@ protected:
 
     // What the forms of later issues replace: the nursing record page, the work reminders
     // (true with the chosen stay) and the nursing template management.
-    virtual NursingRecordPage* CreateRecordPage(QWidget* parent);
+    virtual Tfm_Edt_Bl* CreateRecordPage(QWidget* parent);
     virtual bool ChooseReminder(QString* zyh, QString* ruyuancount);
     virtual void OpenTemplateManager();
 
@@ -139,7 +139,7 @@ private:
     void addDocumentFromTemplate();
 
     Tfm_BrList* brList_ = nullptr;
-    NursingRecordPage* page_ = nullptr;
+    Tfm_Edt_Bl* page_ = nullptr;
     ChartPageStandIn* chart_ = nullptr;
     os::CopyDataServer* barcodeServer_ = nullptr;
     std::unique_ptr<StayLeftPanel> left_;

@@ -6,7 +6,7 @@
 #include "core/TDialectDataBase.h"
 #include "core/TreeIcons.h"
 #include "nurse/ChartPageStandIn.h"
-#include "nurse/NursingRecordPage.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "platform/db/DbQuery.h"
 
 #include <QComboBox>

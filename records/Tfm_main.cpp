@@ -3,7 +3,7 @@
 #include "chart/Tfm_twd.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
-#include "editor/RecordPageStandIn.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "patients/StayLeftPanel.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/os/CopyDataServer.h"
@@ -118,7 +118,9 @@ void Tfm_main::FormCreate() {
     barcodeServer_->Listen(BarcodeRequest::ServerName(QStringLiteral("archivedesk")));
 }
 
-RecordPageStandIn* Tfm_main::CreateRecordPage(QWidget* parent) { return new RecordPageStandIn(parent, this); }
+Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) {
+    return new Tfm_Edt_Bl(parent, this, Tfm_Edt_Bl::Station::RecordsOffice);
+}
 
 QWidget* Tfm_main::CreateChart(QWidget* parent) {
     return new Tfm_twd(parent, this, DMod ? DMod->ZhuYuanNo : QString());

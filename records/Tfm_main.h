@@ -19,7 +19,7 @@ class QMenu;
 class QStackedWidget;
 class QStatusBar;
 class QToolButton;
-class RecordPageStandIn;
+class Tfm_Edt_Bl;
 class StayLeftPanel;
 class Tfm_BrList;
 class Tfm_twd;
@@ -63,7 +63,7 @@ public:
     void BarcodeRequested(const QByteArray& data);
 
     Tfm_BrList* BrList() const { return brList_; }
-    RecordPageStandIn* RecordPage() const { return page_; }
+    Tfm_Edt_Bl* RecordPage() const { return page_; }
     Tfm_BrInfo* BrInfo() const { return brInfo_; }
     QWidget* ChartWindow() const { return chart_; }
     QWidget* OrdersSheet() const { return orders_; }
@@ -100,7 +100,7 @@ protected:
     // What tests and the forms of later issues replace: the record page, the chart (a
     // widget with the week list cb_Zhoushu), the long-term orders, and the three forms the
     // buttons open.
-    virtual RecordPageStandIn* CreateRecordPage(QWidget* parent);
+    virtual Tfm_Edt_Bl* CreateRecordPage(QWidget* parent);
     virtual QWidget* CreateChart(QWidget* parent);
     virtual QWidget* CreateOrdersSheet(QWidget* parent);
     virtual void OpenScoring();
@@ -120,7 +120,7 @@ private:
     void setArchived(bool archive);
 
     Tfm_BrList* brList_ = nullptr;
-    RecordPageStandIn* page_ = nullptr;
+    Tfm_Edt_Bl* page_ = nullptr;
     Tfm_BrInfo* brInfo_ = nullptr;
     QWidget* chart_ = nullptr;
     QWidget* orders_ = nullptr;

@@ -5,7 +5,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "editor/RecordPageStandIn.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/WindowMessage.h"
 #include "records/RecordsMessages.h"

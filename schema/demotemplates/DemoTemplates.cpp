@@ -131,6 +131,7 @@ struct Spec {
     const char* remark;
     QStringList sets;    // departments whose template set holds it
     std::function<void(Page&)> body;
+    int pageNumbers = 0;  // Sort: the page-number style a new record starts with
 };
 
 const QString Fixed = QStringLiteral("固定选项");
@@ -246,6 +247,30 @@ const QList<Spec>& specs() {
              p.heading(QStringLiteral("手术经过："));
              signature(p, QStringLiteral("手术者："));
          }},
+        // The nurses' record, several a stay, numbered "共 N 页   第 n 页".
+        {"一般护理记录", 50, true, 0, 0, "", "护理", {},
+         [](Page& p) {
+             p.title(QStringLiteral("一般护理记录"));
+             p.patientLine();
+             p.text(QStringLiteral("记录时间：")).time(DateTime);
+             p.line();
+             p.text(QStringLiteral("神志："))
+                 .choice(Fixed, {QStringLiteral("清醒"), QStringLiteral("嗜睡"), QStringLiteral("昏迷")});
+             p.text(QStringLiteral("　饮食："))
+                 .choice(Offered, {QStringLiteral("普食"), QStringLiteral("半流质"), QStringLiteral("流质"),
+                                   QStringLiteral("禁食")});
+             p.line();
+             p.heading(QStringLiteral("T    ℃　P    次/分　R    次/分　BP    /    mmHg"));
+             p.text(QStringLiteral("护理措施："))
+                 .choice(Offered,
+                         {QStringLiteral("卧床休息"), QStringLiteral("遵医嘱给药"), QStringLiteral("观察病情变化"),
+                          QStringLiteral("健康宣教")},
+                         true);
+             p.line();
+             p.heading(QStringLiteral("病情观察："));
+             signature(p, QStringLiteral("护士签名："));
+         },
+         2},
     };
     return all;
 }
@@ -287,7 +312,7 @@ bool DemoTemplates::Write(db::Connection& connection, QString* error) {
             {"IsSingle", spec.severalCopies ? 1 : 0},
             {"SexFiter", spec.sex},
             {"MustFiter", 0},
-            {"Sort", 0},
+            {"Sort", spec.pageNumbers},
             {"Zhxgr", QStringLiteral("管理员")},
             {"zhxgrq", QDateTime::currentDateTime()},
             {"BZ", QString::fromUtf8(spec.remark)},

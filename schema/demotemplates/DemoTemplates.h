@@ -1,8 +1,9 @@
 #pragma once
 // The demo database's record templates: admission, first and daily progress notes,
-// discharge, a female-only gynaecology admission and a surgical operation note, each a
-// page-editor document with elements (patient data fields, the writing time, choices)
-// and its element side-car, stored in Emr_BlGSNew as the template loader reads them.
+// discharge, a female-only gynaecology admission, a surgical operation note and the
+// nurses' general nursing record, each a page-editor document with elements (patient
+// data fields, the writing time, choices) and its element side-car, stored in
+// Emr_BlGSNew as the template loader reads them.
 // The internal-medicine department's template set gets the first three.
 
 #include "platform/db/DbConnection.h"

@@ -193,6 +193,13 @@ TEST_P(DemoTemplatesTest, TheDemoDatabaseHoldsTheTemplates) {
     EXPECT_TRUE(flags.contains(QStringLiteral("入院记录 0 0 0 ")));
     EXPECT_TRUE(flags.contains(QStringLiteral("妇科入院记录 0 2 0 ")));
     EXPECT_TRUE(flags.contains(QStringLiteral("手术记录 1 0 1 外科")));
+    // The nurses' record: several a stay, of item 一般护理记录, numbered with the page count.
+    mod->db->Query(q, QStringLiteral("select YWHDNO, IsSingle, Sort from Emr_BlGSNew where gsmc = ?"), true,
+                   {QStringLiteral("一般护理记录")});
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.field(QStringLiteral("YWHDNO")).toString(), QStringLiteral("50"));
+    EXPECT_EQ(q.field(QStringLiteral("IsSingle")).toInt(), 1);
+    EXPECT_EQ(q.field(QStringLiteral("Sort")).toInt(), 2);
 }
 
 TEST_P(DemoTemplatesTest, EachTemplateLoadsWithItsElementsAndFills) {
@@ -238,9 +245,10 @@ TEST_P(DemoTemplatesTest, TheAddRecordDialogListsThem) {
     clickRoot(form.TreeView1, QStringLiteral("常用模板"));
     QStringList standard = names(form);
     standard.sort();
-    QStringList expected{"入院记录", "首次病程记录", "日常病程记录", "出院记录", "妇科入院记录"};
+    // Every standard template, the nurses' one too, but not the surgical department's own.
+    QStringList expected{"入院记录", "首次病程记录", "日常病程记录", "出院记录", "妇科入院记录", "一般护理记录"};
     expected.sort();
-    EXPECT_EQ(standard, expected);   // not the surgical department's own
+    EXPECT_EQ(standard, expected);
     clickRoot(form.TreeView1, QStringLiteral("医生方案模板"));
     EXPECT_EQ(names(form), (QStringList{"入院记录", "首次病程记录", "日常病程记录", "出院记录"}));
 

@@ -45,31 +45,8 @@ QStringList pdfPages(const QString& file) {
     return pages;
 }
 
-constexpr double SheetDpi = 48;
-
-// The first sheet of a PDF file as a picture.
-QImage firstSheet(const QString& file) {
-    QProcess p;
-    p.start("pdftoppm", {"-png", "-r", QString::number(SheetDpi), "-f", "1", "-l", "1", "-singlefile", file,
-                         file + QStringLiteral(".sheet")});
-    p.waitForFinished(60000);
-    return QImage(file + QStringLiteral(".sheet.png"));
-}
-
-// Rows holding dark pixels between two heights in page pixels (96 per inch).
-int inkRows(const QImage& sheet, double fromPx, double toPx) {
-    const double scale = SheetDpi / 96.0;
-    int rows = 0;
-    for (int y = std::max(0, int(fromPx * scale)); y < std::min(sheet.height(), int(toPx * scale)); ++y) {
-        for (int x = 0; x < sheet.width(); ++x) {
-            if (qGray(sheet.pixel(x, y)) < 160) {
-                ++rows;
-                break;
-            }
-        }
-    }
-    return rows;
-}
+using pdftext::firstSheet;
+using pdftext::inkRows;
 
 class Printing : public WindowTest {
 protected:

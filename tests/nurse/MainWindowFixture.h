@@ -3,7 +3,7 @@
 // loop. The record page, the reminders and the template management note their calls; the
 // barcode socket gets a name of its own for each test.
 
-#include "nurse/NursingRecordPage.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "nurse/Tfm_main.h"
 #include "tests/nurse/NurseTest.h"
 
@@ -14,29 +14,29 @@ class QTreeWidgetItem;
 
 namespace nursetest {
 
-class NotingPage : public nurse::NursingRecordPage {
+class NotingPage : public Tfm_Edt_Bl {
 public:
-    using RecordPageStandIn::RecordPageStandIn;
-    using RecordPageStandIn::OpenRecord;
+    using Tfm_Edt_Bl::Tfm_Edt_Bl;
+    using Tfm_Edt_Bl::OpenRecord;
     void SaveBeforeLeave() override {
-        calls << QStringLiteral("SaveBeforeLeave ") + blbh_;
-        RecordPageStandIn::SaveBeforeLeave();
+        calls << QStringLiteral("SaveBeforeLeave ") + RecordNo;
+        Tfm_Edt_Bl::SaveBeforeLeave();
     }
     void RzToolButton1Click() override {
-        calls << QStringLiteral("Save ") + blbh_;
-        RecordPageStandIn::RzToolButton1Click();
+        calls << QStringLiteral("Save ") + RecordNo;
+        Tfm_Edt_Bl::RzToolButton1Click();
     }
     void OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) override {
         calls << QStringLiteral("OpenRecord %1 %2 %3").arg(blbh, ywyno, kind);
-        RecordPageStandIn::OpenRecord(blbh, ywyno, kind);
+        Tfm_Edt_Bl::OpenRecord(blbh, ywyno, kind);
     }
     void NewFromTemplate(const QString& gsbh, const QString& ywhdno) override {
         calls << QStringLiteral("NewFromTemplate %1 %2").arg(gsbh, ywhdno);
-        RecordPageStandIn::NewFromTemplate(gsbh, ywhdno);
+        Tfm_Edt_Bl::NewFromTemplate(gsbh, ywhdno);
     }
     void ClearRecord() override {
         calls << QStringLiteral("ClearRecord");
-        RecordPageStandIn::ClearRecord();
+        Tfm_Edt_Bl::ClearRecord();
     }
     QStringList calls;
 };
@@ -50,7 +50,7 @@ public:
     QStringList calls;
 
 protected:
-    nurse::NursingRecordPage* CreateRecordPage(QWidget* parent) override { return new NotingPage(parent, this); }
+    Tfm_Edt_Bl* CreateRecordPage(QWidget* parent) override { return new NotingPage(parent, this); }
     bool ChooseReminder(QString* zyh, QString* count) override {
         calls << QStringLiteral("ChooseReminder");
         if (reminderZyh.isEmpty()) return false;

@@ -119,7 +119,8 @@ TEST_P(NurseMainWindowTest, ClicksOpenDocumentsAfterTheSilentSaveAndWeeksOnTheCh
     click(QStringLiteral("护理一"));
     EXPECT_EQ(window->nb_main->currentIndex(), 1);
     EXPECT_EQ(page->calls, QStringList{QStringLiteral("OpenRecord %1 50 护理记录").arg(first)});
-    EXPECT_NE(page->Caption->text().indexOf(QStringLiteral("护理一")), -1);
+    EXPECT_EQ(page->ShownRecord(), first);
+    EXPECT_EQ(page->ShownKind(), QStringLiteral("护理记录"));
 
     // A modified record is saved before the next one opens.
     page->calls.clear();

@@ -1,8 +1,10 @@
 #pragma once
 // Reading printed PDF files back in tests: the text of each page through poppler's
-// pdftotext.
+// pdftotext, and the first sheet as a picture through pdftoppm.
 
+#include <algorithm>
 #include <QFile>
+#include <QImage>
 #include <QSizeF>
 #include <QProcess>
 #include <QRegularExpression>
@@ -48,6 +50,32 @@ inline QString squeezed(QString s) {
     static const QRegularExpression space(QStringLiteral("\\s"));
     s.remove(space);
     return s;
+}
+
+constexpr double SheetDpi = 48;
+
+// The first sheet of a PDF file as a picture.
+inline QImage firstSheet(const QString& file) {
+    QProcess p;
+    p.start("pdftoppm", {"-png", "-r", QString::number(SheetDpi), "-f", "1", "-l", "1", "-singlefile", file,
+                         file + QStringLiteral(".sheet")});
+    p.waitForFinished(60000);
+    return QImage(file + QStringLiteral(".sheet.png"));
+}
+
+// Rows of a sheet holding dark pixels between two heights in page pixels (96 per inch).
+inline int inkRows(const QImage& sheet, double fromPx, double toPx) {
+    const double scale = SheetDpi / 96.0;
+    int rows = 0;
+    for (int y = std::max(0, int(fromPx * scale)); y < std::min(sheet.height(), int(toPx * scale)); ++y) {
+        for (int x = 0; x < sheet.width(); ++x) {
+            if (qGray(sheet.pixel(x, y)) < 160) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
 }
 
 }  // namespace pdftext

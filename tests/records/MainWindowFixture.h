@@ -4,7 +4,7 @@
 // notes its stay, the three forms of the buttons note their opening; the barcode socket
 // gets a name of its own for each test.
 
-#include "editor/RecordPageStandIn.h"
+#include "editor/Tfm_Edt_Bl.h"
 #include "records/Tfm_main.h"
 #include "tests/records/RecordsTest.h"
 
@@ -16,17 +16,17 @@ class QTreeWidgetItem;
 
 namespace recordstest {
 
-class NotingPage : public RecordPageStandIn {
+class NotingPage : public Tfm_Edt_Bl {
 public:
-    using RecordPageStandIn::RecordPageStandIn;
-    using RecordPageStandIn::OpenRecord;
+    NotingPage(QWidget* owner, QObject* mainWindow) : Tfm_Edt_Bl(owner, mainWindow, Station::RecordsOffice) {}
+    using Tfm_Edt_Bl::OpenRecord;
     void SaveBeforeLeave() override {
-        calls << QStringLiteral("SaveBeforeLeave ") + blbh_;
-        RecordPageStandIn::SaveBeforeLeave();
+        calls << QStringLiteral("SaveBeforeLeave ") + RecordNo;
+        Tfm_Edt_Bl::SaveBeforeLeave();
     }
     void OpenRecord(const QString& blbh, const QString& ywyno) override {
         calls << QStringLiteral("OpenRecord %1 %2").arg(blbh, ywyno);
-        RecordPageStandIn::OpenRecord(blbh, ywyno);
+        Tfm_Edt_Bl::OpenRecord(blbh, ywyno);
     }
     QStringList calls;
 };
@@ -40,7 +40,7 @@ public:
     QStringList calls;
 
 protected:
-    RecordPageStandIn* CreateRecordPage(QWidget* parent) override { return new NotingPage(parent, this); }
+    Tfm_Edt_Bl* CreateRecordPage(QWidget* parent) override { return new NotingPage(parent, this); }
     QWidget* CreateOrdersSheet(QWidget* parent) override;
     void OpenScoring() override { calls << QStringLiteral("scoring"); }
     void OpenCodes() override { calls << QStringLiteral("codes"); }
