@@ -1,6 +1,7 @@
 // The main window's command dispatcher: a tile's code opens its maintenance dialog, after
 // the code's right and condition.
 
+#include "admin/TFm_HisInterfaceSet.h"
 #include "admin/Tfm_BqSet.h"
 #include "admin/Tfm_CwSet.h"
 #include "admin/Tfm_KsSet.h"
@@ -47,7 +48,6 @@ QString pendingFeature(const QString& code) {
         {QStringLiteral("0401"), QStringLiteral("药品库管理")},
         {QStringLiteral("0402"), QStringLiteral("ICD_10编码")},
         {QStringLiteral("0403"), QStringLiteral("常见疾病诊疗规范")},
-        {QStringLiteral("0604"), QStringLiteral("数据接口配置")},
     };
     return pending.value(code);
 }
@@ -131,6 +131,9 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         execDialog(dialog);
     } else if (code == QLatin1String("0502")) {
         Tfm_timecontrol dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0604")) {
+        TFm_HisInterfaceSet dialog(nullptr);
         execDialog(dialog);
     } else if (code == QLatin1String("0605")) {
         Tfm_autosavebl dialog(nullptr);

@@ -1,6 +1,7 @@
 #include "shell/LoginSettings.h"
 
 #include "core/ConfigManage.h"
+#include "core/ConfigSecret.h"
 
 QString LoginSettings::FirstRunCard() {
     return ConfigManage::IniFile()->ReadString(QStringLiteral("Login"), QStringLiteral("FirstRunCard"),
@@ -10,4 +11,11 @@ QString LoginSettings::FirstRunCard() {
 QString LoginSettings::SuperAccount() {
     return ConfigManage::IniFile()->ReadString(QStringLiteral("Login"), QStringLiteral("SuperAccount"),
                                                QStringLiteral("572046"));
+}
+
+QString LoginSettings::SuperAccountPassword(bool* ok) {
+    return ConfigSecret::Reveal(ConfigManage::IniFile()->ReadString(QStringLiteral("Login"),
+                                                                    QStringLiteral("SuperAccountPassword"),
+                                                                    QStringLiteral("572046")),
+                                ok);
 }

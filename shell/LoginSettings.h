@@ -1,7 +1,7 @@
 #pragma once
-// The two built-in accounts of the doctor workstation, kept as settings in section
-// "Login" of "ConfigEMR.ini" with their original values as defaults. Only card numbers
-// are kept: no password is shown or stored in clear.
+// The built-in accounts, kept as settings in section "Login" of "ConfigEMR.ini" with
+// their original values as defaults. The super-administrator's initial password may be
+// sealed like the other passwords of the file; it is only ever stored hashed.
 
 #include <QString>
 
@@ -11,4 +11,6 @@ public:
     static QString FirstRunCard();
     // The built-in super-administrator account named in the first-login tip ("572046").
     static QString SuperAccount();
+    // Its initial password ("572046"); ok false when a sealed value cannot be opened here.
+    static QString SuperAccountPassword(bool* ok = nullptr);
 };

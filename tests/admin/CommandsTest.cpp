@@ -1,5 +1,6 @@
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "core/Backup.h"
+#include "core/ConfigManage.h"
 #include "core/Tfm_Backup.h"
 #include "design/Tfm_Input.h"
 #include "shell/Tfm_checkpower.h"
@@ -104,10 +105,15 @@ TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
     boxes->clear();
     w->RunCommand(QStringLiteral("101"));
     EXPECT_TRUE(boxes->shown().isEmpty());
-    // With the interface switch on, 0604 passes its condition.
+    // With the interface switch on, 0604 opens the interface settings (here without a HIS).
+    ConfigManage::IniFile()->WriteString(QStringLiteral("Option"), QStringLiteral("OutsideDriver"), QStringLiteral("QSQLITE"));
+    ConfigManage::IniFile()->WriteString(QStringLiteral("SQL_LINK"), QStringLiteral("Database_s"), folder + QStringLiteral("/none.db"));
+    ConfigManage::ResetForTesting();
     dmod->HisInterface = true;
+    opened.clear();
     click(*w, QStringLiteral("0604"));
-    EXPECT_EQ(boxTexts(), QStringList{notice("数据接口配置")});
+    EXPECT_EQ(opened, QStringList{QStringLiteral("admin::TFm_HisInterfaceSet|数据接口配置")});
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("连接数据库失败")});
 }
 
 TEST_P(AdminCommandsTest, NetworkedBackupAndRestoreOnlyTellWhy) {

@@ -1,0 +1,367 @@
+#include "admin/THisInterface.h"
+
+#include "core/ConfigManage.h"
+#include "core/OutsideConnection.h"
+#include "core/TDMod.h"
+#include "patients/OutsideValue.h"
+#include "platform/db/DbQuery.h"
+#include "platform/db/SqlIdentifier.h"
+#include "platform/os/PasswordHash.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/StringGrid.h"
+#include "shell/LoginSettings.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+
+namespace admin {
+
+namespace {
+
+void say(const QString& text) { ui::MessageBox::platform(QStringLiteral("提示"), text); }
+
+// A HIS name as its catalogue spells it, quoted, so that a name the administrator typed
+// can only ever name a table or column and case survives on either engine.
+QString quotedName(const QString& name) {
+    QString n = name;
+    n.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + n + QLatin1Char('"');
+}
+
+// The entry of the list that equals the name without regard to case; empty when none.
+QString spelled(const QStringList& names, const QString& name) {
+    for (const QString& n : names)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return n;
+    return {};
+}
+
+bool openHis(db::Connection& connection, QString* error) {
+    const ConfigManage* config = ConfigManage::Instance();
+    return OutsideConnection::Open(connection, config->Server_s, config->Database_s, config->User_s,
+                                   config->Password_s, error);
+}
+
+bool exec(const QString& sql, const QVariantList& values, QString* error) {
+    db::Query q(&DMod->db->MainConnection);
+    q.setSql(sql);
+    q.setValues(values);
+    if (q.exec()) return true;
+    *error = q.lastError();
+    return false;
+}
+
+const QString kUsers = QStringLiteral("EMR_YHB");
+
+}  // namespace
+
+THisInterface::THisInterface() {
+    QString error;
+    if (!openHis(Connection, &error)) {
+        say(QStringLiteral("连接数据库失败"));
+        return;
+    }
+    LoadTableNames();
+}
+
+THisInterface::~THisInterface() { Connection.close(); }
+
+QString THisInterface::SystemTable(int kind) {
+    switch (kind) {
+    case 0: return QStringLiteral("EMR_BQ");
+    case 1: return QStringLiteral("EMR_KB");
+    case 2: return kUsers;
+    case 3: return QStringLiteral("EMR_DOC_EMR_INFO");
+    default: return {};
+    }
+}
+
+void THisInterface::LoadTableNames() {
+    TableNames.clear();
+    if (!Connection.isOpen()) return;
+    const QStringList names = Connection.tables() + Connection.views();
+    if (names.isEmpty() && !Connection.lastError().isEmpty()) return say(Connection.lastError());
+    for (const QString& name : names)
+        if (!Connection.columns(name).isEmpty()) TableNames << name;
+}
+
+void THisInterface::LoadFieldNames(const QString& table) {
+    FieldNames.clear();
+    const QString name = spelled(TableNames, table.trimmed());
+    if (name.isEmpty()) return;
+    db::Query q(&Connection);
+    q.setSql(QStringLiteral("SELECT * from ") + quotedName(name) + QStringLiteral(" where 1= 2"));
+    if (!q.open()) return say(QStringLiteral("获取表字段出错，请检查是否存在该表名"));
+    FieldNames = q.fieldNames();
+}
+
+void THisInterface::SetGridHeaders(ui::StringGrid* grid) {
+    Headers = QStringList{QStringLiteral("EMR表"),    QStringLiteral("EMR字段名称"), QStringLiteral("EMR字段类型"),
+                          QStringLiteral("说明"),     QStringLiteral("接口表名"),    QStringLiteral("接口字段")};
+    grid->setColumnCount(int(Headers.size()));
+    if (grid->rowCount() < 2) grid->setRowCount(2);
+    grid->setFixedRows(1);
+    for (int c = 0; c < Headers.size(); ++c) grid->setCell(c, 0, Headers[c]);
+}
+
+void THisInterface::LoadMapping(const QString& emrTable, ui::StringGrid* grid) {
+    grid->clearCells(1);
+    db::Query q;
+    int rows = 0;
+    if (!emrTable.isEmpty())
+        rows = DMod->db->Query(q, QStringLiteral("select * from Emr_HisInterfaceSet where emrtable = ? order by row_id"),
+                               true, {emrTable});
+    grid->setRowCount(std::max(rows + 1, 2));
+    static const char* columns[] = {"emrtable", "filedname", "filedtype", "bz", "yourtable", "yourfiled"};
+    int row = 1;
+    for (bool more = rows > 0 && q.first(); more && !q.eof(); more = q.next(), ++row)
+        for (int c = 0; c < 6; ++c) grid->setCell(c, row, q.field(QLatin1String(columns[c])).toString());
+}
+
+bool THisInterface::HasKeyField(ui::StringGrid* grid) {
+    return grid->rowCount() > 1 && !grid->cell(5, 1).trimmed().isEmpty();
+}
+
+bool THisInterface::SaveMapping(int tab, ui::StringGrid* grid) {
+    if (SystemTable(tab).isEmpty()) return false;
+    db::Connection& main = DMod->db->MainConnection;
+    if (!main.begin()) {
+        say(TDataBase::CommitFailedText(main.lastError()));
+        return false;
+    }
+    QString error;
+    bool ok = true;
+    for (int row = 1; ok && row < grid->rowCount(); ++row) {
+        const QString emrTable = grid->cell(0, row).trimmed(), field = grid->cell(1, row).trimmed();
+        // The spare row below the mapping is no column of ours.
+        if (emrTable.isEmpty() || field.isEmpty()) continue;
+        const QVariantList values{grid->cell(2, row), grid->cell(4, row).trimmed(), grid->cell(5, row).trimmed()};
+        db::Query q(&main);
+        q.setSql(QStringLiteral("update Emr_HisInterfaceSet set filedtype = ?, yourtable = ?, yourfiled = ? "
+                                "where emrtable = ? and filedname = ?"));
+        q.setValues(values + QVariantList{emrTable, field});
+        ok = q.exec();
+        if (ok && q.rowsAffected() == 0) {
+            q.setSql(QStringLiteral("insert into Emr_HisInterfaceSet (emrtable, filedname, filedtype, yourtable, yourfiled) "
+                                    "values (?, ?, ?, ?, ?)"));
+            q.setValues(QVariantList{emrTable, field} + values);
+            ok = q.exec();
+        }
+        if (!ok) error = q.lastError();
+    }
+    if (ok && !main.commit()) {
+        ok = false;
+        error = TDataBase::CommitFailedText(main.lastError());
+    }
+    if (!ok) {
+        main.rollback();
+        say(error);
+    }
+    return ok;
+}
+
+bool THisInterface::mappedFields(db::Connection& his, const QString& emrTable, QList<Mapped>* fields, QString* source,
+                                 QString* error) {
+    db::Query q(&DMod->db->MainConnection);
+    q.setSql(QStringLiteral("select filedname, yourtable, yourfiled from Emr_HisInterfaceSet where emrtable = ? "
+                            "order by row_id"));
+    q.setValues({emrTable});
+    if (!q.open()) {
+        *error = q.lastError();
+        return false;
+    }
+    struct Row {
+        QString field, table, column;
+    };
+    QList<Row> rows;
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+        const QString column = q.field(2).toString().trimmed();
+        if (!column.isEmpty())
+            rows.push_back({q.field(0).toString().trimmed(), q.field(1).toString().trimmed(), column});
+    }
+    if (rows.isEmpty()) {
+        *error = emrTable + QStringLiteral("没有配置接口字段，请先选择接口表名和接口字段！");
+        return false;
+    }
+    // The rows are read from the table of the last one; each must name it.
+    const QStringList hisTables = his.tables() + his.views();
+    *source = spelled(hisTables, rows.last().table);
+    const QStringList ours = DMod->db->MainConnection.columns(emrTable);
+    const QStringList theirs = source->isEmpty() ? QStringList{} : his.columns(*source);
+    for (const Row& r : rows) {
+        const QString where = emrTable + QLatin1Char('.') + r.field;
+        const QString field = spelled(ours, r.field);
+        if (field.isEmpty()) {
+            *error = QStringLiteral("%1中没有字段“%2”，不能导入！").arg(emrTable, r.field);
+            return false;
+        }
+        if (spelled(hisTables, r.table).isEmpty()) {
+            *error = QStringLiteral("%1的接口表名“%2”不是HIS接口数据库中的表或视图，不能导入！").arg(where, r.table);
+            return false;
+        }
+        if (r.table.compare(rows.last().table, Qt::CaseInsensitive) != 0) {
+            *error = QStringLiteral("%1的接口表名“%2”与其他字段的接口表名“%3”不同，不能导入！")
+                         .arg(where, r.table, rows.last().table);
+            return false;
+        }
+        const QString column = spelled(theirs, r.column);
+        if (column.isEmpty()) {
+            *error = QStringLiteral("%1的接口字段“%2”不是HIS表“%3”的字段，不能导入！").arg(where, r.column, *source);
+            return false;
+        }
+        fields->push_back({field, column});
+    }
+    return true;
+}
+
+bool THisInterface::ImportTable(int kind, bool clear) {
+    const QString table = SystemTable(kind);
+    if (table.isEmpty()) return false;
+    const auto refuse = [](const QString& text) {
+        say(text);
+        return false;
+    };
+    // The mapping is checked against both databases before anything is written.
+    db::Connection his;
+    QList<Mapped> fields;
+    QString source, error;
+    if (!openHis(his, &error) || !mappedFields(his, table, &fields, &source, &error)) return refuse(error);
+    db::Connection& main = DMod->db->MainConnection;
+    if (!main.begin()) return refuse(TDataBase::CommitFailedText(main.lastError()));
+    QVariantList written;
+    bool ok = !clear || exec(QStringLiteral("delete from ") + table, {}, &error);
+    ok = ok && CopyRows(his, table, source, fields, &written, &error);
+    his.close();
+    ok = ok && ensureSuperAdministrator(&error);
+    if (ok && table == kUsers) ok = enableUsers(written, &error);
+    if (ok && !main.commit()) {
+        ok = false;
+        error = TDataBase::CommitFailedText(main.lastError());
+    }
+    if (ok) return true;
+    main.rollback();
+    return refuse(error);
+}
+
+bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const QString& sourceTable,
+                             const QList<Mapped>& fields, QVariantList* written, QString* error) {
+    if (fields.isEmpty()) return true;
+    QStringList theirs, ours;
+    for (const Mapped& f : fields) {
+        theirs << quotedName(f.hisColumn);
+        ours << db::SqlIdentifier::quoted(f.field);
+    }
+    db::Query outside(&his);
+    outside.setSql(QStringLiteral("select ") + theirs.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                   quotedName(sourceTable));
+    if (!outside.open()) {
+        *error = outside.lastError();
+        return false;
+    }
+    db::Connection& main = DMod->db->MainConnection;
+    const QString key = db::SqlIdentifier::quoted(main.primaryKey(emrTable));
+    // The rows the table holds, by the text of the key field: the first found of each.
+    QHash<QString, QVariant> rows;
+    db::Query existing(&main);
+    existing.setSql(QStringLiteral("select %1, %2 from %3 order by %1").arg(key, ours[0], emrTable));
+    if (!existing.open()) {
+        *error = existing.lastError();
+        return false;
+    }
+    rows.reserve(existing.recordCount());
+    for (bool more = existing.first(); more && !existing.eof(); more = existing.next())
+        if (!existing.field(1).isNull() && !rows.contains(existing.field(1).toString()))
+            rows.insert(existing.field(1).toString(), existing.field(0).value());
+    existing.close();
+
+    int password = -1;
+    if (emrTable == kUsers)
+        for (int i = 0; i < fields.size(); ++i)
+            if (fields[i].field.compare(QLatin1String("MM"), Qt::CaseInsensitive) == 0) password = i;
+    QStringList sets;
+    for (const QString& o : ours) sets << o + QStringLiteral(" = ?");
+    const QString update = QStringLiteral("update %1 set %2 where %3 = ?").arg(emrTable, sets.join(QStringLiteral(", ")), key);
+    const QString insert = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
+                               .arg(emrTable, ours.join(QStringLiteral(", ")),
+                                    QStringList(ours.size(), QStringLiteral("?")).join(QStringLiteral(", ")), key);
+    written->reserve(outside.recordCount());
+    db::Query q(&main);
+    for (bool more = outside.first(); more && !outside.eof(); more = outside.next()) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i) values << outsideValue(outside.field(i).value());
+        if (password >= 0 && !values[password].isNull())
+            values[password] = os::hashPassword(values[password].toString());
+        const bool hasKey = !values[0].isNull();
+        const QString keyText = values[0].toString();
+        const auto found = hasKey ? rows.constFind(keyText) : rows.constEnd();
+        bool ok;
+        QVariant rowKey;
+        if (found != rows.constEnd()) {
+            rowKey = found.value();
+            q.setSql(update);
+            q.setValues(values + QVariantList{rowKey});
+            ok = q.exec();
+        } else {
+            q.setSql(insert);
+            q.setValues(values);
+            ok = q.open();
+            if (ok) {
+                rowKey = q.isEmpty() ? QVariant() : q.field(0).value();
+                if (hasKey) rows.insert(keyText, rowKey);
+            }
+        }
+        if (!ok) {
+            *error = QStringLiteral("导入%1（%2）出错：%3").arg(emrTable, keyText, q.lastError());
+            return false;
+        }
+        *written << rowKey;
+    }
+    return true;
+}
+
+bool THisInterface::ensureSuperAdministrator(QString* error) {
+    const QString card = LoginSettings::SuperAccount();
+    db::Query q(&DMod->db->MainConnection);
+    q.setSql(QStringLiteral("select GZKH from EMR_YHB where GZKH = ?"));
+    q.setValues({card});
+    if (!q.open()) {
+        *error = q.lastError();
+        return false;
+    }
+    if (!q.isEmpty()) return true;
+    bool readable = false;
+    const QString password = LoginSettings::SuperAccountPassword(&readable);
+    if (!readable) {
+        *error = QStringLiteral("无法读取超级管理员的初始口令（ConfigEMR.ini [Login] SuperAccountPassword）！");
+        return false;
+    }
+    return exec(QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, SysManager, qxzid) values (?, ?, ?, 1, 1, '10')"),
+                {card, card, os::hashPassword(password)}, error);
+}
+
+bool THisInterface::enableUsers(const QVariantList& cards, QString* error) {
+    const QString super = LoginSettings::SuperAccount();
+    QVariantList left;
+    QSet<QString> seen;
+    for (const QVariant& c : cards) {
+        const QString card = c.toString();
+        if (card != super && !seen.contains(card)) {
+            seen.insert(card);
+            left << card;
+        }
+    }
+    // In slices, so that no statement carries more values than an engine takes.
+    constexpr int kSlice = 500;
+    for (int from = 0; from < left.size(); from += kSlice) {
+        const QVariantList slice = left.mid(from, kSlice);
+        const QString marks = QStringList(slice.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        if (!exec(QStringLiteral("update EMR_YHB set DoctorWorkStation = 1, zt = 1 where GZKH in (%1)").arg(marks), slice,
+                  error))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace admin
