@@ -109,7 +109,10 @@ void Tfm_zcSet::buildForm() {
     cb_event = comboBox(inputs, "cb_event", false, {QStringLiteral("入院"), QStringLiteral("出院")});
     AdvEdit1 = lineEdit(inputs, "AdvEdit1", QStringLiteral("0"));
     AdvEdit2 = lineEdit(inputs, "AdvEdit2", QStringLiteral("0"));
-    for (QLineEdit* e : {AdvEdit1, AdvEdit2}) e->setValidator(new QIntValidator(0, 999999, e));
+    for (QLineEdit* e : {AdvEdit1, AdvEdit2}) {
+        e->setValidator(new QIntValidator(0, 999999, e));
+        e->setMaximumWidth(80);
+    }
     RadioButton1 = new QRadioButton(QStringLiteral("之前"), inputs);
     RadioButton2 = new QRadioButton(QStringLiteral("之后"), inputs);
     RadioButton3 = new QRadioButton(QStringLiteral("间隔"), inputs);
@@ -138,6 +141,7 @@ void Tfm_zcSet::buildForm() {
     time->addWidget(label(QStringLiteral("天")));
     time->addWidget(AdvEdit2);
     time->addWidget(label(QStringLiteral("时")));
+    time->addStretch();
     grid->addWidget(label(QStringLiteral("时间要求")), 1, 2);
     grid->addLayout(time, 1, 3);
     auto* kinds = new QHBoxLayout;
