@@ -22,14 +22,6 @@ bool refuse(const QString& text) {
 
 QString text(const QDomElement& e, const char* name) { return net::SoapClient::ChildText(e, QLatin1String(name)); }
 
-// The child elements of a result of that local name, in order.
-QList<QDomElement> entriesOf(const QDomElement& result, const QString& name) {
-    QList<QDomElement> out;
-    for (QDomElement e = result.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-        if ((e.localName().isEmpty() ? e.tagName() : e.localName()) == name) out << e;
-    return out;
-}
-
 QString shortDate(const db::Field& f) { return f.isNull() ? QString() : f.toDateTime().toString(QStringLiteral("yy-MM-dd")); }
 
 }  // namespace
@@ -40,8 +32,6 @@ QString WSTemplate::DisplayName() const {
 }
 
 TWebMbManger::TWebMbManger() { connectTo(WebSettings::TemplateServer(), WebSettings::TemplateNamespace(), 30000); }
-
-TWebMbManger::TWebMbManger(const QString& server, const QString& ns, int timeoutMs) { connectTo(server, ns, timeoutMs); }
 
 TWebMbManger::~TWebMbManger() = default;
 
@@ -72,7 +62,7 @@ bool TWebMbManger::Download() {
         error_ = service_->Error();
         return false;
     }
-    for (const QDomElement& e : entriesOf(result, QStringLiteral("WSTemplate")))
+    for (const QDomElement& e : net::SoapClient::Children(result, QStringLiteral("WSTemplate")))
         templates_.append({text(e, "TName"), text(e, "TKind"), text(e, "TField"), text(e, "TAddDate"), text(e, "TClicks"),
                            text(e, "LittlePicPath"), text(e, "BigPicPath"), text(e, "DownloadPath")});
     return true;
@@ -86,7 +76,7 @@ bool TWebMbManger::classification(const QString& operation, QList<WSKV>& entries
         error_ = service_->Error();
         return false;
     }
-    for (const QDomElement& e : entriesOf(result, QStringLiteral("WSKV")))
+    for (const QDomElement& e : net::SoapClient::Children(result, QStringLiteral("WSKV")))
         entries.append({text(e, "Key"), text(e, "Value"), text(e, "Seq")});
     std::stable_sort(entries.begin(), entries.end(),
                      [](const WSKV& a, const WSKV& b) { return a.Seq.trimmed().toInt() < b.Seq.trimmed().toInt(); });

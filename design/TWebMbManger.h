@@ -38,7 +38,6 @@ public:
     // Reads the server and namespace of "[Web]" and fetches the template list; a failure
     // is shown under "提示" and leaves the list empty.
     TWebMbManger();
-    TWebMbManger(const QString& server, const QString& ns, int timeoutMs = 30000);
     ~TWebMbManger();
 
     // False with Error() when the call failed; the entries ordered by Seq read as a number

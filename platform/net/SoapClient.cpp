@@ -54,6 +54,13 @@ QDomElement SoapClient::Child(const QDomElement& parent, const QString& localNam
     return {};
 }
 
+QList<QDomElement> SoapClient::Children(const QDomElement& parent, const QString& localName) {
+    QList<QDomElement> out;
+    for (QDomElement e = parent.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
+        if (nameOf(e) == localName) out << e;
+    return out;
+}
+
 QString SoapClient::ChildText(const QDomElement& parent, const QString& localName) {
     return parent.isNull() ? QString() : Child(parent, localName).text();
 }

@@ -40,6 +40,8 @@ public:
     // The first child element of that local name (any namespace); null when none.
     static QDomElement Child(const QDomElement& parent, const QString& localName);
     static QString ChildText(const QDomElement& parent, const QString& localName);
+    // Every child element of that local name, in order (the entries of an array result).
+    static QList<QDomElement> Children(const QDomElement& parent, const QString& localName);
 
 private:
     QString endpoint_;
