@@ -3,6 +3,10 @@
 
 // A backup copy reports progress: lParam is the number of steps.
 inline constexpr int WM_EMR_BACKUPPROGRESS = 1600;
+// A web template download reports progress (wParam: the maximum, lParam: so far) and its
+// end (wParam: 1 when it succeeded, else 0).
+inline constexpr int WM_EMR_DOWNLOADPROGRESS = 1125;
+inline constexpr int WM_EMR_DOWNLOADDONE = 1126;
 // The message pop-up's slide: one step up.
 inline constexpr int WM_EMR_POPUPSTEP = 4000;
 // The current patient changed or was emptied: rebuild the record tree and the patient panel.

@@ -1,25 +1,17 @@
 #include "doctor/ServerMsgSoap.h"
 
-#include <QEventLoop>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTimer>
-#include <QXmlStreamReader>
-#include <QXmlStreamWriter>
+#include "platform/net/Http.h"
+#include "platform/net/SoapClient.h"
 
 namespace {
 
-const QString kSoap12 = QStringLiteral("http://www.w3.org/2003/05/soap-envelope");
+const QString kOperation = QStringLiteral("SystemMsg");
 
-// Waits for the reply, aborting it after the timeout.
-void wait(QNetworkReply* reply, int timeoutMs) {
-    QEventLoop loop;
-    QTimer timer;
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    timer.start(timeoutMs);
-    if (!reply->isFinished()) loop.exec();
+std::optional<ESystemMsg> readMessage(const QDomElement& result) {
+    ESystemMsg message;
+    message.Content = net::SoapClient::ChildText(result, QStringLiteral("Content"));
+    message.AddDate = QDateTime::fromString(net::SoapClient::ChildText(result, QStringLiteral("AddDate")), Qt::ISODate);
+    return message;
 }
 
 }  // namespace
@@ -27,69 +19,20 @@ void wait(QNetworkReply* reply, int timeoutMs) {
 ServerMsgSoap::ServerMsgSoap(QString endpoint, QString ns, int timeoutMs)
     : endpoint_(std::move(endpoint)), ns_(std::move(ns)), timeoutMs_(timeoutMs) {}
 
-QByteArray ServerMsgSoap::Envelope() const {
-    QByteArray body;
-    QXmlStreamWriter xml(&body);
-    xml.writeStartDocument();
-    xml.writeNamespace(kSoap12, QStringLiteral("soap12"));
-    xml.writeStartElement(kSoap12, QStringLiteral("Envelope"));
-    xml.writeStartElement(kSoap12, QStringLiteral("Body"));
-    xml.writeEmptyElement(QStringLiteral("SystemMsg"));
-    xml.writeDefaultNamespace(ns_);
-    xml.writeEndElement();
-    xml.writeEndElement();
-    xml.writeEndDocument();
-    return body;
-}
+QByteArray ServerMsgSoap::Envelope() const { return net::SoapClient(endpoint_, ns_).Envelope(kOperation); }
 
 std::optional<ESystemMsg> ServerMsgSoap::ParseResponse(const QByteArray& body) {
-    QXmlStreamReader xml(body);
-    bool inResult = false, found = false;
-    ESystemMsg message;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement()) {
-            const QStringView name = xml.name();
-            if (name == QLatin1String("Fault")) return std::nullopt;
-            if (name == QLatin1String("SystemMsgResult")) {
-                inResult = found = true;
-            } else if (inResult && name == QLatin1String("Content")) {
-                message.Content = xml.readElementText();
-            } else if (inResult && name == QLatin1String("AddDate")) {
-                message.AddDate = QDateTime::fromString(xml.readElementText(), Qt::ISODate);
-            }
-        } else if (xml.isEndElement() && xml.name() == QLatin1String("SystemMsgResult")) {
-            inResult = false;
-        }
-    }
-    if (xml.hasError() || !found) return std::nullopt;
-    return message;
+    QDomElement result;
+    QString error;
+    if (!net::SoapClient::ReadResponse(body, kOperation, result, error)) return std::nullopt;
+    return readMessage(result);
 }
 
 std::optional<ESystemMsg> ServerMsgSoap::SystemMsg() const {
-    const QUrl url(endpoint_);
-    if (endpoint_.isEmpty() || !url.isValid()) return std::nullopt;
-    QNetworkAccessManager network;
-    QNetworkRequest request(url);
-    request.setHeader(QNetworkRequest::ContentTypeHeader,
-                      QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1SystemMsg\"").arg(ns_));
-    QNetworkReply* reply = network.post(request, Envelope());
-    wait(reply, timeoutMs_);
-    const bool ok = reply->error() == QNetworkReply::NoError;
-    const QByteArray body = reply->readAll();
-    delete reply;
-    return ok ? ParseResponse(body) : std::nullopt;
+    net::SoapClient client(endpoint_, ns_, timeoutMs_);
+    QDomElement result;
+    if (!client.Call(kOperation, {}, result)) return std::nullopt;
+    return readMessage(result);
 }
 
-bool ServerMsgSoap::Reachable(const QString& site, int timeoutMs) {
-    const QUrl url(site);
-    if (site.isEmpty() || !url.isValid()) return false;
-    QNetworkAccessManager network;
-    QNetworkReply* reply = network.head(QNetworkRequest(url));
-    wait(reply, timeoutMs);
-    const int error = reply->error();
-    const bool finished = reply->isFinished();
-    delete reply;
-    // Errors below 100 are the network's (refused, unknown host, time-out, …).
-    return finished && (error == QNetworkReply::NoError || error >= 100);
-}
+bool ServerMsgSoap::Reachable(const QString& site, int timeoutMs) { return net::reachable(site, timeoutMs); }

@@ -1,7 +1,7 @@
 #include "doctor/Tfm_emrinfo.h"
 
 #include "core/ConfigManage.h"
-#include "doctor/WebSettings.h"
+#include "shell/WebSettings.h"
 
 #include <QCheckBox>
 #include <QNetworkAccessManager>

@@ -19,7 +19,7 @@
 #include "doctor/Tfm_keyhistory.h"
 #include "doctor/Tfm_remind.h"
 #include "doctor/Tfm_Waiting.h"
-#include "doctor/WebSettings.h"
+#include "shell/WebSettings.h"
 #include "editor/Tfm_BaseMbEdt.h"
 #include "orders/Tfm_YiZhu.h"
 #include "patients/THisInterface.h"
@@ -85,7 +85,14 @@ void Tfm_main::btn_brlbClick() {
 }
 
 void Tfm_main::btn_mbglClick() {
-    Tfm_BaseMbEdt form(nullptr);
+    Tfm_BaseMbEdt::Options options = Tfm_BaseMbEdt::Options::Doctor();
+    options.waitingNotice = [](bool shown, const QString& text) {
+        if (!fm_Waiting) return;
+        fm_Waiting->Label1->setText(text);
+        fm_Waiting->setVisible(shown);
+        QCoreApplication::processEvents();
+    };
+    Tfm_BaseMbEdt form(nullptr, options);
     form.exec();
 }
 

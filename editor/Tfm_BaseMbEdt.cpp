@@ -2,6 +2,7 @@
 
 #include "core/Ico16.h"
 #include "core/TDMod.h"
+#include "design/Tfm_WebMbManger.h"
 #include "editor/CEmr.h"
 #include "editor/TemplateRows.h"
 #include "editor/Tfm_AddBl.h"
@@ -398,7 +399,16 @@ void Tfm_BaseMbEdt::suiButton6Click() {
     form.exec();
 }
 
-void Tfm_BaseMbEdt::btn_webmbClick() { notProvided(btn_webmb->text()); }
+// The notice stays until the browser, whose creation fetched the list, is gone.
+void Tfm_BaseMbEdt::btn_webmbClick() {
+    const QString text = QStringLiteral("正在获取网上模板列表，请稍候..");
+    if (options_.waitingNotice) options_.waitingNotice(true, text);
+    {
+        Tfm_WebMbManger browser(this);
+        browser.exec();
+    }
+    if (options_.waitingNotice) options_.waitingNotice(false, text);
+}
 
 void Tfm_BaseMbEdt::suiButton10Click() {
     if (options_.openPlanSets) options_.openPlanSets(this);

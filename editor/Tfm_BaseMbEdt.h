@@ -50,6 +50,8 @@ public:
         bool planButton = false;
         // What it opens: the administration workstation's set editor (the notice without).
         std::function<void(QWidget* owner)> openPlanSets;
+        // The program's waiting notice while "在线模板" fetches the list (none without).
+        std::function<void(bool shown, const QString& text)> waitingNotice;
         Tfm_MdSx::Options properties = Tfm_MdSx::Options::Doctor();
         Tfm_MbDaoCR::Options exchange = Tfm_MbDaoCR::Options::Doctor();
         TFm_MbXj::Options designer = TFm_MbXj::Options::Doctor();

@@ -2,10 +2,9 @@
 #include "doctor/ServerMsgSoap.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "tests/doctor/DoctorTest.h"
+#include "tests/fixtures/FakeSite.h"
 
 #include <QCheckBox>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTest>
 
 namespace {
@@ -27,43 +26,27 @@ TEST(ServerMsgSoap, ReadsTheMessageOfAResponse) {
         EXPECT_FALSE(ServerMsgSoap::ParseResponse(bad).has_value()) << bad.constData();
 }
 
-// A one-page web server on this machine that notes the requests it got.
-class FakeSite : public QTcpServer {
-public:
-    FakeSite() {
-        listen(QHostAddress::LocalHost);
-        connect(this, &QTcpServer::newConnection, this, [this] {
-            QTcpSocket* s = nextPendingConnection();
-            connect(s, &QTcpSocket::readyRead, s, [this, s] {
-                request += s->readAll();
-                const int headerEnd = request.indexOf("\r\n\r\n");
-                if (headerEnd < 0) return;
-                if (request.startsWith("POST") && !request.contains("</soap12:Envelope>")) return;
-                s->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml; charset=utf-8\r\nContent-Length: " +
-                         QByteArray::number(kAnswer.size()) + "\r\nConnection: close\r\n\r\n" + kAnswer);
-                s->disconnectFromHost();
-            });
-        });
-    }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/ServerMsg.asmx").arg(serverPort()); }
-    QByteArray request;
-};
-
 TEST(ServerMsgSoap, CallsSystemMsgWithTheSoapActionOfItsNamespace) {
-    FakeSite site;
+    fixtures::FakeSite site;
     ASSERT_TRUE(site.isListening());
-    EXPECT_TRUE(ServerMsgSoap::Reachable(site.url(), 3000));
-    const auto message = ServerMsgSoap(site.url(), QStringLiteral("http://example.invalid/ns/"), 3000).SystemMsg();
+    site.answerSoap(QStringLiteral("SystemMsg"), kAnswer.mid(kAnswer.indexOf("<SystemMsgResponse"),
+                                                              kAnswer.indexOf("</soap:Body>") - kAnswer.indexOf("<SystemMsgResponse")));
+    const QString url = site.url(QStringLiteral("/ServerMsg.asmx"));
+    EXPECT_TRUE(ServerMsgSoap::Reachable(url, 3000));
+    const auto message = ServerMsgSoap(url, QStringLiteral("http://example.invalid/ns/"), 3000).SystemMsg();
     ASSERT_TRUE(message.has_value());
     EXPECT_EQ(message->Content, QStringLiteral("系统将于今晚升级"));
-    EXPECT_TRUE(site.request.contains("action=\"http://example.invalid/ns/SystemMsg\"")) << site.request.constData();
-    EXPECT_TRUE(site.request.contains("<SystemMsg xmlns=\"http://example.invalid/ns/\"/>")) << site.request.constData();
+    const QList<fixtures::FakeSite::Request> calls = site.requestsTo("/ServerMsg.asmx");
+    ASSERT_EQ(calls.size(), 2);   // the reachability check, then the call
+    EXPECT_EQ(calls[1].action(), QByteArray("http://example.invalid/ns/SystemMsg"));
+    EXPECT_TRUE(calls[1].body.contains("<SystemMsg xmlns=\"http://example.invalid/ns/\"/>")) << calls[1].body.constData();
 
-    // Nobody there, or nothing set: no answer, no message.
-    const QString closed = site.url();
+    // A fault, nobody there, or nothing set: no message.
+    site.answerFault(QStringLiteral("SystemMsg"), QStringLiteral("服务暂停"));
+    EXPECT_FALSE(ServerMsgSoap(url, QStringLiteral("http://example.invalid/ns/"), 3000).SystemMsg().has_value());
     site.close();
-    EXPECT_FALSE(ServerMsgSoap::Reachable(closed, 3000));
-    EXPECT_FALSE(ServerMsgSoap(closed, QStringLiteral("ns"), 3000).SystemMsg().has_value());
+    EXPECT_FALSE(ServerMsgSoap::Reachable(url, 3000));
+    EXPECT_FALSE(ServerMsgSoap(url, QStringLiteral("ns"), 3000).SystemMsg().has_value());
     EXPECT_FALSE(ServerMsgSoap::Reachable(QString()));
 }
 

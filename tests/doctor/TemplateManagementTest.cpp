@@ -1,7 +1,9 @@
 // Template management from the main window's button: the personal-only refusals, the
 // personal search, template sets, default marks, the template-set mode, deletion and the
 // tree's state images; on both engines.
+#include "core/ConfigManage.h"
 #include "core/Ico16.h"
+#include "doctor/Tfm_Waiting.h"
 #include "editor/CEmr.h"
 #include "design/TFm_MbXj.h"
 #include "design/TFm_SubMbXj.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -301,6 +304,37 @@ TEST_P(TemplateManagement, ANewPersonalTemplateShowsInTheListOfItsNode) {
     form->suiButton1->click();
     EXPECT_EQ(answer.handled(), 1);
     EXPECT_EQ(listed(), QStringList{QStringLiteral("新的个人模板")});
+}
+
+TEST_P(TemplateManagement, OnlineTemplatesOpenTheBrowserUnderTheWaitingNotice) {
+    open();
+    Tfm_Waiting waiting;
+    fm_Waiting = &waiting;
+    ConfigManage::IniFile()->WriteString(QStringLiteral("Web"), QStringLiteral("TemplateServer"), QString());
+    QString browserTitle, notice;
+    bool noticeShown = false;
+    ModalAnswer browser("Tfm_WebMbManger", [&](QWidget* w) {
+        browserTitle = w->windowTitle();
+        noticeShown = waiting.isVisible();
+        notice = waiting.Label1->text();
+        static_cast<QDialog*>(w)->reject();
+    });
+    ModalAnswer management("Tfm_BaseMbEdt", [&](QWidget* w) {
+        auto* dialog = static_cast<Tfm_BaseMbEdt*>(w);
+        if (dialog->btn_webmb->isVisible()) QTest::mouseClick(dialog->btn_webmb, Qt::LeftButton);
+        dialog->suiButton8->click();
+    });
+    window->btn_mbgl->trigger();
+    fm_Waiting = nullptr;
+    EXPECT_EQ(browser.handled(), 1);
+    EXPECT_EQ(browserTitle, QStringLiteral("网上模板下载"));
+    EXPECT_TRUE(noticeShown);
+    EXPECT_EQ(notice, QStringLiteral("正在获取网上模板列表，请稍候.."));
+    EXPECT_FALSE(waiting.isVisible());
+    // No server set: the client says so, and the browser opens empty.
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("提示"));
+    EXPECT_TRUE(boxes->shown().first().text.contains(QStringLiteral("TemplateServer")));
 }
 
 EMR_DOCTOR_ENGINES(TemplateManagement);

@@ -1,6 +1,7 @@
 #pragma once
-// The addresses of the maker's web site, news page and message service, kept in section
-// "Web" of "ConfigEMR.ini". Empty by default: nothing is fetched until they are set.
+// The addresses of the maker's web site, news page, message service and template server,
+// kept in section "Web" of "ConfigEMR.ini". Empty by default: nothing is fetched until
+// they are set.
 
 #include <QString>
 
@@ -10,4 +11,6 @@ public:
     static QString NewsPage();           // key "NewsPage": the news window
     static QString MessageService();     // key "MessageService": the SOAP endpoint
     static QString MessageNamespace();   // key "MessageNamespace": the services' namespace URI
+    static QString TemplateServer();     // key "TemplateServer": the template web service's site
+    static QString TemplateNamespace();  // key "TemplateNamespace": its namespace URI
 };

@@ -1,4 +1,4 @@
-#include "doctor/WebSettings.h"
+#include "shell/WebSettings.h"
 
 #include "core/ConfigManage.h"
 
@@ -14,3 +14,5 @@ QString WebSettings::WebSite() { return read("WebSite"); }
 QString WebSettings::NewsPage() { return read("NewsPage"); }
 QString WebSettings::MessageService() { return read("MessageService"); }
 QString WebSettings::MessageNamespace() { return read("MessageNamespace"); }
+QString WebSettings::TemplateServer() { return read("TemplateServer"); }
+QString WebSettings::TemplateNamespace() { return read("TemplateNamespace"); }
