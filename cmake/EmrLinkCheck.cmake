@@ -5,8 +5,9 @@
 set(EMR_WORKSTATION_FOLDERS doctor nurse records admin)
 # The records office and administration code that the editing aids of every workstation
 # share (the tooth-position and fraction drawings, pinyin short codes, the symbol picker):
-# shared code kept in its subsystem's folder, not a workstation's windows.
-set(EMR_SHARED_WORKSTATION_LIBRARIES emr_admin emr_records)
+# shared code kept in its subsystem's folder, not a workstation's windows. The element-group
+# designer is shared the same way.
+set(EMR_SHARED_WORKSTATION_LIBRARIES emr_admin emr_records emr_groupdesign)
 
 function(emr_workstation_of_target target out)
   set(${out} "" PARENT_SCOPE)

@@ -121,6 +121,13 @@ public:
     // Appends the sub-template's element groups to Groups; the document keeps its GUID.
     bool MergeSubTemplateKeys(const QString& number);
 
+    // --- the designed content of an element group (Emr_Groups.GsRL and XML) ---
+    // A group without content yet gives an empty page.
+    bool LoadGroupBody(richtext::PageView& editor, const QString& guid);
+    // Written compressed but never encoded, so every workstation reads it back. False when
+    // nothing was written (the user has been told); the modified flag then stays.
+    bool SaveGroupBody(richtext::PageView& editor, const QString& guid);
+
     // --- records ---
     bool LoadRecord(richtext::PageView& editor, const QString& number, bool nursing);
     // False when nothing was written.

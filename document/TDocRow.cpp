@@ -49,7 +49,7 @@ bool TDocRowWrite::run(QString* newKey) const {
         return fail(QStringLiteral("数据库错误"), error);
     }
     const QVariant written = append ? q.lastInsertKey() : key;
-    if (!append) {
+    if (!append && !iszipLiteral.isEmpty()) {
         db::Query flag;
         dbo.Query(flag, QStringLiteral("update %1 set iszip = %2 where %3 = ?").arg(table, iszipLiteral, keyField), false,
                   {key}, &ok);

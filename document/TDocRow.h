@@ -31,7 +31,7 @@ struct TDocRowWrite {
     QVariant key;            // the row edited, unless `append`
     bool append = false;
     QList<QPair<QString, QVariant>> values;
-    QString iszipLiteral = QStringLiteral("1");
+    QString iszipLiteral = QStringLiteral("1");  // empty: the table has no iszip flag
     QString missingMessage;  // shown when the row of the key does not exist
     bool infoBox = false;    // errors in a "提示" information box instead of the error box
 

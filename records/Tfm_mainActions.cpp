@@ -10,6 +10,8 @@
 #include "platform/ui/WindowMessage.h"
 #include "records/RecordsMessages.h"
 #include "records/Tfm_BrInfo.h"
+#include "records/Tfm_zcSet.h"
+#include "records/Tfrm_ZKFenShu.h"
 #include "references/Tfm_ICD10.h"
 #include "shell/BarcodeRequest.h"
 #include "shell/Mypower.h"
@@ -22,10 +24,6 @@ namespace records {
 namespace {
 
 const QString kError = QStringLiteral("错误：");
-
-void notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowNotProvided(feature, QStringLiteral("提示："));
-}
 
 }  // namespace
 
@@ -62,7 +60,10 @@ void Tfm_main::patientChanged() {
     ShowPatientInfo();
 }
 
-void Tfm_main::OpenScoring() { notProvided(QStringLiteral("质控评分")); }
+void Tfm_main::OpenScoring() {
+    Tfrm_ZKFenShu form(nullptr);
+    form.exec();
+}
 
 void Tfm_main::OpenCodes() {
     // The records office keeps the codes: its form has the editing tool bar.
@@ -70,7 +71,10 @@ void Tfm_main::OpenCodes() {
     form.exec();
 }
 
-void Tfm_main::OpenRules() { notProvided(QStringLiteral("质控设置")); }
+void Tfm_main::OpenRules() {
+    Tfm_zcSet form(nullptr);
+    form.exec();
+}
 
 void Tfm_main::RzBmpButton1Click() { OpenScoring(); }
 

@@ -1,0 +1,230 @@
+#include "records/Tfrm_ZKFenShu.h"
+
+#include "core/KeyTransaction.h"
+#include "core/TDMod.h"
+#include "platform/db/DbQuery.h"
+#include "platform/ui/MessageBox.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyledItemDelegate>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace records {
+
+namespace {
+
+const QString kTable = QStringLiteral("Emr_ZhiKongFenShu");
+const QString kError = QStringLiteral("错误：");
+
+// Empty texts are stored as such, not as nulls.
+QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+bool digitsOnly(const QString& text) {
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+// The 扣分 column's editor checks every change of its text, as it is typed.
+class DeductionDelegate : public QStyledItemDelegate {
+public:
+    DeductionDelegate(Tfrm_ZKFenShu* form) : QStyledItemDelegate(form), form_(form) {}
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() == Tfrm_ZKFenShu::DeductedColumn) {
+            const int row = index.row();
+            Tfrm_ZKFenShu* form = form_;
+            connect(line, &QLineEdit::textChanged, line, [form, line, row](const QString& text) {
+                if (!form->advstrngrd1EditChange(row, Tfrm_ZKFenShu::DeductedColumn, text)) line->clear();
+            });
+        }
+        return editor;
+    }
+
+private:
+    Tfrm_ZKFenShu* form_;
+};
+
+QTableWidgetItem* checkCell() {
+    auto* item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(Qt::Unchecked);
+    return item;
+}
+
+}  // namespace
+
+Tfrm_ZKFenShu::Tfrm_ZKFenShu(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frm_ZKFenShu"));
+    setWindowTitle(QStringLiteral("质控分数"));
+    resize(660, 520);
+    auto* column = new QVBoxLayout(this);
+    advstrngrd1 = new QTableWidget(this);
+    advstrngrd1->setObjectName(QStringLiteral("advstrngrd1"));
+    advstrngrd1->setColumnCount(6);
+    advstrngrd1->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("缺陷内容"), QStringLiteral("合格"),
+                                            QStringLiteral("不合格"), QStringLiteral("扣分标准"), QStringLiteral("扣分")});
+    const int widths[] = {92, 269, 64, 64, 64, 64};
+    for (int c = 0; c < 6; ++c) advstrngrd1->setColumnWidth(c, widths[c]);
+    advstrngrd1->verticalHeader()->hide();
+    advstrngrd1->setItemDelegateForColumn(DeductedColumn, new DeductionDelegate(this));
+    column->addWidget(advstrngrd1, 1);
+
+    auto* foot = new QHBoxLayout;
+    foot->addWidget(new QLabel(QStringLiteral("总分数:"), this));
+    lbl2 = new QLabel(this);
+    lbl2->setObjectName(QStringLiteral("lbl2"));
+    foot->addWidget(lbl2);
+    foot->addSpacing(40);
+    foot->addWidget(new QLabel(QStringLiteral("病历等级"), this));
+    lbl4 = new QLabel(this);
+    lbl4->setObjectName(QStringLiteral("lbl4"));
+    foot->addWidget(lbl4);
+    foot->addStretch();
+    btn1 = new QPushButton(QStringLiteral("结算分数"), this);
+    btn1->setObjectName(QStringLiteral("btn1"));
+    btn1->setAutoDefault(false);
+    foot->addWidget(btn1);
+    column->addLayout(foot);
+    for (QLabel* l : {lbl2, lbl4}) l->setStyleSheet(QStringLiteral("color: red"));
+
+    connect(btn1, &QPushButton::clicked, this, &Tfrm_ZKFenShu::btn1Click);
+    connect(advstrngrd1, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (checking_) return;
+        if (item->column() == PassedColumn || item->column() == FailedColumn)
+            advstrngrd1CheckBoxChange(item->row(), item->column());
+        else if (item->column() == DeductedColumn && !advstrngrd1EditChange(item->row(), item->column(), item->text()))
+            item->setText(QString());
+    });
+}
+
+void Tfrm_ZKFenShu::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!built_) FormShow();
+}
+
+void Tfrm_ZKFenShu::FormShow() {
+    built_ = true;
+    const QSignalBlocker block(advstrngrd1);
+    rules_.clear();
+    advstrngrd1->clearSpans();
+    advstrngrd1->setRowCount(0);
+    db::Query q;
+    if (DMod->db->Query(q, QStringLiteral("select zkdoc,bz,Deduction,DeductionPer from Emr_ZhiKong order by zkdocNo"),
+                        true) > 0)
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            rules_.append({q.field(0).toString(), q.field(1).toString(), q.field(2).toString(), q.field(3).toString()});
+    advstrngrd1->setRowCount(int(rules_.size()));
+    for (int i = 0; i < rules_.size(); ++i) {
+        const TDate& r = rules_[i];
+        advstrngrd1->setItem(i, ItemColumn, new QTableWidgetItem(r.zkdoc));
+        advstrngrd1->setItem(i, DefectColumn, new QTableWidgetItem(r.bz));
+        advstrngrd1->setItem(i, PassedColumn, checkCell());
+        advstrngrd1->setItem(i, FailedColumn, checkCell());
+        advstrngrd1->setItem(i, StandardColumn, new QTableWidgetItem(
+                                                    r.DeductionPer.isEmpty() ? r.Deduction
+                                                                             : r.Deduction + QLatin1Char('/') + r.DeductionPer));
+        advstrngrd1->setItem(i, DeductedColumn, new QTableWidgetItem);
+    }
+    // One cell for each run of lines of the same document.
+    for (int start = 0; start < rules_.size();) {
+        int end = start + 1;
+        while (end < rules_.size() && rules_[end].zkdoc == rules_[start].zkdoc) ++end;
+        if (end - start > 1) advstrngrd1->setSpan(start, ItemColumn, end - start, 1);
+        start = end;
+    }
+}
+
+void Tfrm_ZKFenShu::advstrngrd1CheckBoxChange(int row, int column) {
+    const int other = column == PassedColumn ? FailedColumn : PassedColumn;
+    QTableWidgetItem* changed = advstrngrd1->item(row, column);
+    QTableWidgetItem* twin = advstrngrd1->item(row, other);
+    if (!changed || !twin || changed->checkState() != Qt::Checked || twin->checkState() != Qt::Checked) return;
+    DMod->ErrorBox.ShowError(kError, QStringLiteral("不能同时选择合格与不合格！"));
+    checking_ = true;
+    changed->setCheckState(Qt::Unchecked);
+    checking_ = false;
+}
+
+bool Tfrm_ZKFenShu::advstrngrd1EditChange(int, int column, const QString& text) {
+    if (column != DeductedColumn || digitsOnly(text)) return true;
+    DMod->ErrorBox.ShowError(kError, QStringLiteral("对不起，您输入了非法字符，请重新输入！"));
+    return false;
+}
+
+QList<Tfrm_ZKFenShu::Line> Tfrm_ZKFenShu::Lines() const {
+    QList<Line> lines;
+    for (int r = 0; r < advstrngrd1->rowCount(); ++r) {
+        const QTableWidgetItem* failed = advstrngrd1->item(r, FailedColumn);
+        const QTableWidgetItem* deducted = advstrngrd1->item(r, DeductedColumn);
+        lines.append({failed && failed->checkState() == Qt::Checked, deducted ? deducted->text() : QString()});
+    }
+    return lines;
+}
+
+QString Tfrm_ZKFenShu::GradeOf(double total) {
+    if (total >= 85) return QStringLiteral("甲级");
+    if (total >= 70) return QStringLiteral("乙级");
+    return QStringLiteral("丙级");
+}
+
+Tfrm_ZKFenShu::Settlement Tfrm_ZKFenShu::Settle(const QList<Line>& lines) {
+    Settlement s;
+    for (const Line& l : lines)
+        if (l.failed && l.deducted.isEmpty()) {
+            s.refused = true;
+            return s;
+        }
+    for (const char* grade : {"丙级", "乙级"})
+        for (const Line& l : lines)
+            if (l.failed && l.deducted == QString::fromUtf8(grade)) {
+                s.veto = true;
+                s.grade = l.deducted;
+                return s;
+            }
+    // Lines not ticked failed cost nothing, whatever their cell holds.
+    for (const Line& l : lines)
+        if (l.failed) s.deductions += l.deducted.toDouble();
+    s.total = 100 - s.deductions;
+    s.grade = GradeOf(s.total);
+    return s;
+}
+
+void Tfrm_ZKFenShu::btn1Click() {
+    const Settlement s = Settle(Lines());
+    if (s.refused) return DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("选择不合格扣分数不能为空"));
+    lbl4->setText(s.grade);
+    if (!s.veto) lbl2->setText(QString::number(s.total));
+    appendScore(s);
+}
+
+bool Tfrm_ZKFenShu::appendScore(const Settlement& s) {
+    // Nothing deducted, or a grade named outright, stores no score.
+    const QString score = s.veto || s.deductions == 0 ? QString() : QString::number(s.total);
+    KeyTransaction t(DMod->db->MainConnection, kTable);
+    QString error;
+    bool ok = t.Begin();
+    if (!ok) error = t.Error();
+    if (ok) {
+        const QString no = DMod->NextSerialNo(kTable, QStringLiteral("ZhiKongID"), 4, true);
+        db::Query q;
+        DMod->db->Query(q,
+                        QStringLiteral("insert into Emr_ZhiKongFenShu (ZhiKongID, ZhuYuanNo, PeopleName, ZhuZhiYiShengName,"
+                                       " FenShu, BlLevel) values (?, ?, ?, ?, ?, ?)"),
+                        false, {no, stored(DMod->ZhuYuanNo), stored(DMod->PeopleName), stored(DMod->AttendingDoctor), stored(score),
+                         s.grade}, &ok);
+        if (!ok) error = q.lastError();
+    }
+    if (ok && !(ok = t.Commit())) error = t.Error();
+    if (!ok) ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), error);
+    return ok;
+}
+
+}  // namespace records
