@@ -4,6 +4,7 @@
 #include "admin/Tfm_BqSet.h"
 #include "admin/Tfm_CwSet.h"
 #include "admin/Tfm_KsSet.h"
+#include "admin/Tfm_GroupEdt.h"
 #include "admin/Tfm_ICD10.h"
 #include "admin/Tfm_MbSet.h"
 #include "admin/Tfm_YaoPinList.h"
@@ -13,6 +14,7 @@
 #include "admin/Tfm_datagroup.h"
 #include "admin/Tfm_timecontrol.h"
 #include "design/TFm_SubMbXj.h"
+#include "platform/richtext/CommandDialogs.h"
 #include "design/Tfm_Edt_PavrelElenment.h"
 #include "admin/Tfm_PowerGroup.h"
 #include "admin/Tfm_Ywhdedt.h"
@@ -77,6 +79,11 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
     const QString right = rightOf(code);
     if (!right.isEmpty() && !CheckPowerOrAuthorise(DMod->person.GZKH, right)) return;
 
+    // The designers opened from here edit the element groups through the list.
+    TFm_MbXj::setElementGroupEditor([](QWidget* owner) {
+        Tfm_GroupEdt list(owner);
+        return richtext::CommandDialogs::run(list);
+    });
     const bool singleMachine = DMod->ConKind == 2;
     if (code == QLatin1String("0601") || code == QLatin1String("0602") || code == QLatin1String("0603")) {
         if (!singleMachine) {

@@ -64,6 +64,7 @@ TFm_MbXj::Options TFm_MbXj::Options::Administration() {
     o.saveAsButton = true;
     o.protectConversion = true;
     o.outlines = true;
+    o.groupEditing = true;
     return o;
 }
 
@@ -132,6 +133,14 @@ void TFm_MbXj::buildForm() {
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderLabel(QStringLiteral("模板元素组"));
     TreeView1->hide();
+    if (m_options.groupEditing) {
+        GroupPopup = new QMenu(TreeView1);
+        GroupPopup->setObjectName(QStringLiteral("GroupPopup"));
+        GroupPopup->addAction(QStringLiteral("编辑"), this, &TFm_MbXj::EditElementGroups);
+        TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(TreeView1, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { GroupPopup->popup(TreeView1->viewport()->mapToGlobal(at)); });
+    }
 
     buildMenus();
     buildPopupMenu();
@@ -475,6 +484,22 @@ void TFm_MbXj::SaveAsDataGroup() {
     }
     v.setModified(true);
     CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("设置成功"));
+}
+
+// --- element groups ---
+
+namespace {
+TFm_MbXj::GroupEditor& groupEditor() {
+    static TFm_MbXj::GroupEditor editor;
+    return editor;
+}
+}  // namespace
+
+void TFm_MbXj::setElementGroupEditor(GroupEditor editor) { groupEditor() = std::move(editor); }
+
+void TFm_MbXj::EditElementGroups() {
+    if (!m_options.groupEditing || !groupEditor()) return;
+    if (groupEditor()(this) == QDialog::Accepted) m_doc->FillGroupTree(TreeView1);
 }
 
 // --- outlines ---

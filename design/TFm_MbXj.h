@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CEmr;
@@ -46,6 +47,8 @@ public:
         bool protectConversion = false;  // style conversion 11 clears modify and delete protection
         // The menu 大纲: template headings marked as outlines, their list saved with the body.
         bool outlines = false;
+        // The element-group tree's pop-up 编辑 opens the program's element-group list.
+        bool groupEditing = false;
         // The editor side of the sub-template library: no design is loaded (the body stays
         // read-only until the library opens one), no page numbers, header, footer or page
         // set-up entries, no 选择框, 存为数据组 or 文本属性, no zoom list and no zoom above 100 %.
@@ -89,6 +92,14 @@ public:
     void DeleteOutline();
     // A key on protected text: what is typed next is not.
     void SRichViewEdit1KeyDown();
+
+    // The element-group list the pop-up 编辑 opens (the administration workstation's); it
+    // answers the dialog's result. Set once by the program.
+    using GroupEditor = std::function<int(QWidget* owner)>;
+    static void setElementGroupEditor(GroupEditor editor);
+    // 编辑: the list, and the tree filled again after OK.
+    void EditElementGroups();
+    QMenu* GroupPopup = nullptr;  // the element-group tree's pop-up menu
 
     // The question on closing; a window kept open answers without closing.
     void done(int result) override;

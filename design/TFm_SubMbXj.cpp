@@ -36,12 +36,18 @@ const QTreeWidgetItem* rootOf(const QTreeWidgetItem* node) {
     return node;
 }
 
+TFm_MbXj::Options libraryOptions(const TFm_SubMbXj::Library& library) {
+    TFm_MbXj::Options o = TFm_MbXj::Options::SubTemplates();
+    o.groupEditing = library.administration;
+    return o;
+}
+
 }  // namespace
 
 TFm_SubMbXj::TFm_SubMbXj(QWidget* owner) : TFm_SubMbXj(owner, Library()) {}
 
 TFm_SubMbXj::TFm_SubMbXj(QWidget* owner, const Library& library)
-    : TFm_MbXj(owner, QString(), Template, Options::SubTemplates()), library_(library) {
+    : TFm_MbXj(owner, QString(), Template, libraryOptions(library)), library_(library) {
     setObjectName(QStringLiteral("Fm_SubMbXj"));
     setWindowTitle(QStringLiteral("子模板设计"));
     buildPanel();

@@ -235,6 +235,7 @@ TEST_P(SubMbXj, TheAdministrationLibraryIsAPlainTreeWithItsCommandsInThePopUpMen
     for (QTreeWidgetItemIterator it(form->TreeView2); *it; ++it)
         EXPECT_FALSE((*it)->data(0, Qt::CheckStateRole).isValid()) << (*it)->text(0).toStdString();
     ASSERT_TRUE(form->TreePopup);
+    EXPECT_TRUE(form->GroupPopup);  // 编辑 on its element-group tree
     QStringList entries;
     for (QAction* a : form->TreePopup->actions()) entries << a->text();
     EXPECT_EQ(entries, (QStringList{"新建子模板", "修改子模板", "删除子模板"}));
