@@ -70,7 +70,8 @@ void setCell(QTableWidget* grid, int row, int column, const QString& text) {
 
 }  // namespace
 
-TF_INSERTSYMBOL::TF_INSERTSYMBOL(QWidget* owner, const QString& maintainerCard) : QDialog(owner) {
+TF_INSERTSYMBOL::TF_INSERTSYMBOL(QWidget* owner, const QString& maintainerCard, Form form)
+    : QDialog(owner), form_(form) {
     setObjectName(QStringLiteral("F_INSERTSYMBOL"));
     setWindowTitle(QStringLiteral("插入特殊符号"));
     suiPageControl1 = new QTabWidget(this);
@@ -113,7 +114,7 @@ TF_INSERTSYMBOL::TF_INSERTSYMBOL(QWidget* owner, const QString& maintainerCard) 
     resize(40 * Columns + 40, 30 * Rows + 110);
 
     const QString card = DMod ? DMod->person.GZKH : QString();
-    CanMaintain = !maintainerCard.isEmpty() && card == maintainerCard;
+    CanMaintain = form_ == Current && !maintainerCard.isEmpty() && card == maintainerCard;
     setMaintaining(false);
     FillPages();
     suiPageControl1->setCurrentIndex(0);
@@ -142,7 +143,7 @@ void TF_INSERTSYMBOL::FillPages() {
     for (QTableWidget* grid : String) grid->clearContents();
     QBuffer stream;
     stream.open(QIODevice::ReadWrite);
-    const bool stored = DMod && DMod->db && DMod->db->LoadSymbols(stream);
+    const bool stored = form_ == Current && DMod && DMod->db && DMod->db->LoadSymbols(stream);
     if (!stored) {
         for (int p = 0; p < Pages; ++p) FillPageFromTable(String[p], BuiltInSymbols(p));
         return;

@@ -2,7 +2,9 @@
 // "插入特殊符号": five pages of symbol grids (punctuation, special signs, mathematics,
 // units, numbering). The user picks a cell; after OK the caller inserts SelectedSymbol at
 // the caret. The hospital's own symbol set lives in EMR_SYMBOL and replaces the built-in
-// tables once stored; only the maintainer's work card may edit and store it.
+// tables once stored; only the maintainer's work card may edit and store it. The older form
+// of the nurse and records office workstations shows the built-in tables only and has no
+// maintenance.
 
 #include <QDialog>
 #include <QString>
@@ -20,8 +22,10 @@ public:
     static constexpr int Rows = 8;
     static constexpr int Columns = 11;
 
+    enum Form { Current, Older };
+
     // `maintainerCard`: the work card that may edit the symbol set (empty: nobody).
-    explicit TF_INSERTSYMBOL(QWidget* owner, const QString& maintainerCard = {});
+    explicit TF_INSERTSYMBOL(QWidget* owner, const QString& maintainerCard = {}, Form form = Current);
 
     // The built-in symbols of page 0..4, in cell order.
     static QStringList BuiltInSymbols(int page);
@@ -56,4 +60,5 @@ public:
 private:
     void setMaintaining(bool on);
     bool maintaining_ = false;
+    Form form_;
 };

@@ -5,11 +5,17 @@
 #include "admin/Tfm_BqSet.h"
 #include "admin/Tfm_CwSet.h"
 #include "admin/Tfm_KsSet.h"
+#include "admin/Tfm_GroupEdt.h"
+#include "admin/Tfm_ICD10.h"
 #include "admin/Tfm_MbSet.h"
+#include "admin/Tfm_YaoPinList.h"
+#include "admin/Tfm_zlgf.h"
 #include "admin/Tfm_PavrelSet.h"
 #include "admin/Tfm_autosavebl.h"
 #include "admin/Tfm_datagroup.h"
 #include "admin/Tfm_timecontrol.h"
+#include "design/TFm_SubMbXj.h"
+#include "platform/richtext/CommandDialogs.h"
 #include "design/Tfm_Edt_PavrelElenment.h"
 #include "admin/Tfm_PowerGroup.h"
 #include "admin/Tfm_Ywhdedt.h"
@@ -44,10 +50,6 @@ QString rightOf(const QString& code) {
 // The dialogs that later work brings, by code: their names for the notice.
 QString pendingFeature(const QString& code) {
     static const QHash<QString, QString> pending{
-        {QStringLiteral("0302"), QStringLiteral("子模板设计")},
-        {QStringLiteral("0401"), QStringLiteral("药品库管理")},
-        {QStringLiteral("0402"), QStringLiteral("ICD_10编码")},
-        {QStringLiteral("0403"), QStringLiteral("常见疾病诊疗规范")},
     };
     return pending.value(code);
 }
@@ -77,6 +79,11 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
     const QString right = rightOf(code);
     if (!right.isEmpty() && !CheckPowerOrAuthorise(DMod->person.GZKH, right)) return;
 
+    // The designers opened from here edit the element groups through the list.
+    TFm_MbXj::setElementGroupEditor([](QWidget* owner) {
+        Tfm_GroupEdt list(owner);
+        return richtext::CommandDialogs::run(list);
+    });
     const bool singleMachine = DMod->ConKind == 2;
     if (code == QLatin1String("0601") || code == QLatin1String("0602") || code == QLatin1String("0603")) {
         if (!singleMachine) {
@@ -120,6 +127,18 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         };
         Tfm_BaseMbEdt dialog(this, options);
         execDialog(dialog);
+    } else if (code == QLatin1String("0302")) {
+        TFm_SubMbXj::Library library;
+        library.administration = true;
+        library.pickDiagnosis = [](QWidget* owner, QString& name, QString& icd10) {
+            Tfm_ICD10 icd(owner, QStringLiteral("子模板设计"));
+            if (icd.exec() != QDialog::Accepted) return false;
+            name = icd.ChosenName;
+            icd10 = icd.ChosenCode;
+            return true;
+        };
+        TFm_SubMbXj dialog(nullptr, library);
+        execDialog(dialog);
     } else if (code == QLatin1String("0304")) {
         Tfm_Edt_PavrelElenment dialog(this, false);
         execDialog(dialog);
@@ -128,6 +147,15 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         execDialog(dialog);
     } else if (code == QLatin1String("0307")) {
         Tfm_datagroup dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0401")) {
+        Tfm_YaoPinList dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0402")) {
+        Tfm_ICD10 dialog(nullptr);
+        execDialog(dialog);
+    } else if (code == QLatin1String("0403")) {
+        Tfm_zlgf dialog(nullptr);
         execDialog(dialog);
     } else if (code == QLatin1String("0502")) {
         Tfm_timecontrol dialog(nullptr);

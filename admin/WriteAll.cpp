@@ -21,4 +21,27 @@ bool WriteAll(const QString& lockName, const std::function<Statements()>& statem
     return ok;
 }
 
+bool InsertNextKey(const QString& table, const QString& keyColumn, const QString& insert, const QVariantList& values,
+                   int* newKey) {
+    KeyTransaction t(DMod->db->MainConnection, table);
+    QString error;
+    bool ok = t.Begin();
+    if (!ok) error = t.Error();
+    db::Query q;
+    int key = 0;
+    if (ok) {
+        DMod->db->Query(q, QStringLiteral("select max(%1) as m from %2").arg(keyColumn, table), true, {}, &ok);
+        if (ok) key = q.field(QStringLiteral("m")).toInt() + 1;
+        else error = q.lastError();
+    }
+    if (ok) {
+        DMod->db->Query(q, insert, false, QVariantList{key} + values, &ok);
+        if (!ok) error = q.lastError();
+    }
+    if (ok && !(ok = t.Commit())) error = t.Error();
+    if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
+    if (ok && newKey) *newKey = key;
+    return ok;
+}
+
 }  // namespace admin

@@ -16,4 +16,11 @@ using Statements = QList<std::pair<QString, QVariantList>>;
 
 bool WriteAll(const QString& lockName, const std::function<Statements()>& statements);
 
+// Inserts a row whose integer key is the table's largest plus one (1 in an empty table),
+// read under the table's key lock, so it agrees with the explicit keys other programs
+// write. The insert's first marker takes the key, `values` the others; a failure is shown
+// as above. `newKey` gets the key written.
+bool InsertNextKey(const QString& table, const QString& keyColumn, const QString& insert, const QVariantList& values,
+                   int* newKey = nullptr);
+
 }  // namespace admin

@@ -2,6 +2,8 @@
 
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
+#include "design/TDaGang.h"
+#include "design/Tfm_DaGang.h"
 #include "document/TDoc.h"
 #include "document/Tfm_datagroupset.h"
 #include "editor/CEmr.h"
@@ -61,6 +63,8 @@ TFm_MbXj::Options TFm_MbXj::Options::Administration() {
     o.popupCheckBox = true;
     o.saveAsButton = true;
     o.protectConversion = true;
+    o.outlines = true;
+    o.groupEditing = true;
     return o;
 }
 
@@ -129,6 +133,14 @@ void TFm_MbXj::buildForm() {
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderLabel(QStringLiteral("模板元素组"));
     TreeView1->hide();
+    if (m_options.groupEditing) {
+        GroupPopup = new QMenu(TreeView1);
+        GroupPopup->setObjectName(QStringLiteral("GroupPopup"));
+        GroupPopup->addAction(QStringLiteral("编辑"), this, &TFm_MbXj::EditElementGroups);
+        TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(TreeView1, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { GroupPopup->popup(TreeView1->viewport()->mapToGlobal(at)); });
+    }
 
     buildMenus();
     buildPopupMenu();
@@ -137,6 +149,7 @@ void TFm_MbXj::buildForm() {
             [this](QPainter* p, int page, const QRectF& r) { SRichViewEdit1PaintPage(*p, page + 1, r); });
     connect(SRichViewEdit1, &richtext::PageView::doubleClicked, this, &TFm_MbXj::SRichViewEdit1DblClick);
     connect(SRichViewEdit1, &richtext::PageView::zoomChanged, this, &TFm_MbXj::SRichViewEdit1ZoomChanged);
+    connect(SRichViewEdit1, &richtext::PageView::keyDown, this, [this] { SRichViewEdit1KeyDown(); });
     connect(SRichViewEdit1, &richtext::PageView::contextMenuRequested, this,
             [this](const QPoint& at) { AdvPopupMenu1->popup(at); });
 }
@@ -239,6 +252,17 @@ void TFm_MbXj::buildMenus() {
     keys->addAction(QStringLiteral("编辑关键字"), this, [this] { m_doc->EditKey(*SRichViewEdit1); });
     keys->addAction(QStringLiteral("删除关键字"), this, [this] { m_doc->DeleteKey(*SRichViewEdit1); });
 
+    if (m_options.outlines) {
+        QMenu* outlines = MainMenu->addMenu(QStringLiteral("大纲"));
+        outlines->setObjectName(QStringLiteral("mnuDaGang"));
+        const std::pair<const char*, void (TFm_MbXj::*)()> commands[] = {
+            {"显示大纲", &TFm_MbXj::ShowOutlines},
+            {"创建大纲", &TFm_MbXj::CreateOutline},
+            {"修改大纲", &TFm_MbXj::ChangeOutline},
+            {"删除大纲", &TFm_MbXj::DeleteOutline}};
+        for (const auto& [text, handler] : commands) outlines->addAction(QString::fromUtf8(text), this, handler);
+    }
+
     // A header or footer mark, or a sub-template, has no page numbers of its own.
     if (DesignModeNo != Template || !pages) N44->menuAction()->setVisible(false);
 }
@@ -284,6 +308,11 @@ void TFm_MbXj::buildPopupMenu() {
 void TFm_MbXj::FormCreate() {
     m_emr = std::make_unique<CEmr>();
     m_emr->SetDefaultMargins(*SRichViewEdit1);
+    if (m_options.outlines) {
+        m_outlines = std::make_unique<TDaGang>();
+        m_outlines->TemplateNo = DesignKey;
+        m_outlines->LoadOutlines();
+    }
     if (m_options.subTemplates) {
         SRichViewEdit1->setReadOnly(true);
     } else if (DesignModeNo == PageHeader || DesignModeNo == PageFooter) {
@@ -362,7 +391,10 @@ bool TFm_MbXj::SaveDesign() {
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("update Emr_BlGSNew set Sort = ? where GSBH = ?"), false,
                     {PageNumberStyle, numberValue(DesignKey)}, &ok);
-    return ok;
+    if (!ok || !m_outlines) return ok;
+    // The list is what the body marks, so 显示大纲 shows the outlines as saved.
+    m_outlines->OutlinesFromMarks(*SRichViewEdit1->document());
+    return m_outlines->SaveOutlines();
 }
 
 void TFm_MbXj::done(int result) {
@@ -454,6 +486,55 @@ void TFm_MbXj::SaveAsDataGroup() {
     CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("设置成功"));
 }
 
+// --- element groups ---
+
+namespace {
+TFm_MbXj::GroupEditor& groupEditor() {
+    static TFm_MbXj::GroupEditor editor;
+    return editor;
+}
+}  // namespace
+
+void TFm_MbXj::setElementGroupEditor(GroupEditor editor) { groupEditor() = std::move(editor); }
+
+void TFm_MbXj::EditElementGroups() {
+    if (!m_options.groupEditing || !groupEditor()) return;
+    if (groupEditor()(this) == QDialog::Accepted) m_doc->FillGroupTree(TreeView1);
+}
+
+// --- outlines ---
+
+void TFm_MbXj::ShowOutlines() {
+    Tfm_DaGang display(this, DesignKey);
+    richtext::CommandDialogs::run(display);
+}
+
+namespace {
+richtext::Editing::ConversionHandler conversionOf(const TFm_MbXj* designer) {
+    return [designer](const richtext::TextStyle& s, int code) { return designer->SRichViewEdit1StyleConversion(s, code); };
+}
+}  // namespace
+
+void TFm_MbXj::CreateOutline() {
+    if (m_outlines) m_outlines->CreateOutline(*SRichViewEdit1, OutlineFlag, conversionOf(this));
+}
+
+void TFm_MbXj::ChangeOutline() {
+    if (m_outlines) m_outlines->ChangeOutline(*SRichViewEdit1, OutlineFlag, conversionOf(this));
+}
+
+void TFm_MbXj::DeleteOutline() {
+    if (m_outlines) m_outlines->DeleteOutline(*SRichViewEdit1, OutlineFlag, conversionOf(this));
+}
+
+void TFm_MbXj::SRichViewEdit1KeyDown() {
+    if (!m_outlines) return;
+    const richtext::PageView& v = *SRichViewEdit1;
+    if (!v.document()->styles().textStyle(v.currentTextStyle()).protectModify) return;
+    OutlineFlag = false;
+    richtext::Editing::convertStyle(*SRichViewEdit1, 11, conversionOf(this));
+}
+
 // --- zoom, styles, double click ---
 
 void TFm_MbXj::ZoomChange() {
@@ -481,7 +562,10 @@ richtext::TextStyle TFm_MbXj::SRichViewEdit1StyleConversion(const richtext::Text
     richtext::TextStyle s = style;
     switch (code) {
     case 11:
-        if (m_options.protectConversion) {
+        if (m_options.outlines && OutlineFlag) {
+            s.protectModify = true;
+            s.protectDelete = true;
+        } else if (m_options.protectConversion) {
             s.protectModify = false;
             s.protectDelete = false;
         }

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class CEmr;
@@ -23,6 +24,7 @@ class QPainter;
 class QRectF;
 class QToolButton;
 class QTreeWidget;
+class TDaGang;
 class TDoc;
 
 namespace richtext {
@@ -43,6 +45,10 @@ public:
         bool popupCheckBox = false;      // pop-up entry 插入选择框
         bool saveAsButton = false;       // tool button 另存为 (the body as a file)
         bool protectConversion = false;  // style conversion 11 clears modify and delete protection
+        // The menu 大纲: template headings marked as outlines, their list saved with the body.
+        bool outlines = false;
+        // The element-group tree's pop-up 编辑 opens the program's element-group list.
+        bool groupEditing = false;
         // The editor side of the sub-template library: no design is loaded (the body stays
         // read-only until the library opens one), no page numbers, header, footer or page
         // set-up entries, no 选择框, 存为数据组 or 文本属性, no zoom list and no zoom above 100 %.
@@ -79,6 +85,22 @@ public:
     // Page decorations of a page (from 1), on screen and on paper.
     void SRichViewEdit1PaintPage(QPainter& canvas, int page, const QRectF& r);
 
+    // The commands of the menu 大纲.
+    void ShowOutlines();
+    void CreateOutline();
+    void ChangeOutline();
+    void DeleteOutline();
+    // A key on protected text: what is typed next is not.
+    void SRichViewEdit1KeyDown();
+
+    // The element-group list the pop-up 编辑 opens (the administration workstation's); it
+    // answers the dialog's result. Set once by the program.
+    using GroupEditor = std::function<int(QWidget* owner)>;
+    static void setElementGroupEditor(GroupEditor editor);
+    // 编辑: the list, and the tree filled again after OK.
+    void EditElementGroups();
+    QMenu* GroupPopup = nullptr;  // the element-group tree's pop-up menu
+
     // The question on closing; a window kept open answers without closing.
     void done(int result) override;
 
@@ -91,6 +113,8 @@ public:
     CEmr* Emr() const { return m_emr.get(); }
     richtext::Commands& Actions() const { return *m_commands; }
     const Options& options() const { return m_options; }
+    TDaGang* Outlines() const { return m_outlines.get(); }  // null without the menu 大纲
+    bool OutlineFlag = false;  // while set, conversion 11 protects
 
     // --- components ---
     QMenuBar* MainMenu = nullptr;
@@ -125,6 +149,7 @@ private:
     std::unique_ptr<TDoc> m_doc;
     std::unique_ptr<CEmr> m_emr;
     std::unique_ptr<richtext::Commands> m_commands;
+    std::unique_ptr<TDaGang> m_outlines;
     bool m_updating = false;
     bool m_closeUnasked = false;
 };

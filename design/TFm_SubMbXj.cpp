@@ -36,9 +36,18 @@ const QTreeWidgetItem* rootOf(const QTreeWidgetItem* node) {
     return node;
 }
 
+TFm_MbXj::Options libraryOptions(const TFm_SubMbXj::Library& library) {
+    TFm_MbXj::Options o = TFm_MbXj::Options::SubTemplates();
+    o.groupEditing = library.administration;
+    return o;
+}
+
 }  // namespace
 
-TFm_SubMbXj::TFm_SubMbXj(QWidget* owner) : TFm_MbXj(owner, QString(), Template, Options::SubTemplates()) {
+TFm_SubMbXj::TFm_SubMbXj(QWidget* owner) : TFm_SubMbXj(owner, Library()) {}
+
+TFm_SubMbXj::TFm_SubMbXj(QWidget* owner, const Library& library)
+    : TFm_MbXj(owner, QString(), Template, libraryOptions(library)), library_(library) {
     setObjectName(QStringLiteral("Fm_SubMbXj"));
     setWindowTitle(QStringLiteral("子模板设计"));
     buildPanel();
@@ -89,6 +98,17 @@ void TFm_SubMbXj::buildPanel() {
     column->addLayout(transfer);
     WorkArea->insertWidget(0, panel);
 
+    if (library_.administration) {
+        for (QPushButton* b : {btnNew, btnDelete, btnEdit, btnRefresh, btnImport, btnExport}) b->hide();
+        TreePopup = new QMenu(TreeView2);
+        TreePopup->setObjectName(QStringLiteral("TreePopup"));
+        TreePopup->addAction(QStringLiteral("新建子模板"), this, &TFm_SubMbXj::NewSubTemplate);
+        TreePopup->addAction(QStringLiteral("修改子模板"), this, &TFm_SubMbXj::EditSelected);
+        TreePopup->addAction(QStringLiteral("删除子模板"), this, &TFm_SubMbXj::DeleteSelected);
+        TreeView2->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(TreeView2, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { TreePopup->popup(TreeView2->viewport()->mapToGlobal(at)); });
+    }
     FileMenu->addSeparator();
     FileMenu->addAction(QStringLiteral("新建子模板"), this, &TFm_SubMbXj::NewSubTemplate);
     FileMenu->addAction(QStringLiteral("修改子模版"), this, &TFm_SubMbXj::EditSelected);
@@ -100,8 +120,10 @@ void TFm_SubMbXj::buildPanel() {
 QTreeWidgetItem* TFm_SubMbXj::addNode(QTreeWidgetItem* parent, const QString& caption, const QString& number) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(TreeView2);
     node->setText(0, caption);
-    node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
-    node->setCheckState(0, Qt::Unchecked);
+    if (!library_.administration) {
+        node->setFlags(node->flags() | Qt::ItemIsUserCheckable);
+        node->setCheckState(0, Qt::Unchecked);
+    }
     if (!number.isEmpty()) {
         node->setData(0, CEmr::DataRole, number);
         node->setData(0, CEmr::StateImageRole, SubTemplateImage);
@@ -214,7 +236,7 @@ void TFm_SubMbXj::OpenNode(QTreeWidgetItem* node) {
         return;
     }
     if (!mayLeaveCurrent()) return;
-    node->setCheckState(0, Qt::Checked);
+    if (!library_.administration) node->setCheckState(0, Qt::Checked);
     SRichViewEdit1->setReadOnly(false);
     loadIntoEditor(numberOf(node));
 }
@@ -251,6 +273,7 @@ void TFm_SubMbXj::NewSubTemplate() {
     const QString root = rootOf(node)->text(0);
     const QString kindText = root == PersonalRoot ? PersonalRoot : QStringLiteral("标准模板");
     Tfm_MbSubSx properties(this, QString(), kindText, business, section);
+    properties.PickDiagnosis = library_.pickDiagnosis;
     if (richtext::CommandDialogs::run(properties) != QDialog::Accepted) return;
     loadIntoEditor(properties.TemplateNo);
     FillTree();
@@ -263,6 +286,7 @@ void TFm_SubMbXj::EditSelected() {
 
 void TFm_SubMbXj::EditProperties(const QString& number) {
     Tfm_MbSubSx properties(this, number);
+    properties.PickDiagnosis = library_.pickDiagnosis;
     if (richtext::CommandDialogs::run(properties) != QDialog::Accepted) return;
     FillTree();
     SelectNode(properties.TemplateNo);

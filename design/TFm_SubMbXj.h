@@ -3,11 +3,14 @@
 // (标准全院模板, 标准专科模板, 个人模板), department, business item and document section,
 // with 新建, 删除, 修改, 刷新, the department list, 导入 and 导出; on the right the template
 // designer's editor side, in which the sub-template clicked in the tree is written and
-// saved. Every change rebuilds the tree from the database.
+// saved. Every change rebuilds the tree from the database. The administration
+// workstation's library is a plain tree whose pop-up menu holds 新建子模板, 修改子模板 and
+// 删除子模板, without the buttons and the ticks.
 
 #include "design/TFm_MbXj.h"
 
 #include <QStringList>
+#include <functional>
 
 class QPushButton;
 class QTreeWidgetItem;
@@ -15,7 +18,15 @@ class QTreeWidgetItem;
 class TFm_SubMbXj : public TFm_MbXj {
     Q_OBJECT
 public:
+    // What the workstations' libraries differ in.
+    struct Library {
+        bool administration = false;
+        // Picks a diagnosis for the properties dialog's 查询 (null: the doctor's ICD-10 list).
+        std::function<bool(QWidget* owner, QString& name, QString& code)> pickDiagnosis;
+    };
+
     explicit TFm_SubMbXj(QWidget* owner);
+    TFm_SubMbXj(QWidget* owner, const Library& library);
     ~TFm_SubMbXj() override;
 
     void FillTree();
@@ -50,6 +61,7 @@ public:
     QPushButton* btnRefresh = nullptr;
     QPushButton* btnImport = nullptr;
     QPushButton* btnExport = nullptr;
+    QMenu* TreePopup = nullptr;  // the administration library's pop-up menu
 
 private:
     void buildPanel();
@@ -58,4 +70,5 @@ private:
     // While the body is modified: "模板没有保存，确定退出?"; false keeps the current one.
     bool mayLeaveCurrent();
     void loadIntoEditor(const QString& number);
+    Library library_;
 };

@@ -171,6 +171,13 @@ void Tfm_MbSubSx::loadSubTemplate() {
 void Tfm_MbSubSx::kindChanged() { UserBox->setEnabled(KindBox->currentText() == kPersonal); }
 
 void Tfm_MbSubSx::QueryClick() {
+    if (PickDiagnosis) {
+        QString name, code;
+        if (!PickDiagnosis(this, name, code)) return;
+        Icd10Code = code;
+        NameEdit->setText(name);
+        return;
+    }
     Tfm_ICD10 icd(this, QStringLiteral("子模板设计"));
     if (icd.exec() != QDialog::Accepted) return;
     Icd10Code = icd.PickedCode;

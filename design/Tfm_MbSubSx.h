@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -34,6 +35,8 @@ public:
 
     QString TemplateNo;
     QString Icd10Code;    // of a name picked from the ICD-10 list; not stored
+    // The workstation's own ICD-10 pick (name and code); null: the doctor's list.
+    std::function<bool(QWidget* owner, QString& name, QString& code)> PickDiagnosis;
 
     QLineEdit* NameEdit;          // 模板名称
     QPushButton* QueryButton;     // 查询

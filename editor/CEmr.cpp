@@ -46,6 +46,7 @@ CEmr::Options CEmr::Options::Nurse() {
     Options o;
     o.departmentsUnderSpecialtyRoot = true;
     o.templateProperties = Tfm_MdSx::Options::Nurse();
+    o.olderSymbolDialog = true;
     return o;
 }
 
@@ -58,6 +59,7 @@ CEmr::Options CEmr::Options::RecordsOffice() {
 CEmr::Options CEmr::Options::Administration() {
     Options o = Nurse();
     o.templateProperties = Tfm_MdSx::Options::Administration();
+    o.olderSymbolDialog = false;
     return o;
 }
 

@@ -59,6 +59,8 @@ public:
         bool departmentsUnderSpecialtyRoot = false;
         // The workstation's form of the template properties dialog that SaveAsTemplate opens.
         Tfm_MdSx::Options templateProperties = Tfm_MdSx::Options::Doctor();
+        // InsertSymbol offers the built-in symbols only (nurse and records office).
+        bool olderSymbolDialog = false;
 
         static Options Doctor();
         static Options Nurse();

@@ -7,7 +7,8 @@
 #include "platform/richtext/PageView.h"
 
 void CEmr::InsertSymbol(richtext::PageView& editor) {
-    TF_INSERTSYMBOL picker(editor.window(), LoginSettings::SuperAccount());
+    TF_INSERTSYMBOL picker(editor.window(), LoginSettings::SuperAccount(),
+                           options_.olderSymbolDialog ? TF_INSERTSYMBOL::Older : TF_INSERTSYMBOL::Current);
     if (richtext::CommandDialogs::run(picker) != QDialog::Accepted) return;
     richtext::Editing::insertSymbol(editor, picker.SelectedSymbol);
 }

@@ -39,6 +39,11 @@ void addUnder(QTreeWidget* tree, QTreeWidgetItem* node, const QList<ReferenceTre
 
 }  // namespace
 
+void ReferenceTree::addGroupRows(QTreeWidget* tree, QTreeWidgetItem* node, const QList<Row>& rows,
+                                 const QString& group) {
+    addRows(tree, node, rows, [&group](const Row& r) { return r.group == group && r.parent == QLatin1String("-1"); });
+}
+
 void ReferenceTree::addRows(QTreeWidget* tree, QTreeWidgetItem* node, const QList<Row>& rows,
                             const std::function<bool(const Row&)>& take) {
     QSet<int> placed;

@@ -27,4 +27,7 @@ public:
     // that name each other as parents end.
     static void addRows(QTreeWidget* tree, QTreeWidgetItem* node, const QList<Row>& rows,
                         const std::function<bool(const Row&)>& take);
+    // Under a group's node: its top rows (parent "-1"), each followed by the rows below it.
+    // Those are matched by their parent only, so a row whose chain misses a top row stays out.
+    static void addGroupRows(QTreeWidget* tree, QTreeWidgetItem* node, const QList<Row>& rows, const QString& group);
 };

@@ -173,10 +173,7 @@ void Tfm_ICD10::LoadTree() {
     for (const ReferenceTree::Row& b : big) {
         auto* root = new QTreeWidgetItem(TreeView1, {b.caption});
         root->setData(0, BigKindRole, b.id);
-        const QString code = b.id;
-        ReferenceTree::addRows(TreeView1, root, kinds, [code](const ReferenceTree::Row& k) {
-            return k.group == code && k.parent == QLatin1String("-1");
-        });
+        ReferenceTree::addGroupRows(TreeView1, root, kinds, b.id);
     }
 }
 

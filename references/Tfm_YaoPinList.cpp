@@ -31,10 +31,8 @@ void Tfm_YaoPinList::LoadTree() {
 void Tfm_YaoPinList::TreeView1Change() {
     QTreeWidgetItem* node = TreeView1->currentItem();
     if (!node) return;
-    // allpara lists the drug's directories as "id;"; an id is matched whole, so directory 1
-    // does not list the drugs of directory 12.
-    DBGrid1->load(QStringLiteral("select name_cn, content from EMR_YAOPINLIST where ';' || allpara like ? order by name_cn"),
-                  {QStringLiteral("%;") + node->data(0, ReferenceTree::IdRole).toString() + QStringLiteral(";%")});
+    DBGrid1->load(QStringLiteral("select name_cn, content from EMR_YAOPINLIST where %1 order by name_cn").arg(InDirectory()),
+                  {InDirectoryValue(node->data(0, ReferenceTree::IdRole).toString())});
 }
 
 void Tfm_YaoPinList::SearchDrugs() {

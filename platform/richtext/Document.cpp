@@ -438,9 +438,31 @@ bool changeFormatProperty(QTextDocument* td, const Item& item, int property, con
     if (item.length <= 0) return false;
     c.setPosition(item.start);
     c.setPosition(item.end(), QTextCursor::KeepAnchor);
-    QTextCharFormat f;
-    f.setProperty(property, value.isEmpty() ? QVariant() : QVariant(value));
-    c.mergeCharFormat(f);
+    if (!value.isEmpty()) {
+        QTextCharFormat f;
+        f.setProperty(property, value);
+        c.mergeCharFormat(f);
+        return true;
+    }
+    // A merge cannot take a property away: each run of the item gets its format without it.
+    std::vector<std::pair<std::pair<int, int>, QTextCharFormat>> runs;
+    for (QTextBlock b = td->findBlock(item.start); b.isValid() && b.position() < item.end(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const int from = std::max(fr.position(), item.start), to = std::min(fr.position() + fr.length(), item.end());
+            if (from >= to) continue;
+            QTextCharFormat f = fr.charFormat();
+            f.clearProperty(property);
+            runs.push_back({{from, to}, f});
+        }
+    c.beginEditBlock();
+    for (const auto& [range, f] : runs) {
+        QTextCursor r(td);
+        r.setPosition(range.first);
+        r.setPosition(range.second, QTextCursor::KeepAnchor);
+        r.setCharFormat(f);
+    }
+    c.endEditBlock();
     return true;
 }
 

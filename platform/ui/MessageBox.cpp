@@ -164,6 +164,11 @@ bool MessageBox::password(const QString& caption, const QString& userLabel, cons
     return true;
 }
 
+bool MessageBox::okCancel(const QString& caption, const QString& text, BoxIcon icon) {
+    BoxRequest r = message(BoxKind::OkCancel, caption, text, icon, {{kOk, Ok}, {QStringLiteral("取消"), Cancel}});
+    return show(r) == Ok;
+}
+
 int MessageBox::retryCancel(const QString& caption, const QString& text, BoxIcon icon) {
     BoxRequest r = message(BoxKind::RetryCancel, caption, text, icon,
                            {{QStringLiteral("重试"), Retry}, {QStringLiteral("取消"), Cancel}});

@@ -11,7 +11,7 @@ class QWidget;
 
 namespace ui {
 
-enum class BoxKind { Error, Information, YesNo, YesNoAll, YesNoCancel, Input, Password, Platform, RetryCancel };
+enum class BoxKind { Error, Information, YesNo, YesNoAll, YesNoCancel, Input, Password, Platform, RetryCancel, OkCancel };
 enum class BoxIcon { None, Information, Warning, Critical, Question };
 
 // Modal results of the boxes.
@@ -51,6 +51,8 @@ public:
     // User and password asked for; false when cancelled.
     static bool password(const QString& caption, const QString& userLabel, const QString& passwordLabel,
                          QString& user, QString& password);
+    // "确定"/"取消": true for "确定" only; closing answers false.
+    static bool okCancel(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::Question);
     // "重试"/"取消" → Retry, or Cancel for "取消" and closing.
     static int retryCancel(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::Critical);
     // The platform's plain box (messages before the login and during the connection).

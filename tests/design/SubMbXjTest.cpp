@@ -10,10 +10,12 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -212,6 +214,56 @@ TEST_P(SubMbXj, TheEditorSideHasNoZoomAbove100AndNoPageEntries) {
             if (!a->isVisible()) hidden << a->text();
     for (const char* entry : {"页眉", "页脚", "页面设置", "选择框", "存为数据组", "文本属性(&T)"})
         EXPECT_TRUE(hidden.contains(QString::fromUtf8(entry))) << entry;
+}
+
+TEST_P(SubMbXj, TheAdministrationLibraryIsAPlainTreeWithItsCommandsInThePopUpMenu) {
+    putSub("000002", QStringLiteral("主诉一"), 1, QStringLiteral("内科"));
+    putSub("000003", QStringLiteral("全院一"), 2, QStringLiteral("内科"));
+    TFm_SubMbXj::Library library;
+    library.administration = true;
+    QStringList picked;
+    library.pickDiagnosis = [&](QWidget*, QString& name, QString& code) {
+        picked << QStringLiteral("asked");
+        name = QStringLiteral("霍乱");
+        code = QStringLiteral("A00");
+        return true;
+    };
+    form = std::make_unique<TFm_SubMbXj>(nullptr, library);
+    form->show();
+    for (QPushButton* b : {form->btnNew, form->btnDelete, form->btnEdit, form->btnRefresh, form->btnImport, form->btnExport})
+        EXPECT_FALSE(b->isVisibleTo(form.get()));
+    for (QTreeWidgetItemIterator it(form->TreeView2); *it; ++it)
+        EXPECT_FALSE((*it)->data(0, Qt::CheckStateRole).isValid()) << (*it)->text(0).toStdString();
+    ASSERT_TRUE(form->TreePopup);
+    EXPECT_TRUE(form->GroupPopup);  // 编辑 on its element-group tree
+    QStringList entries;
+    for (QAction* a : form->TreePopup->actions()) entries << a->text();
+    EXPECT_EQ(entries, (QStringList{"新建子模板", "修改子模板", "删除子模板"}));
+
+    // Opening one shows no tick; its properties take the workstation's diagnosis pick.
+    form->OpenNode(node("000002"));
+    EXPECT_EQ(form->CurrentNo, "000002");
+    EXPECT_FALSE(node("000002")->data(0, Qt::CheckStateRole).isValid());
+    QString name;
+    richtext::CommandDialogs::setDialogRunner([&](QDialog& d) {
+        if (auto* p = qobject_cast<Tfm_MbSubSx*>(&d)) {
+            p->QueryClick();
+            name = p->NameEdit->text() + "|" + p->Icd10Code;
+        }
+        return int(QDialog::Rejected);
+    });
+    form->TreeView2->setCurrentItem(node("000002"));
+    form->TreePopup->actions().at(1)->trigger();
+    EXPECT_EQ(picked, QStringList{"asked"});
+    EXPECT_EQ(name, "霍乱|A00");
+
+    // 删除子模板 asks, then deletes the selected one, a hospital-wide one too.
+    form->TreeView2->setCurrentItem(node("000003"));
+    boxes->clear();
+    form->TreePopup->actions().at(2)->trigger();
+    EXPECT_EQ(shownTexts(), QStringList{"您是否真的要删除!"});
+    EXPECT_EQ(value("select count(*) from EMR_SUBMB where SUBMBBH = '000003'").toInt(), 0);
+    EXPECT_FALSE(node("000003"));
 }
 
 EMR_DOC_BOTH_ENGINES(SubMbXj);

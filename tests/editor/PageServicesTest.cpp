@@ -778,6 +778,43 @@ TEST_F(PageServices, AShortStoredSetFillsTheFirstRowsOnly) {
     EXPECT_TRUE(d.String[1]->item(0, 0) == nullptr || d.String[1]->item(0, 0)->text().isEmpty());
 }
 
+TEST_F(PageServices, TheNurseAndRecordsOfficeFormShowsTheBuiltInSymbolsWithoutMaintenance) {
+    const QString text = QStringLiteral("甲\r\n@Emr@");
+    putRow("EMR_SYMBOL", {{"SYMBOL", QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)}});
+    mod->person.GZKH = QStringLiteral("572046");
+    {
+        TF_INSERTSYMBOL d(nullptr, QStringLiteral("572046"), TF_INSERTSYMBOL::Older);
+        EXPECT_FALSE(d.CanMaintain);
+        EXPECT_FALSE(d.but_Symbol->isVisibleTo(&d));
+        EXPECT_EQ(d.String[0]->item(0, 0)->text(), QStringLiteral("，"));
+        d.but_SymbolClick();
+        EXPECT_FALSE(d.but_Save->isVisibleTo(&d));
+    }
+    // The workstations' editor support object opens that form.
+    for (const CEmr::Options& options : {CEmr::Options::Nurse(), CEmr::Options::RecordsOffice()}) {
+        CEmr older(options);
+        QString first;
+        bool maintain = true;
+        answer = [&](QDialog& dd) {
+            auto& d = static_cast<TF_INSERTSYMBOL&>(dd);
+            first = d.String[0]->item(0, 0)->text();
+            maintain = d.CanMaintain;
+            return int(QDialog::Rejected);
+        };
+        older.InsertSymbol(*editor);
+        EXPECT_EQ(first, QStringLiteral("，"));
+        EXPECT_FALSE(maintain);
+    }
+    CEmr admin(CEmr::Options::Administration());
+    QString first;
+    answer = [&](QDialog& dd) {
+        first = static_cast<TF_INSERTSYMBOL&>(dd).String[0]->item(0, 0)->text();
+        return int(QDialog::Rejected);
+    };
+    admin.InsertSymbol(*editor);
+    EXPECT_EQ(first, QStringLiteral("甲"));
+}
+
 // --- justification ---
 
 TEST_F(PageServices, JustifyGoesThroughThePagesConversion14) {

@@ -104,6 +104,22 @@ TEST(Document, TagsOfTablesPicturesAndLines) {
     EXPECT_EQ(tags, (QStringList{"GUID-PIC-X", "GUID-LINE-X", "DG-01-X"}));
 }
 
+TEST(Document, AnEmptyTagTakesTheTextItemsTagAway) {
+    Document doc;
+    QTextCursor c(doc.part(Part::Body));
+    doc.insertText(c, "甲", 0);
+    doc.insertText(c, "乙", 0, "MARK");
+    doc.insertText(c, "丙", 2, "MARK");
+    doc.insertText(c, "丁", 0);
+    const std::vector<Item> before = doc.items(Part::Body);
+    ASSERT_EQ(before.size(), 4u);
+    EXPECT_TRUE(doc.setItemTag(before[1], ""));
+    QStringList runs;
+    doc.walkItems(Part::Body, [&](const Item& it) { runs << doc.itemText(it) + "[" + it.tag + "]" + QString::number(it.styleNo); });
+    // Only that item: its style stays, the next run keeps its tag.
+    EXPECT_EQ(runs, (QStringList{"甲乙[]0", "丙[MARK]2", "丁[]0"}));
+}
+
 TEST(Document, StyleSheetFindsOrAppends) {
     Document doc;
     const StyleSheet& s = doc.styles();
