@@ -104,7 +104,6 @@ private:
     void buildFirstButtons();
     void fillTile(TControl_SecondMean& tile, const TDate_SecondMean& item);
     int execDialog(QDialog& dialog);
-    void notProvided(const QString& feature);
 
     Hooks hooks_;
     QWidget* firstHost_ = nullptr;   // ScrollBox1's contents

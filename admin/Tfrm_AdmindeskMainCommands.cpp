@@ -47,23 +47,12 @@ QString rightOf(const QString& code) {
     return {};
 }
 
-// The dialogs that later work brings, by code: their names for the notice.
-QString pendingFeature(const QString& code) {
-    static const QHash<QString, QString> pending{
-    };
-    return pending.value(code);
-}
-
 }  // namespace
 
 void Tfrm_AdmindeskMain::TileClick(int tile) {
     for (TControl_SecondMean& t : tiles_) t.highlight->clear();
     if (tile < 0 || tile >= tiles_.size()) return;
     RunCommand(tiles_[tile].code);
-}
-
-void Tfrm_AdmindeskMain::notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowNotProvided(feature);
 }
 
 void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
@@ -172,8 +161,6 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
                                                    {QStringLiteral("0107"), QStringLiteral("职业")}};
         Tfm_PavrelSet dialog(this, kinds.value(code));
         execDialog(dialog);
-    } else {
-        notProvided(pendingFeature(code));
     }
 }
 

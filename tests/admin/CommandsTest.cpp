@@ -53,9 +53,6 @@ protected:
 };
 
 TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
-    const auto notice = [](const char* feature) {
-        return QStringLiteral("“") + QString::fromUtf8(feature) + QStringLiteral("”在本版本中尚未提供。");
-    };
     struct Case {
         QString code;
         QString dialog;   // class|caption, empty for none
