@@ -2,6 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 
 #include <utility>
 
@@ -150,9 +151,10 @@ int TEmr_Yz::LookUpItem(const QString& table, QString& text, const QString& kind
     int n = DMod->QueryHis(q, QStringLiteral("select * from %1 where (%2 = ? or PYJM = ?)%3").arg(table, name, kindFilter),
                            true, values);
     if (const int r = answer(q, n)) return r;
-    values = {text + QLatin1Char('%')};
+    values = {db::SqlLike::StartingWith(text)};
     if (!kind.isEmpty()) values << kind;
-    n = DMod->QueryHis(q, QStringLiteral("select * from %1 where PYJM like ?%2").arg(table, kindFilter), true, values);
+    n = DMod->QueryHis(q, QStringLiteral("select * from %1 where PYJM like ?%2%3").arg(table, db::SqlLike::kEscape, kindFilter),
+                       true, values);
     if (const int r = answer(q, n)) return r;
     return -1;
 }

@@ -112,10 +112,8 @@ void Tfm_main::FormCreate() {
     ShowPatientInfo();
     resize(1024, 737);
     setWindowState(windowState() | Qt::WindowMaximized);
-    barcodeServer_ = new os::CopyDataServer(this);
-    connect(barcodeServer_, &os::CopyDataServer::Received, this,
-            [this](quint64, const QByteArray& data) { BarcodeRequested(data); });
-    barcodeServer_->Listen(BarcodeRequest::ServerName(QStringLiteral("archivedesk")));
+    barcodeServer_ = BarcodeRequest::StartServer(
+        this, QStringLiteral("archivedesk"), [this](const QByteArray& data) { BarcodeRequested(data); }, RzStatusBar1);
 }
 
 Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) {

@@ -2,6 +2,7 @@
 
 #include "platform/image/Jpeg2000.h"
 #include "platform/image/JpegComments.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -146,7 +147,7 @@ bool ImageFile::save(const QString& path, Format format, const QImage& image, co
     QByteArray bytes;
     if (!saveData(bytes, format, image, annotations, error)) return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !os::ownerOnly(f) || f.write(bytes) != bytes.size() || !f.commit())
         return fail(error, f.errorString());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/print/PagePrinter.h"
 
 #include "platform/print/PdfTextLayer.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QPageSize>
 #include <QPainter>
@@ -45,6 +46,12 @@ constexpr double PixelsPerMm = 96.0 / 25.4;
 
 bool writesPdfFile(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// A PDF of records is its owner's alone: made anew with that mode before Qt writes into it.
+bool beginPainting(QPainter& painter, QPrinter& printer) {
+    if (writesPdfFile(printer) && !os::createPrivateFile(printer.outputFileName())) return false;
+    return painter.begin(&printer);
 }
 
 }  // namespace
@@ -144,7 +151,7 @@ int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
     const std::vector<int> sheets = sheetsOf(request);
     if (sheets.empty()) return 0;
     QPainter painter;
-    if (!painter.begin(&printer)) return -1;
+    if (!beginPainting(painter, printer)) return -1;
     bool first = true;
     const bool ok = drawSheets(painter, printer, sheets, first);
     painter.end();
@@ -172,7 +179,7 @@ PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
     r.ok = true;
     if (total == 0) return r;
     QPainter painter;
-    if (!painter.begin(&printer)) return noPrinter();
+    if (!beginPainting(painter, printer)) return noPrinter();
     bool first = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (sheets[i].empty()) continue;
