@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <utility>
 
 #include <algorithm>
 

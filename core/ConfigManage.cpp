@@ -68,7 +68,7 @@ void ConfigManage::Load(const TIniFile& file) {
 
 bool ConfigManage::SealClearPasswords(TIniFile& file) {
     bool sealed = true;
-    for (const QString key : {QStringLiteral("Password"), QStringLiteral("Password_s")}) {
+    for (const QString& key : {QStringLiteral("Password"), QStringLiteral("Password_s")}) {
         const QString stored = file.ReadString(kLink, key, QString());
         if (stored.isEmpty() || ConfigSecret::IsProtected(stored)) continue;
         const QString protectedForm = ConfigSecret::Protect(stored);

@@ -37,7 +37,7 @@ bool ExchangeFile::Open(const QString& path, bool untrusted) {
 
 QString ExchangeFile::Folder(const QString& name) {
     const QString folder = os::programFile(name);
-    if (QDir(folder).exists() || os::makePrivateFolder(folder)) return folder;
+    if (QDir(folder).exists() || os::makePrivateFolder(folder, false)) return folder;
     DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("创建目录失败！"));
     return {};
 }

@@ -174,7 +174,7 @@ void Tfm_datagroupdaocr::refreshOwner() {
 void Tfm_datagroupdaocr::btn_dcClick() {
     if (!doc_ || !HasCheckedRows()) return;
     const QString folder = defaultFolder();
-    if (!QDir(folder).exists() && !os::makePrivateFolder(folder)) {
+    if (!QDir(folder).exists() && !os::makePrivateFolder(folder, false)) {
         errorBox(QStringLiteral("错误："), QStringLiteral("创建目录失败！"));
         return;
     }

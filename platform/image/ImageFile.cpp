@@ -2,7 +2,6 @@
 
 #include "platform/image/Jpeg2000.h"
 #include "platform/image/JpegComments.h"
-#include "platform/os/PrivateFile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -147,7 +146,9 @@ bool ImageFile::save(const QString& path, Format format, const QImage& image, co
     QByteArray bytes;
     if (!saveData(bytes, format, image, annotations, error)) return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !os::ownerOnly(f) || f.write(bytes) != bytes.size() || !f.commit())
+    // A picture of a record is its owner's alone.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(bytes) != bytes.size() || !f.commit())
         return fail(error, f.errorString());
     return true;
 }

@@ -20,7 +20,7 @@ bool ownerOnly(QFileDevice& file);
 bool openPrivateFile(QFile& file, const QString& path, const QString& source = {}, QString* error = nullptr);
 // The same without keeping it open (for a library that opens the path itself).
 bool createPrivateFile(const QString& path, const QString& source = {}, QString* error = nullptr);
-// Makes the folder (and its missing parents) and gives the ones it made the owner-only mode.
-bool makePrivateFolder(const QString& path);
+// Makes the folder (and, withParents, its missing parents) with the owner-only mode.
+bool makePrivateFolder(const QString& path, bool withParents = true);
 
 }  // namespace os

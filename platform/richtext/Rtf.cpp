@@ -3,7 +3,6 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/RtfReader.h"
 #include "platform/richtext/impl/RtfWriter.h"
-#include "platform/os/PrivateFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -15,7 +14,9 @@ QByteArray Rtf::save(const Document& doc) { return RtfWriter(doc).write(); }
 
 bool Rtf::saveFile(const Document& doc, const QString& path, QString* error) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || !os::ownerOnly(f) || f.write(save(doc)) < 0 || !f.commit()) {
+    // A record saved as RTF is its owner's alone.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(save(doc)) < 0 || !f.commit()) {
         if (error) *error = QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString());
         return false;
     }

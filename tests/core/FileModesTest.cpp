@@ -79,7 +79,9 @@ TEST_F(FileModesTest, SettingsDatabaseJournalLogAndBackupsAreTheOwnersAlone) {
         db::Query q(&c);
         q.setSql(QStringLiteral("insert into t (v) values ('x')"));
         ASSERT_TRUE(q.exec());
-        if (QFile::exists(mdb + QStringLiteral("-journal"))) EXPECT_EQ(modeOf(mdb + QStringLiteral("-journal")), mode_t(0600));
+        if (QFile::exists(mdb + QStringLiteral("-journal"))) {
+            EXPECT_EQ(modeOf(mdb + QStringLiteral("-journal")), mode_t(0600));
+        }
         ASSERT_TRUE(c.commit());
     }
 
