@@ -1,14 +1,21 @@
 // How the page editor holds up on a long record: load and lay out (stored form and RTF),
-// save, and a keystroke through the view at the start, middle and end of the record.
+// save, a keystroke through the view at the start, middle and end of the record, opening
+// the office-written record from its stored (compressed) form and from RTF, and a 200 KB
+// paste into a 50-page record until the page shows it.
 // Run by hand: build/bench/bench_richtext
 
+#include "OfficeRecord.h"
 #include "SampleDocument.h"
+#include "platform/richtext/Compression.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -158,5 +165,94 @@ BENCHMARK(BM_Keystroke)
     ->ArgNames({"pages", "where"})
     ->ArgsProduct({{50, 500}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
+
+// The office-written record of 60 notes as records store it: the stored form, compressed.
+const QByteArray& officeRecordStored() {
+    static const QByteArray stored = [] {
+        Document doc;
+        Rtf::load(doc, sample::officeRecordRtf(60));
+        return Compression::compress(StoredForm::save(doc));
+    }();
+    return stored;
+}
+
+// Opening it: inflate, load and lay out.
+void BM_OpenStoredOfficeRecord(benchmark::State& state) {
+    const QByteArray& stored = officeRecordStored();
+    for (auto _ : state) {
+        Document doc;
+        StoredForm::load(doc, Compression::inflate(stored));
+        layOut(doc);
+        state.counters["pages"] = doc.pageCount();
+    }
+}
+BENCHMARK(BM_OpenStoredOfficeRecord)->Unit(benchmark::kMillisecond);
+
+void BM_RtfLoadOfficeRecord(benchmark::State& state) {
+    const QByteArray rtf = sample::officeRecordRtf(60);
+    for (auto _ : state) {
+        Document doc;
+        Rtf::load(doc, rtf);
+        layOut(doc);
+        state.counters["pages"] = doc.pageCount();
+    }
+}
+BENCHMARK(BM_RtfLoadOfficeRecord)->Unit(benchmark::kMillisecond);
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// About 200 KB of pasted text: lines of Chinese with numbers and Latin, as copied from
+// another record or a lab system.
+QString pastedText() {
+    const QString line = QStringLiteral(
+        "患者诉咳嗽较前减轻，复查血常规WBC 9.6×10^9/L，N 72.3%，CRP 18.5 mg/L，胸部CT提示右肺下叶渗出影较前吸收。");
+    QString text;
+    while (text.size() * 2 < 200 * 1024) text += line + QLatin1Char('\n');
+    return text;
+}
+
+// Ctrl+V of 200 KB into the middle of a 50-page record, until the view has painted the page
+// that shows the pasted text.
+void BM_PasteIntoRecord(benchmark::State& state) {
+    const QString text = pastedText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Document doc;
+        StoredForm::load(doc, record(50));
+        PageView view;
+        view.resize(1000, 800);
+        view.setDocument(&doc);
+        view.show();
+        view.setFocus();
+        QTextCursor c(doc.part(Part::Body));
+        c.setPosition(caretPosition(doc.part(Part::Body), 1));
+        view.setTextCursor(c);
+        QApplication::processEvents();
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        PaintCounter counter;
+        view.viewport()->installEventFilter(&counter);
+        state.ResumeTiming();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &paste);
+        QElapsedTimer waited;
+        waited.start();
+        while (counter.paints == 0 && waited.elapsed() < 300000) QApplication::processEvents();
+        state.PauseTiming();
+        state.counters["pages"] = doc.pageCount();
+        state.counters["painted"] = counter.paints > 0;
+        view.viewport()->removeEventFilter(&counter);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteIntoRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
