@@ -112,10 +112,11 @@ Fixed mul(Fixed a, Fixed b) {
 // at its own size that makes the lines of the paragraph's largest font.
 qreal FlowLayouter::sizeExcess(const QTextBlock& block) {
     qreal excess = 0, largest = 0;
-    auto weigh = [&](int formatIndex, const QTextCharFormat& cf) {
+    auto weigh = [&](int formatIndex, const auto& formatOf) {
         auto known = m_fontSizes.constFind(formatIndex);
         if (known == m_fontSizes.constEnd()) {
             FontSize size;
+            const QTextCharFormat cf = formatOf();
             if (!cf.isImageFormat()) {
                 const QFont font = cf.font().resolve(m_doc->defaultFont());
                 const qreal asked = font.pointSizeF(), set = QFontInfo(font).pointSizeF();
@@ -131,10 +132,10 @@ qreal FlowLayouter::sizeExcess(const QTextBlock& block) {
             excess = known->excess;
         }
     };
-    weigh(block.charFormatIndex(), block.charFormat());
+    weigh(block.charFormatIndex(), [&] { return block.charFormat(); });
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
-        weigh(f.charFormatIndex(), f.charFormat());
+        weigh(f.charFormatIndex(), [&] { return f.charFormat(); });
     }
     return excess;
 }
