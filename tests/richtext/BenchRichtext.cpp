@@ -138,19 +138,28 @@ void key(QWidget* w, int k, const QString& text) {
     QApplication::sendEvent(w, &press);
 }
 
+// The record of `pages` pages shown in a page view with the caret at `where`.
+struct RecordInView {
+    Document doc;
+    PageView view;
+    RecordInView(int pages, int where) {
+        StoredForm::load(doc, record(pages));
+        view.resize(1000, 800);
+        view.setDocument(&doc);
+        view.show();
+        view.setFocus();
+        QTextCursor c(doc.part(Part::Body));
+        c.setPosition(caretPosition(doc.part(Part::Body), where));
+        view.setTextCursor(c);
+        QApplication::processEvents();
+    }
+};
+
 // A key typed into the page view: the key event, the relayout and the repaint it asks for.
 void BM_Keystroke(benchmark::State& state) {
-    Document doc;
-    StoredForm::load(doc, record(int(state.range(0))));
-    PageView view;
-    view.resize(1000, 800);
-    view.setDocument(&doc);
-    view.show();
-    view.setFocus();
-    QTextCursor c(doc.part(Part::Body));
-    c.setPosition(caretPosition(doc.part(Part::Body), int(state.range(1))));
-    view.setTextCursor(c);
-    QApplication::processEvents();
+    RecordInView shown(int(state.range(0)), int(state.range(1)));
+    Document& doc = shown.doc;
+    PageView& view = shown.view;
     for (auto _ : state) {
         key(&view, Qt::Key_unknown, QStringLiteral("字"));
         QApplication::processEvents();
@@ -209,32 +218,23 @@ struct PaintCounter : QObject {
 };
 
 // About 200 KB of pasted text: lines of Chinese with numbers and Latin, as copied from
-// another record or a lab system.
-QString pastedText() {
+// another record or a lab system, or all of it one paragraph.
+QString pastedText(bool oneParagraph) {
     const QString line = QStringLiteral(
         "患者诉咳嗽较前减轻，复查血常规WBC 9.6×10^9/L，N 72.3%，CRP 18.5 mg/L，胸部CT提示右肺下叶渗出影较前吸收。");
     QString text;
-    while (text.size() * 2 < 200 * 1024) text += line + QLatin1Char('\n');
+    while (text.size() * 2 < 200 * 1024) text += oneParagraph ? line : line + QLatin1Char('\n');
     return text;
 }
 
-// Ctrl+V of 200 KB into the middle of a 50-page record, until the view has painted the page
-// that shows the pasted text.
+// Ctrl+V of 200 KB into the middle of a 50-page record (0: lines, 1: one paragraph), until
+// the view has painted the page that shows the pasted text.
 void BM_PasteIntoRecord(benchmark::State& state) {
-    const QString text = pastedText();
+    const QString text = pastedText(state.range(0) == 1);
     for (auto _ : state) {
         state.PauseTiming();
-        Document doc;
-        StoredForm::load(doc, record(50));
-        PageView view;
-        view.resize(1000, 800);
-        view.setDocument(&doc);
-        view.show();
-        view.setFocus();
-        QTextCursor c(doc.part(Part::Body));
-        c.setPosition(caretPosition(doc.part(Part::Body), 1));
-        view.setTextCursor(c);
-        QApplication::processEvents();
+        RecordInView shown(50, 1);
+        PageView& view = shown.view;
         auto* mime = new QMimeData;
         mime->setText(text);
         QGuiApplication::clipboard()->setMimeData(mime);
@@ -247,12 +247,12 @@ void BM_PasteIntoRecord(benchmark::State& state) {
         waited.start();
         while (counter.paints == 0 && waited.elapsed() < 300000) QApplication::processEvents();
         state.PauseTiming();
-        state.counters["pages"] = doc.pageCount();
+        state.counters["pages"] = shown.doc.pageCount();
         state.counters["painted"] = counter.paints > 0;
         view.viewport()->removeEventFilter(&counter);
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PasteIntoRecord)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_PasteIntoRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace
