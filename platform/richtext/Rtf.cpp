@@ -6,9 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
-#include <QTextCursor>
 #include <QTextDocument>
-#include <vector>
 
 namespace richtext {
 
@@ -32,15 +30,8 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
     for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setPageSize(QSizeF(0, 0));
     LoadResult r;
     {
-        // Each part filled in one edit: Qt tells the layout once and keeps no caret place per insert.
-        std::vector<QTextCursor> edits;
-        for (Part p : {Part::Body, Part::Header, Part::Footer}) {
-            edits.emplace_back(doc.part(p));
-            edits.back().beginEditBlock();
-        }
         RtfReader reader(doc);
         r = reader.read(rtf);
-        for (QTextCursor& c : edits) c.endEditBlock();
         doc.setPageSetup(reader.pageSetup());
     }
     for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->clearUndoRedoStacks();

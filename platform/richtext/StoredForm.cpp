@@ -230,12 +230,9 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
         QTextDocument* td = doc.part(p);
         td->setUndoRedoEnabled(false);
         QTextCursor c(td);
-        // One edit: Qt then tells the layout once and keeps no caret place per insert.
-        c.beginEditBlock();
         FlowReader fr(doc, r, {}, {}, false);
         fr.setCellBorders(h.cellBorders);
         fr.readFlow(c);
-        c.endEditBlock();
         damaged = damaged || fr.damaged();
         td->setUndoRedoEnabled(true);
         td->setModified(false);

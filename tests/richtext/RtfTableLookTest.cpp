@@ -28,20 +28,24 @@ QByteArray tableRtf(const QByteArray& row, const QByteArray& cell) {
 }  // namespace
 
 TEST(RtfTableLook, LineWidthAndPaddingAsTheFileGivesThem) {
-    const QByteArray sides =
-        "\\clbrdrt\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10";
+    auto sides = [](const char* width) {
+        QByteArray out;
+        for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
+            out += QByteArray(side) + "\\brdrs\\brdrw" + width;
+        return out;
+    };
     struct Case {
         const char* name;
         QByteArray rtf;
         double border, padding;  // pixels
     };
     const std::vector<Case> cases = {
-        {"half-point lines, padding per cell", tableRtf("\\trpaddfr3\\trpaddr0", sides + "\\clpadfr3\\clpadr57"),
+        {"half-point lines, padding per cell", tableRtf("\\trpaddfr3\\trpaddr0", sides("10") + "\\clpadfr3\\clpadr57"),
          10 / 15.0, 57 / 15.0},
-        {"the row's padding", tableRtf("\\trgaph108\\trpaddfr3\\trpaddr108", "\\clbrdrt\\brdrs\\brdrw4"), 4 / 15.0,
+        {"the row's padding", tableRtf("\\trgaph108\\trpaddfr3\\trpaddr108", sides("4")), 4 / 15.0,
          108 / 15.0},
-        {"only the gap between cells", tableRtf("\\trgaph60", sides), 10 / 15.0, 4},
-        {"a cell padding to be ignored", tableRtf("\\trpaddfr3\\trpaddr30", sides + "\\clpadfr0\\clpadr57"), 10 / 15.0,
+        {"only the gap between cells", tableRtf("\\trgaph60", sides("10")), 10 / 15.0, 4},
+        {"a cell padding to be ignored", tableRtf("\\trpaddfr3\\trpaddr30", sides("10") + "\\clpadfr0\\clpadr57"), 10 / 15.0,
          2},
         {"nothing said: our own look", tableRtf("", ""), 1, 2},
     };
