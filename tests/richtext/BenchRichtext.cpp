@@ -228,7 +228,8 @@ QString pastedText(bool oneParagraph) {
 }
 
 // Ctrl+V of 200 KB into the middle of a 50-page record (0: lines, 1: one paragraph), until
-// the view has painted the page that shows the pasted text.
+// the view has painted the page with the caret at the end of the pasted text (two minutes
+// at most).
 void BM_PasteIntoRecord(benchmark::State& state) {
     const QString text = pastedText(state.range(0) == 1);
     for (auto _ : state) {
@@ -245,10 +246,13 @@ void BM_PasteIntoRecord(benchmark::State& state) {
         QApplication::sendEvent(&view, &paste);
         QElapsedTimer waited;
         waited.start();
-        while (counter.paints == 0 && waited.elapsed() < 300000) QApplication::processEvents();
+        // Drawn means the view shows the page with the caret at the paste's end (the pages
+        // once stayed as they were until the next edit).
+        auto caretShown = [&] { return view.viewport()->rect().contains(view.caretRect().center()); };
+        while ((counter.paints == 0 || !caretShown()) && waited.elapsed() < 120000) QApplication::processEvents();
         state.PauseTiming();
         state.counters["pages"] = shown.doc.pageCount();
-        state.counters["painted"] = counter.paints > 0;
+        state.counters["painted"] = counter.paints > 0 && caretShown();
         view.viewport()->removeEventFilter(&counter);
         state.ResumeTiming();
     }
