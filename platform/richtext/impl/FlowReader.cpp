@@ -83,6 +83,12 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
         fmt::setParagraphCaretFormat(c, caret);
     }
 
+    // The runs as one edit: Qt otherwise works out a caret place after every insert.
+    struct EditBlock {
+        QTextCursor& c;
+        explicit EditBlock(QTextCursor& cursor) : c(cursor) { c.beginEditBlock(); }
+        ~EditBlock() { c.endEditBlock(); }
+    } edit(c);
     const quint32 runs = m_in.count();
     for (quint32 i = 0; i < runs && !m_in.bad(); ++i) {
         const int type = m_in.u8();
