@@ -166,6 +166,8 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_doc.textFormat(0));
     else m_doc.setParagraphStyle(c, paraNo);
     m_fresh[pi] = false;
+    // The runs as one edit: Qt otherwise works out a caret place after every insert.
+    c.beginEditBlock();
     for (const Run& r : p.runs) {
         if (!r.picture.isEmpty()) {
             m_doc.insertPicture(c, r.picture, r.picture.startsWith("\xff\xd8") ? QStringLiteral(".JPG") : QStringLiteral(".PNG"),
@@ -174,6 +176,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
             m_doc.insertText(c, r.text, r.styleNo);
         }
     }
+    c.endEditBlock();
     if (p.pageBreak) {
         m_doc.insertBreak(c);
         m_fresh[pi] = true;
