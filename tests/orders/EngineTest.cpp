@@ -17,9 +17,9 @@ TEST(KindText, BothTablesBothWays) {
         {true, false, "H:相关收费项目", "C"}, {false, false, "Q:其他", "7"},
         {false, false, "H:相关收费项目", "H"}, {true, true, "B", "Q:其他"},
         {false, true, "C", "C:皮试"},           {true, true, "C", "H:相关收费项目"},
-        // Order sets are one text both ways on the temporary sheet.
-        {false, false, "E:医嘱套餐录入", "E"}, {false, true, "E", "E:医嘱套餐录入"},
-        {false, false, "E:医嘱套餐项目", ""},  {true, false, "E:医嘱套餐项目", "E"},
+        // The temporary list's "E:医嘱套餐录入" is not the kind text of E.
+        {false, false, "E:医嘱套餐录入", ""}, {false, true, "E", "E:医嘱套餐项目"},
+        {false, false, "E:医嘱套餐项目", "E"}, {true, false, "E:医嘱套餐项目", "E"},
         // Only the exact code or text.
         {true, true, "t", ""},                  {true, true, "T ", ""},
         {true, true, "D", ""},                  {false, true, "D", "D:出院带药"},
