@@ -150,12 +150,17 @@ bool Tfm_YiZhu::report(TEmr_Yz::Result result, const QString& error) {
     return false;
 }
 
+void Tfm_YiZhu::askAndRun(const QString& question, const std::function<TEmr_Yz::Result(QString*)>& command) {
+    if (!DMod->ErrorBox.Confirm(kHint, question)) return;
+    QString error;
+    if (report(command(&error), error)) LoadOrders();
+}
+
 void Tfm_YiZhu::btn_DelClick() {
     const QStringList ids = tickedOrSay();
     if (ids.isEmpty()) return;
-    if (!DMod->ErrorBox.Confirm(kHint, QStringLiteral("确定删除%1条记录?").arg(ids.size()))) return;
-    QString error;
-    if (report(engine_->Delete(ids, &error), error)) LoadOrders();
+    askAndRun(QStringLiteral("确定删除%1条记录?").arg(ids.size()),
+              [&](QString* error) { return engine_->Delete(ids, error); });
 }
 
 void Tfm_YiZhu::btn_StopClick() {
@@ -166,9 +171,8 @@ void Tfm_YiZhu::btn_StopClick() {
         if (!order || order->ZT != TEmr_Yz::Unprocessed())
             return DMod->ErrorBox.ShowError(kHint, QStringLiteral("当前状态不许修改！"));
     }
-    if (!DMod->ErrorBox.Confirm(kHint, QStringLiteral("确定停止%1条记录?").arg(ids.size()))) return;
-    QString error;
-    if (report(engine_->Stop(ids, &error), error)) LoadOrders();
+    askAndRun(QStringLiteral("确定停止%1条记录?").arg(ids.size()),
+              [&](QString* error) { return engine_->Stop(ids, error); });
 }
 
 void Tfm_YiZhu::btn_CopyClick() {
@@ -185,9 +189,7 @@ void Tfm_YiZhu::btn_PasteClick() {
 }
 
 void Tfm_YiZhu::btn_ReorganiseClick() {
-    if (!DMod->ErrorBox.Confirm(kHint, QStringLiteral("确定重整医嘱?"))) return;
-    QString error;
-    if (report(engine_->Reorganise(&error), error)) LoadOrders();
+    askAndRun(QStringLiteral("确定重整医嘱?"), [this](QString* error) { return engine_->Reorganise(error); });
 }
 
 void Tfm_YiZhu::btn_ExitClick() {

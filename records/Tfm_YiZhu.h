@@ -11,6 +11,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -96,6 +97,8 @@ private:
     ui::StringGrid::EditorKind itemEditor(int col, int row);
     // Shows what a command that writes answered; true when it was done.
     bool report(TEmr_Yz::Result result, const QString& error);
+    // A command that writes, after "是" to its question; the list shows what it did.
+    void askAndRun(const QString& question, const std::function<TEmr_Yz::Result(QString*)>& command);
     // The ticked rows, or a message and nothing when none is ticked.
     QStringList tickedOrSay();
 

@@ -1,3 +1,4 @@
+#include "orders/OrderKinds.h"
 #include "orders/TEmr_Yz.h"
 #include "tests/orders/OrdersTest.h"
 
@@ -38,11 +39,14 @@ TEST_P(EngineTest, KindListsAndDictionaries) {
     EXPECT_EQ(engine.LongTermKinds.last(), QStringLiteral("Q:其他"));
     EXPECT_EQ(engine.TemporaryKinds[13], QStringLiteral("Q:其他"));
     EXPECT_EQ(engine.TemporaryKinds.last(), QStringLiteral("E:医嘱套餐录入"));
-    // Every text of the lists has its code and comes back from it.
+    // Every text of the lists has its code and comes back from it, but for the temporary
+    // list's order-set entry, which has no code of its own.
     for (const QString& kind : engine.LongTermKinds)
         EXPECT_EQ(TEmr_Yz::KindText(true, true, TEmr_Yz::KindText(true, false, kind)), kind);
-    for (const QString& kind : engine.TemporaryKinds)
+    for (const QString& kind : engine.TemporaryKinds.mid(0, 20))
         EXPECT_EQ(TEmr_Yz::KindText(false, true, TEmr_Yz::KindText(false, false, kind)), kind);
+    EXPECT_EQ(TEmr_Yz::KindText(false, false, engine.TemporaryKinds.last()), QString());
+    EXPECT_EQ(OrderKinds::StoredCode(false, engine.TemporaryKinds.last()), QStringLiteral("E"));
 
     EXPECT_EQ(engine.NursingLevels,
               (QStringList{QStringLiteral("特级护理"), QStringLiteral("一级护理"), QStringLiteral("二级护理"),

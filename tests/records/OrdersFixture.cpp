@@ -25,11 +25,11 @@ void OrdersFixture::putOrder(const QString& idNo, const QString& state, const QS
     run({QStringLiteral("insert into CQYZDSub (CQYZDNO, Name, zb) values (?, ?, 0)")}, {idNo, text});
 }
 
-QStringList OrdersFixture::orders(const QString& zyh) {
+QStringList OrdersFixture::rows(const QString& sql, const QVariantList& values) {
     QStringList rows;
     db::Query q(&dmod->db->MainConnection);
-    q.setSql(QStringLiteral("select idNo, YZXM, YZRL, Zt, KSYS from CQYZD where ZYH = ? order by idNo"));
-    q.setValues({zyh});
+    q.setSql(sql);
+    q.setValues(values);
     EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         QStringList cells;
@@ -39,17 +39,12 @@ QStringList OrdersFixture::orders(const QString& zyh) {
     return rows;
 }
 
+QStringList OrdersFixture::orders(const QString& zyh) {
+    return rows(QStringLiteral("select idNo, YZXM, YZRL, Zt, KSYS from CQYZD where ZYH = ? order by idNo"), {zyh});
+}
+
 QStringList OrdersFixture::items() {
-    QStringList rows;
-    db::Query q(&dmod->db->MainConnection);
-    q.setSql(QStringLiteral("select CQYZDNO, Name, yf, yl, ds, pd, bz, zb from CQYZDSub order by CQYZDNO, row_id"));
-    EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
-        QStringList cells;
-        for (int i = 0; i < q.fieldCount(); ++i) cells << q.field(i).toString();
-        rows << cells.join(QLatin1Char('|'));
-    }
-    return rows;
+    return rows(QStringLiteral("select CQYZDNO, Name, yf, yl, ds, pd, bz, zb from CQYZDSub order by CQYZDNO, row_id"));
 }
 
 void OrdersFixture::putDictionaries() {

@@ -25,6 +25,8 @@ protected:
     QStringList orders(const QString& zyh = kStay);
     // The items as "CQYZDNO|Name|yf|yl|ds|pd|bz|zb", in number and entry order.
     QStringList items();
+    // The rows of a select, each as its cells joined by "|".
+    QStringList rows(const QString& sql, const QVariantList& values = {});
     // A few rows in HLMC, ZLMC, YP, YSMC, YF and CQYZ_YF.
     void putDictionaries();
     // Every `op` ("insert", "update", "delete") on the table fails from now on.
