@@ -77,8 +77,8 @@ void Tfm_YiZhu::buildForm() {
     ListView1->setHeaderLabels({QStringLiteral("序号"), QStringLiteral("开始时间"), QStringLiteral("医嘱类别"),
                                 QStringLiteral("医嘱内容"), QStringLiteral("开嘱医师"), QStringLiteral("状态"),
                                 QStringLiteral("停止时间"), QStringLiteral("停止医师")});
-    for (const auto& [col, width] : {std::pair{colNo, 60}, {colStart, 120}, {colKind, 120}, {colText, 360},
-                                     {colDoctor, 80}, {colState, 60}, {colStopTime, 120}})
+    for (const auto& [col, width] : {std::pair{colNo, 60}, {colStart, 120}, {colKind, 110}, {colText, 320},
+                                     {colDoctor, 70}, {colState, 60}, {colStopTime, 120}})
         ListView1->setColumnWidth(col, width);
     column->addWidget(ListView1, 3);
     connect(ListView1, &QTreeWidget::itemDoubleClicked, this, [this] { btn_EditClick(); });

@@ -36,6 +36,7 @@ void Tfm_YiZhu::buildEntry() {
     dt_Start->setObjectName(QStringLiteral("dt_Start"));
     dt_Start->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     dt_Start->setCalendarPopup(true);
+    dt_Start->setDateTime(QDateTime::currentDateTime());
     edt_Code = new QLineEdit(gb_Entry);
     edt_Code->setObjectName(QStringLiteral("edt_Code"));
     edt_Code->installEventFilter(this);
@@ -55,8 +56,9 @@ void Tfm_YiZhu::buildEntry() {
     sg_Items->setRowCount(2);
     sg_Items->setFixedRows(1);
     for (int col = 0; col < captions.size(); ++col) sg_Items->setCell(col, 0, captions[col]);
-    sg_Items->setColumnWidth(colName, 220);
-    sg_Items->setColumnWidth(colRemark, 140);
+    for (const auto& [col, width] : {std::pair{colName, 200}, {colUsage, 70}, {colDose, 70}, {colDrip, 70},
+                                     {colFrequency, 60}, {colRemark, 110}, {colOwn, 40}})
+        sg_Items->setColumnWidth(col, width);
     sg_Items->setCheckBoxColumn(colOwn);
     sg_Items->setEditorKindHook([this](int col, int row) { return itemEditor(col, row); });
     connect(sg_Items, &ui::StringGrid::cellEdited, this, [this](int col, int) {
@@ -67,6 +69,8 @@ void Tfm_YiZhu::buildEntry() {
     lb_Matches = new QListWidget(gb_Entry);
     lb_Matches->setObjectName(QStringLiteral("lb_Matches"));
     lb_Matches->installEventFilter(this);
+    lb_Matches->setMaximumWidth(240);
+    edt_Code->setMaximumWidth(240);
     grid->addWidget(lb_Matches, 1, 4, 1, 2);
 
     auto* buttons = new QHBoxLayout;
@@ -79,7 +83,7 @@ void Tfm_YiZhu::buildEntry() {
     buttons->addWidget(btn_Cancel);
     grid->addLayout(buttons, 2, 0, 1, 6);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(5, 1);
+    grid->setColumnStretch(3, 1);
 
     connect(btn_Save, &QPushButton::clicked, this, &Tfm_YiZhu::btn_SaveClick);
     connect(btn_Cancel, &QPushButton::clicked, this, &Tfm_YiZhu::btn_CancelClick);
