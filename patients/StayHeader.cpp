@@ -29,7 +29,8 @@ StayHeader::Options StayHeader::Options::Nurse() {
     o.captions = {QStringLiteral("姓         名:"), QStringLiteral("性         别:"), QStringLiteral("主治医生:"),
                   QStringLiteral("住  院   号:"),  QStringLiteral("病         区:"), QStringLiteral("病  案   号:"),
                   QStringLiteral("床         位:"), QStringLiteral("入院日期:"),     QStringLiteral("诊         断:"),
-                  QString()};
+                  // The admission count has a caption of its own, so no value stands unexplained.
+                  QStringLiteral("入院次数:")};
     return o;
 }
 

@@ -36,6 +36,8 @@ class Tfm_main : public StationWindow {
 public:
     using TTreeRootDate = StayRecordTree::TTreeRootDate;
     using TMydate = StayRecordTree::TMydate;
+    // The nursing records under "护理记录", listed as the inpatient records are.
+    using THuLiJiLuDate = StayRecordTree::TMydate;
     using NodeKind = StayRecordTree::NodeKind;
 
     enum Page { BR_list = 0, BR_Brinfo = 1, Twd = 2, BR_Info = 3, BR_YiZhu = 4 };

@@ -15,4 +15,6 @@ public:
     static void Take(const db::Query& row);
     // The stay of the barcode, looked up as a bound value; false (nothing changed) when none.
     static bool ByBarcode(const QString& barcode);
+    // Only the look-up: the stay's row current in `row`; false when there is none.
+    static bool FindByBarcode(const QString& barcode, db::Query& row);
 };

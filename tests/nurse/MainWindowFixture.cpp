@@ -3,7 +3,11 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "editor/Tfm_EditSub.h"
+#include "platform/richtext/PageView.h"
+
 #include <QDateTime>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -45,6 +49,29 @@ QString NurseMainFixture::addRecord(const QString& table, const QString& item, c
              .arg(table)},
         {item, name});
     return value(QStringLiteral("select max(BH) from %1").arg(table));
+}
+
+QString NurseMainFixture::addWrittenRecord(const QString& name) {
+    run({QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH, BLNR, ZSK, iszip)"
+                        " select '50', ?, '2024000101', 1, GSBH, GsRL, XML, 1 from Emr_BlGSNew where GsMc = '一般护理记录'")},
+        {name});
+    return value(QStringLiteral("select max(BH) from EMR_NURSEHULI"));
+}
+
+void NurseMainFixture::typeOnPage(const QString& text) {
+    richtext::PageView& body = *window->Page()->Page->SRichViewEdit1;
+    QTextCursor c(body.document()->part(richtext::Part::Body));
+    c.movePosition(QTextCursor::End);
+    body.setTextCursor(c);
+    body.insertText(text);
+}
+
+void NurseMainFixture::answerLeaving(int leave) {
+    leaveAnswer = leave;
+    boxes->setAnswerer([this](ui::BoxRequest& r) {
+        if (r.kind == ui::BoxKind::YesNoCancel) return leaveAnswer;
+        return r.kind == ui::BoxKind::YesNo ? int(ui::Yes) : int(ui::Ok);
+    });
 }
 
 void NurseMainFixture::addChartDays(int n, const QString& op, const QString& zyh) {
