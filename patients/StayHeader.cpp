@@ -100,10 +100,10 @@ void StayHeader::ShowPatientInfo() {
     Panel2->setVisible(chosen);
     spnl1->setVisible(chosen);
     AdvStringGrid1->setVisible(chosen);
-    if (!chosen) return;
-
     db::Query q;
-    if (options_.byAdmissionCount) {
+    // No patient empties the texts too: none of the previous patient's stays behind.
+    if (!chosen) {
+    } else if (options_.byAdmissionCount) {
         bool isNumber = false;
         const int count = DMod->RuYuanCount.trimmed().toInt(&isNumber);
         DMod->db->Query(q, QStringLiteral(" select * from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and ruyuancount = ?"),
@@ -112,7 +112,7 @@ void StayHeader::ShowPatientInfo() {
         DMod->db->Query(q, QStringLiteral(" select * from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"), true,
                         {DMod->ZhuYuanNo});
     }
-    const bool found = q.isOpen() && !q.isEmpty();
+    const bool found = chosen && q.isOpen() && !q.isEmpty();
     if (found) q.first();
     const auto text = [&](const char* name) { return found ? q.field(QString::fromLatin1(name)).toString() : QString(); };
     if (found && !options_.byAdmissionCount) {

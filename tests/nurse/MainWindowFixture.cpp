@@ -4,9 +4,13 @@
 #include "platform/ui/WindowMessage.h"
 
 #include "editor/Tfm_EditSub.h"
+#include "platform/richtext/StoredForm.h"
 #include "platform/richtext/PageView.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QTextCursor>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -17,6 +21,9 @@ void NurseMainFixture::SetUp() {
     NurseTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(dmod->person.Load(QStringLiteral("2001")));
+    // Saving a record reads the side-car skeleton beside the program.
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::copy(fixtures::sourceDir() + QStringLiteral("/data/doc.xml"), folder + QStringLiteral("/data/doc.xml")));
     run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
          QStringLiteral("delete from Emr_TwdDate")});
     socketName = QStringLiteral("caredesk-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
@@ -52,9 +59,12 @@ QString NurseMainFixture::addRecord(const QString& table, const QString& item, c
 }
 
 QString NurseMainFixture::addWrittenRecord(const QString& name) {
-    run({QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH, BLNR, ZSK, iszip)"
-                        " select '50', ?, '2024000101', 1, GSBH, GsRL, XML, 1 from Emr_BlGSNew where GsMc = '一般护理记录'")},
-        {name});
+    richtext::Document body;
+    QTextCursor c(body.part(richtext::Part::Body));
+    body.insertText(c, QStringLiteral("神志清，精神可。"), 0);
+    run({QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH, BLNR)"
+                        " values ('50', ?, '2024000101', 1, 0, ?)")},
+        {name, richtext::StoredForm::save(body)});
     return value(QStringLiteral("select max(BH) from EMR_NURSEHULI"));
 }
 

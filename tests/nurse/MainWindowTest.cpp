@@ -27,7 +27,8 @@ TEST_P(NurseMainWindowTest, CaptionStatusAndAnEmptyStart) {
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
     EXPECT_FALSE(window->RzBmpButton4->isVisible());
     EXPECT_EQ(window->Header().AdvStringGrid1->item(8, 0)->text(), QStringLiteral("诊         断:"));
-    EXPECT_TRUE(window->Header().AdvStringGrid1->item(9, 0)->text().isEmpty());
+    // No value of the panel stands without its caption.
+    EXPECT_EQ(window->Header().AdvStringGrid1->item(9, 0)->text(), QStringLiteral("入院次数:"));
 }
 
 TEST_P(NurseMainWindowTest, RootsInTheirOrderAndDocumentsByCategoryAndItem) {
