@@ -17,7 +17,6 @@ StationLogin::Options adminOptions() {
     o.refusal = QStringLiteral("您没有权限登录系统管理工作站！");
     o.startUpdater = true;
     o.enterLogsIn = true;
-    o.emptyPasswordAfterSession = true;
     return o;
 }
 

@@ -14,6 +14,9 @@ public:
     static constexpr int ImageRole = Qt::UserRole + 20;
     static constexpr int StateImageRole = Qt::UserRole + 21;
     static constexpr int SelectedImageRole = Qt::UserRole + 22;
+    // Pictures by what they look like: a sheet of paper, an open folder.
+    static constexpr int PageImage = 6;
+    static constexpr int FolderImage = 9;
 
     // Images by number: 0 item, 1 category, 6 business item, 8 category or document,
     // 9 folder, 11 patient, 14 record; the numbers between are plain squares.

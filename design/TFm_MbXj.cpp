@@ -166,7 +166,8 @@ void TFm_MbXj::buildToolBars(QWidget* host) {
     rows->addLayout(second);
     auto* main = new QToolBar(QStringLiteral("Main"), host);
     main->setObjectName(QStringLiteral("MainBar"));
-    QAction* save = main->addAction(QStringLiteral("&Save"), this, [this] { SaveDesign(); });
+    // Every caption of the bar is Chinese; an English one reads as a foreign tool.
+    QAction* save = main->addAction(QStringLiteral("保存"), this, [this] { SaveDesign(); });
     save->setObjectName(QStringLiteral("actSave"));
     save->setToolTip(QStringLiteral("保存"));
     main->addAction(QStringLiteral("打印"), this, [this] { PrintDesign(); });

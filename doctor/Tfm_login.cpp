@@ -12,9 +12,9 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 #include "doctor/TEmr_Message.h"
+#include "shell/LoginGate.h"
 #include "shell/LoginSettings.h"
 #include "doctor/Tfm_main.h"
-#include "shell/Mypower.h"
 #include "shell/PowerOptions.h"
 #include "shell/TEmrRz.h"
 #include "shell/TEmrYHRZ.h"
@@ -280,25 +280,14 @@ void Tfm_login::bu_okClick() {
     TEmrYHRZ& policy = *EmrYHRZ;
     const QString card = co_gzkh->currentText();
     const QString trimmed = card.trimmed();
-    bool ok = false;
-
-    const bool on = policy.IsPolicyOn(&ok);
-    if (refusedByPolicy(ok)) return;
-    if (on) {
-        const bool locked = policy.IsLocked(trimmed, &ok);
-        if (refusedByPolicy(ok)) return;
-        if (locked) return showError(kError, QStringLiteral("账号已锁定！"));
-    }
+    LoginGate gate;
+    if (!gate.MayTry(card)) return;
     if (!IsDoctorUser(card)) return showError(kError, QStringLiteral("您没有权限登录医生工作站！"));
-    // A disabled user never passes the password check.
-    if (!DMod->person.CheckPassword(card, ed_gzkl->text()) || !IsEnabledUser(card)) {
-        showError(kError, QStringLiteral("您输入的工作口令不正确！"));
-        if (policy.IsPolicyOn(&ok) && ok) policy.LoginFailed(trimmed);
-        return;
-    }
+    if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的工作口令不正确！"))) return;
     DMod->person.Load(card);
     ini_->WriteString(QStringLiteral("LastLoginInfo"), QStringLiteral("GZKH"), card);
 
+    bool ok = false;
     const bool onNow = policy.IsPolicyOn(&ok);
     if (refusedByPolicy(ok)) return;
     if (onNow) {
@@ -308,8 +297,8 @@ void Tfm_login::bu_okClick() {
         const bool changed = policy.IsPasswordChanged(trimmed, &ok);
         if (refusedByPolicy(ok)) return;
         if (!changed) return passwordChange(trimmed);
-        if (refusedByPolicy(policy.LoginSucceeded(trimmed))) return;
     }
+    if (!gate.Passed(card)) return;
 
     EmrRz->SetModule(QStringLiteral("主窗体"));
     EmrRz->WriteLog(QStringLiteral("登录"), QStringLiteral("登录主窗体"), DMod->person.XM, DMod->person.GZKH);
@@ -319,8 +308,7 @@ void Tfm_login::bu_okClick() {
         EmrRz->WriteLog(QStringLiteral("退出"), QStringLiteral("退出主窗体"), DMod->person.XM, DMod->person.GZKH);
     }
     // The next login asks for the password again; the card stays for the same user.
-    ed_gzkl->clear();
-    ed_gzkl->setFocus();
+    LoginGate::SessionEnded(ed_gzkl);
     ui::CentreOnScreen(this);
 }
 

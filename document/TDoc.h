@@ -52,8 +52,6 @@ public:
             RecordsOffice,  // open records written to EMR_BGBLB, new ones as nursing records
         };
         Records records = Records::Medical;
-        // Nursing records can be opened (the records office reads EMR_BGBLB only).
-        bool loadNursing = true;
         QString recordInflateMessage = QStringLiteral("模板解压缩失败！");
 
         static Options Doctor();
@@ -323,6 +321,13 @@ private:
     void addGroupNodes(QTreeWidgetItem* node);
     QString recordTable(bool nursing) const;
     QString newRecordTable() const;
+    // Inside the save's transaction: true (after the message) when the stay was archived
+    // since its record was opened; the record of `no` in `table`, or the stay itself.
+    bool refuseArchivedRecord(const QString& table, const QString& no);
+    bool refuseArchivedStay(const QString& zyh, const QString& ruyuanCount);
+    // Who wrote the row and when, on the server's clock; a new row also who made it.
+    // False (after the message) when the time cannot be had.
+    static bool stampAuthor(QList<QPair<QString, QVariant>>& values, bool created);
 
     Options options_;
     QString lastError_;

@@ -125,7 +125,7 @@ bool TDoc::MergeSubTemplateKeys(const QString& no) {
 // --- records ---
 
 QString TDoc::recordTable(bool nursing) const {
-    return nursing && options_.loadNursing ? QStringLiteral("EMR_NURSEHULI") : QStringLiteral("EMR_BGBLB");
+    return nursing ? QStringLiteral("EMR_NURSEHULI") : QStringLiteral("EMR_BGBLB");
 }
 
 QString TDoc::newRecordTable() const {
@@ -145,26 +145,75 @@ bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMe
     QByteArray body;
     if (refuseSaveOverUnread() || !prepareWrite(editor) || !compressBody(editor, RecordCompress, body))
         return false;
-    const bool medical = options_.records == Options::Records::Medical;
     // The nurse workstation writes nursing records unless told the record is an inpatient one.
-    TDocRowWrite w{options_.records == Options::Records::Nursing && nursing ? QStringLiteral("EMR_NURSEHULI")
-                                                                            : QStringLiteral("EMR_BGBLB"),
-                   QStringLiteral("BH"), number(no), false, {}};
-    w.missingMessage = QStringLiteral("病历不存在，未能保存！");
-    if (medical) {
-        const QDateTime now = DMod->db->GetServerTime();
-        if (!now.isValid()) {
-            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("不能取得服务器时间，病历未保存！"));
-            return false;
-        }
-        w.values.append({QStringLiteral("ZHXGRQ"), now});
-        w.values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
+    const QString table = options_.records == Options::Records::Nursing && nursing ? QStringLiteral("EMR_NURSEHULI")
+                                                                                   : QStringLiteral("EMR_BGBLB");
+    db::Connection& connection = DMod->db->MainConnection;
+    const bool own = !connection.inTransaction();
+    if (own && !connection.beginWriting()) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
+        return false;
     }
+    auto fail = [&] {
+        if (own) connection.rollback();
+        return false;
+    };
+    if (refuseArchivedRecord(table, no)) return fail();
+    TDocRowWrite w{table, QStringLiteral("BH"), number(no), false, {}};
+    w.missingMessage = QStringLiteral("病历不存在，未能保存！");
+    // The records office keeps the record as the doctor or nurse left it.
+    if (options_.records != Options::Records::RecordsOffice && !stampAuthor(w.values, false)) return fail();
     w.values.append({QStringLiteral("BLNR"), body});
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
-    if (!w.run()) return false;
+    if (!w.run()) return fail();
+    if (own && !connection.commit()) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
+        return fail();
+    }
     editor.setModified(false);
     if (showMessage) ShowSaved();
+    return true;
+}
+
+bool TDoc::stampAuthor(QList<QPair<QString, QVariant>>& values, bool created) {
+    const QDateTime now = DMod->db->GetServerTime();
+    if (!now.isValid()) {
+        ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("不能取得服务器时间，病历未保存！"));
+        return false;
+    }
+    values.append({QStringLiteral("ZHXGRQ"), now});
+    values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
+    if (created) {
+        values.append({QStringLiteral("CJR"), DMod->person.XM});
+        values.append({QStringLiteral("CJRQ"), now});
+    }
+    return true;
+}
+
+bool TDoc::refuseArchivedRecord(const QString& table, const QString& no) {
+    db::Query q;
+    // A row that is not there is the write's to report.
+    if (DMod->db->Query(q, QStringLiteral("select ZYH, RuYuanCount from %1 where BH = ?").arg(table), true,
+                        {number(no)}) <= 0)
+        return DMod->db->LastFailed();
+    return refuseArchivedStay(q.field(QStringLiteral("ZYH")).toString(),
+                              q.field(QStringLiteral("RuYuanCount")).toString());
+}
+
+bool TDoc::refuseArchivedStay(const QString& zyh, const QString& ruyuanCount) {
+    // Read in the save's transaction; on PostgreSQL share-locked, so an archiving that
+    // commits first is seen and one that comes later waits for the save.
+    const bool server = DMod->db->MainConnection.engine() != db::Engine::Sqlite;
+    db::Query q;
+    bool ok = false;
+    const int n = DMod->db->Query(q,
+                                  QStringLiteral("select GuiDang from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and "
+                                                 "RuYuanCount = ?") +
+                                      (server ? QStringLiteral(" for share") : QString()),
+                                  true, {zyh, number(ruyuanCount)}, &ok);
+    if (!ok) return true;  // the database object has shown it
+    if (n <= 0 || q.field(QStringLiteral("GuiDang")).toInt() == 0) return false;
+    ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("当前患者已经归档！"));
     return true;
 }
 
@@ -189,6 +238,7 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
         dialect->LockStay(zyh, ruyuanCount);
         if (DMod->db->LastFailed()) return fail();
     }
+    if (refuseArchivedStay(zyh, ruyuanCount)) return fail();
     QString found;
     const bool replace = FindRecord(zyh, ruyuanCount, ywyNo, name, found);
     // A failed look-up must not end in a second record of the same name.
@@ -200,20 +250,8 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
 
     TDocRowWrite w{newRecordTable(), QStringLiteral("BH"), number(found), !replace, {}};
     w.missingMessage = QStringLiteral("病历不存在，未能保存！");
-    if (options_.records == Options::Records::Medical) {
-        const QDateTime now = DMod->db->GetServerTime();
-        if (!now.isValid()) {
-            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("不能取得服务器时间，病历未保存！"));
-            return fail();
-        }
-        w.values.append({QStringLiteral("ZHXGRQ"), now});
-        w.values.append({QStringLiteral("ZHXGR"), DMod->person.XM});
-        // Who made the record and when: only a new row gets them; a replaced record keeps its own.
-        if (!replace) {
-            w.values.append({QStringLiteral("CJR"), DMod->person.XM});
-            w.values.append({QStringLiteral("CJRQ"), now});
-        }
-    }
+    // Who made the record and when: only a new row gets them; a replaced record keeps its own.
+    if (options_.records != Options::Records::RecordsOffice && !stampAuthor(w.values, !replace)) return fail();
     w.values.append({QStringLiteral("BLNR"), body});
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
     w.values.append({QStringLiteral("YwyNo"), ywyNo});

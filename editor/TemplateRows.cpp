@@ -1,5 +1,7 @@
 #include "editor/TemplateRows.h"
 
+#include "core/TDMod.h"
+
 namespace {
 
 const QString kSex = QStringLiteral(
@@ -28,4 +30,10 @@ QString TemplateRows::SexFilter(bool anySex, bool male, bool female) {
     if (!male) filter += QStringLiteral(" and coalesce(SexFiter, 0) <> 1 ");
     if (!female) filter += QStringLiteral(" and coalesce(SexFiter, 0) <> 2 ");
     return filter;
+}
+
+QString TemplateRows::NursingItems(const QString& column) {
+    const bool local = DMod && DMod->ConKind == 2;
+    return QStringLiteral(" and %1 in (select %2 from Emr_ywhdMx where bh like '%EMR060%')")
+        .arg(column, local ? QStringLiteral("cstr(id)") : QStringLiteral("cast(id as varchar)"));
 }

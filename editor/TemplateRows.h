@@ -13,4 +13,6 @@ public:
     static QString SubTemplateColumns();
     // Leaves out the sexes whose box is unticked; a template without one counts as "通用".
     static QString SexFilter(bool anySex, bool male, bool female);
+    // " and <column> in (…)": the templates of the nursing business items (codes "EMR060…").
+    static QString NursingItems(const QString& column);
 };

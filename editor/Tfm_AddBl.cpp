@@ -299,7 +299,9 @@ void Tfm_AddBl::TreeView1Change(QTreeWidgetItem* node) {
         runList(QString(), {});
         return;
     }
-    runList(st.sql + QStringLiteral(" order by coalesce(T.usecount, 0) desc"), st.values);
+    // A root of the nurse's tree lists no doctor's template either.
+    const QString nursing = options_.nursingRecords ? TemplateRows::NursingItems(QStringLiteral("T.ywhdno")) : QString();
+    runList(st.sql + nursing + QStringLiteral(" order by coalesce(T.usecount, 0) desc"), st.values);
 }
 
 // ---- searches ---------------------------------------------------------------------------
@@ -322,9 +324,8 @@ void Tfm_AddBl::SearchLocalTemplates(const QString& text) {
     } else {
         sql += QStringLiteral(" and ") + like;
         values << pattern;
-        // The local file's nurse list keeps to the nursing items.
-        if (localFile())
-            sql += QStringLiteral(" and ywhdno in (select cstr(id) from Emr_ywhdMx where bh like '%EMR060%')");
+        // The nurse's list keeps to the nursing items, on both engines.
+        sql += TemplateRows::NursingItems(QStringLiteral("ywhdno"));
     }
     sql += sexFilter();
     if (orderByUse_) sql += kByUse;

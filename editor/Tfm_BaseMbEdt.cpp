@@ -314,8 +314,7 @@ void Tfm_BaseMbEdt::SearchPersonalTemplates() {
         values << DMod->person.XM;
         break;
     case Options::Search::NursingItems:
-        sql += QStringLiteral(" and ywhdno in (select %1 from Emr_ywhdMx where bh like '%EMR060%')")
-                   .arg(DMod->ConKind == 2 ? QStringLiteral("cstr(id)") : QStringLiteral("cast(id as varchar)"));
+        sql += TemplateRows::NursingItems(QStringLiteral("ywhdno"));
         break;
     case Options::Search::All: break;
     }

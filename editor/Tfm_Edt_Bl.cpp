@@ -11,6 +11,7 @@
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Ruler.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QLineEdit>
@@ -155,7 +156,7 @@ bool Tfm_Edt_Bl::IsModified() const { return Page->IsModified(); }
 
 void Tfm_Edt_Bl::SetModified(bool modified) { Page->SRichViewEdit1->setModified(modified); }
 
-bool Tfm_Edt_Bl::nursing() const { return Kind == NursingKind && station_ == Station::Nurse; }
+bool Tfm_Edt_Bl::nursing() const { return Kind == NursingKind; }
 
 QString Tfm_Edt_Bl::recordTable() const {
     return nursing() ? QStringLiteral("EMR_NURSEHULI") : QStringLiteral("EMR_BGBLB");
@@ -195,9 +196,14 @@ void Tfm_Edt_Bl::leaveContinuation() {
     N43->setText(QStringLiteral("调整续打线"));
 }
 
+void Tfm_Edt_Bl::takeStay() {
+    StayNo = DMod->ZhuYuanNo;
+    StayCount = DMod->RuYuanCount;
+}
+
 void Tfm_Edt_Bl::fillFromStay() {
     TDoc& doc = *Page->Doc();
-    doc.SetPatient(DMod->ZhuYuanNo, DMod->RuYuanCount);
+    doc.SetPatient(StayNo, StayCount);
     // A stored record keeps the times it was written at; data fields and the hospital
     // name follow the stay.
     const bool keepTimes = DMod->RecordRefresh;
@@ -210,10 +216,12 @@ void Tfm_Edt_Bl::NewFromTemplate(const QString& gsbh, const QString& ywhdno) {
     if (station_ != Station::Nurse) return;
     leaveContinuation();
     applyEditMode(true);
+    takeStay();
     ItemNo = ywhdno;
     TemplateNo = gsbh;
     Stored = false;
     RecordNo.clear();
+    RecordName.clear();
     Kind = NursingKind;
     TDoc& doc = *Page->Doc();
     if (!doc.LoadTemplate(*Page->SRichViewEdit1, gsbh)) {
@@ -226,10 +234,11 @@ void Tfm_Edt_Bl::NewFromTemplate(const QString& gsbh, const QString& ywhdno) {
     int sort = 0;
     {
         db::Query q;
-        if (DMod->db->Query(q, QStringLiteral("select showpageno, Sort from Emr_BlGSNew where GSBH = ?"), true,
+        if (DMod->db->Query(q, QStringLiteral("select showpageno, Sort, GsMc from Emr_BlGSNew where GSBH = ?"), true,
                             {numberValue(gsbh)}) > 0) {
             showPageNo = q.field(QStringLiteral("showpageno")).toInt() != 0;
             sort = q.field(QStringLiteral("Sort")).toInt();
+            RecordName = q.field(QStringLiteral("GsMc")).toString().trimmed();
         }
     }
     Page->MarkStartingState();
@@ -245,11 +254,13 @@ void Tfm_Edt_Bl::NewFromTemplate(const QString& gsbh, const QString& ywhdno) {
 
 void Tfm_Edt_Bl::OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) {
     leaveContinuation();
+    takeStay();
     ItemNo = ywyno;
     RecordNo = blbh;
-    Kind = station_ == Station::RecordsOffice ? MedicalKind : kind;
+    Kind = kind;
     Stored = true;
     TemplateNo.clear();
+    RecordName.clear();
     const bool loaded = Page->LoadRecord(blbh, nursing());
     // A record that could not be read (the user has been told) shows nothing.
     if (!loaded) Page->SRichViewEdit1->document()->clear();
@@ -261,6 +272,7 @@ void Tfm_Edt_Bl::OpenRecord(const QString& blbh, const QString& ywyno, const QSt
                             {numberValue(blbh)}) > 0) {
             showPageNo = q.field(QStringLiteral("showPageNo")).toInt() != 0;
             style = q.field(QStringLiteral("GKBZ")).toInt();
+            RecordName = q.field(QStringLiteral("BLMC")).toString();
         }
     }
     showPageNumbers(showPageNo, style == 1 || style == 2 ? style : 0);
@@ -294,6 +306,7 @@ void Tfm_Edt_Bl::emptyPage() {
     ItemNo.clear();
     TemplateNo.clear();
     Kind.clear();
+    RecordName.clear();
     Page->SRichViewEdit1->document()->clear();
     Page->MarkStartingState();
     applyEditMode(false);
@@ -309,8 +322,8 @@ bool Tfm_Edt_Bl::IsDischarged() const {
                             ? QStringLiteral("select PeopleEmrState from EMR_DOC_EMR_INFO where zhuyuanno = ?")
                             : QStringLiteral(
                                   "select PeopleEmrState from EMR_DOC_EMR_INFO where zhuyuanno = ? and ruyuancount = ?");
-    QVariantList values{DMod->ZhuYuanNo};
-    if (!byNumber) values << TDoc::StayCountValue(DMod->RuYuanCount);
+    QVariantList values{StayNo};
+    if (!byNumber) values << TDoc::StayCountValue(StayCount);
     if (DMod->db->Query(q, sql, true, values) <= 0) return false;
     return q.field(QStringLiteral("PeopleEmrState")).toString().trimmed() == QStringLiteral("出院");
 }
@@ -324,7 +337,7 @@ bool Tfm_Edt_Bl::storeNewRecord(bool askName) {
         if (DMod->db->Query(q,
                             QStringLiteral("select count(*) as n from EMR_NURSEHULI where ywyno = ? and zyh = ? "
                                            "and ruyuancount = ?"),
-                            true, {ItemNo, DMod->ZhuYuanNo, TDoc::StayCountValue(DMod->RuYuanCount)}) > 0)
+                            true, {ItemNo, StayNo, TDoc::StayCountValue(StayCount)}) > 0)
             stored = q.field(QStringLiteral("n")).toInt();
         if (DMod->db->Query(q, QStringLiteral("select mc from Emr_ywhdMx where id = ?"), true, {numberValue(ItemNo)}) >
             0)
@@ -343,30 +356,43 @@ bool Tfm_Edt_Bl::storeNewRecord(bool askName) {
             name = input.Edit1->text().trimmed();
         }
     }
-    const TDoc::SavedRecord saved = Page->Doc()->SaveNewRecord(*Page->SRichViewEdit1, DMod->ZhuYuanNo,
-                                                              DMod->RuYuanCount, ItemNo, name, TemplateNo);
+    const TDoc::SavedRecord saved =
+        Page->Doc()->SaveNewRecord(*Page->SRichViewEdit1, StayNo, StayCount, ItemNo, name, TemplateNo);
     if (!saved.written) return false;
     send(WM_EMR_RELOADRECORDTREE);
     // The page is bound to the row this save wrote (the replaced one when the user agreed).
     RecordNo = saved.number;
+    RecordName = name;
     Stored = true;
     writePageNoSetting();
     return true;
 }
 
-void Tfm_Edt_Bl::RzToolButton1Click() {
-    if (!editable_) return;
+void Tfm_Edt_Bl::RzToolButton1Click() { save(); }
+
+bool Tfm_Edt_Bl::save() {
+    if (!editable_) return false;
     if (IsDischarged() &&
         !DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("病人已出院，是否保存修改?")))
-        return;
+        return false;
     if (Stored) {
-        if (!Page->Doc()->SaveRecord(*Page->SRichViewEdit1, RecordNo, true, nursing())) return;
+        if (!Page->Doc()->SaveRecord(*Page->SRichViewEdit1, RecordNo, true, nursing())) return false;
         writePageNoSetting();
     } else if (!storeNewRecord(true)) {
-        return;
+        return false;
     }
     writePageNumberStyle();
     updateSaveButton();
+    return true;
+}
+
+Tfm_Edt_Bl::Leave Tfm_Edt_Bl::ConfirmLeave(bool exiting) {
+    if (!editable_ || !IsModified()) return Leave::Unchanged;
+    QString question = QStringLiteral("[") + RecordName + QStringLiteral("] 没有保存,是否保存?");
+    if (exiting) question += QStringLiteral("点击“是”，保存退出；点击“否”，不保存退出");
+    const int answer = DMod->ErrorBox.AskYesNoCancel(QStringLiteral("提示"), question);
+    if (answer == ui::Yes) return save() ? Leave::Saved : Leave::Kept;
+    return answer == ui::No ? Leave::Discarded : Leave::Kept;
 }
 
 void Tfm_Edt_Bl::SaveBeforeLeave() {

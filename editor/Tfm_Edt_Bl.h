@@ -46,6 +46,11 @@ public:
     virtual void RzToolButton1Click();
     // The save without questions before the host shows another document.
     virtual void SaveBeforeLeave();
+    // Before the host leaves a record with unsaved changes (another record, a new one,
+    // another patient, closing): "[名称] 没有保存,是否保存?" with 是 (saved first; when
+    // nothing was stored the record stays), 否 (left as it is) and 取消 (the record stays).
+    enum class Leave { Unchanged, Saved, Discarded, Kept };
+    virtual Leave ConfirmLeave(bool exiting = false);
     virtual bool IsModified() const;
     virtual void SetModified(bool modified);
     // Empties the page (the record it showed was deleted).
@@ -74,6 +79,11 @@ public:
     bool Editable() const { return editable_; }
 
     // --- state ---
+    // The stay the record belongs to, taken when it is opened: later patient choices of the
+    // host never make it another patient's.
+    QString StayNo;
+    QString StayCount;
+    QString RecordName;   // what the questions call the record
     QString TemplateNo;   // GSBH of a record started from a template
     QString ItemNo;       // business item (Emr_ywhdMx id)
     QString RecordNo;     // BH of the stored row; empty while a new record is not stored
@@ -124,6 +134,9 @@ private:
     void fillFromStay();
     // The new record stored under its name; false when nothing was written.
     bool storeNewRecord(bool askName);
+    // "保存": false when nothing was stored (declined, refused or failed).
+    bool save();
+    void takeStay();
     void writePageNoSetting();
     void writePageNumberStyle();
     QString recordTable() const;

@@ -90,12 +90,23 @@ void Tfm_Workremind::FormCreate() {
 void Tfm_Workremind::LoadPatients() {
     sickList.clear();
     if (!DMod || !DMod->db) return;
+    // A nurse is nobody's attending doctor: her patients are those of the beds she looks
+    // after, or, while she has none, those of her ward.
+    const QString columns =
+        QStringLiteral("select PeopleName, ZhuYuanNo, ChuangHao, RuYuanCount, RuYuanDate, ChuYuanDate from EMR_DOC_EMR_INFO");
     db::Query q;
-    if (DMod->db->Query(q,
-                        QStringLiteral("select PeopleName, ZhuYuanNo, ChuangHao, RuYuanCount, RuYuanDate, ChuYuanDate"
-                                       " from EMR_DOC_EMR_INFO where ZhuZhiYiShengUid = ?"),
-                        true, {DMod->person.GZKH}) <= 0)
-        return;
+    const bool ownBeds =
+        DMod->db->Query(q, QStringLiteral("select ChuangHao from EMR_NURSEBRLIST where NurseGZKH = ?"), true,
+                        {DMod->person.GZKH}) > 0;
+    const int n = ownBeds ? DMod->db->Query(q,
+                                            columns + QStringLiteral(" where ChuangHao in (select ChuangHao from"
+                                                                     " EMR_NURSEBRLIST where NurseGZKH = ?)"),
+                                            true, {DMod->person.GZKH})
+                          : DMod->person.KBBH.trimmed().isEmpty()
+                                ? 0
+                                : DMod->db->Query(q, columns + QStringLiteral(" where TagReciveUnitID = ?"), true,
+                                                  {DMod->person.KBBH.trimmed()});
+    if (n <= 0) return;
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         SickInfo s;
         s.PeopleName = q.field(QStringLiteral("PeopleName")).toString();

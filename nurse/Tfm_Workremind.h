@@ -1,7 +1,8 @@
 #pragma once
-// "工作提醒": for the stays whose attending doctor is the logged-in user, every nursing
-// document a quality-control rule asks for that the stay does not have yet, with the
-// rule's time requirement, the event it counts from, that event's time and the hours left.
+// "工作提醒": for the stays of the beds the logged-in nurse looks after (or, while she has
+// none, of her department's ward), every nursing document a quality-control rule asks for
+// that the stay does not have yet, with the rule's time requirement, the event it counts
+// from, that event's time and the hours left.
 // The chosen row's stay goes back to the main window, which then adds a document.
 
 #include <QDateTime>

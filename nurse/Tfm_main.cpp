@@ -143,9 +143,10 @@ void Tfm_main::startBarcodeServer() {
 Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) { return new Tfm_Edt_Bl(parent, this); }
 
 void Tfm_main::FormShow() {
-    brList_ = new Tfm_BrList(Pl_BrList, this, [] {
+    brList_ = new Tfm_BrList(Pl_BrList, this, [this] {
         BrListOptions o = BrListOptions::Nurse();
         o.checkPower = [](const QString& card, const QString& right) { return CheckPowerOrAuthorise(card, right); };
+        o.mayChangePatient = [this](const QString& zyh, const QString& count) { return mayChangePatient(zyh, count); };
         return o;
     }());
     brList_->setObjectName(QStringLiteral("fm_BrList"));
@@ -168,6 +169,8 @@ void Tfm_main::FormClose() {
     delete brList_;
     brList_ = nullptr;
 }
+
+bool Tfm_main::MayClose() { return !page_ || page_->ConfirmLeave(true) != Tfm_Edt_Bl::Leave::Kept; }
 
 const StayHeader& Tfm_main::Header() const { return left_->header; }
 

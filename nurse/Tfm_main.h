@@ -56,6 +56,8 @@ public:
     void FormCreate();
     void FormShow() override;
     void FormClose() override;
+    // A changed record is saved, left or kept (and the window with it) first.
+    bool MayClose() override;
 
     // --- the patient panel and the tree (window, panel and tree) ---
     void ShowPatientInfo();
@@ -133,6 +135,9 @@ private:
     void closeChart();
     // The stay of a found row made current as the patient list does, tree and panel rebuilt.
     void makeStayCurrent(const QString& zyh, const QString& ruyuancount);
+    // Before another stay becomes current: the record page's changes are settled (false:
+    // the user keeps them, and the patient) and the previous patient's record leaves it.
+    bool mayChangePatient(const QString& zyh, const QString& ruyuancount);
     bool patientChosen();
     bool mayAddDocument();
     // The record-adding dialog and, on OK, the new document on the record page.
@@ -144,6 +149,7 @@ private:
     os::CopyDataServer* barcodeServer_ = nullptr;
     std::unique_ptr<StayLeftPanel> left_;
     bool closed_ = false;
+    bool barcodeBusy_ = false;
 };
 
 }  // namespace nurse

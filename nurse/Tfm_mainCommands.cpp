@@ -104,6 +104,11 @@ void Tfm_main::RzBmpButton2Click() {
 }
 
 void Tfm_main::addDocumentFromTemplate() {
+    // The new record takes the page: a changed one is settled first.
+    if (page_ && page_->ConfirmLeave() == Tfm_Edt_Bl::Leave::Kept) {
+        nb_main->setCurrentIndex(1);
+        return;
+    }
     Tfm_AddBl dialog(this, this, Tfm_AddBl::Options::Nurse());
     if (dialog.exec() != QDialog::Accepted) return;
     if (!page_) return;
@@ -114,9 +119,6 @@ void Tfm_main::addDocumentFromTemplate() {
 void Tfm_main::RzBmpButton3Click() {
     if (!CheckPowerOrAuthorise(DMod->person.GZKH, kDocumentRight)) return;
     if (!mayAddDocument()) return;
-    if (page_ && page_->IsModified() && nb_main->currentIndex() == 1 &&
-        DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("当前病历没有保存，是否保存?")))
-        page_->RzToolButton1Click();
     addDocumentFromTemplate();
 }
 
@@ -125,6 +127,17 @@ bool Tfm_main::ChooseReminder(QString* zyh, QString* ruyuancount) {
     if (reminders.exec() != QDialog::Accepted) return false;
     *zyh = reminders.SelZhuYuanNo;
     *ruyuancount = reminders.SelRuYuanCount;
+    return true;
+}
+
+bool Tfm_main::mayChangePatient(const QString& zyh, const QString& ruyuancount) {
+    if (!page_ || (page_->StayNo == zyh && page_->StayCount.trimmed() == ruyuancount.trimmed())) return true;
+    if (page_->ConfirmLeave() == Tfm_Edt_Bl::Leave::Kept) {
+        nb_main->setCurrentIndex(1);
+        return false;
+    }
+    page_->ClearRecord();
+    if (nb_main->currentIndex() == 1) nb_main->setCurrentIndex(0);
     return true;
 }
 
@@ -142,7 +155,7 @@ void Tfm_main::makeStayCurrent(const QString& zyh, const QString& ruyuancount) {
 
 void Tfm_main::RzBmpButton5Click() {
     QString zyh, count;
-    if (!ChooseReminder(&zyh, &count)) return;
+    if (!ChooseReminder(&zyh, &count) || !mayChangePatient(zyh, count)) return;
     makeStayCurrent(zyh, count);
     if (!CheckPowerOrAuthorise(DMod->person.GZKH, kDocumentRight)) return;
     if (!mayAddDocument()) return;
@@ -187,11 +200,26 @@ void Tfm_main::N8Click() {
     nb_main->setCurrentIndex(0);
 }
 
-void Tfm_main::BarcodeRequested(const QByteArray& data) { SelectPatientByBarcode(BarcodeRequest::Text(data)); }
+void Tfm_main::BarcodeRequested(const QByteArray& data) {
+    // A scan while the nurse answers the question of an earlier one waits for nobody.
+    if (barcodeBusy_) return;
+    barcodeBusy_ = true;
+    SelectPatientByBarcode(BarcodeRequest::Text(data));
+    barcodeBusy_ = false;
+}
 
 void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
+    db::Query row;
+    if (!StaySelection::FindByBarcode(barcode, row)) {
+        DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("没有找到条码为“%1”的病人！").arg(barcode));
+        return;
+    }
+    if (!mayChangePatient(row.field(QStringLiteral("ZhuYuanNo")).toString(),
+                          row.field(QStringLiteral("RuYuanCount")).toString()))
+        return;
     // The whole stay of the found row, then tree and panel as a list choice does.
-    if (StaySelection::ByBarcode(barcode)) WndProc(WM_EMR_PATIENTCHANGED);
+    StaySelection::Take(row);
+    WndProc(WM_EMR_PATIENTCHANGED);
 }
 
 }  // namespace nurse

@@ -26,8 +26,11 @@ void Tfm_main::TreeView1Click() {
         const THuLiJiLuDate* row = RowOf(node);
         if (!row || !page_) return;
         const THuLiJiLuDate chosen = *row;
-        if (DMod && !DMod->GuiDang && page_->IsModified() && nb_main->currentIndex() == 1) page_->SaveBeforeLeave();
+        // The page shows one record: a changed one is settled before another takes its place,
+        // whichever page the notebook shows.
+        const bool kept = page_->ConfirmLeave() == Tfm_Edt_Bl::Leave::Kept;
         nb_main->setCurrentIndex(1);
+        if (kept) return;
         page_->OpenRecord(chosen.blbh, chosen.ywyno, root);
     } else if (root == ChartRoot()) {
         if (StayRecordTree::KindOf(node) != NodeKind::Week) return;

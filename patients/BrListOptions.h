@@ -44,6 +44,10 @@ struct BrListOptions {
     bool selectionSetsAdmissionCount = true;
     bool selectionSetsSex = true;
 
+    // Asked before a card click makes its stay current (false: the patient stays); the
+    // workstation settles what is open of the current patient first.
+    std::function<bool(const QString& zyh, const QString& ruyuancount)> mayChangePatient;
+
     // The rights check of the workstation (work card number, right name); another user
     // may authorise inside it. Without one every right is refused.
     std::function<bool(const QString& gzkh, const QString& right)> checkPower;

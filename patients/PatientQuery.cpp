@@ -1,5 +1,6 @@
 #include "patients/PatientQuery.h"
 
+#include "patients/NameOrder.h"
 #include "platform/db/SqlLike.h"
 
 #include <algorithm>
@@ -143,6 +144,7 @@ PatientQuery::Result PatientQuery::Run(TDataBase& db, const PatientFilter& filte
     r.found = db.Query(q, MainStatement(filter), true, &r.ok);
     r.cards.reserve(size_t(r.found));
     for (bool more = r.ok && q.first(); more; more = q.next()) r.cards.push_back(card(q, options_.readAge));
+    if (options_.orderChoice && filter.orderChoice == QStringLiteral("按姓名排序")) NameOrder::sort(r.cards, db);
     if (!options_.grants) return r;
 
     db::Query g;

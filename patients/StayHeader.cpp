@@ -29,7 +29,8 @@ StayHeader::Options StayHeader::Options::Nurse() {
     o.captions = {QStringLiteral("姓         名:"), QStringLiteral("性         别:"), QStringLiteral("主治医生:"),
                   QStringLiteral("住  院   号:"),  QStringLiteral("病         区:"), QStringLiteral("病  案   号:"),
                   QStringLiteral("床         位:"), QStringLiteral("入院日期:"),     QStringLiteral("诊         断:"),
-                  QString()};
+                  // The admission count has a caption of its own, so no value stands unexplained.
+                  QStringLiteral("入院次数:")};
     return o;
 }
 
@@ -99,10 +100,10 @@ void StayHeader::ShowPatientInfo() {
     Panel2->setVisible(chosen);
     spnl1->setVisible(chosen);
     AdvStringGrid1->setVisible(chosen);
-    if (!chosen) return;
-
     db::Query q;
-    if (options_.byAdmissionCount) {
+    // No patient empties the texts too: none of the previous patient's stays behind.
+    if (!chosen) {
+    } else if (options_.byAdmissionCount) {
         bool isNumber = false;
         const int count = DMod->RuYuanCount.trimmed().toInt(&isNumber);
         DMod->db->Query(q, QStringLiteral(" select * from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and ruyuancount = ?"),
@@ -111,7 +112,7 @@ void StayHeader::ShowPatientInfo() {
         DMod->db->Query(q, QStringLiteral(" select * from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"), true,
                         {DMod->ZhuYuanNo});
     }
-    const bool found = q.isOpen() && !q.isEmpty();
+    const bool found = chosen && q.isOpen() && !q.isEmpty();
     if (found) q.first();
     const auto text = [&](const char* name) { return found ? q.field(QString::fromLatin1(name)).toString() : QString(); };
     if (found && !options_.byAdmissionCount) {

@@ -17,7 +17,7 @@ StayRecordTree::Options StayRecordTree::Options::Nurse() {
 StayRecordTree::Options StayRecordTree::Options::RecordsOffice() {
     Options o;
     o.rootTable = QStringLiteral("EMR_BingAnRoot");
-    o.documentRoots = {MedicalRoot()};
+    o.documentRoots = {MedicalRoot(), NursingRoot()};
     o.weeksOfOwnEntries = false;
     o.ordersRoot = true;
     return o;
@@ -75,6 +75,13 @@ QTreeWidgetItem* StayRecordTree::addNode(QTreeWidgetItem* parent, const QString&
         TreeIcons::SetStateImage(node, image);
     else
         TreeIcons::SetImage(node, image);
+    // The image numbers stay the list's; what is shown must read right in this tree, where
+    // image 8 is a folder and 0 a page: business items hold records, so they show a folder,
+    // and the leaves (records, weeks, order sheets) a page.
+    if (kind == NodeKind::Item)
+        node->setIcon(0, TreeIcons::icon(TreeIcons::FolderImage));
+    else if (kind == NodeKind::Document || kind == NodeKind::Week || kind == NodeKind::OrderSheet)
+        node->setIcon(0, TreeIcons::icon(TreeIcons::PageImage));
     return node;
 }
 

@@ -431,6 +431,7 @@ void Tfm_BrList::ListView1Click(const QModelIndex&) {
     const TRoomDate* card = model_->card(selected.first().row());
     if (!card) return;
     const TRoomDate chosen = *card;
+    if (options_.mayChangePatient && !options_.mayChangePatient(chosen.ZhuYuanNo, chosen.RuYuanCount)) return;
     DMod->ZhuYuanNo = chosen.ZhuYuanNo;
     if (options_.selectionSetsAdmissionCount) DMod->RuYuanCount = chosen.RuYuanCount;
     DMod->PeopleName = chosen.PeopleName;

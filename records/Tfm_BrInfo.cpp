@@ -75,6 +75,8 @@ Tfm_BrInfo::Tfm_BrInfo(QWidget* owner, QObject* mainWindow) : QWidget(owner), ma
     AdvEdit2 = edit("AdvEdit2", 0, 7);
     label(QStringLiteral("住院号"), 0, 8);
     AdvEdit3 = edit("AdvEdit3", 0, 9);
+    // Room for a whole inpatient number.
+    AdvEdit3->setMinimumWidth(AdvEdit3->fontMetrics().horizontalAdvance(QStringLiteral("20240001010")) + 12);
     btn1 = new QPushButton(QStringLiteral("查询"), this);
     btn1->setObjectName(QStringLiteral("btn1"));
     filters->addWidget(btn1, 0, 10);
@@ -126,7 +128,7 @@ void Tfm_BrInfo::fillList(QComboBox* box, const QString& sql) {
     box->setCurrentIndex(-1);
 }
 
-void Tfm_BrInfo::ListStays(const QString& condition, const QVariantList& values) {
+void Tfm_BrInfo::ListStays(const QString& condition, const QVariantList& values, bool keepCurrent) {
     if (!DMod || !DMod->db) return;
     // A null flag is a stay never archived.
     const QString archived = DMod->ConKind == 2
@@ -144,17 +146,40 @@ void Tfm_BrInfo::ListStays(const QString& condition, const QVariantList& values)
     if (n > 0) {
         dbgrdh1->setRowCount(n);
         const QStringList columns = Columns();
-        int row = 0;
-        for (bool more = q.first(); more && !q.eof(); more = q.next(), ++row)
+        int row = 0, current = 0;
+        for (bool more = q.first(); more && !q.eof(); more = q.next(), ++row) {
             for (int c = 0; c < int(columns.size()); ++c)
                 dbgrdh1->setItem(row, c, new QTableWidgetItem(cellText(q.field(columns[c]))));
-        dbgrdh1->setCurrentCell(0, 0);
+            if (keepCurrent && current == 0 && dbgrdh1->item(row, 3)->text() == DMod->ZhuYuanNo) current = row;
+        }
+        dbgrdh1->setCurrentCell(current, 0);
     }
     filling_ = false;
-    if (n > 0) qry1AfterScroll();
+    if (n > 0) {
+        qry1AfterScroll();
+    } else if (DMod->db->LastFailed()) {
+        // The failure has been shown; the patient stays as it was.
+    } else {
+        // No stay on screen is no stay to work on: archiving or scoring must not reach
+        // the one listed before.
+        DMod->ZhuYuanNo.clear();
+        DMod->PeopleName.clear();
+        DMod->AttendingDoctor.clear();
+        DMod->RuYuanCount.clear();
+        DMod->GuiDang = false;
+        if (mainWindow_) ui::WindowMessage::send(mainWindow_, WM_RECORDS_STAYCHOSEN);
+    }
 }
 
 void Tfm_BrInfo::btn1Click() {
+    // A date that is no date filters nothing: the user is told, and nothing is listed.
+    for (DateBox* box : {RzDateTimeEdit1, RzDateTimeEdit2}) {
+        QString text;
+        if (box->dateText(text)) continue;
+        DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("请输入正确的日期，如 2024-01-31"));
+        box->edit()->setFocus();
+        return;
+    }
     QString condition = QStringLiteral("where 1=1");
     QVariantList values;
     const auto contains = [&](const QString& column, const QString& text) {
@@ -192,14 +217,15 @@ void Tfm_BrInfo::btn1Click() {
     // A date is that calendar day, whatever text form the engine gives its times.
     const auto day = [&](DateBox* box, const QString& column) {
         QString text;
-        if (box->isEmpty() || !box->dateText(text)) return;
+        if (box->isEmpty() || !box->dateText(text) || text.isEmpty()) return;
         const QDateTime from(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
         condition += QStringLiteral(" and ") + column + QStringLiteral(" >= ? and ") + column + QStringLiteral(" < ?");
         values << from << from.addDays(1);
     };
     day(RzDateTimeEdit1, QStringLiteral("RuYuanDate"));
     day(RzDateTimeEdit2, QStringLiteral("ChuYuanDate"));
-    ListStays(condition, values);
+    // The stay open stays open when it is found again, its tree read anew.
+    ListStays(condition, values, true);
 }
 
 void Tfm_BrInfo::btn2Click() {

@@ -22,8 +22,9 @@ public:
     Tfm_BrInfo(QWidget* owner, QObject* mainWindow);
 
     // The stays that meet the condition (" where …" with its bound values; empty: all),
-    // in the database's order. The first becomes current; no row leaves the patient.
-    void ListStays(const QString& condition = QString(), const QVariantList& values = {});
+    // in the database's order. The first becomes current, or with keepCurrent the current
+    // patient's row when the list holds it; no row leaves no patient current.
+    void ListStays(const QString& condition = QString(), const QVariantList& values = {}, bool keepCurrent = false);
     void btn1Click();   // "查询"
     void btn2Click();   // "重置"
     void qry1AfterScroll();

@@ -202,16 +202,24 @@ void Tfm_main::TreeView1Click() {
     const QString root = StayRecordTree::RootText(node);
     if (root == StayRecordTree::ChartRoot()) {
         if (StayRecordTree::KindOf(node) == NodeKind::Week) openChart(StayRecordTree::WeekText(node));
-    } else if (root == StayRecordTree::MedicalRoot()) {
+    } else if (root == StayRecordTree::MedicalRoot() || root == StayRecordTree::NursingRoot()) {
         const TMydate* row = TreeView1->RowOf(node);
         if (!row || StayRecordTree::KindOf(node) != NodeKind::Document || !page_) return;
         const TMydate chosen = *row;
         if (DMod && !DMod->GuiDang && nb_main->currentIndex() == BR_Brinfo && page_->IsModified())
             page_->SaveBeforeLeave();
         nb_main->setCurrentIndex(BR_Brinfo);
-        page_->OpenRecord(chosen.blbh, chosen.ywyno);
+        // Read-only either way: this page changes no record.
+        if (root == StayRecordTree::MedicalRoot())
+            page_->OpenRecord(chosen.blbh, chosen.ywyno);
+        else
+            page_->OpenRecord(chosen.blbh, chosen.ywyno, root);
     } else if (root == StayRecordTree::OrdersRoot()) {
-        if (node->text(0) != StayRecordTree::LongTermOrders()) return;
+        if (node->text(0) != StayRecordTree::LongTermOrders()) {
+            // It opens nothing, and the long-term sheet must not stand under its name.
+            if (nb_main->currentIndex() == BR_YiZhu) nb_main->setCurrentIndex(BR_Info);
+            return;
+        }
         if (!orders_) {
             orders_ = CreateOrdersSheet(Pl_YiZhu);
             Pl_YiZhu->layout()->addWidget(orders_);

@@ -37,6 +37,8 @@ class Tfm_main : public StationWindow {
 public:
     using TTreeRootDate = StayRecordTree::TTreeRootDate;
     using TMydate = StayRecordTree::TMydate;
+    // The nursing records under "护理记录", listed as the inpatient records are.
+    using THuLiJiLuDate = StayRecordTree::TMydate;
     using NodeKind = StayRecordTree::NodeKind;
     // A chart day of the stay (a row of Emr_TwdDate). The tree only counts the days into
     // its week nodes, so the list of them stays empty.

@@ -14,6 +14,7 @@
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace records {
@@ -39,10 +40,11 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
         QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto* line = qobject_cast<QLineEdit*>(editor); line && index.column() == Tfrm_ZKFenShu::DeductedColumn) {
-            const int row = index.row();
             Tfrm_ZKFenShu* form = form_;
-            connect(line, &QLineEdit::textChanged, line, [form, line, row](const QString& text) {
-                if (!form->advstrngrd1EditChange(row, Tfrm_ZKFenShu::DeductedColumn, text)) line->clear();
+            connect(line, &QLineEdit::textChanged, line, [form, line](const QString& text) {
+                if (digitsOnly(text)) return;
+                line->clear();
+                form->RefuseDeductionLater();
             });
         }
         return editor;
@@ -140,6 +142,7 @@ void Tfrm_ZKFenShu::FormShow() {
         if (end - start > 1) advstrngrd1->setSpan(start, ItemColumn, end - start, 1);
         start = end;
     }
+    showStoredScore();
 }
 
 void Tfrm_ZKFenShu::advstrngrd1CheckBoxChange(int row, int column) {
@@ -157,6 +160,16 @@ bool Tfrm_ZKFenShu::advstrngrd1EditChange(int, int column, const QString& text) 
     if (column != DeductedColumn || digitsOnly(text)) return true;
     DMod->ErrorBox.ShowError(kError, QStringLiteral("对不起，您输入了非法字符，请重新输入！"));
     return false;
+}
+
+void Tfrm_ZKFenShu::RefuseDeductionLater() {
+    // Once for what was typed before the box came up.
+    if (refusalPending_) return;
+    refusalPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refusalPending_ = false;
+        DMod->ErrorBox.ShowError(kError, QStringLiteral("对不起，您输入了非法字符，请重新输入！"));
+    });
 }
 
 QList<Tfrm_ZKFenShu::Line> Tfrm_ZKFenShu::Lines() const {
@@ -202,10 +215,26 @@ void Tfrm_ZKFenShu::btn1Click() {
     if (s.refused) return DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("选择不合格扣分数不能为空"));
     lbl4->setText(s.grade);
     if (!s.veto) lbl2->setText(QString::number(s.total));
-    appendScore(s);
+    storeScore(s);
 }
 
-bool Tfrm_ZKFenShu::appendScore(const Settlement& s) {
+void Tfrm_ZKFenShu::showStoredScore() {
+    db::Query q;
+    // The newest when an earlier program left several.
+    if (DMod->db->Query(q,
+                        QStringLiteral("select FenShu, BlLevel from Emr_ZhiKongFenShu where ZhuYuanNo = ?"
+                                       " order by ZhiKongID desc"),
+                        true, {stored(DMod->ZhuYuanNo)}) <= 0)
+        return;
+    const QString grade = q.field(QStringLiteral("BlLevel")).toString();
+    QString total = q.field(QStringLiteral("FenShu")).toString();
+    // Full marks are stored without a score; a grade named outright has none either.
+    if (total.isEmpty() && grade == GradeOf(100)) total = QStringLiteral("100");
+    lbl2->setText(total);
+    lbl4->setText(grade);
+}
+
+bool Tfrm_ZKFenShu::storeScore(const Settlement& s) {
     // Nothing deducted, or a grade named outright, stores no score.
     const QString score = s.veto || s.deductions == 0 ? QString() : QString::number(s.total);
     KeyTransaction t(DMod->db->MainConnection, kTable);
@@ -213,13 +242,28 @@ bool Tfrm_ZKFenShu::appendScore(const Settlement& s) {
     bool ok = t.Begin();
     if (!ok) error = t.Error();
     if (ok) {
-        const QString no = DMod->NextSerialNo(kTable, QStringLiteral("ZhiKongID"), 4, true);
+        // One row a stay: a later settling changes it.
         db::Query q;
-        DMod->db->Query(q,
-                        QStringLiteral("insert into Emr_ZhiKongFenShu (ZhiKongID, ZhuYuanNo, PeopleName, ZhuZhiYiShengName,"
-                                       " FenShu, BlLevel) values (?, ?, ?, ?, ?, ?)"),
-                        false, {no, stored(DMod->ZhuYuanNo), stored(DMod->PeopleName), stored(DMod->AttendingDoctor), stored(score),
-                         s.grade}, &ok);
+        const int found = DMod->db->Query(
+            q, QStringLiteral("select ZhiKongID from Emr_ZhiKongFenShu where ZhuYuanNo = ? order by ZhiKongID desc"), true,
+            {stored(DMod->ZhuYuanNo)}, &ok);
+        if (ok && found > 0) {
+            const QString no = q.field(QStringLiteral("ZhiKongID")).toString();
+            DMod->db->Query(q,
+                            QStringLiteral("update Emr_ZhiKongFenShu set PeopleName = ?, ZhuZhiYiShengName = ?, FenShu = ?,"
+                                           " BlLevel = ? where ZhiKongID = ?"),
+                            false, {stored(DMod->PeopleName), stored(DMod->AttendingDoctor), stored(score), s.grade, no},
+                            &ok);
+        } else if (ok) {
+            const QString no = DMod->NextSerialNo(kTable, QStringLiteral("ZhiKongID"), 4, true);
+            DMod->db->Query(q,
+                            QStringLiteral("insert into Emr_ZhiKongFenShu (ZhiKongID, ZhuYuanNo, PeopleName,"
+                                           " ZhuZhiYiShengName, FenShu, BlLevel) values (?, ?, ?, ?, ?, ?)"),
+                            false,
+                            {no, stored(DMod->ZhuYuanNo), stored(DMod->PeopleName), stored(DMod->AttendingDoctor),
+                             stored(score), s.grade},
+                            &ok);
+        }
         if (!ok) error = q.lastError();
     }
     if (ok && !(ok = t.Commit())) error = t.Error();

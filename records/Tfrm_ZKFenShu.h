@@ -1,9 +1,10 @@
 #pragma once
 // "质控分数": the scoring sheet of the current patient's record. Every quality-control rule
 // is a line; the scorer ticks it passed or failed and types the points a failed line
-// costs. "结算分数" gives the total (100 less the deductions) and the grade, and appends
-// one row to Emr_ZhiKongFenShu. Nothing is read from the patient's documents: the
-// judgement is the scorer's.
+// costs. "结算分数" gives the total (100 less the deductions) and the grade, kept in the
+// stay's one row of Emr_ZhiKongFenShu (made at the first settling, updated at the next);
+// the sheet shows the stored total and grade when it opens. Nothing is read from the
+// patient's documents: the judgement is the scorer's.
 
 #include <QDialog>
 #include <QList>
@@ -51,6 +52,9 @@ public:
     // A deduction holds digits only: anything else empties the cell after the message.
     // False when the text was refused.
     bool advstrngrd1EditChange(int row, int column, const QString& text);
+    // The same refusal from a cell's editor: the message waits until the editor's own
+    // handling is over, since its modal loop may close and free the editor.
+    void RefuseDeductionLater();
     void btn1Click();
 
     const QList<TDate>& Rules() const { return rules_; }
@@ -65,11 +69,13 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    bool appendScore(const Settlement& s);
+    bool storeScore(const Settlement& s);
+    void showStoredScore();
 
     QList<TDate> rules_;
     bool built_ = false;
     bool checking_ = false;
+    bool refusalPending_ = false;
 };
 
 }  // namespace records

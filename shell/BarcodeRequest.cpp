@@ -29,8 +29,11 @@ os::CopyDataServer* BarcodeRequest::StartServer(QObject* window, const QString& 
                                                 const std::function<void(const QByteArray&)>& received,
                                                 QStatusBar* bar) {
     auto* server = new os::CopyDataServer(window);
-    QObject::connect(server, &os::CopyDataServer::Received, window,
-                     [received](quint64, const QByteArray& data) { received(data); });
+    // Handled once the sender has its answer: the selection may ask the user first, and the
+    // sender does not wait for that.
+    QObject::connect(
+        server, &os::CopyDataServer::Received, window,
+        [received](quint64, const QByteArray& data) { received(data); }, Qt::QueuedConnection);
     if (!server->Listen(ServerName(program)))
         if (auto* status = qobject_cast<WorkstationStatusBar*>(bar))
             status->Say(QStringLiteral("条码选病人未启用（%1）").arg(server->LastError()));

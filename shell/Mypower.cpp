@@ -3,9 +3,9 @@
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "core/TDataBase.h"
+#include "shell/LoginGate.h"
 #include "shell/PowerOptions.h"
 #include "shell/TEmrRz.h"
-#include "shell/TEmrYHRZ.h"
 #include "shell/Tfm_checkpower.h"
 
 #include <QLineEdit>
@@ -23,25 +23,6 @@ bool anyRow(const QString& sql, const QVariantList& values) {
 }
 
 const QString kWrongPassword = QStringLiteral("您输入的工作口令不正确或该用户没有权限登录该工作站！");
-
-// The policy's verdict on the authorising user; false after its message.
-bool policyAllows(TEmrYHRZ& policy, const QString& card, bool* on) {
-    const CEmrError box;
-    bool ok = false;
-    *on = policy.IsPolicyOn(&ok);
-    if (ok && *on) {
-        const bool locked = policy.IsLocked(card, &ok);
-        if (ok && locked) {
-            box.ShowError(QStringLiteral("错误："), QStringLiteral("账号已锁定！"));
-            return false;
-        }
-    }
-    if (!ok) {
-        box.ShowError(QStringLiteral("错误："), QStringLiteral("无法读取登录策略，不能授权！"));
-        return false;
-    }
-    return true;
-}
 
 void logAuthorisation(const QString& authoriser, const QString& right, bool granted) {
     std::unique_ptr<TEmrRz> own;
@@ -81,25 +62,15 @@ bool IsEnabledUser(const QString& card) {
 }
 
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right) {
-    std::unique_ptr<TEmrYHRZ> own;
-    TEmrYHRZ* policy = nullptr;
     if (PowerOptions::Current().loginPolicy) {
-        policy = EmrYHRZ;
-        if (!policy) {
-            own = std::make_unique<TEmrYHRZ>();
-            policy = own.get();
-        }
-    }
-    const QString trimmed = card.trimmed();
-    bool policyOn = false;
-    if (policy && !policyAllows(*policy, trimmed, &policyOn)) return false;
-    const bool passed = DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card);
-    if (!passed) {
+        // Locks and failures count as at a login.
+        LoginGate gate(QStringLiteral("无法读取登录策略，不能授权！"));
+        if (!gate.MayTry(card) || !gate.CheckPassword(card, password, kWrongPassword) || !gate.Passed(card))
+            return false;
+    } else if (!(DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card))) {
         CEmrError().ShowError(QStringLiteral("错误："), kWrongPassword);
-        if (policyOn) policy->LoginFailed(trimmed);
         return false;
     }
-    if (policyOn) policy->LoginSucceeded(trimmed);
     return HasPower(card, right);
 }
 

@@ -6,6 +6,7 @@
 #include "core/VersionText.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/WindowPlacement.h"
+#include "shell/LoginGate.h"
 #include "shell/Mypower.h"
 
 #include <QComboBox>
@@ -197,14 +198,15 @@ bool StationLogin::eventFilter(QObject* watched, QEvent* e) {
 void StationLogin::Button2Click() {
     if (!DMod) return;
     const QString card = co_gzkh->currentText();
+    LoginGate gate;
+    if (!gate.MayTry(card)) return;
     if (!IsEnabledUser(card)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
-    if (!DMod->person.CheckPassword(card, ed_gzkl->text()))
-        return DMod->ErrorBox.ShowError(kError, QStringLiteral("您输入的用户密码不正确！"));
+    if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的用户密码不正确！"))) return;
+    if (!gate.Passed(card)) return;
     passwordAccepted(card);
     DMod->person.Load(card);
     ShowMainWindow();
-    // The next person at this desk must type their own password.
-    if (options_.emptyPasswordAfterSession) ed_gzkl->clear();
+    LoginGate::SessionEnded(ed_gzkl);
     ui::CentreOnScreen(this);
 }
 

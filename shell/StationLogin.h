@@ -4,7 +4,8 @@
 // In single-machine mode it brings the local file up to the program's version and deletes
 // the empty-remark "通用入院记录" templates before the form is made. A user picks a work card
 // and types the password; an enabled user with the workstation's flag and the right
-// password gets the main window, shown modally; afterwards the login is back.
+// password gets the main window, shown modally, under the login policy (LoginGate);
+// afterwards the login is back with the password emptied.
 
 #include <QDialog>
 #include <QString>
@@ -24,7 +25,6 @@ public:
         QString panelTitle;  // over the fields
         QString refusal;     // a user without the workstation's flag
         bool startUpdater = false;            // in networked mode, when the form is made
-        bool emptyPasswordAfterSession = false;
         // Enter in a field runs the login (the default button); otherwise it moves on.
         bool enterLogsIn = false;
     };

@@ -23,6 +23,7 @@ void StationWindow::showEvent(QShowEvent* e) {
 }
 
 void StationWindow::closeEvent(QCloseEvent* e) {
+    if (!MayClose()) return e->ignore();
     FormClose();
     e->accept();
     done(QDialog::Accepted);

@@ -1,7 +1,8 @@
 #pragma once
 // The modal main window of the nurse and records office workstations: FormShow runs once,
-// when the window is first shown; FormClose when it closes; Escape does not close it (the
-// exit button and the frame do); each window message goes to WndProc.
+// when the window is first shown; FormClose when it closes, unless MayClose keeps it open;
+// Escape does not close it (the exit button and the frame do); each window message goes to
+// WndProc.
 
 #include <QDialog>
 
@@ -13,6 +14,8 @@ public:
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;
     virtual void WndProc(int message) = 0;
+    // Asked before the window closes (its exit button or the frame).
+    virtual bool MayClose() { return true; }
 
 protected:
     bool event(QEvent* e) override;

@@ -12,13 +12,18 @@ void StaySelection::Take(const db::Query& row) {
     DMod->GuiDang = row.field(QStringLiteral("GuiDang")).toBool();
 }
 
-bool StaySelection::ByBarcode(const QString& barcode, bool doctorsScope) {
+bool StaySelection::FindByBarcode(const QString& barcode, db::Query& row) {
     if (!DMod || !DMod->db) return false;
+    DMod->db->OpenPatientByBarcode(row, barcode);
+    // No stay of that barcode (or a failed query, already shown).
+    if (!row.isOpen() || row.isEmpty()) return false;
+    row.first();
+    return true;
+}
+
+bool StaySelection::ByBarcode(const QString& barcode, bool doctorsScope) {
     db::Query q;
-    DMod->db->OpenPatientByBarcode(q, barcode);
-    // No stay of that barcode (or a failed query, already shown): the patient stays.
-    if (!q.isOpen() || q.isEmpty()) return false;
-    q.first();
+    if (!FindByBarcode(barcode, q)) return false;
     // Another program's request opens no more than the list would.
     if (doctorsScope && !InDoctorsScope(q)) return false;
     Take(q);

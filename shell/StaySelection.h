@@ -17,6 +17,8 @@ public:
     // and with doctorsScope also when the doctor's patient list would not let the current
     // user open it (InDoctorsScope).
     static bool ByBarcode(const QString& barcode, bool doctorsScope = false);
+    // Only the look-up: the stay's row current in `row`; false when there is none.
+    static bool FindByBarcode(const QString& barcode, db::Query& row);
     // The stay is of the user's department or one of the viewable ones, granted to the user
     // by another doctor, or the user holds "全院病历检索权限" (asked without authorisation).
     static bool InDoctorsScope(const db::Query& row);

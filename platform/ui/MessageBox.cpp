@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -49,6 +51,11 @@ int showMessage(const BoxRequest& request) {
                     parentWindow().data());
     QList<QPair<QAbstractButton*, int>> map;
     for (const BoxButton& b : request.buttons) map.append({box.addButton(b.text, roleOf(b.result)), b.result});
+    // A short text makes a box so narrow that the frame cuts its caption ("提…"): the box is
+    // kept as wide as the caption plus the frame's own buttons.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(MessageBox::CaptionWidth(request.caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (const auto& [button, result] : map)
         if (box.clickedButton() == button) return result;
@@ -99,6 +106,12 @@ const QString kYes = QStringLiteral("是");
 const QString kNo = QStringLiteral("否");
 
 }  // namespace
+
+int MessageBox::CaptionWidth(const QString& caption) {
+    // The title font is about the application font; the room for the frame's icon and its
+    // minimise and close buttons is allowed on top.
+    return QFontMetrics(QApplication::font()).horizontalAdvance(caption) * 3 / 2 + 160;
+}
 
 int MessageBox::show(BoxRequest& request) {
     if (MessageBoxHook* hook = MessageBoxHook::active()) return hook->answer(request);

@@ -60,6 +60,8 @@ public:
 
     // Shows any box; answers the result of the pressed button (Cancel when closed).
     static int show(BoxRequest& request);
+    // The least width of a shown box, so that its frame shows the whole caption.
+    static int CaptionWidth(const QString& caption);
 
     static void setParentWindow(QWidget* parent);
 };

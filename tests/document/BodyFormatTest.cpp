@@ -244,7 +244,12 @@ TEST_F(BodyFormat, RecordsOfficeReadsMedicalRecordsWithoutTheCodec) {
     TDoc doc(TDoc::Options::RecordsOffice());
     EXPECT_EQ(doc.CodecLibrary, nullptr);
     const QString medical = putRow("EMR_BGBLB", {{"BLNR", zlibBody(source)}, {"ZSK", sidecar}});
-    EXPECT_TRUE(doc.LoadRecord(*editor, medical, true));  // the nursing flag does not send it elsewhere
+    EXPECT_TRUE(doc.LoadRecord(*editor, medical, false));
+    EXPECT_EQ(describe(*editor->document()), describe(source));
+    // Its tree lists the nursing records too, and they open from their own table.
+    const QString nursing = putRow("EMR_NURSEHULI", {{"BLNR", zlibBody(source)}, {"ZSK", sidecar}});
+    editor->document()->clear();
+    EXPECT_TRUE(doc.LoadRecord(*editor, nursing, true));
     EXPECT_EQ(describe(*editor->document()), describe(source));
     EXPECT_FALSE(storeAndLoad(doc, Loader::Record, encodedBody(zlibBody(source)), sidecar));
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("病历解压缩失败！")});

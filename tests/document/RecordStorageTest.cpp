@@ -183,6 +183,27 @@ TEST_P(RecordStorage, RecordsOfficeWritesTheMedicalRowWithoutATime) {
     EXPECT_EQ(count("EMR_BGBLB"), 1);
 }
 
+// The doctor's page as well: a stay archived since the record was opened takes no save,
+// existing or new, and the editor keeps its changes.
+TEST_P(RecordStorage, AnArchivedStayRefusesEverySave) {
+    const TDoc::SavedRecord saved = saveNew(doc);
+    ASSERT_TRUE(saved.written);
+    putRow("EMR_DOC_EMR_INFO", {{"ZhuYuanNo", "ZY001"}, {"RuYuanCount", 1}, {"GuiDang", 1}});
+    const QByteArray before = storedBody("EMR_BGBLB", saved.number);
+    typeMore(QStringLiteral("归档后"));
+    editor->setModified(true);
+    boxes->clear();
+    EXPECT_FALSE(doc.SaveRecord(*editor, saved.number, true));
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("当前患者已经归档！")});
+    EXPECT_EQ(storedBody("EMR_BGBLB", saved.number), before);
+    EXPECT_TRUE(editor->isModified());
+    EXPECT_FALSE(saveNew(doc, QStringLiteral("首次病程记录")).written);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("当前患者已经归档！")});
+    EXPECT_EQ(count("EMR_BGBLB"), 1);
+    // Another admission of the number is not archived: its records save.
+    EXPECT_TRUE(saveNew(doc, QStringLiteral("入院记录"), QStringLiteral("2")).written);
+}
+
 TEST_P(RecordStorage, NewRowJoinsTheCallersTransaction) {
     ASSERT_TRUE(mod->db->MainConnection.begin());
     const TDoc::SavedRecord saved = saveNew(doc);

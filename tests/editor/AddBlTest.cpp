@@ -396,7 +396,14 @@ TEST_P(AddBlTest, NurseFormListsByNameAndChecksNursingRecords) {
     // A medical record of the item does not count; a nursing record does.
     putRow("EMR_BGBLB", {{"YwyNo", "40"}, {"ZYH", "Z001"}, {"RuYuanCount", 1}, {"BLMC", QStringLiteral("出院记录")}});
     putRow("EMR_NURSEHULI", {{"YwyNo", "50"}, {"ZYH", "Z001"}, {"RuYuanCount", 1}, {"BLMC", QStringLiteral("护理")}});
+    // A standard nursing template (item 55, 入院护理评估单).
+    const QString assessment = putRow("Emr_BlGSNew", {{"GsMc", QStringLiteral("入院评估")}, {"kind", 0}, {"YWHDNO", "55"},
+                                                      {"IsSingle", 1}, {"SexFiter", 0}, {"SpecialistName", ""},
+                                                      {"Zhxgr", QStringLiteral("管理员")}});
     auto form = open(Tfm_AddBl::Options::Nurse());
+    // Opening lists or preselects no doctor's template.
+    for (const QString& doctors : {QStringLiteral("入院记录甲"), QStringLiteral("日常病程"), QStringLiteral("我的出院")})
+        EXPECT_FALSE(names(*form).contains(doctors)) << qPrintable(doctors);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("添加护理记录"));
     QStringList roots;
     for (int i = 0; i < form->TreeView1->topLevelItemCount(); ++i) roots << form->TreeView1->topLevelItem(i)->text(0);
@@ -407,14 +414,21 @@ TEST_P(AddBlTest, NurseFormListsByNameAndChecksNursingRecords) {
     ASSERT_EQ(names(*form), QStringList{"一般护理"});
     QTest::mouseClick(form->suiButton1, Qt::LeftButton);
     EXPECT_EQ(shownTexts(), QStringList{"当前病人已存在此病历！"});
+    // The roots list the nursing templates only: none of the doctors' is offered or chosen.
     clickNode(form->TreeView1, {"个人模板"});
-    ASSERT_EQ(names(*form), QStringList{"我的出院"});
+    EXPECT_TRUE(names(*form).isEmpty()) << qPrintable(names(*form).join('|'));
+    boxes->clear();
+    QTest::mouseClick(form->suiButton1, Qt::LeftButton);
+    EXPECT_EQ(shownTexts(), QStringList{"请先选择模板！"});
+    clickNode(form->TreeView1, {"标准模板"});
+    ASSERT_EQ(names(*form), QStringList{"入院评估"});
     boxes->clear();
     QTest::mouseClick(form->suiButton1, Qt::LeftButton);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(form->result(), QDialog::Accepted);
+    EXPECT_EQ(form->ChosenGsbh, assessment);
     // The nurse's form counts no use.
-    EXPECT_EQ(useCount("Emr_BlGSNew", gsbh["我的出院"]), 0);
+    EXPECT_EQ(useCount("Emr_BlGSNew", assessment), 0);
 }
 
 EMR_DOC_BOTH_ENGINES(AddBlTest);

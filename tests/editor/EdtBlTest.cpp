@@ -5,6 +5,7 @@
 #include "tests/editor/EdtBlFixture.h"
 
 #include "editor/ShowSelTab.h"
+#include "platform/db/DbValue.h"
 
 #include <QAction>
 #include <QDate>
@@ -346,6 +347,136 @@ TEST_P(EdtBl, TheRecordsOfficeShowsInpatientRecordsReadOnlyAndTheFrontSheet) {
     p->RzToolButton1Click();
     p->SaveBeforeLeave();
     EXPECT_EQ(storedBody(QStringLiteral("EMR_BGBLB"), item24), stored);
+}
+
+// The stay is archived in the records office while the nurse has its record open: the
+// save, in the same transaction as the stay's state, refuses, and the page keeps the edits.
+TEST_P(EdtBl, AStayArchivedAfterOpeningTakesNoSave) {
+    const QString bh = putRecord(QStringLiteral("EMR_NURSEHULI"), Item, ItemName + "1");
+    const QByteArray stored = storedBody(QStringLiteral("EMR_NURSEHULI"), bh);
+    const QString gsbh = putTemplate(false, 0, false);
+    Tfm_Edt_Bl* p = open();
+    p->OpenRecord(bh, Item, QStringLiteral("护理记录"));
+    typeAtEnd(QStringLiteral("夜间安静"));
+    exec("update EMR_DOC_EMR_INFO set GuiDang = 1 where ZhuYuanNo = ?", {"ZY001"});
+    p->RzToolButton1Click();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("当前患者已经归档！")});
+    EXPECT_EQ(storedBody(QStringLiteral("EMR_NURSEHULI"), bh), stored);
+    EXPECT_TRUE(p->IsModified());
+    EXPECT_TRUE(p->RzToolButton1->isEnabled());
+
+    // A new record started before the archiving is not stored either.
+    exec("update EMR_DOC_EMR_INFO set GuiDang = 0 where ZhuYuanNo = ?", {"ZY001"});
+    p->NewFromTemplate(gsbh, Item);
+    typeAtEnd(QStringLiteral("新记录"));
+    exec("update EMR_DOC_EMR_INFO set GuiDang = 1 where ZhuYuanNo = ?", {"ZY001"});
+    boxes->clear();
+    p->RzToolButton1Click();
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("当前患者已经归档！")});
+    EXPECT_EQ(count(QStringLiteral("EMR_NURSEHULI")), 1);
+    EXPECT_FALSE(p->Stored);
+    EXPECT_TRUE(p->IsModified());
+    EXPECT_TRUE(host.received.isEmpty());
+}
+
+TEST_P(EdtBl, NursingRecordsKeepTheirAuthorAndTimes) {
+    const QString gsbh = putTemplate(false, 0, false);
+    Tfm_Edt_Bl* p = open();
+    p->NewFromTemplate(gsbh, Item);
+    typeAtEnd(QStringLiteral("患者"));
+    p->RzToolButton1Click();
+    ASSERT_TRUE(p->Stored);
+    const QVariantList row{p->RecordNo.toInt()};
+    EXPECT_EQ(value("select CJR from EMR_NURSEHULI where BH = ?", row).toString(), QStringLiteral("赵丽"));
+    EXPECT_EQ(value("select ZHXGR from EMR_NURSEHULI where BH = ?", row).toString(), QStringLiteral("赵丽"));
+    const QDateTime created = db::DbValue::toDateTime(value("select CJRQ from EMR_NURSEHULI where BH = ?", row));
+    EXPECT_LE(qAbs(created.secsTo(QDateTime::currentDateTime())), 120) << qPrintable(created.toString());
+    EXPECT_EQ(db::DbValue::toDateTime(value("select ZHXGRQ from EMR_NURSEHULI where BH = ?", row)), created);
+
+    // Another nurse's save changes the last writer only.
+    mod->person.XM = QStringLiteral("钱芳");
+    p->OpenRecord(p->RecordNo, Item, QStringLiteral("护理记录"));
+    typeAtEnd(QStringLiteral("再记"));
+    p->RzToolButton1Click();
+    EXPECT_EQ(value("select CJR from EMR_NURSEHULI where BH = ?", row).toString(), QStringLiteral("赵丽"));
+    EXPECT_EQ(db::DbValue::toDateTime(value("select CJRQ from EMR_NURSEHULI where BH = ?", row)), created);
+    EXPECT_EQ(value("select ZHXGR from EMR_NURSEHULI where BH = ?", row).toString(), QStringLiteral("钱芳"));
+    EXPECT_GE(db::DbValue::toDateTime(value("select ZHXGRQ from EMR_NURSEHULI where BH = ?", row)), created);
+}
+
+TEST_P(EdtBl, LeavingAChangedRecordAsksAsTheDoctorsPageDoes) {
+    const QString bh = putRecord(QStringLiteral("EMR_NURSEHULI"), Item, ItemName + "1");
+    const QByteArray stored = storedBody(QStringLiteral("EMR_NURSEHULI"), bh);
+    int answer = ui::Yes;
+    boxes->setAnswerer([&answer](ui::BoxRequest& r) { return r.kind == ui::BoxKind::Error ? int(ui::Ok) : answer; });
+    Tfm_Edt_Bl* p = open();
+    p->OpenRecord(bh, Item, QStringLiteral("护理记录"));
+    // Nothing changed: nothing asked.
+    EXPECT_EQ(p->ConfirmLeave(), Tfm_Edt_Bl::Leave::Unchanged);
+    EXPECT_TRUE(shownTexts().isEmpty());
+
+    typeAtEnd(QStringLiteral("夜间"));
+    const QString question = QStringLiteral("[一般护理记录1] 没有保存,是否保存?");
+    struct Case {
+        int answer;
+        Tfm_Edt_Bl::Leave leave;
+        bool exiting;
+        QString text;
+    } cases[] = {
+        {ui::Cancel, Tfm_Edt_Bl::Leave::Kept, false, question},
+        {ui::No, Tfm_Edt_Bl::Leave::Discarded, true, question + QStringLiteral("点击“是”，保存退出；点击“否”，不保存退出")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        boxes->clear();
+        answer = c.answer;
+        EXPECT_EQ(p->ConfirmLeave(c.exiting), c.leave);
+        ASSERT_EQ(boxes->shown().size(), 1);
+        EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::YesNoCancel);
+        EXPECT_EQ(boxes->shown()[0].text, c.text);
+        EXPECT_EQ(storedBody(QStringLiteral("EMR_NURSEHULI"), bh), stored);
+        EXPECT_TRUE(p->IsModified());
+    }
+    answer = ui::Yes;
+    EXPECT_EQ(p->ConfirmLeave(), Tfm_Edt_Bl::Leave::Saved);
+    EXPECT_NE(storedBody(QStringLiteral("EMR_NURSEHULI"), bh), stored);
+    EXPECT_FALSE(p->IsModified());
+    // A save that stores nothing keeps the record on the page.
+    typeAtEnd(QStringLiteral("又"));
+    exec("update EMR_DOC_EMR_INFO set GuiDang = 1 where ZhuYuanNo = ?", {"ZY001"});
+    EXPECT_EQ(p->ConfirmLeave(), Tfm_Edt_Bl::Leave::Kept);
+}
+
+// The page is bound to the stay it opened the record for: the host's next patient does not
+// get the record's new row, its data or its name count.
+TEST_P(EdtBl, ARecordStaysWithItsOwnStay) {
+    const QString gsbh = putTemplate(false, 0, false);
+    putRow(QStringLiteral("EMR_DOC_EMR_INFO"), {{"ZhuYuanNo", "ZY002"}, {"RuYuanCount", 1},
+                                                 {"PeopleName", QStringLiteral("李四")}});
+    Tfm_Edt_Bl* p = open();
+    p->NewFromTemplate(gsbh, Item);
+    typeAtEnd(QStringLiteral("患者"));
+    mod->ZhuYuanNo = QStringLiteral("ZY002");
+    p->RefreshClick();
+    EXPECT_EQ(textOf("K-NAME"), QStringLiteral("张三"));
+    p->RzToolButton1Click();
+    ASSERT_TRUE(p->Stored);
+    EXPECT_EQ(value("select ZYH from EMR_NURSEHULI where BH = ?", {p->RecordNo.toInt()}).toString(),
+              QStringLiteral("ZY001"));
+}
+
+// The records office lists the stay's nursing records too and shows them as stored.
+TEST_P(EdtBl, TheRecordsOfficeReadsNursingRecords) {
+    const QString bh = putRecord(QStringLiteral("EMR_NURSEHULI"), Item, ItemName + "1");
+    Tfm_Edt_Bl* p = open(Tfm_Edt_Bl::Station::RecordsOffice);
+    p->OpenRecord(bh, Item, QStringLiteral("护理记录"));
+    EXPECT_EQ(p->ShownRecord(), bh);
+    EXPECT_EQ(p->ShownKind(), QStringLiteral("护理记录"));
+    EXPECT_TRUE(plainText().contains(QStringLiteral("姓名："))) << qPrintable(plainText());
+    EXPECT_EQ(textOf("K-NAME"), QStringLiteral("某某"));
+    EXPECT_TRUE(body().isReadOnly());
+    EXPECT_EQ(enabledButtons(), ReadOnlyButtons);
+    EXPECT_TRUE(shownTexts().isEmpty()) << qPrintable(shownTexts().join('|'));
 }
 
 EMR_DOC_BOTH_ENGINES(EdtBl);

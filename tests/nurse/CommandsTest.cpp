@@ -6,7 +6,11 @@
 #include "tests/fixtures/TestEnv.h"
 #include "tests/nurse/MainWindowFixture.h"
 
+#include "patients/Tfm_BrList.h"
+
 #include <QFileInfo>
+#include <QListView>
+#include <algorithm>
 #include <QLabel>
 #include <QMenu>
 #include <QProcess>
@@ -111,30 +115,42 @@ TEST_P(NurseCommandsTest, NewDocumentChecksInOrder) {
     window->RzBmpButton3Click();
     EXPECT_EQ(lastBox(), QStringLiteral("患者已归档,不能增加新病历！"));
 
-    // A modified record in front: the question before the dialog; "否" saves nothing.
+    // A changed record, in front or not: the question before the dialog. "取消" keeps it
+    // and opens no dialog; "否" leaves it unsaved until the new document takes the page.
+    const QString written = addWrittenRecord(QStringLiteral("护理一"));
+    const QVariant stored = first(QStringLiteral("select BLNR from EMR_NURSEHULI where BH = ?"), {written.toInt()});
     choose(QStringLiteral("2024000101"));
+    click(QStringLiteral("护理一"));
+    typeOnPage(QStringLiteral("夜间"));
+    window->nb_main->setCurrentIndex(0);
+    window->Page()->calls.clear();
     boxes->clear();
-    window->nb_main->setCurrentIndex(1);
-    window->Page()->SetModified(true);
-    answer(ui::No);
+    answerLeaving(ui::Cancel);
+    {
+        auto dialog = addBl(QString(), QString());
+        window->RzBmpButton3Click();
+        EXPECT_EQ(dialog->handled(), 0);
+    }
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("[护理一] 没有保存,是否保存?")});
+    EXPECT_EQ(window->nb_main->currentIndex(), 1);
+    answerLeaving(ui::No);
     {
         auto dialog = addBl(QString(), QString());
         window->RzBmpButton3Click();
         EXPECT_EQ(dialog->handled(), 1);
     }
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("当前病历没有保存，是否保存?")});
     EXPECT_TRUE(window->Page()->calls.isEmpty()) << qPrintable(window->Page()->calls.join('|'));
     EXPECT_TRUE(window->Page()->IsModified());
 
     // "是" saves; a chosen template starts the new document on the record page.
-    answer(ui::Yes);
+    answerLeaving(ui::Yes);
     {
         auto dialog = addBl(QStringLiteral("17"), QStringLiteral("50"));
         window->RzBmpButton3Click();
         EXPECT_EQ(dialog->handled(), 1);
     }
-    EXPECT_EQ(window->Page()->calls,
-              (QStringList{QStringLiteral("Save "), QStringLiteral("NewFromTemplate 17 50")}));
+    EXPECT_EQ(window->Page()->calls, QStringList{QStringLiteral("NewFromTemplate 17 50")});
+    EXPECT_NE(first(QStringLiteral("select BLNR from EMR_NURSEHULI where BH = ?"), {written.toInt()}), stored);
     EXPECT_EQ(window->nb_main->currentIndex(), 1);
 }
 
@@ -335,10 +351,55 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     ASSERT_TRUE(socket.exists());
     EXPECT_FALSE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000107")), 0);
-    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
+    // Handled after the sender has its answer.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000107"); }, 5000));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_FALSE(dmod->GuiDang);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// Another patient by barcode while a changed record is open: asked first, as for any change
+// of patient; an unknown barcode says so.
+TEST_P(NurseCommandsTest, ABarcodeAsksBeforeTheChangedRecordsPatientGoes) {
+    const QString written = addWrittenRecord(QStringLiteral("护理一"));
+    const QVariant stored = first(QStringLiteral("select BLNR from EMR_NURSEHULI where BH = ?"), {written.toInt()});
+    open();
+    choose(QStringLiteral("2024000101"));
+    click(QStringLiteral("护理一"));
+    typeOnPage(QStringLiteral("夜间"));
+    answerLeaving(ui::Cancel);
+    boxes->clear();
+    window->SelectPatientByBarcode(QStringLiteral("2024000103"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("[护理一] 没有保存,是否保存?")});
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101"));
+    EXPECT_EQ(window->Page()->ShownRecord(), written);
+    EXPECT_EQ(window->nb_main->currentIndex(), 1);
+
+    // A card of the ward list asks the same.
+    boxes->clear();
+    const std::vector<TRoomDate>& cards = window->BrList()->Cards();
+    const auto card = std::find_if(cards.begin(), cards.end(),
+                                   [](const TRoomDate& c) { return c.ZhuYuanNo == QStringLiteral("2024000102"); });
+    ASSERT_NE(card, cards.end());
+    QListView* view = window->BrList()->CardView();
+    const QModelIndex index = view->model()->index(int(card - cards.begin()), 0);
+    view->setCurrentIndex(index);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("[护理一] 没有保存,是否保存?")});
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101"));
+
+    // "否": the patient changes, the record leaves the page unsaved.
+    answerLeaving(ui::No);
+    window->SelectPatientByBarcode(QStringLiteral("2024000103"));
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
+    EXPECT_TRUE(window->Page()->ShownRecord().isEmpty());
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);
+    EXPECT_EQ(first(QStringLiteral("select BLNR from EMR_NURSEHULI where BH = ?"), {written.toInt()}), stored);
+
+    boxes->clear();
+    window->SelectPatientByBarcode(QStringLiteral("0000000000"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("没有找到条码为“0000000000”的病人！")});
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
 }
 
 EMR_DOCTOR_ENGINES(NurseCommandsTest);

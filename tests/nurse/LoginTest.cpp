@@ -67,10 +67,32 @@ TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
     EXPECT_EQ(dmod->person.GZKH, QStringLiteral("2001"));
     EXPECT_EQ(dmod->person.XM, QStringLiteral("赵丽"));
     EXPECT_EQ(positionWhileShown, -5000);
-    // Back after the session, the fields as they were.
+    // Back after the session with the card, but the next person types the password.
     EXPECT_NE(f->y(), -5000);
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("2001"));
-    EXPECT_EQ(f->ed_gzkl->text(), QStringLiteral("2001"));
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
+    boxes->clear();
+    QTest::mouseClick(f->Button2, Qt::LeftButton);
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("您输入的用户密码不正确！")});
+}
+
+TEST_P(NurseLoginTest, TheLoginPolicyCountsFailuresAndHoldsTheLock) {
+    run({QStringLiteral("update Emr_GConfig set YHRZKG = 1, DLCWCSYZ = 2 where ID = 1")});
+    const QString failures = QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '2001'");
+    auto f = form();
+    for (int i = 1; i <= 2; ++i) {
+        EXPECT_FALSE(login(*f, QStringLiteral("2001"), QStringLiteral("bad")));
+        EXPECT_EQ(count(failures), i);
+    }
+    // Locked: the right password is not even tried.
+    boxes->clear();
+    EXPECT_FALSE(login(*f, QStringLiteral("2001"), QStringLiteral("2001")));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("账号已锁定！")});
+    // Another nurse logs in, and her login starts her count again.
+    run({QStringLiteral("update EMR_YHB set DLCWJS = 1 where GZKH = '9001'")});
+    EXPECT_TRUE(login(*f, QStringLiteral("9001"), QStringLiteral("9001")));
+    EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 0);
 }
 
 TEST_P(NurseLoginTest, RefusalsInTheirOrder) {

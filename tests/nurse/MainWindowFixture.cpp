@@ -3,7 +3,15 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 
+#include "editor/Tfm_EditSub.h"
+#include "platform/richtext/StoredForm.h"
+#include "platform/richtext/PageView.h"
+#include "tests/fixtures/TestEnv.h"
+
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTextCursor>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -13,6 +21,9 @@ void NurseMainFixture::SetUp() {
     NurseTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(dmod->person.Load(QStringLiteral("2001")));
+    // Saving a record reads the side-car skeleton beside the program.
+    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::copy(fixtures::sourceDir() + QStringLiteral("/data/doc.xml"), folder + QStringLiteral("/data/doc.xml")));
     run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
          QStringLiteral("delete from Emr_TwdDate")});
     socketName = QStringLiteral("caredesk-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
@@ -45,6 +56,32 @@ QString NurseMainFixture::addRecord(const QString& table, const QString& item, c
              .arg(table)},
         {item, name});
     return value(QStringLiteral("select max(BH) from %1").arg(table));
+}
+
+QString NurseMainFixture::addWrittenRecord(const QString& name) {
+    richtext::Document body;
+    QTextCursor c(body.part(richtext::Part::Body));
+    body.insertText(c, QStringLiteral("神志清，精神可。"), 0);
+    run({QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH, BLNR)"
+                        " values ('50', ?, '2024000101', 1, 0, ?)")},
+        {name, richtext::StoredForm::save(body)});
+    return value(QStringLiteral("select max(BH) from EMR_NURSEHULI"));
+}
+
+void NurseMainFixture::typeOnPage(const QString& text) {
+    richtext::PageView& body = *window->Page()->Page->SRichViewEdit1;
+    QTextCursor c(body.document()->part(richtext::Part::Body));
+    c.movePosition(QTextCursor::End);
+    body.setTextCursor(c);
+    body.insertText(text);
+}
+
+void NurseMainFixture::answerLeaving(int leave) {
+    leaveAnswer = leave;
+    boxes->setAnswerer([this](ui::BoxRequest& r) {
+        if (r.kind == ui::BoxKind::YesNoCancel) return leaveAnswer;
+        return r.kind == ui::BoxKind::YesNo ? int(ui::Yes) : int(ui::Ok);
+    });
 }
 
 void NurseMainFixture::addChartDays(int n, const QString& op, const QString& zyh) {

@@ -71,6 +71,12 @@ protected:
     void choose(const QString& zyh);
     // A record of the stay 2024000101 / 1 in the table; answers its BH.
     QString addRecord(const QString& table, const QString& item, const QString& name);
+    // A nursing record of the stay with the demo template's body, which opens editable.
+    QString addWrittenRecord(const QString& name);
+    // Types at the end of the record page's body (the page counts as changed).
+    void typeOnPage(const QString& text);
+    // Boxes answered: the question of an unsaved record with `leave`, the others with 是.
+    void answerLeaving(int leave);
     // n chart days of the stay, entered by the operator.
     void addChartDays(int n, const QString& op, const QString& zyh = QStringLiteral("2024000101"));
     // Texts of the tree, depth first, indented two blanks a level.
@@ -80,6 +86,7 @@ protected:
 
     std::unique_ptr<NotingMain> window;
     QString socketName;
+    int leaveAnswer = 0;
 };
 
 }  // namespace nursetest

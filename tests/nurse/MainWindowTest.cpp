@@ -27,7 +27,8 @@ TEST_P(NurseMainWindowTest, CaptionStatusAndAnEmptyStart) {
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
     EXPECT_FALSE(window->RzBmpButton4->isVisible());
     EXPECT_EQ(window->Header().AdvStringGrid1->item(8, 0)->text(), QStringLiteral("诊         断:"));
-    EXPECT_TRUE(window->Header().AdvStringGrid1->item(9, 0)->text().isEmpty());
+    // No value of the panel stands without its caption.
+    EXPECT_EQ(window->Header().AdvStringGrid1->item(9, 0)->text(), QStringLiteral("入院次数:"));
 }
 
 TEST_P(NurseMainWindowTest, RootsInTheirOrderAndDocumentsByCategoryAndItem) {
@@ -72,6 +73,12 @@ TEST_P(NurseMainWindowTest, RootsInTheirOrderAndDocumentsByCategoryAndItem) {
     EXPECT_EQ(TreeIcons::Image(node(QStringLiteral("护理评估")), TreeIcons::ImageRole), 1);
     EXPECT_EQ(TreeIcons::Image(node(QStringLiteral("入院护理评估单")), TreeIcons::ImageRole), 0);
     EXPECT_EQ(TreeIcons::Image(node(QStringLiteral("评估一")), TreeIcons::ImageRole), 8);
+    // What is shown reads right: the item a folder, the record a page.
+    const auto shows = [this](const QString& text, int image) {
+        return node(text)->icon(0).pixmap(16).toImage() == TreeIcons::icon(image).pixmap(16).toImage();
+    };
+    EXPECT_TRUE(shows(QStringLiteral("入院护理评估单"), TreeIcons::FolderImage));
+    EXPECT_TRUE(shows(QStringLiteral("评估一"), TreeIcons::PageImage));
 }
 
 TEST_P(NurseMainWindowTest, WeeksCountTheUsersOwnChartDays) {
@@ -99,7 +106,7 @@ TEST_P(NurseMainWindowTest, WeeksCountTheUsersOwnChartDays) {
     }
 }
 
-TEST_P(NurseMainWindowTest, ClicksOpenDocumentsAfterTheSilentSaveAndWeeksOnTheChart) {
+TEST_P(NurseMainWindowTest, ClicksOpenDocumentsAndWeeksOnTheChart) {
     const QString first = addRecord(QStringLiteral("EMR_NURSEHULI"), QStringLiteral("50"), QStringLiteral("护理一"));
     const QString second = addRecord(QStringLiteral("EMR_NURSEHULI"), QStringLiteral("51"), QStringLiteral("危重一"));
     const QString medical = addRecord(QStringLiteral("EMR_BGBLB"), QStringLiteral("1"), QStringLiteral("入院记录一"));
@@ -122,25 +129,15 @@ TEST_P(NurseMainWindowTest, ClicksOpenDocumentsAfterTheSilentSaveAndWeeksOnTheCh
     EXPECT_EQ(page->ShownRecord(), first);
     EXPECT_EQ(page->ShownKind(), QStringLiteral("护理记录"));
 
-    // A modified record is saved before the next one opens.
+    // Nothing changed: the next record opens at once, with the page in front or not.
     page->calls.clear();
-    page->SetModified(true);
     click(QStringLiteral("危重一"));
-    EXPECT_EQ(page->calls, (QStringList{QStringLiteral("SaveBeforeLeave %1").arg(first),
-                                        QStringLiteral("OpenRecord %1 51 护理记录").arg(second)}));
-
-    // Not on an archived stay, nor when the record page is not in front.
-    for (bool archived : {true, false}) {
-        page->calls.clear();
-        page->SetModified(true);
-        dmod->GuiDang = archived;
-        if (!archived) window->nb_main->setCurrentIndex(0);
-        click(QStringLiteral("入院记录一"));
-        ASSERT_FALSE(page->calls.isEmpty());
-        EXPECT_EQ(page->calls.last(), QStringLiteral("OpenRecord %1 1 住院病历").arg(medical));
-        EXPECT_EQ(page->calls.size(), 1) << qPrintable(page->calls.join('|'));
-    }
-    dmod->GuiDang = false;
+    EXPECT_EQ(page->calls, QStringList{QStringLiteral("OpenRecord %1 51 护理记录").arg(second)});
+    window->nb_main->setCurrentIndex(0);
+    click(QStringLiteral("入院记录一"));
+    EXPECT_EQ(page->calls.last(), QStringLiteral("OpenRecord %1 1 住院病历").arg(medical));
+    EXPECT_EQ(window->nb_main->currentIndex(), 1);
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
 
     click(QStringLiteral("第2周"));
     EXPECT_EQ(window->nb_main->currentIndex(), 2);
@@ -151,6 +148,49 @@ TEST_P(NurseMainWindowTest, ClicksOpenDocumentsAfterTheSilentSaveAndWeeksOnTheCh
     click(QStringLiteral("第1周"));
     EXPECT_EQ(window->ChartWindow(), chart);   // the same window, another week
     EXPECT_EQ(chart->cb_Zhoushu->currentText(), QStringLiteral("1"));
+}
+
+// A changed record is left only after "[名称] 没有保存,是否保存?": on another record from the
+// tree (also after 返回 to the list) and on closing the window.
+TEST_P(NurseMainWindowTest, AChangedRecordIsLeftOnlyAfterTheQuestion) {
+    const QString one = addWrittenRecord(QStringLiteral("护理一"));
+    const QString two = addWrittenRecord(QStringLiteral("护理二"));
+    const QString body = QStringLiteral("select BLNR from EMR_NURSEHULI where BH = ?");
+    const QVariant stored = first(body, {one.toInt()});
+    open();
+    choose(QStringLiteral("2024000101"));
+    nursetest::NotingPage* page = window->Page();
+    click(QStringLiteral("护理一"));
+    ASSERT_TRUE(page->Editable());
+    typeOnPage(QStringLiteral("夜间安静"));
+
+    answerLeaving(ui::Cancel);
+    window->RzBmpButton1Click();   // back to the list: the record stays on its page
+    EXPECT_EQ(window->nb_main->currentIndex(), 0);
+    boxes->clear();
+    page->calls.clear();
+    click(QStringLiteral("护理二"));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("[护理一] 没有保存,是否保存?")});
+    EXPECT_EQ(window->nb_main->currentIndex(), 1);
+    EXPECT_EQ(page->ShownRecord(), one);
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_TRUE(page->calls.isEmpty()) << qPrintable(page->calls.join('|'));
+
+    answerLeaving(ui::Yes);
+    click(QStringLiteral("护理二"));
+    EXPECT_EQ(page->ShownRecord(), two);
+    EXPECT_NE(first(body, {one.toInt()}), stored);
+
+    typeOnPage(QStringLiteral("又"));
+    answerLeaving(ui::Cancel);
+    window->close();
+    EXPECT_TRUE(window->isVisible());
+    answerLeaving(ui::No);
+    boxes->clear();
+    window->RzBmpButton7Click();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(boxTexts(),
+              QStringList{QStringLiteral("[护理二] 没有保存,是否保存?点击“是”，保存退出；点击“否”，不保存退出")});
 }
 
 TEST_P(NurseMainWindowTest, ThePanelShowsTheStay) {

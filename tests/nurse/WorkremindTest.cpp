@@ -89,8 +89,9 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         Tfm_Workremind::SetClock([] { return at("2024-03-01 20:30"); });
         run({QStringLiteral("delete from Emr_ZhiKong")});
-        const QString stay =
-            QStringLiteral("update EMR_DOC_EMR_INFO set ZhuZhiYiShengUid = '2001', RuYuanDate = ? where ZhuYuanNo = ?");
+        // The nurse 2001 looks after the beds 101 and 102.
+        run({QStringLiteral("delete from EMR_NURSEBRLIST where NurseGZKH = '2001' and ChuangHao not in ('101', '102')")});
+        const QString stay = QStringLiteral("update EMR_DOC_EMR_INFO set RuYuanDate = ? where ZhuYuanNo = ?");
         run({stay}, {at("2024-03-01 08:00"), QStringLiteral("2024000101")});
         run({stay}, {at("2024-03-02 00:00"), QStringLiteral("2024000102")});
         const char* rules[][9] = {
@@ -173,14 +174,36 @@ TEST_P(WorkremindTest, TheMissingDocumentsOfTheUsersStays) {
     EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('\n')));
 }
 
-TEST_P(WorkremindTest, NoStaysOrNoRulesGiveNoRows) {
+// A nurse is nobody's attending doctor: her stays are those of her beds, or, while she has
+// none, those of her ward (her department's).
+TEST_P(WorkremindTest, TheStaysOfTheNursesBedsOrElseOfHerWard) {
+    const auto numbers = [](const Tfm_Workremind& form) {
+        QStringList out;
+        for (const SickInfo& s : form.sickList) out << s.ZhuYuanNo;
+        out.sort();
+        return out;
+    };
+    // Being named the attending doctor of a stay elsewhere brings nothing.
+    run({QStringLiteral("update EMR_DOC_EMR_INFO set ZhuZhiYiShengUid = '2001' where ZhuYuanNo = '2024000107'")});
     {
-        dmod->person.GZKH = QStringLiteral("1003X");
         Tfm_Workremind form(nullptr);
-        EXPECT_EQ(form.AdvListView1->rowCount(), 0);
-        EXPECT_TRUE(form.sickList.empty());
+        EXPECT_EQ(numbers(form), (QStringList{QStringLiteral("2024000101"), QStringLiteral("2024000102")}));
     }
-    dmod->person.GZKH = QStringLiteral("2001");
+    run({QStringLiteral("delete from EMR_NURSEBRLIST where NurseGZKH = '2001'")});
+    {
+        Tfm_Workremind form(nullptr);
+        QStringList ward;
+        for (int n : {101, 102, 103, 104, 105, 106, 112}) ward << QStringLiteral("2024000%1").arg(n);
+        EXPECT_EQ(numbers(form), ward);
+    }
+    // Neither beds nor a department: nobody.
+    dmod->person.KBBH.clear();
+    Tfm_Workremind form(nullptr);
+    EXPECT_TRUE(form.sickList.empty());
+    EXPECT_EQ(form.AdvListView1->rowCount(), 0);
+}
+
+TEST_P(WorkremindTest, NoRulesGiveNoRows) {
     run({QStringLiteral("update Emr_ZhiKong set zkkindNo = 'EMR01'")});
     Tfm_Workremind form(nullptr);
     EXPECT_EQ(form.sickList.size(), 2u);

@@ -45,9 +45,14 @@ TEST_P(WardListTest, NurseListCoversTheWholeTableByItsChoices) {
     EXPECT_EQ(page->findChild<QPushButton*>("suiButton2")->text(), QStringLiteral("查询"));
     EXPECT_EQ(child<QComboBox>("suiComboBox1")->currentText(), QStringLiteral("按姓名排序"));
     EXPECT_EQ(sorted(keys()), inHospital);   // every department, no grants
-    QStringList byName = names();
-    std::sort(byName.begin(), byName.end());
-    EXPECT_EQ(names(), byName);
+    // By the names' pinyin (陈 chén before 曹 cáo by its second initial, 李 before 王 before
+    // 张), not by the characters' codes, which would put 张 before 李.
+    const QStringList byName = names();
+    EXPECT_EQ(byName.first(), QStringLiteral("陈静"));
+    EXPECT_EQ(byName.value(1), QStringLiteral("曹阳"));
+    EXPECT_EQ(byName.last(), QStringLiteral("张伟"));
+    EXPECT_LT(byName.indexOf(QStringLiteral("李娜")), byName.indexOf(QStringLiteral("王芳")));
+    EXPECT_LT(byName.indexOf(QStringLiteral("王芳")), byName.indexOf(QStringLiteral("张伟")));
 
     // The list changes only on "查询".
     choose(child<QComboBox>("ComboBox1"), "归档");

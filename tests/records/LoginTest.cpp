@@ -4,6 +4,7 @@
 #include "tests/records/RecordsTest.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -76,6 +77,19 @@ TEST_P(RecordsLoginTest, TheAdministratorLogsInAndThePasswordIsGoneAfterwards) {
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("9001"));
     // No updater in either mode.
     EXPECT_TRUE(started.isEmpty());
+}
+
+// The lock another workstation's failures set keeps the account out here too.
+TEST_P(RecordsLoginTest, AnAccountThePolicyLockedStaysOut) {
+    run({QStringLiteral("update Emr_GConfig set YHRZKG = 1, DLCWCSYZ = 3 where ID = 1")});
+    run({QStringLiteral("update EMR_YHB set DLCWJS = 3, SCDLRQ = ? where GZKH = '9001'")}, {QDateTime::currentDateTime()});
+    auto f = form();
+    EXPECT_FALSE(login(*f, QStringLiteral("9001"), QStringLiteral("9001")));
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("账号已锁定！")});
+    // With the policy off the same account is in.
+    run({QStringLiteral("update Emr_GConfig set YHRZKG = 0 where ID = 1")});
+    boxes->clear();
+    EXPECT_TRUE(login(*f, QStringLiteral("9001"), QStringLiteral("9001"))) << qPrintable(boxTexts().join('|'));
 }
 
 TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {

@@ -28,6 +28,11 @@ public:
         calls << QStringLiteral("OpenRecord %1 %2").arg(blbh, ywyno);
         Tfm_Edt_Bl::OpenRecord(blbh, ywyno);
     }
+    void OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) override {
+        if (kind != MedicalRoot) calls << QStringLiteral("OpenRecord %1 %2 %3").arg(blbh, ywyno, kind);
+        Tfm_Edt_Bl::OpenRecord(blbh, ywyno, kind);
+    }
+    inline static const QString MedicalRoot = QStringLiteral("住院病历");
     QStringList calls;
 };
 

@@ -135,6 +135,12 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
     EXPECT_EQ(window->ordersMade, QStringList{QStringLiteral("2024000101")});
     click(QStringLiteral("长期医嘱"));
     EXPECT_EQ(window->ordersMade.size(), 1);
+    // "短期医嘱" opens nothing, and the long-term sheet does not stay under it.
+    click(QStringLiteral("短期医嘱"));
+    EXPECT_EQ(page(), Page::BR_Info);
+    click(QStringLiteral("长期医嘱"));
+    EXPECT_EQ(page(), Page::BR_YiZhu);
+    EXPECT_EQ(window->ordersMade.size(), 1);
     // Its "退出": back to the search (4010).
     auto* orders = qobject_cast<records::Tfm_YiZhu*>(window->OrdersSheet());
     ASSERT_NE(orders, nullptr);
@@ -160,6 +166,30 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
     chart = qobject_cast<Tfm_twd*>(window->ChartWindow());
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->cb_Zhoushu->count(), 1);
+}
+
+// The nursing records of the stay, by category and item as the inpatient records; a click
+// shows one as stored, read-only.
+TEST_P(RecordsMainTest, TheNursingRecordsAreListedAndOpenReadOnly) {
+    run({QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH) values ('50', '护一', '2024000101', 1, 0)"),
+         QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH) values ('55', '评估一', '2024000101', 1, 0)"),
+         QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH) values ('50', '别人的', '2024000102', 1, 0)")});
+    const QString bh = value(QStringLiteral("select BH from EMR_NURSEHULI where BLMC = '护一'"));
+    open();
+    choose(QStringLiteral("2024000101"));
+    const QStringList texts = treeTexts();
+    const int root = int(texts.indexOf(QStringLiteral("护理记录")));
+    ASSERT_GE(root, 0) << qPrintable(texts.join('|'));
+    EXPECT_EQ(texts.mid(root), (QStringList{QStringLiteral("护理记录"), QStringLiteral("  护理记录"),
+                                            QStringLiteral("    一般护理记录"), QStringLiteral("      护一"),
+                                            QStringLiteral("  护理评估"), QStringLiteral("    入院护理评估单"),
+                                            QStringLiteral("      评估一")}));
+    click(QStringLiteral("护一"));
+    EXPECT_EQ(page(), Page::BR_Brinfo);
+    EXPECT_EQ(window->Page()->calls, QStringList{QStringLiteral("OpenRecord %1 50 护理记录").arg(bh)});
+    EXPECT_EQ(window->Page()->ShownRecord(), bh);
+    EXPECT_EQ(window->Page()->ShownKind(), QStringLiteral("护理记录"));
+    EXPECT_FALSE(window->Page()->Editable());
 }
 
 TEST_P(RecordsMainTest, EachMessageHasThisWindowsMeaning) {

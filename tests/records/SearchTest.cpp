@@ -92,7 +92,7 @@ TEST_P(RecordsSearchTest, ATableOfFilters) {
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
 }
 
-TEST_P(RecordsSearchTest, RowsMakeTheirPatientCurrentAndNoRowsKeepIt) {
+TEST_P(RecordsSearchTest, RowsMakeTheirPatientCurrentAndNoRowsLeaveNone) {
     open();
     records::Tfm_BrInfo* page = window->BrInfo();
     QTableWidget* grid = page->dbgrdh1;
@@ -109,20 +109,66 @@ TEST_P(RecordsSearchTest, RowsMakeTheirPatientCurrentAndNoRowsKeepIt) {
     EXPECT_EQ(dmod->AttendingDoctor, grid->item(1, 6)->text());
     EXPECT_EQ(window->Header().Label6->text(), second);
 
-    // A department that is none, and a search without rows: the patient stays.
+    // A department that is none, and a search without rows: no stay on screen is current,
+    // so archiving finds no patient instead of the one listed before.
     for (const QString& department : {QStringLiteral("无此科室"), QString()}) {
+        choose(second);
         QTest::mouseClick(page->btn2, Qt::LeftButton);
         page->AdvComboBox2->setEditText(department);
         if (department.isEmpty()) page->AdvEdit1->setText(QStringLiteral("没有这个人"));
         QTest::mouseClick(page->btn1, Qt::LeftButton);
         EXPECT_EQ(grid->rowCount(), 0);
-        EXPECT_EQ(dmod->ZhuYuanNo, second);
-        EXPECT_EQ(window->Header().Label6->text(), second);
+        EXPECT_TRUE(dmod->ZhuYuanNo.isEmpty());
+        EXPECT_TRUE(window->Header().Label6->text().isEmpty());
+        EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
     }
+    boxes->clear();
+    window->RzBmpButton2Click();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请先选择病人！")});
+    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_DOC_EMR_INFO where GuiDang <> 0")), 1);
     // Reset empties the filters and searches nothing.
     QTest::mouseClick(page->btn2, Qt::LeftButton);
     EXPECT_TRUE(page->AdvEdit1->text().isEmpty());
     EXPECT_EQ(grid->rowCount(), 0);
+}
+
+TEST_P(RecordsSearchTest, ADateThatIsNoDateIsRefusedAsElsewhere) {
+    open();
+    records::Tfm_BrInfo* page = window->BrInfo();
+    const int all = page->dbgrdh1->rowCount();
+    page->AdvEdit1->setText(QStringLiteral("建"));
+    for (DateBox* box : {page->RzDateTimeEdit1, page->RzDateTimeEdit2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        page->RzDateTimeEdit1->clear();
+        page->RzDateTimeEdit2->clear();
+        box->setText(QStringLiteral("2024-13-45"));
+        boxes->clear();
+        QTest::mouseClick(page->btn1, Qt::LeftButton);
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期，如 2024-01-31")});
+        // Nothing is listed anew: the list is as it was.
+        EXPECT_EQ(page->dbgrdh1->rowCount(), all);
+    }
+}
+
+// 查询 with the stay a worker chose from the list: it stays the open stay, and a record a
+// doctor stored since shows in its tree.
+TEST_P(RecordsSearchTest, SearchingAgainKeepsTheOpenStayAndShowsItsNewRecords) {
+    open();
+    records::Tfm_BrInfo* page = window->BrInfo();
+    QTableWidget* grid = page->dbgrdh1;
+    grid->setCurrentCell(2, 0);
+    const QString chosen = grid->item(2, 3)->text();
+    ASSERT_EQ(dmod->ZhuYuanNo, chosen);
+    EXPECT_EQ(node(QStringLiteral("日常一")), nullptr);
+    addRecord(QStringLiteral("11"), QStringLiteral("日常一"), chosen);
+    QTest::mouseClick(page->btn1, Qt::LeftButton);
+    EXPECT_EQ(dmod->ZhuYuanNo, chosen);
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_NE(node(QStringLiteral("日常一")), nullptr) << qPrintable(treeTexts().join('|'));
+    // A search that does not find it makes its first stay current.
+    page->AdvEdit3->setText(QStringLiteral("2024000107"));
+    QTest::mouseClick(page->btn1, Qt::LeftButton);
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
 }
 
 EMR_DOCTOR_ENGINES(RecordsSearchTest);

@@ -206,22 +206,76 @@ TEST_P(ZKFenShuTest, TheSheetRefusesWhatItCannotScore) {
     EXPECT_TRUE(scores().isEmpty());
 }
 
-TEST_P(ZKFenShuTest, ScoresAreNumberedByTheDay) {
+// One score row a stay: settling again changes it, the sheet opened again shows it, and
+// another stay gets the day's next number.
+TEST_P(ZKFenShuTest, EachStayKeepsOneScoreNumberedByTheDay) {
     putRules(1);
     // Another day's numbers do not count.
     const QString yesterday = QDate::currentDate().addDays(-1).toString(QStringLiteral("yyyyMMdd"));
     run({QStringLiteral("insert into Emr_ZhiKongFenShu (ZhiKongID, BlLevel) values (?, '甲级')")},
         {yesterday + QStringLiteral("0007")});
     open();
+    EXPECT_TRUE(form->lbl2->text().isEmpty());
     settle();
     tick(0, Tfrm_ZKFenShu::FailedColumn);
     typeDeduction(0, QStringLiteral("20"));
     settle();
+    settle();
     // The labels keep the last settlement.
     EXPECT_EQ(form->lbl2->text(), QStringLiteral("80"));
-    EXPECT_EQ(scores(), (QStringList{yesterday + QStringLiteral("0007|<null>|<null>|<null>|<null>|甲级"),
-                                     today() + QStringLiteral("0001|2024000101|陈建国|张明||甲级"),
-                                     today() + QStringLiteral("0002|2024000101|陈建国|张明|80|乙级")}));
+    const QString earlier = yesterday + QStringLiteral("0007|<null>|<null>|<null>|<null>|甲级");
+    EXPECT_EQ(scores(), (QStringList{earlier, today() + QStringLiteral("0001|2024000101|陈建国|张明|80|乙级")}));
+
+    open();
+    EXPECT_EQ(form->lbl2->text(), QStringLiteral("80"));
+    EXPECT_EQ(form->lbl4->text(), QStringLiteral("乙级"));
+    // Full marks are stored without a score and shown as 100.
+    settle();
+    open();
+    EXPECT_EQ(form->lbl2->text(), QStringLiteral("100"));
+    EXPECT_EQ(form->lbl4->text(), QStringLiteral("甲级"));
+
+    dmod->ZhuYuanNo = QStringLiteral("2024000102");
+    dmod->PeopleName = QStringLiteral("刘桂英");
+    open();
+    EXPECT_TRUE(form->lbl4->text().isEmpty());
+    settle();
+    EXPECT_EQ(scores(), (QStringList{earlier, today() + QStringLiteral("0001|2024000101|陈建国|张明||甲级"),
+                                     today() + QStringLiteral("0002|2024000102|刘桂英|张明||甲级")}));
+}
+
+// Letters in a deduction, Enter, the message answered, then Escape: the editor the message's
+// loop closed is not touched again.
+TEST_P(ZKFenShuTest, LettersInADeductionAreRefusedWithoutACrash) {
+    putRules(2);
+    open();
+    QTableWidget* grid = form->advstrngrd1;
+    // The real box takes the focus and runs its own loop, which closes and frees the editor.
+    boxes->setAnswerer([this](ui::BoxRequest&) {
+        form->btn1->setFocus();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return int(ui::Ok);
+    });
+    tick(0, Tfrm_ZKFenShu::FailedColumn);
+    grid->setCurrentCell(0, Tfrm_ZKFenShu::DeductedColumn);
+    grid->editItem(cell(0, Tfrm_ZKFenShu::DeductedColumn));
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* e : grid->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) editor = e;
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, QStringLiteral("abc"));
+    if (QLineEdit* still = grid->viewport()->findChild<QLineEdit*>(); still && still->isVisible())
+        QTest::keyClick(still, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("对不起，您输入了非法字符，请重新输入！")});
+    EXPECT_TRUE(cell(0, Tfrm_ZKFenShu::DeductedColumn)->text().isEmpty());
+    // Escape closes the sheet as it closes any dialog.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form->isVisible());
 }
 
 // A grade typed as the deduction cannot come from the grid; settling takes it as the grade.

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QPushButton>
 #include <QLineEdit>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -86,6 +87,22 @@ TEST(MessageBoxReal, ButtonsGiveTheirResults) {
     EXPECT_EQ(pressAndShow(QStringLiteral("取消"), yesNoCancel), ui::Cancel);
     auto yesNo = [] { return int(ui::MessageBox::yesNo(QStringLiteral("提示"), QStringLiteral("删除?"))); };
     EXPECT_EQ(pressAndShow(QString(), yesNo), 0);   // closed: not "是"
+}
+
+// A one-word text still gives a box wide enough for its whole caption in the frame.
+TEST(MessageBoxReal, AShortTextKeepsTheCaptionWhole) {
+    for (const QString& caption : {QStringLiteral("提示"), QStringLiteral("错误："), QStringLiteral("数据库错误")}) {
+        int width = 0;
+        QTimer::singleShot(0, [&width] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            width = box->width();
+            box->reject();
+        });
+        ui::MessageBox::information(caption, QStringLiteral("好"));
+        EXPECT_GE(width, ui::MessageBox::CaptionWidth(caption)) << qPrintable(caption);
+        EXPECT_GT(ui::MessageBox::CaptionWidth(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
+    }
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+#include "shell/LoginGate.h"
+
+#include "core/CEmrError.h"
+#include "core/TDMod.h"
+#include "shell/Mypower.h"
+#include "shell/TEmrYHRZ.h"
+
+#include <QLineEdit>
+
+namespace {
+
+void refuse(const QString& text) { CEmrError().ShowError(QStringLiteral("错误："), text); }
+
+}  // namespace
+
+LoginGate::LoginGate(QString unreadMessage) : unreadMessage_(std::move(unreadMessage)), policy_(EmrYHRZ) {
+    if (!policy_) {
+        own_ = std::make_unique<TEmrYHRZ>();
+        policy_ = own_.get();
+    }
+}
+
+LoginGate::~LoginGate() = default;
+
+bool LoginGate::refusedUnread(bool readOk) const {
+    if (readOk) return false;
+    refuse(unreadMessage_);
+    return true;
+}
+
+bool LoginGate::MayTry(const QString& card) {
+    bool ok = false;
+    const bool on = policy_->IsPolicyOn(&ok);
+    if (refusedUnread(ok)) return false;
+    if (!on) return true;
+    const bool locked = policy_->IsLocked(card.trimmed(), &ok);
+    if (refusedUnread(ok)) return false;
+    if (!locked) return true;
+    refuse(QStringLiteral("账号已锁定！"));
+    return false;
+}
+
+bool LoginGate::CheckPassword(const QString& card, const QString& password, const QString& wrongMessage) {
+    // A disabled user, or one without the workstation's flag, never passes.
+    if (DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card)) return true;
+    refuse(wrongMessage);
+    bool ok = false;
+    if (policy_->IsPolicyOn(&ok) && ok) policy_->LoginFailed(card.trimmed());
+    return false;
+}
+
+bool LoginGate::Passed(const QString& card) {
+    bool ok = false;
+    const bool on = policy_->IsPolicyOn(&ok);
+    if (refusedUnread(ok)) return false;
+    return !on || !refusedUnread(policy_->LoginSucceeded(card.trimmed()));
+}
+
+void LoginGate::SessionEnded(QLineEdit* password) {
+    password->clear();
+    password->setFocus();
+}
