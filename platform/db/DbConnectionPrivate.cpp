@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <sqlite3.h>
 
@@ -104,7 +105,10 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
             rawExec(QStringLiteral("RELEASE SAVEPOINT emr_statement"), &ignored);
         }
     }
-    if (r.ok && changesSchema(sql)) keys.clear();
+    if (r.ok && changesSchema(sql)) {
+        keys.clear();
+        limits.clear();
+    }
     return r;
 }
 
@@ -147,9 +151,37 @@ QString ConnectionPrivate::primaryKey(const QString& table) {
     return key;
 }
 
+QHash<QString, int> ConnectionPrivate::textLimits(const QString& table) {
+    const QString k = table.toLower();
+    const auto it = limits.constFind(k);
+    if (it != limits.constEnd()) return *it;
+    QHash<QString, int> found;
+    if (params.engine == Engine::Sqlite) {
+        // The declared type as written: "varchar(50)", "TEXT(20)", "nvarchar (100)".
+        static const QRegularExpression declared(QStringLiteral("^\\s*\\w*(char|text)\\w*\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const StatementResult r = run(QStringLiteral("select name, type from pragma_table_info(?)"), {table}, true);
+        if (!r.ok) return {};
+        for (const QVariantList& row : r.rows) {
+            const QRegularExpressionMatch m = declared.match(row.value(1).toString());
+            if (m.hasMatch()) found.insert(row.value(0).toString().toLower(), m.captured(2).toInt());
+        }
+    } else {
+        const StatementResult r = run(QStringLiteral("select column_name, character_maximum_length from information_schema.columns "
+                                                     "where lower(table_name) = lower(?) and table_schema = any(current_schemas(false)) "
+                                                     "and character_maximum_length is not null"),
+                                      {table}, true);
+        if (!r.ok) return {};
+        for (const QVariantList& row : r.rows) found.insert(row.value(0).toString().toLower(), row.value(1).toInt());
+    }
+    limits.insert(k, found);
+    return found;
+}
+
 bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
     db.setDatabaseName(params.file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(params.readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000;QSQLITE_OPEN_READONLY")
+                                         : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         lastError = errorText(db.lastError());
         return false;

@@ -36,6 +36,7 @@ public:
 
     // The key of a table, cached until a statement changes the schema.
     QString primaryKey(const QString& table);
+    QHash<QString, int> textLimits(const QString& table);
 
     QString name;           // the QSqlDatabase connection name, unique per connection
     ConnectionParams params;
@@ -43,6 +44,7 @@ public:
     bool open = false;
     bool inTransaction = false;
     QHash<QString, QString> keys;
+    QHash<QString, QHash<QString, int>> limits;
 
 private:
     bool rawExec(const QString& sql, QString* error);

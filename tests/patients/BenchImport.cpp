@@ -12,6 +12,9 @@
 #include "patients/THisInterface.h"
 #include "patients/Tfm_BrDCR.h"
 #include "platform/db/DbQuery.h"
+#include "platform/richtext/Compression.h"
+#include "platform/richtext/Document.h"
+#include "platform/richtext/StoredForm.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBoxHook.h"
 #include "tests/core/CoreTestDb.h"
@@ -21,6 +24,10 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <cmath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -165,8 +172,18 @@ std::unique_ptr<TDMod> fileModule(db::Engine engine) {
     if (!pattest::insertStays(dbo->MainConnection, stays)) return nullptr;
     db::Connection& c = dbo->MainConnection;
     if (!c.begin()) return nullptr;
-    QByteArray body(s.recordBytes, '\0');
-    for (int i = 0; i < body.size(); ++i) body[i] = char((i * 131) >> 3);
+    // A record as the editor stores it: some text and a picture of noise, of about that size
+    // compressed (the import reads every body whole before it takes a stay).
+    richtext::Document doc;
+    QTextCursor cursor(doc.part(richtext::Part::Body));
+    doc.insertText(cursor, QStringLiteral("主诉：发热三天。"), 0);
+    const int side = int(std::sqrt(s.recordBytes / 3.0));
+    QImage noise(side, side, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) noise.setPixel(x, y, rng.generate());
+    doc.insertPicture(cursor, noise, QStringLiteral(".BMP"), richtext::VAlign::Middle, QString());
+    const QByteArray body = richtext::Compression::compress(richtext::StoredForm::save(doc));
     for (int i = 0; i < s.fileStays; ++i)
         for (int r = 0; r < s.records; ++r)
             if (!exec(c, QStringLiteral("insert into EMR_BGBLB (ZYH, RuYuanCount, BLMC, BLNR, ZSK) values (?, 1, ?, ?, ?)"),

@@ -1,6 +1,8 @@
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
 
 #include "core/ConfigManage.h"
+#include "core/TemplateCodec.h"
+#include "platform/richtext/Document.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/StoredForm.h"
 
@@ -26,6 +28,16 @@ StoredBody::Result StoredBody::ToStoredForm(QByteArray& body, qsizetype cap) {
     case richtext::Compression::Inflated::NotZlib: break;
     }
     return Result::NotZlib;
+}
+
+StoredBody::Result StoredBody::Check(const QByteArray& body, qsizetype cap) {
+    if (body.isEmpty()) return Result::Ok;
+    QByteArray form = body;
+    if (form.startsWith("eJz") && !TemplateCodec::Decode(form)) return Result::NotDecoded;
+    const Result read = ToStoredForm(form, cap);
+    if (read != Result::Ok) return read;
+    richtext::Document scratch;
+    return richtext::StoredForm::load(scratch, form).ok ? Result::Ok : Result::Damaged;
 }
 
 qsizetype StoredBody::Cap() {
