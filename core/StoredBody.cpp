@@ -6,6 +6,8 @@
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/StoredForm.h"
 
+#include <memory>
+
 namespace {
 
 constexpr int DefaultCapMB = 64;
@@ -30,14 +32,15 @@ StoredBody::Result StoredBody::ToStoredForm(QByteArray& body, qsizetype cap) {
     return Result::NotZlib;
 }
 
-StoredBody::Result StoredBody::Check(const QByteArray& body, qsizetype cap) {
+StoredBody::Result StoredBody::Check(const QByteArray& body, qsizetype cap, richtext::Document* scratch) {
     if (body.isEmpty()) return Result::Ok;
     QByteArray form = body;
     if (form.startsWith("eJz") && !TemplateCodec::Decode(form)) return Result::NotDecoded;
     const Result read = ToStoredForm(form, cap);
     if (read != Result::Ok) return read;
-    richtext::Document scratch;
-    return richtext::StoredForm::load(scratch, form).ok ? Result::Ok : Result::Damaged;
+    std::unique_ptr<richtext::Document> own;
+    if (!scratch) scratch = (own = std::make_unique<richtext::Document>()).get();
+    return richtext::StoredForm::check(*scratch, form).ok ? Result::Ok : Result::Damaged;
 }
 
 qsizetype StoredBody::Cap() {

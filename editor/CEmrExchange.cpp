@@ -8,6 +8,7 @@
 #include "editor/TemplateImport.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/OutsideLibrary.h"
+#include "platform/richtext/Document.h"
 #include "platform/os/SafeFileName.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
@@ -135,6 +136,8 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
     bool ok = false;
     DMod->QueryLocal(file, QStringLiteral(" select * from %1 where 1= 2 ").arg(t.table), true, {}, &ok);
     const QStringList columns = columnsBut(file, t.key);
+    // One transaction for the file: a row at a time would wait for the disk at every row.
+    ok = ok && DMod->ADO_Acs.begin();
     for (bool more = ok && source.row() >= 0 && !source.eof(); more; more = source.next()) {
         ok = file.append();
         for (const QString& c : columns)
@@ -147,6 +150,10 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
         advance(progress);
     }
     file.close();
+    if (DMod->ADO_Acs.inTransaction() && !(ok && DMod->ADO_Acs.commit())) {
+        if (DMod->ADO_Acs.inTransaction()) DMod->ADO_Acs.rollback();
+        ok = false;
+    }
     DMod->ADO_Acs.close();
     resetProgress(progress, -1);
     return ok;
@@ -296,20 +303,18 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     const ExchangeTable& t = tableOf(kind);
     resetProgress(progress, rows.recordCount());
     TemplateImport& session = *import_;
-    // Drawn once: the first sub-template replaced takes it; later ones draw their own, as
-    // two rows cannot share one key.
-    QString replacedNumber = kind == 1 ? session.NextNumber() : QString();
     QStringList columns;
     for (const QString& c : DMod->db->MainConnection.columns(t.table))
         if (c.toLower() != t.key && rows.hasField(c)) columns << c;
     const qsizetype cap = StoredBody::Cap();
     // Held for the rows, so the codec is loaded once and not for every encoded body.
     const std::shared_ptr<os::OutsideLibrary> codec = TemplateCodec::Shared();
+    richtext::Document scratch;
     int written = 0;
     for (bool more = rows.first(); more && !rows.eof(); more = rows.next()) {
         const QVariant name = rows.value(t.name), item = rows.value(t.item);
         // A body that would not open must not replace one that does, nor come in new.
-        if (StoredBody::Check(rows.value(t.body).toByteArray(), cap) != StoredBody::Result::Ok) {
+        if (StoredBody::Check(rows.value(t.body).toByteArray(), cap, &scratch) != StoredBody::Result::Ok) {
             DamagedTemplates << name.toString();
             advance(progress);
             continue;
@@ -327,10 +332,11 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             names << c;
             values << (replace && c.toLower() == QLatin1String("zhxgr") ? QVariant(DMod->person.XM) : rows.value(c));
         }
+        // A sub-template, replaced or new, takes the next number when it is written: one
+        // drawn ahead for the first replaced could meet a new one that took it meanwhile.
         QString number;
         if (kind == 1) {
-            number = replace && !replacedNumber.isEmpty() ? replacedNumber : session.NextNumber();
-            if (number == replacedNumber) replacedNumber.clear();
+            number = session.NextNumber();
             names << t.key;
             values << number;
         }

@@ -8,6 +8,7 @@
 #include "patients/StayList.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/OutsideLibrary.h"
+#include "platform/richtext/Document.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 
@@ -360,8 +361,9 @@ QStringList Tfm_BrDCR::damagedRecords(db::Query& records) {
     QStringList names;
     const qsizetype cap = StoredBody::Cap();
     const std::shared_ptr<os::OutsideLibrary> codec = TemplateCodec::Shared();   // loaded once for the records
+    richtext::Document scratch;
     for (bool more = records.first(); more && !records.eof(); more = records.next())
-        if (StoredBody::Check(records.field(QStringLiteral("BLNR")).toBytes(), cap) != StoredBody::Result::Ok)
+        if (StoredBody::Check(records.field(QStringLiteral("BLNR")).toBytes(), cap, &scratch) != StoredBody::Result::Ok)
             names << records.field(QStringLiteral("BLMC")).toString();
     return names;
 }

@@ -66,8 +66,7 @@ Compression::Inflated Compression::inflateStream(const QByteArray& data, qsizety
     }
     QByteArray& out = result.data;
     const qsizetype kept = limit >= 0 ? std::min(limit, kKeptOnFirstPass) : kKeptOnFirstPass;
-    // Reserved, not touched: only the pages written are taken.
-    out.reserve(kept);
+    out.reserve(std::min(kept, std::max<qsizetype>(64 * 1024, data.size() * 4)));
     qsizetype total = 0;
     bool keeping = true;
     const Ending ending = inflatePieces(data, limit, &total, [&](const char* piece, qsizetype n) {
@@ -79,9 +78,7 @@ Compression::Inflated Compression::inflateStream(const QByteArray& data, qsizety
         result.status = Inflated::OverLimit;
         return result;
     }
-    if (total <= out.size()) {
-        out.squeeze();
-    } else {
+    if (total > out.size()) {
         out = QByteArray(total, Qt::Uninitialized);
         qsizetype at = 0;
         inflatePieces(data, total, &total, [&](const char* piece, qsizetype n) {

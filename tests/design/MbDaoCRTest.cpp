@@ -417,7 +417,7 @@ TEST_P(MbDaoCREngines, AFailureWhileCopyingLeavesNoFileAndNoLogRow) {
 // An import of more rows than one call takes is still one transaction: a write that
 // fails near its end leaves none of the file imported; a damaged template is named.
 TEST_P(MbDaoCREngines, AnImportOfManyRowsIsOneTransactionAndNamesDamagedTemplates) {
-    const int n = 1200;
+    const int n = 700;   // two calls of the import: 500 rows, then the rest
     ASSERT_TRUE(mod->db->MainConnection.begin());
     for (int i = 0; i < n; ++i) putTemplate(QStringLiteral("模板%1").arg(i), QStringLiteral("1"), 0);
     ASSERT_TRUE(mod->db->MainConnection.commit());
@@ -443,12 +443,12 @@ TEST_P(MbDaoCREngines, AnImportOfManyRowsIsOneTransactionAndNamesDamagedTemplate
     }
     ASSERT_TRUE(switchDatabase(GetParam()));
     if (GetParam() == db::Engine::Postgres)
-        for (const char* sql : {"create function refuse_late() returns trigger as $$ begin if new.gsmc = '模板1150' then"
+        for (const char* sql : {"create function refuse_late() returns trigger as $$ begin if new.gsmc = '模板650' then"
                                 " raise exception 'refused'; end if; return new; end $$ language plpgsql",
                                 "create trigger refuse_late before insert on Emr_BlGSNew for each row execute function refuse_late()"})
-            run(QLatin1String(sql));
+            run(QString::fromUtf8(sql));
     else
-        run(QStringLiteral("create trigger refuse_late before insert on Emr_BlGSNew when new.GsMc = '模板1150'"
+        run(QStringLiteral("create trigger refuse_late before insert on Emr_BlGSNew when new.GsMc = '模板650'"
                            " begin select raise(abort, 'refused'); end"));
     const auto import = [&] {
         Tfm_MbDaoCR in(nullptr, QString(), true);
@@ -458,7 +458,7 @@ TEST_P(MbDaoCREngines, AnImportOfManyRowsIsOneTransactionAndNamesDamagedTemplate
         confirm(in);
     };
     import();
-    ASSERT_EQ(shown().size(), 2);
+    ASSERT_EQ(shown().size(), 2) << qPrintable(shown().join(QLatin1Char('|')));
     EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("数据库错误|"))) << qPrintable(shown()[0]);
     EXPECT_TRUE(shown()[0].contains(QStringLiteral("refused")));
     EXPECT_EQ(shown()[1], QStringLiteral("提示：|导入失败！\n以下模板的内容已损坏，不能打开，未导入：模板3"));
@@ -471,8 +471,8 @@ TEST_P(MbDaoCREngines, AnImportOfManyRowsIsOneTransactionAndNamesDamagedTemplate
     EXPECT_EQ(shown(), QStringList{QStringLiteral("提示：|导入成功！\n以下模板的内容已损坏，不能打开，未导入：模板3")});
     EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), n - 1);
     EXPECT_EQ(value(QStringLiteral("select count(*) from Emr_BlGSNew where GsRL is null")).toInt(), 1);   // 模板7: an empty page
-    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = '模板1150'")).toByteArray(),
-              bodyOf(QStringLiteral("模板1150")));
+    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = '模板650'")).toByteArray(),
+              bodyOf(QStringLiteral("模板650")));
 }
 
 EMR_DOC_BOTH_ENGINES(MbDaoCREngines);

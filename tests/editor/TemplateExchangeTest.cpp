@@ -374,9 +374,10 @@ TEST_F(TemplateExchangeTest, ThousandsOfTemplatesComeInInOneTransaction) {
         ASSERT_TRUE(c.commit());
     }
     exportAll(0, target + QStringLiteral("/多.emr"));
-    runSql(QStringLiteral("delete from Emr_BlGSNew where GSBH % 2 = 0"));   // half come in new, half replace
+    // Half come in new, half replace; the last row is a new one, refused for now.
+    runSql(QStringLiteral("delete from Emr_BlGSNew where GSBH % 2 = 0 or GsMc = '模板2999'"));
     const int stored = count(QStringLiteral("Emr_BlGSNew"));
-    runSql(QStringLiteral("create trigger refuse_late before insert on Emr_BlGSNew when new.GsMc = '模板2998'"
+    runSql(QStringLiteral("create trigger refuse_late before insert on Emr_BlGSNew when new.GsMc = '模板2999'"
                           " begin select raise(abort, 'refused'); end"));
     replaceAnswer = ui::All;
     db::Query rows;

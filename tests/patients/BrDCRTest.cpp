@@ -441,14 +441,14 @@ TEST_P(BrDCRTest, ADamagedRecordBodyRefusesItsStayByNameAndReplacesNothing) {
     const QByteArray whole =
         first("select BLNR from EMR_BGBLB where ZYH = 'Z001' and RuYuanCount = 2 and BLMC = '首次病程'").toByteArray();
     ASSERT_FALSE(whole.isEmpty());
-    const QByteArray form = richtext::Compression::inflate(whole);
+    const QByteArray stored = richtext::Compression::inflate(whole);
     const struct {
         const char* name;
         QByteArray body;
     } cases[] = {
         {"a zlib stream cut in half", whole.left(whole.size() / 2)},
         {"zlib of bytes that are no stored form", richtext::Compression::compress(bytesOf(3, 4000))},
-        {"a stored form cut short", richtext::Compression::compress(form.left(form.size() - 7))},
+        {"a stored form cut short", richtext::Compression::compress(stored.left(stored.size() - 7))},
         {"random bytes", bytesOf(9, 2000)},
     };
     run({QStringLiteral("delete from EMR_BGBLB where ZYH = 'Z003'"), QStringLiteral("delete from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z003'"),
