@@ -15,6 +15,7 @@
 #include "platform/ui/MessageBoxHook.h"
 #include "tests/core/CoreTestDb.h"
 #include "tests/document/DocTestBase.h"
+#include "tests/fixtures/BenchSql.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QFile>
@@ -29,21 +30,12 @@ int templates() {
     return n > 0 ? n : 12000;
 }
 
-bool exec(db::Connection& c, const QString& sql, const QVariantList& values = {}) {
-    db::Query q(&c);
-    q.setSql(sql);
-    q.setValues(values);
-    if (q.exec()) return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError()));
-    return false;
-}
-
 // Rows of Emr_BlGSNew named `prefix`0… with a small encoded page each.
 bool fill(db::Connection& c, const QString& prefix, int n) {
     const QByteArray body = doctest::encodedBody(doctest::textBody(QStringLiteral("主诉：\n现病史：\n既往史：")));
     if (!c.begin()) return false;
     for (int i = 0; i < n; ++i)
-        if (!exec(c, QStringLiteral("insert into Emr_BlGSNew (GsMc, YWHDNO, kind, SexFiter, IsSingle, MustFiter, GsRL, XML, BZ)"
+        if (!fixtures::benchExec(c, QStringLiteral("insert into Emr_BlGSNew (GsMc, YWHDNO, kind, SexFiter, IsSingle, MustFiter, GsRL, XML, BZ)"
                                     " values (?, ?, 0, ?, 1, 0, ?, ?, '')"),
                   {prefix + QString::number(i), QStringLiteral("01%1").arg(i % 40, 2, 10, QLatin1Char('0')), i % 3, body,
                    QByteArray("<emrdoc/>")}))
@@ -102,7 +94,7 @@ void BM_ImportThroughTheDialog(benchmark::State& state, db::Engine engine) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        exec(mod->db->MainConnection, QStringLiteral("delete from Emr_BlGSNew where GsMc like '外院模板%'"));
+        fixtures::benchExec(mod->db->MainConnection, QStringLiteral("delete from Emr_BlGSNew where GsMc like '外院模板%'"));
         auto dialog = std::make_unique<Tfm_MbDaoCR>(nullptr, QString(), true);
         dialog->suiButton5Click();   // the listing, outside the timing
         state.ResumeTiming();
