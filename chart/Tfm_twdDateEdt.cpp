@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -293,6 +294,8 @@ void Tfm_twdDateEdt::btn_edtClick() {
 }
 
 void Tfm_twdDateEdt::btn_saveClick() {
+    // A value refused by the checks keeps the form as it is, so nothing typed is lost.
+    if (mode_ != Mode::Browse && !CheckDay()) return;
     SaveDay();
     QueryDays();
     SetEditMode(Mode::Browse);
@@ -444,23 +447,45 @@ int Tfm_twdDateEdt::AdvStringGrid1GetEditorType(int column, int row) const {
     }
 }
 
+QString Tfm_twdDateEdt::SlotValueProblem(int column, const QString& value) const {
+    const bool temperature = column >= ColKb && column <= ColGb, pulse = column == ColMb || column == ColXl;
+    if (value.isEmpty() || !(temperature || pulse || column == ColHx)) return {};
+    bool isNumber = false;
+    const double v = value.toDouble(&isNumber);
+    // "nan" and "inf" read as numbers, but compare false with every limit and drop out of
+    // the chart: only a finite number is a reading.
+    const bool finite = isNumber && std::isfinite(v);
+    if (options_.rangeChecks && temperature && (!finite || v > 44 || v < 34))
+        return QStringLiteral("体温数据必须在34-44之间！");
+    if (options_.rangeChecks && pulse && (!finite || v > 200 || v < 0)) return QStringLiteral("脉搏数据必须在0-200之间！");
+    if (!finite) return QStringLiteral("“%1”不是有效的数字").arg(value);
+    return {};
+}
+
 bool Tfm_twdDateEdt::AdvStringGrid1EditCellDone(int column, int row, QString& value) {
     Q_UNUSED(row);
     value = value.trimmed();
     // Midnight alone is no time.
     if (column == ColTime && value == QStringLiteral("00:00")) value.clear();
-    if (!options_.rangeChecks || value.isEmpty()) return true;
-    bool isNumber = false;
-    const double v = value.toDouble(&isNumber);
-    QString message;
-    if (column >= ColKb && column <= ColGb && (!isNumber || v > 44 || v < 34))
-        message = QStringLiteral("体温数据必须在34-44之间！");
-    else if ((column == ColMb || column == ColXl) && (!isNumber || v > 200 || v < 0))
-        message = QStringLiteral("脉搏数据必须在0-200之间！");
+    const QString message = SlotValueProblem(column, value);
     if (message.isEmpty()) return true;
     CEmrError().ShowError(QStringLiteral("错误："), message);
     value.clear();
     return false;
+}
+
+bool Tfm_twdDateEdt::CheckDay() {
+    // What reached the grid without its editor (pasted, set by a program) is checked again;
+    // the cell at fault is shown and keeps its text for correcting.
+    for (int r = 1; r <= 6; ++r)
+        for (int c = ColKb; c <= ColXl; ++c) {
+            const QString message = SlotValueProblem(c, AdvStringGrid1->cell(c, r).trimmed());
+            if (message.isEmpty()) continue;
+            AdvStringGrid1->setCurrentCell(c, r);
+            CEmrError().ShowError(QStringLiteral("错误："), message);
+            return false;
+        }
+    return CheckLengths();
 }
 
 bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {

@@ -3,9 +3,11 @@
 // browse, add and edit modes; a day's values (blood pressure, intake and output, weight,
 // days after operation, day of the stay) and its six time slots (temperatures, pulse,
 // respiration, heart rate, event and its time, physical cooling). A day is saved in one
-// transaction: the day it replaces goes with it or nothing changes.
+// transaction: the day it replaces goes with it or nothing changes. Values a column cannot
+// hold are refused before the write, with the cell or field named.
 
 #include "chart/ChartOptions.h"
+#include "chart/TTwdDate.h"
 
 #include <QDate>
 #include <QDialog>
@@ -54,6 +56,12 @@ public:
     // with the value emptied, when it is refused).
     int AdvStringGrid1GetEditorType(int column, int row) const;
     bool AdvStringGrid1EditCellDone(int column, int row, QString& value);
+    // What is wrong with a slot value of the column (empty: nothing): a number column takes
+    // a finite number only, within its limits where the form has range checks.
+    QString SlotValueProblem(int column, const QString& value) const;
+    // The slot values and every text's length against its column, before a save; false
+    // after the message, with the cell at fault current.
+    bool CheckDay();
 
     void QueryDays();
     void SetEditMode(Mode mode);
@@ -105,18 +113,16 @@ private:
     struct ListedDay {
         QString idNo, date, op;
     };
-    struct Slot {
-        QString htime, kb, yb, gb, mb, hx, xl, event, wljw;
-        QDateTime eventtime;   // invalid: none
-    };
     void build();
     QWidget* buildInput();
     QWidget* buildQuery();
     QString stayCondition() const;
     QVariantList stayValues() const;
     QStringList daysOn(const QString& date, const QString& except) const;
-    std::vector<Slot> slotRows() const;
-    bool writeDay(const QStringList& replaced, const QString& edited, const std::vector<Slot>& rows);
+    QList<Ttwdatesub> slotRows() const;
+    // The day row's columns and values but its key, with the label of each for messages.
+    void dayRow(QStringList& columns, QVariantList& values, QStringList& labels) const;
+    bool CheckLengths();
     bool run(const QString& sql, const QVariantList& values, QString& error);
 
     QString zyh_;

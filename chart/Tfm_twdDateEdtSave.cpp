@@ -1,8 +1,10 @@
-// Tfm_twdDateEdt: writing and deleting a day, each in one transaction.
+// Tfm_twdDateEdt: checking, writing and deleting a day, each write in one transaction.
 #include "chart/Tfm_twdDateEdt.h"
 
+#include "chart/TwdDayWriter.h"
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
+#include "core/TextLimit.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/StringGrid.h"
 
@@ -35,9 +37,12 @@ QDateTime eventTime(const QString& text) {
     return dt;
 }
 
+// The slot columns in grid order from column 1, as the slot table names them.
+const char* const kSlotColumns[] = {"kb", "yb", "gb", "mb", "hx", "xl", "event", "eventtime", "wljw"};
+
 }  // namespace
 
-QString Tfm_twdDateEdt::NewDayId() { return DMod->NextSerialNo(QStringLiteral("Emr_TwdDate"), QStringLiteral("idNo"), 5, true); }
+QString Tfm_twdDateEdt::NewDayId() { return TwdDayWriter(DMod->db->MainConnection).NextId(); }
 
 bool Tfm_twdDateEdt::run(const QString& sql, const QVariantList& values, QString& error) {
     db::Query q;
@@ -61,11 +66,11 @@ QStringList Tfm_twdDateEdt::daysOn(const QString& date, const QString& except) c
     return ids;
 }
 
-std::vector<Tfm_twdDateEdt::Slot> Tfm_twdDateEdt::slotRows() const {
-    std::vector<Slot> rows;
+QList<Ttwdatesub> Tfm_twdDateEdt::slotRows() const {
+    QList<Ttwdatesub> rows;
     const auto cell = [this](int c, int r) { return AdvStringGrid1->cell(c, r); };
     for (int r = 1; r <= 6; ++r) {
-        Slot s;
+        Ttwdatesub s;
         s.htime = cell(0, r);
         s.kb = cell(1, r);
         s.yb = cell(2, r);
@@ -81,92 +86,84 @@ std::vector<Tfm_twdDateEdt::Slot> Tfm_twdDateEdt::slotRows() const {
     return rows;
 }
 
-bool Tfm_twdDateEdt::SaveDay() {
-    if (!DMod || !DMod->db || mode_ == Mode::Browse) return false;
-    const QString date = date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd"));
-    // A day that stands on the date already is replaced only when the user says so: on a
-    // new day, and on a corrected day moved to another date.
-    QStringList replaced;
-    if (mode_ == Mode::Add || date != editedDate_) {
-        replaced = daysOn(date, editedId_);
-        if (!replaced.isEmpty() &&
-            !CEmrError().Confirm(QStringLiteral("提示："),
-                                 QStringLiteral("已存在") + date + QStringLiteral("数据，是否替换?")))
-            return false;
-    }
-    return writeDay(replaced, mode_ == Mode::Edit ? editedId_ : QString(), slotRows());
-}
-
-bool Tfm_twdDateEdt::writeDay(const QStringList& replaced, const QString& edited, const std::vector<Slot>& rows) {
-    db::Connection& c = DMod->db->MainConnection;
-    const bool own = !c.inTransaction();
-    if (own && !c.begin()) {
-        CEmrError().ShowError(QStringLiteral("数据库错误"), c.lastError());
-        return false;
-    }
-    QString error;
-    const auto fail = [&] {
-        if (own) c.rollback();
-        CEmrError().ShowError(QStringLiteral("数据库错误"), error);
-        return false;
-    };
-    QStringList gone = replaced;
-    if (!edited.isEmpty()) gone << edited;
-    for (const QString& id : gone) {
-        if (!run(QStringLiteral("delete from Erm_TwdSub where twdno = ?"), {id}, error) ||
-            !run(QStringLiteral("delete from Emr_TwdDate where idNo = ?"), {id}, error))
-            return fail();
-    }
-
-    // The day row. Its key is taken here, inside the transaction; when another workstation
-    // took the same key in the meantime the insert fails on it and the next one is tried.
-    QStringList columns{QStringLiteral("idNo"), QStringLiteral("Zyh")};
-    QVariantList values{QString(), zyh_};
+void Tfm_twdDateEdt::dayRow(QStringList& columns, QVariantList& values, QStringList& labels) const {
+    columns << QStringLiteral("Zyh");
+    values << zyh_;
+    labels << QStringLiteral("住院号");
     if (options_.admissionCount) {
         columns << QStringLiteral("ruyuancount");
         values << ruyuancount_;
+        labels << QStringLiteral("入院次数");
     }
     columns << QStringLiteral("xy1") << QStringLiteral("xy2");
     values << edt_xyhight->text() + QStringLiteral("/") + edt_xyhightl->text()
            << Edt_xy_row->text() + QStringLiteral("/") + Edt_xy_rowl->text();
+    labels << QStringLiteral("血压(1)") << QStringLiteral("血压(2)");
     for (const DayField& f : fields_) {
         columns << f.column;
         values << edits_.value(f.column.toLower())->text();
+        labels << QString(f.label).remove(QLatin1Char(':'));
     }
     columns << QStringLiteral("date") << QStringLiteral("inputdatetime") << QStringLiteral("operator");
     values << date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd")) << QDateTime::currentDateTime()
            << DMod->person.XM;
-    const QString marks = QStringLiteral("?") + QStringLiteral(", ?").repeated(int(columns.size()) - 1);
-    const QString insertDay = QStringLiteral("insert into Emr_TwdDate (") + columns.join(QStringLiteral(", ")) +
-                              QStringLiteral(") values (") + marks + QStringLiteral(")");
-    QString id;
-    for (int attempt = 1;; ++attempt) {
-        id = NewDayId();
-        values[0] = id;
-        if (run(insertDay, values, error)) break;
-        db::Query taken;
-        const bool clash = attempt < 5 && DMod->db->Query(taken, QStringLiteral("select idNo from Emr_TwdDate where idNo = ?"),
-                                                          true, {id}) > 0;
-        if (!clash) return fail();
-    }
+    labels << QStringLiteral("测量日期") << QString() << QStringLiteral("录入人");
+}
 
-    // Six slot rows in grid order, empty ones too.
-    const QString insertSlot = options_.coolingColumn
-                                   ? QStringLiteral("insert into Erm_TwdSub (twdno, htime, kb, yb, gb, mb, hx, xl, event,"
-                                                    " eventtime, wljw) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                   : QStringLiteral("insert into Erm_TwdSub (twdno, htime, kb, yb, gb, mb, hx, xl, event,"
-                                                    " eventtime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const Slot& s : rows) {
-        QVariantList v{id, s.htime, s.kb, s.yb, s.gb, s.mb, s.hx, s.xl, s.event,
-                       s.eventtime.isValid() ? QVariant(s.eventtime) : QVariant(QMetaType::fromType<QDateTime>())};
-        if (options_.coolingColumn) v << s.wljw;
-        if (!run(insertSlot, v, error)) return fail();
+bool Tfm_twdDateEdt::CheckLengths() {
+    // The day row, then each slot's cells: the first text longer than its column holds is
+    // refused before anything is written, in the same words on both engines.
+    db::Connection& c = DMod->db->MainConnection;
+    QStringList columns, labels;
+    QVariantList values;
+    dayRow(columns, values, labels);
+    if (const TextLimit::TooLong t = TextLimit::Find(c, QStringLiteral("Emr_TwdDate"), columns, values)) {
+        CEmrError().ShowError(QStringLiteral("错误："), TextLimit::Message(labels[t.index], t));
+        return false;
     }
-    if (own && !c.commit()) {
-        error = c.lastError();
-        return fail();
+    const int last = options_.coolingColumn ? 9 : 8;
+    for (int r = 1; r <= 6; ++r) {
+        QStringList slotColumns;
+        QVariantList slotValues;
+        for (int col = 1; col <= last; ++col) {
+            slotColumns << QString::fromLatin1(kSlotColumns[col - 1]);
+            slotValues << AdvStringGrid1->cell(col, r);
+        }
+        if (const TextLimit::TooLong t = TextLimit::Find(c, QStringLiteral("Erm_TwdSub"), slotColumns, slotValues)) {
+            const int col = t.index + 1;
+            AdvStringGrid1->setCurrentCell(col, r);
+            CEmrError().ShowError(QStringLiteral("错误："),
+                                  TextLimit::Message(AdvStringGrid1->cell(0, r) + QStringLiteral("点的") +
+                                                         AdvStringGrid1->cell(col, 0),
+                                                     t));
+            return false;
+        }
     }
     return true;
+}
+
+bool Tfm_twdDateEdt::SaveDay() {
+    if (!DMod || !DMod->db || mode_ == Mode::Browse) return false;
+    if (!CheckDay()) return false;
+    const QString date = date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd"));
+    // A day that stands on the date already is replaced only when the user says so: on a
+    // new day, and on a corrected day moved to another date.
+    QStringList gone;
+    if (mode_ == Mode::Add || date != editedDate_) {
+        gone = daysOn(date, editedId_);
+        if (!gone.isEmpty() &&
+            !CEmrError().Confirm(QStringLiteral("提示："),
+                                 QStringLiteral("已存在") + date + QStringLiteral("数据，是否替换?")))
+            return false;
+    }
+    if (mode_ == Mode::Edit && !editedId_.isEmpty()) gone << editedId_;
+    QStringList columns, labels;
+    QVariantList values;
+    dayRow(columns, values, labels);
+    TwdDayWriter writer(DMod->db->MainConnection);
+    if (writer.Write(gone, columns, values, slotRows(), options_.coolingColumn)) return true;
+    CEmrError().ShowError(QStringLiteral("数据库错误"), writer.Error());
+    return false;
 }
 
 void Tfm_twdDateEdt::DeleteDay() {

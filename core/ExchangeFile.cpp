@@ -3,6 +3,7 @@
 #include "core/TDMod.h"
 #include "platform/db/UntrustedFile.h"
 #include "outside/Vaultmint/Vaultmint.h"
+#include "platform/db/UntrustedSqlite.h"
 #include "platform/os/OutsideLibrary.h"
 #include "platform/os/PrivateFile.h"
 #include "platform/os/ProgramInfo.h"
@@ -33,6 +34,34 @@ bool ExchangeFile::Open(const QString& path, bool untrusted) {
     params.engine = db::Engine::Sqlite;
     params.file = path;
     return DMod->ADO_Acs.open(params);
+}
+
+bool ExchangeFile::OpenToRead(const QString& path, const QStringList& tables, const QString& kind, QString* problem) {
+    const QString name = QStringLiteral("文件“%1”").arg(QDir::toNativeSeparators(path));
+    db::FileState state = db::FileState::Whole;
+    if (db::openUntrustedSqlite(DMod->ADO_Acs, path, &state)) {
+        const QStringList present = DMod->ADO_Acs.tables();
+        for (const QString& t : tables)
+            if (!present.contains(t, Qt::CaseInsensitive)) {
+                DMod->ADO_Acs.close();
+                *problem = name + QStringLiteral("不是%1（其中没有数据表%2），不能读取。").arg(kind, t);
+                return false;
+            }
+        return true;
+    }
+    switch (state) {
+    case db::FileState::Missing: *problem = QStringLiteral("无法打开") + name + QStringLiteral("。"); break;
+    case db::FileState::NotSqlite: *problem = name + QStringLiteral("不是%1，不能读取。").arg(kind); break;
+    case db::FileState::Truncated:
+        *problem = name + QStringLiteral("不完整（复制或下载时可能中断了），不能读取。");
+        break;
+    default: *problem = Damaged(path); break;
+    }
+    return false;
+}
+
+QString ExchangeFile::Damaged(const QString& path) {
+    return QStringLiteral("文件“%1”已损坏，不能读取。").arg(QDir::toNativeSeparators(path));
 }
 
 QString ExchangeFile::Folder(const QString& name) {

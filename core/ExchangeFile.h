@@ -4,6 +4,7 @@
 // connection ADO_Acs.
 
 #include <QString>
+#include <QStringList>
 
 class QProgressBar;
 
@@ -16,6 +17,13 @@ public:
     // (a download) is opened read-only, with none of its views or triggers run and a time
     // limit on each statement.
     static bool Open(const QString& path, bool untrusted = false);
+    // Closes ADO_Acs and opens it on a file picked for reading (listing, import), for
+    // reading alone and without trusting its schema. False with the reason in *problem,
+    // naming the file: missing, no such file at all (`kind`: "患者导出文件", …), cut short,
+    // damaged, or without one of the tables of its kind.
+    static bool OpenToRead(const QString& path, const QStringList& tables, const QString& kind, QString* problem);
+    // The message for a file that fails while it is being read.
+    static QString Damaged(const QString& path);
     // The folder beside the program, made (one level) when missing; empty after the box
     // "创建目录失败！" when it cannot be.
     static QString Folder(const QString& name);

@@ -150,7 +150,15 @@ bool TDMod::connectHis() {
     if (OutsideConnection::Open(ADoCon_Interface, config->Server_s, config->Database_s, config->User_s,
                                 config->Password_s, &error))
         return true;
-    platformBox(error);
+    // The driver's text alone does not say that it is the HIS that is missing, nor where.
+    const QString where = OutsideConnection::Driver() == QLatin1String("QSQLITE")
+                              ? QStringLiteral("数据库文件“%1”").arg(config->Database_s)
+                              : QStringLiteral("服务器“%1”上的数据库“%2”")
+                                    .arg(config->Server_s.trimmed().isEmpty() ? QStringLiteral(".") : config->Server_s,
+                                         config->Database_s);
+    platformBox(QStringLiteral("无法连接HIS数据库（%1），程序将退出。请检查ConfigEMR.ini中[SQL_LINK]的HIS设置"
+                               "（Server_s、Database_s）和网络。\n").arg(where) +
+                error);
     return false;
 }
 
@@ -248,27 +256,54 @@ void TDMod::CalcAge(const QDate& birth, const QDate& today, int& years, int& mon
     years = y - birth.year();
 }
 
-QString TDMod::NextSerialNo(const QString& table, const QString& field, int digits, bool datePrefix) {
-    const QString prefix = datePrefix ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : QString();
-    db::Query q;
-    QString sql = QStringLiteral(" select ") + field + QStringLiteral(" from ") + table;
+namespace {
+
+// The select of a field's values and the next counter above the largest of them.
+struct SerialNo {
+    QString prefix, sql;
     QVariantList values;
-    if (datePrefix) {
-        // Compare the text: the field may be an integer counter, which PostgreSQL won't "like".
-        sql += QStringLiteral(" where cast(") + field + QStringLiteral(" as varchar(40)) like ?");
-        values << prefix + QLatin1Char('%');
+    SerialNo(const QString& table, const QString& field, bool datePrefix)
+        : prefix(datePrefix ? QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) : QString()) {
+        sql = QStringLiteral(" select ") + field + QStringLiteral(" from ") + table;
+        if (datePrefix) {
+            // Compare the text: the field may be an integer counter, which PostgreSQL won't "like".
+            sql += QStringLiteral(" where cast(") + field + QStringLiteral(" as varchar(40)) like ?");
+            values << prefix + QLatin1Char('%');
+        }
+        sql += QStringLiteral(" order by ") + field + QStringLiteral(" desc");
     }
-    sql += QStringLiteral(" order by ") + field + QStringLiteral(" desc");
-    // The largest counter by value: in text order a day's 100 would sort below its 99.
-    qint64 largest = 0;
-    if (db->Query(q, sql, true, values) > 0) {
-        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+    // `q` holds the values read, null when there are none.
+    QString next(db::Query* q, const QString& field, int digits) const {
+        // The largest counter by value: in text order a day's 100 would sort below its 99.
+        qint64 largest = 0;
+        for (bool more = q && q->first(); more && !q->eof(); more = q->next()) {
             bool isNumber = false;
-            const qint64 n = q.field(field).toString().mid(prefix.size()).trimmed().toLongLong(&isNumber);
+            const qint64 n = q->field(field).toString().mid(prefix.size()).trimmed().toLongLong(&isNumber);
             if (isNumber && n > largest) largest = n;
         }
+        return prefix + QString::number(largest + 1).rightJustified(digits, QLatin1Char('0'));
     }
-    return prefix + QString::number(largest + 1).rightJustified(digits, QLatin1Char('0'));
+};
+
+}  // namespace
+
+QString TDMod::NextSerialNo(const QString& table, const QString& field, int digits, bool datePrefix) {
+    const SerialNo serial(table, field, datePrefix);
+    db::Query q;
+    return serial.next(db->Query(q, serial.sql, true, serial.values) > 0 ? &q : nullptr, field, digits);
+}
+
+QString TDMod::NextSerialNoOn(db::Connection& connection, const QString& table, const QString& field, int digits,
+                              bool datePrefix, QString* error) {
+    const SerialNo serial(table, field, datePrefix);
+    db::Query q(&connection);
+    q.setSql(serial.sql);
+    q.setValues(serial.values);
+    if (!q.open()) {
+        if (error) *error = q.lastError();
+        return {};
+    }
+    return serial.next(&q, field, digits);
 }
 
 QString TDMod::GetFileVersion() { return os::programVersion(); }

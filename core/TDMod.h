@@ -93,6 +93,10 @@ public:
     // The next counter of `digits` digits (zero-padded, never cut), one above the largest
     // existing counter by value, after today's "yyyyMMdd" when datePrefix is set.
     QString NextSerialNo(const QString& table, const QString& field, int digits, bool datePrefix);
+    // The same on a connection of the caller's (a worker's own, say), without a box: a
+    // failed read answers empty with the reason in *error.
+    static QString NextSerialNoOn(db::Connection& connection, const QString& table, const QString& field, int digits,
+                                  bool datePrefix, QString* error);
     static QString GetFileVersion();
     // Enter (13) moves on to the next field: a Tab key is posted to the window.
     static void EnterToTab(QWidget* window, QChar key);

@@ -1,5 +1,6 @@
 #include "design/Tfm_MbDaoCR.h"
 
+#include "core/ExchangeFile.h"
 #include "core/Ico16.h"
 #include "core/TDMod.h"
 #include "editor/CEmr.h"
@@ -51,7 +52,6 @@ Tfm_MbDaoCR::Options Tfm_MbDaoCR::Options::RecordsOffice() {
     Options o;
     o.severalFiles = false;
     o.searchPanel = false;
-    o.reconnectPerRow = false;
     return o;
 }
 
@@ -348,38 +348,50 @@ void Tfm_MbDaoCR::importRows(const QList<QTreeWidgetItem*>& rows) {
     const QString key = kind_ == 1 ? QStringLiteral("submbbh") : QStringLiteral("gsbh");
     QString content;
     int failures = 0, calls = 0;
-    // Each call gets the rows of one file: one row each, or, in the form that keeps the
-    // file open, the ticked rows of each file together.
+    // Each call gets ticked rows of one file, those next to each other together: the file
+    // is opened once for them, not once per row (12,000 rows meant 12,000 openings).
+    constexpr int kRowsPerCall = 500;
     QList<QPair<QString, QVariantList>> batches;
     for (QTreeWidgetItem* row : rows) {
         const QString path = row->text(FileColumn);
         content += QLatin1Char('[') + path + QLatin1Char(']');
         const QVariant value = keyValue(row->text(KeyColumn), kind_, true);
-        if (!options_.reconnectPerRow && !batches.isEmpty() && batches.last().first == path)
+        if (!batches.isEmpty() && batches.last().first == path && batches.last().second.size() < kRowsPerCall)
             batches.last().second << value;
         else
             batches.append({path, {value}});
     }
+    // One transaction for the whole import: a failure or a kill leaves none of it.
+    if (!emr_->BeginTemplateImport(kind_)) return;
+    QStringList problems;
     for (const auto& [path, keys] : batches) {
         ++calls;
-        DMod->ADO_Acs.close();
-        db::ConnectionParams params;
-        params.engine = db::Engine::Sqlite;
-        params.file = path;
+        QString problem;
         db::Query fileRows;
-        bool ok = DMod->ADO_Acs.open(params);
+        bool ok = ExchangeFile::OpenToRead(path, {table}, kind_ == 1 ? QStringLiteral("子模板文件") : QStringLiteral("模板文件"),
+                                           &problem);
         if (ok)
             DMod->QueryLocal(fileRows, QStringLiteral("select * from %1 where %2 in (%3)").arg(table, key, marks(keys.size())),
                              true, keys, &ok);
+        else if (!problems.contains(problem))
+            problems << problem;
         failures += ok && fileRows.recordCount() > 0 ? emr_->ImportTemplates(fileRows, ProgressBar1, kind_) : 1;
-        // "否" to a replace question ends the whole import, not only its row.
-        if (emr_->ImportStopped) break;
+        // "否" to a replace question ends the whole import, not only its row; a failed
+        // write ends it too, and undoes it.
+        if (emr_->ImportStopped || emr_->ImportFailed) break;
     }
     DMod->ADO_Acs.close();
+    if (!emr_->EndTemplateImport(!emr_->ImportFailed)) failures = calls;
     accept();
     const bool imported = failures < calls;
     if (imported) log(content);
-    notice(imported ? QStringLiteral("导入成功！") : QStringLiteral("导入失败！"));
+    QString text = imported ? QStringLiteral("导入成功！") : QStringLiteral("导入失败！");
+    problems << (emr_->DamagedTemplates.isEmpty() ? QString()
+                                                  : QStringLiteral("以下模板的内容已损坏，不能打开，未导入：") +
+                                                        emr_->DamagedTemplates.join(QStringLiteral("、")));
+    problems.removeAll(QString());
+    if (!problems.isEmpty()) text += QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
+    notice(text);
 }
 
 void Tfm_MbDaoCR::log(const QString& content) {

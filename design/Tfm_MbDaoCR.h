@@ -30,9 +30,6 @@ public:
         bool writeLog = true;
         // The name and sex search above the list.
         bool searchPanel = true;
-        // The import opens the row's file again for every row; otherwise the file the
-        // list was read from stays open.
-        bool reconnectPerRow = true;
 
         static Options Doctor();
         // The administration and nurse workstations: templates only, one file, no log.

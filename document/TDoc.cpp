@@ -1,7 +1,8 @@
 #include "document/TDoc.h"
 
 #include "core/TDMod.h"
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
+#include "core/TemplateCodec.h"
 #include "document/TDocRow.h"
 #include "outside/Plexcodec/Plexcodec.h"
 #include "platform/os/OutsideLibrary.h"
@@ -44,20 +45,8 @@ TDoc::Options TDoc::Options::RecordsOffice() {
 TDoc::Options TDoc::Options::Administration() { return {}; }
 
 TDoc::TDoc(const Options& options) : DateXML(std::make_unique<TDateXML>()), options_(options) {
-    if (!options_.codec) return;
-    // A second library object on a file already loaded does not count a load of its own
-    // and unloads the file when it goes, so every open document shares one handle.
-    static std::weak_ptr<os::OutsideLibrary> shared;
-    if (auto open = shared.lock(); open && open->path() == os::programFile(QStringLiteral("libPlexcodec.so"))) {
-        CodecLibrary = open;
-        return;
-    }
-    auto lib = std::make_shared<os::OutsideLibrary>(QStringLiteral("Plexcodec"));
     // A missing library is only reported when a body needs it.
-    if (lib->load()) {
-        CodecLibrary = lib;
-        shared = lib;
-    }
+    if (options_.codec) CodecLibrary = TemplateCodec::Shared();
 }
 
 TDoc::~TDoc() {

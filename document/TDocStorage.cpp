@@ -3,7 +3,7 @@
 
 #include "core/TDMod.h"
 #include "core/TDialectDataBase.h"
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
 #include "document/TDocRow.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/PageView.h"

@@ -1,6 +1,6 @@
 #include "document/TypicalCaseFile.h"
 
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
 #include "document/TDoc.h"
 #include "platform/os/SafeFileName.h"
 #include "platform/richtext/Compression.h"

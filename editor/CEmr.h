@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QtCore/qnamespace.h>
 #include <functional>
+#include <memory>
 
 class QPainter;
 class QProgressBar;
@@ -23,6 +24,7 @@ class QRectF;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TDateXML;
+class TemplateImport;
 
 namespace richtext {
 class Document;
@@ -211,8 +213,16 @@ public:
     // Before importing a template of that name and category item: 0 replace the namesake,
     // 1 append as new, 2 stop. "全部" answers 0 for the rest of this object's life.
     int ConfirmTemplateReplace(const QString& name, const QString& itemNo);
-    // The file rows into the database; 0 when at least one row was written.
+    // The file rows into the database; 0 when at least one row was written. A row whose
+    // body would not open is left out and named in DamagedTemplates. Between
+    // BeginTemplateImport and EndTemplateImport every call is one transaction; a call
+    // outside them is a transaction of its own. A failed write undoes the import.
     int ImportTemplates(db::Query& rows, QProgressBar* progress, int kind);
+    // Takes the table's key lock and reads the names stored once; false after the box.
+    bool BeginTemplateImport(int kind);
+    // Commits what the calls wrote (or, with `keep` false, undoes it); false when nothing
+    // was kept (a failed commit is shown).
+    bool EndTemplateImport(bool keep);
     // ==== end of template exchange files ====
 
     // --- element filling of the earlier forms ---
@@ -224,6 +234,9 @@ public:
     int ReplaceState = -1;
     // The last import ended at a "否" to the replace question: the caller stops as well.
     bool ImportStopped = false;
+    // A write of the import failed (shown already): it is undone at its end.
+    bool ImportFailed = false;
+    QStringList DamagedTemplates;   // names, since BeginTemplateImport
     QList<TFontInfoS> SavedColors;
     int ExchangeKind = 0;
     QStringList TemplateNumbers;
@@ -237,5 +250,6 @@ private:
     bool propertiesDialog(QString& gsbh);
 
     Options options_;
+    std::unique_ptr<TemplateImport> import_;
     TemplateProperties properties_;
 };

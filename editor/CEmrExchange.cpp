@@ -2,8 +2,13 @@
 #include "editor/CEmr.h"
 
 #include "core/ExchangeFile.h"
+#include "core/StoredBody.h"
+#include "core/TemplateCodec.h"
 #include "core/TDMod.h"
+#include "editor/TemplateImport.h"
 #include "platform/db/DbQuery.h"
+#include "platform/os/OutsideLibrary.h"
+#include "platform/richtext/Document.h"
 #include "platform/os/SafeFileName.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
@@ -17,7 +22,7 @@ namespace {
 
 // What differs between the two kinds of exchange file.
 struct ExchangeTable {
-    QString table, key, name, item, extension, folder, createSql, listSql, rowSql;
+    QString table, key, name, item, body, extension, folder, kind, createSql, listSql, rowSql;
 };
 
 const ExchangeTable& tableOf(int kind) {
@@ -26,8 +31,10 @@ const ExchangeTable& tableOf(int kind) {
         QStringLiteral("gsbh"),
         QStringLiteral("gsmc"),
         QStringLiteral("ywhdno"),
+        QStringLiteral("GsRl"),
         QStringLiteral(".emr"),
         QStringLiteral("模板"),
+        QStringLiteral("模板文件"),
         QStringLiteral("create table Emr_BlGSNew (gsbh integer primary key autoincrement, kind int null,"
                        " kindbz varchar(50), GsMc varchar(50), YWHDNO varchar(50), issingle int null,"
                        " SexFiter int null, AgeFiter int null, AgeFiterValues int null, ShFiter int null,"
@@ -43,8 +50,10 @@ const ExchangeTable& tableOf(int kind) {
         QStringLiteral("submbbh"),
         QStringLiteral("submbmc"),
         QStringLiteral("ywyno"),
+        QStringLiteral("SUBMB"),
         QStringLiteral(".subemr"),
         QStringLiteral("子模板"),
+        QStringLiteral("子模板文件"),
         QStringLiteral("create table EMR_SUBMB (SUBMBBH integer primary key autoincrement, Kind int null,"
                        " SUBMBMC varchar(50), Zhxgr varchar(50), zhxgrq datetime null, BZ varchar(50), SUBMB blob,"
                        " XML blob, iszip int null, Doc varchar(50), DocEnable int null, ksNo varchar(50),"
@@ -62,8 +71,19 @@ QString filterOf(const ExchangeTable& t) { return QStringLiteral("*%1 (*%1)").ar
 // The default folder, made (one level) when missing; empty after the box when it cannot be.
 QString exchangeFolder(const ExchangeTable& t) { return ExchangeFile::Folder(t.folder); }
 
+// The extension is added unless the name ends with it: "出院.记录" is no ".emr" file.
 QString withExtension(const QString& path, const ExchangeTable& t) {
-    return QFileInfo(path).suffix().isEmpty() ? path + t.extension : path;
+    return path.endsWith(t.extension, Qt::CaseInsensitive) ? path : path + t.extension;
+}
+
+// A file name from a template's name that stays inside its folder: no separators, no
+// leading or trailing dots; a name that leaves nothing ("..", "/", empty) becomes the
+// folder's kind and the row's key ("模板12").
+QString fileNameOf(const QString& name, const QString& key, const ExchangeTable& t) {
+    QString safe = os::safeFileName(name).trimmed();
+    while (safe.startsWith(QLatin1Char('.'))) safe = safe.mid(1).trimmed();
+    while (safe.endsWith(QLatin1Char('.'))) safe = safe.chopped(1).trimmed();
+    return safe.isEmpty() ? t.folder + key.trimmed() : safe;
 }
 
 void resetProgress(QProgressBar* progress, int maximum) { ExchangeFile::ResetProgress(progress, maximum); }
@@ -71,6 +91,10 @@ void resetProgress(QProgressBar* progress, int maximum) { ExchangeFile::ResetPro
 void advance(QProgressBar* progress) { ExchangeFile::Advance(progress); }
 
 bool openExchangeFile(const QString& path) { return ExchangeFile::Open(path); }
+
+bool openToRead(const QString& path, const ExchangeTable& t, QString* problem) {
+    return ExchangeFile::OpenToRead(path, {t.table}, t.kind, problem);
+}
 
 // The columns of a query but one, compared in lower case.
 QStringList columnsBut(const db::Query& q, const QString& key) {
@@ -112,6 +136,8 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
     bool ok = false;
     DMod->QueryLocal(file, QStringLiteral(" select * from %1 where 1= 2 ").arg(t.table), true, {}, &ok);
     const QStringList columns = columnsBut(file, t.key);
+    // One transaction for the file: a row at a time would wait for the disk at every row.
+    ok = ok && DMod->ADO_Acs.begin();
     for (bool more = ok && source.row() >= 0 && !source.eof(); more; more = source.next()) {
         ok = file.append();
         for (const QString& c : columns)
@@ -124,6 +150,10 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
         advance(progress);
     }
     file.close();
+    if (DMod->ADO_Acs.inTransaction() && !(ok && DMod->ADO_Acs.commit())) {
+        if (DMod->ADO_Acs.inTransaction()) DMod->ADO_Acs.rollback();
+        ok = false;
+    }
     DMod->ADO_Acs.close();
     resetProgress(progress, -1);
     return ok;
@@ -142,7 +172,8 @@ int CEmr::ExportTemplatesToFolder(QProgressBar* progress, const QStringList& num
         db::Query row;
         if (DMod->db->Query(row, t.rowSql, true, {kind == 1 ? QVariant(number) : QVariant(number.toLongLong())}) <= 0)
             continue;
-        const QString path = withExtension(QDir(folder).filePath(os::safeFileName(row.field(t.name).toString())), t);
+        const QString path =
+            withExtension(QDir(folder).filePath(fileNameOf(row.field(t.name).toString(), number, t)), t);
         const Made made = makeFile(*this, path, row, progress);
         if (made == Made::NoLibrary) return 1;
         written = written || made == Made::Written;
@@ -166,7 +197,7 @@ int CEmr::ExportTemplatesToFile(db::Query& source, QProgressBar* progress, const
         if (!values.isEmpty() &&
             DMod->db->Query(q, QStringLiteral(" select * from %1 where %2 in (%3)").arg(t.table, t.key, marks.join(',')),
                             true, values) > 0)
-            proposed = os::safeFileName(q.field(t.name).toString());
+            proposed = fileNameOf(q.field(t.name).toString(), q.field(t.key).toString(), t);
     }
     const QString chosen = ui::FileChooser::saveFile(nullptr, start, proposed, filterOf(t));
     if (chosen.isEmpty()) return 1;
@@ -183,10 +214,19 @@ int CEmr::ListExchangeFiles(QTreeWidget* list, int kind) {
     list->clear();
     if (list->columnCount() < 7) list->setColumnCount(7);
     int result = 0;
+    QStringList problems;
     for (const QString& path : files) {
         db::Query q;
         bool ok = false;
-        if (!openExchangeFile(path) || (DMod->QueryLocal(q, t.listSql, true, {}, &ok), !ok)) {
+        QString problem;
+        if (!openToRead(path, t, &problem)) {
+            problems << problem;
+            result = 1;
+            continue;
+        }
+        DMod->QueryLocal(q, t.listSql, true, {}, &ok);
+        if (!ok) {
+            problems << ExchangeFile::Damaged(path);
             result = 1;
             continue;
         }
@@ -201,16 +241,23 @@ int CEmr::ListExchangeFiles(QTreeWidget* list, int kind) {
             item->setText(6, path);
         }
     }
+    DMod->ADO_Acs.close();
+    if (!problems.isEmpty()) DMod->ErrorBox.ShowError(QStringLiteral("提示："), problems.join(QLatin1Char('\n')));
     return result;
 }
 
 int CEmr::ConfirmTemplateReplace(const QString& name, const QString& itemNo) {
     if (ReplaceState == 1) return 0;
     const ExchangeTable& t = tableOf(ExchangeKind);
-    db::Query q;
-    if (DMod->db->Query(q, QStringLiteral(" select %1 from %2 where %3 = ? and %4 = ?").arg(t.key, t.table, t.name, t.item),
-                        true, {name, itemNo}) <= 0)
-        return 1;
+    bool exists;
+    if (import_) {
+        exists = import_->Namesake(name, itemNo).isValid();
+    } else {
+        db::Query q;
+        exists = DMod->db->Query(q, QStringLiteral(" select %1 from %2 where %3 = ? and %4 = ?").arg(t.key, t.table, t.name, t.item),
+                                 true, {name, itemNo}) > 0;
+    }
+    if (!exists) return 1;
     switch (DMod->ErrorBox.AskYesNoAll(QStringLiteral("提示"),
                                        QStringLiteral("已存在模板") + name + QStringLiteral(",是否替换?"))) {
     case ui::Yes: return 0;
@@ -221,58 +268,99 @@ int CEmr::ConfirmTemplateReplace(const QString& name, const QString& itemNo) {
     }
 }
 
+bool CEmr::BeginTemplateImport(int kind) {
+    ExchangeKind = kind;
+    ImportFailed = false;
+    DamagedTemplates.clear();
+    const ExchangeTable& t = tableOf(kind);
+    import_ = std::make_unique<TemplateImport>(DMod->db->MainConnection, t.table, t.key, t.name, t.item);
+    if (import_->Begin()) return true;
+    DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), import_->Error());
+    import_.reset();
+    return false;
+}
+
+bool CEmr::EndTemplateImport(bool keep) {
+    if (!import_) return false;
+    bool kept = false;
+    if (!keep) {
+        import_->Rollback();
+    } else if (import_->Commit()) {
+        kept = true;
+    } else {
+        DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), import_->Error());
+    }
+    import_.reset();
+    return kept;
+}
+
 int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
+    // Called alone, the call is an import of its own.
+    const bool own = !import_;
+    if (own && !BeginTemplateImport(kind)) return 1;
     ExchangeKind = kind;
     ImportStopped = false;
     const ExchangeTable& t = tableOf(kind);
     resetProgress(progress, rows.recordCount());
-    const auto nextNumber = [] {
-        return DMod->NextSerialNo(QStringLiteral("EMR_SUBMB"), QStringLiteral("SUBMBBH"), 6, false);
-    };
-    // Drawn once: the first sub-template replaced takes it; later ones draw their own, as
-    // two rows cannot share one key.
-    QString replacedNumber = kind == 1 ? nextNumber() : QString();
-    db::Query target;
-    bool ok = false;
-    DMod->db->Query(target, QStringLiteral(" select * from %1 where 1= 2 ").arg(t.table), true, {}, &ok);
-    const QStringList columns = columnsBut(target, t.key);
+    TemplateImport& session = *import_;
+    QStringList columns;
+    for (const QString& c : DMod->db->MainConnection.columns(t.table))
+        if (c.toLower() != t.key && rows.hasField(c)) columns << c;
+    const qsizetype cap = StoredBody::Cap();
+    // Held for the rows, so the codec is loaded once and not for every encoded body.
+    const std::shared_ptr<os::OutsideLibrary> codec = TemplateCodec::Shared();
+    richtext::Document scratch;
     int written = 0;
-    for (bool more = ok && rows.first(); more; more = rows.next()) {
-        const int answer = ConfirmTemplateReplace(rows.field(t.name).toString(), rows.field(t.item).toString());
+    for (bool more = rows.first(); more && !rows.eof(); more = rows.next()) {
+        const QVariant name = rows.value(t.name), item = rows.value(t.item);
+        // A body that would not open must not replace one that does, nor come in new.
+        if (StoredBody::Check(rows.value(t.body).toByteArray(), cap, &scratch) != StoredBody::Result::Ok) {
+            DamagedTemplates << name.toString();
+            advance(progress);
+            continue;
+        }
+        const QVariant namesake = session.Namesake(name, item);
+        const int answer = namesake.isValid() ? ConfirmTemplateReplace(name.toString(), item.toString()) : 1;
         if (answer == 2) {
             ImportStopped = true;
             break;
         }
-        db::Query* row = &target;
-        db::Query existing;
-        bool replace = answer == 0;
+        const bool replace = answer == 0;
+        QStringList names;
+        QVariantList values;
+        for (const QString& c : columns) {
+            names << c;
+            values << (replace && c.toLower() == QLatin1String("zhxgr") ? QVariant(DMod->person.XM) : rows.value(c));
+        }
+        // A sub-template, replaced or new, takes the next number when it is written: one
+        // drawn ahead for the first replaced could meet a new one that took it meanwhile.
+        QString number;
+        if (kind == 1) {
+            number = session.NextNumber();
+            names << t.key;
+            values << number;
+        }
+        db::Query q(&DMod->db->MainConnection);
         if (replace) {
-            const int n = DMod->db->Query(existing, QStringLiteral(" select * from %1 where %2 = ? and %3 = ?").arg(t.table, t.name, t.item),
-                                          true, {rows.field(t.name).toString(), rows.field(t.item).toString()}, &ok);
-            if (!ok) break;
-            row = &existing;
-            ok = n > 0 ? existing.edit() : existing.append();
+            q.setSql(QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(t.table, names.join(QStringLiteral(" = ?, ")), t.key));
+            q.setValues(values << namesake);
         } else {
-            ok = target.append();
+            q.setSql(QStringLiteral("insert into %1 (%2) values (%3) returning %4")
+                         .arg(t.table, names.join(QStringLiteral(", ")), QStringList(names.size(), QStringLiteral("?")).join(','),
+                              t.key));
+            q.setValues(values);
         }
-        for (const QString& c : columns)
-            if (ok && rows.hasField(c)) ok = row->setValue(c, rows.value(c));
-        if (ok && replace) ok = row->setValue(QStringLiteral("zhxgr"), DMod->person.XM);
-        if (ok && kind == 1) {
-            const QString number = replace && !replacedNumber.isEmpty() ? replacedNumber : nextNumber();
-            if (number == replacedNumber) replacedNumber.clear();
-            ok = row->setValue(t.key, number);
-        }
-        if (!ok || !row->post()) {
-            const QString error = row->lastError();
-            row->cancel();
-            DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
+        if (replace ? !q.exec() : !q.open()) {
+            ImportFailed = true;
+            DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), q.lastError());
             break;
         }
+        session.Note(name, item, kind == 1 ? QVariant(number) : replace ? namesake : q.field(0).value(), replace);
         ++written;
         advance(progress);
     }
     DMod->ADO_Acs.close();
     resetProgress(progress, -1);
-    return written > 0 ? 0 : 1;
+    if (own && !EndTemplateImport(!ImportFailed)) return 1;
+    return written > 0 && !ImportFailed ? 0 : 1;
 }

@@ -5,7 +5,7 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "design/Tfm_Input.h"
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/CommandDialogs.h"

@@ -20,6 +20,8 @@ class QLineEdit;
 class QTabWidget;
 class QToolButton;
 class TEmr_Yz;
+struct TCzDate;
+struct LzDate;
 
 class Tfm_YiZhu : public QDialog {
     Q_OBJECT
@@ -146,7 +148,11 @@ private:
     void StampRow(int sheet, int row);
 
     bool FailAt(int col, int row, const QString& message);
+    // A number of the row: finite, not negative and at most MaxAmount, else false after
+    // the message at the cell.
     bool NumberAt(int col, int row, double* value);
+    bool AmountInRange(int col, int row, double value);
+    static constexpr double MaxAmount = 99999999;
     bool TimeAt(int col, int row, QDateTime* value);
     bool CheckSheet(int sheet);
     void NoteFluid(int sheet, int row);
@@ -164,6 +170,11 @@ private:
     };
     bool WriteOrders(const QString& table, const QList<PendingOrder>& rows, const QString& fluid,
                      const QString& additive);
+    PendingOrder LongTermOrder(const TCzDate& r);
+    PendingOrder TemporaryOrder(const LzDate& r);
+    // The texts of the record just checked against the lengths of the order table's
+    // columns; false after the message at the cell that holds the text too long.
+    bool FitsColumns(int sheet, int row);
 
     bool LoadLayout(const QString& name, report::ReportLayout* layout);
     QList<report::Values> PrintRows(bool byStay, bool* ok);

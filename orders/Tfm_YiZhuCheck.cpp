@@ -5,11 +5,14 @@
 #include "orders/Tfm_YiZhu.h"
 
 #include "core/TDMod.h"
+#include "core/TextLimit.h"
 #include "orders/OrderKinds.h"
 #include "orders/TEmr_Yz.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QHash>
 #include <QLocale>
+#include <cmath>
 
 namespace {
 
@@ -28,8 +31,49 @@ bool Tfm_YiZhu::NumberAt(int col, int row, double* value) {
     const QString text = Grid(PageIndex)->cell(col, row).trimmed();
     bool ok = false;
     *value = QLocale::c().toDouble(text, &ok);
-    if (ok) return true;
-    return FailAt(col, row, QStringLiteral("“%1”不是有效的数字").arg(text));
+    // "nan" and "inf" read as numbers: no dose is either.
+    if (!ok || !std::isfinite(*value)) return FailAt(col, row, QStringLiteral("“%1”不是有效的数字").arg(text));
+    return AmountInRange(col, row, *value);
+}
+
+bool Tfm_YiZhu::AmountInRange(int col, int row, double value) {
+    if (value >= 0 && value <= MaxAmount) return true;
+    return FailAt(col, row, QStringLiteral("“%1”超出了范围，数量应在0到%2之间")
+                                .arg(Grid(PageIndex)->cell(col, row).trimmed())
+                                .arg(qint64(MaxAmount)));
+}
+
+bool Tfm_YiZhu::FitsColumns(int sheet, int row) {
+    const bool longTerm = sheet == 0;
+    const PendingOrder order = longTerm ? LongTermOrder(engine_->NewLongTermOrders.last())
+                                        : TemporaryOrder(engine_->NewTemporaryOrders.last());
+    QStringList names;
+    QVariantList values;
+    for (const auto& [name, value] : order.values) {
+        names << name;
+        values << value;
+    }
+    const TextLimit::TooLong found = TextLimit::Find(DMod->ADoCon_Interface, longTerm ? QStringLiteral("CQYZD")
+                                                                                      : QStringLiteral("LSYZD"),
+                                                     names, values);
+    if (!found) return true;
+    // The text came from a cell of the row: shown there, under that column's title.
+    const ui::StringGrid* grid = Grid(sheet);
+    const QString text = values[found.index].toString();
+    int col = 1;
+    for (int c = 1; c < grid->columnCount(); ++c)
+        if (grid->cell(c, row).trimmed() == text.trimmed()) {
+            col = c;
+            break;
+        }
+    // The column's title, which follows the row's kind; where it has none, the stored field's.
+    static const QHash<QString, QString> fieldTitles = {
+        {QStringLiteral("YP"), QStringLiteral("医嘱内容")}, {QStringLiteral("BZ"), QStringLiteral("备注")},
+        {QStringLiteral("QT"), QStringLiteral("其他")},     {QStringLiteral("PS"), QStringLiteral("皮试")},
+        {QStringLiteral("JLDW"), QStringLiteral("单位")}};
+    QString title = grid->cell(col, 0).trimmed();
+    if (title.isEmpty()) title = fieldTitles.value(names[found.index], names[found.index]);
+    return FailAt(col, row, TextLimit::Message(title, found));
 }
 
 bool Tfm_YiZhu::TimeAt(int col, int row, QDateTime* value) {
@@ -67,7 +111,7 @@ bool Tfm_YiZhu::CheckSheet(int sheet) {
             NoteFluid(sheet, row);
             continue;
         }
-        ok = ValidateOrderRow(row);
+        ok = ValidateOrderRow(row) && FitsColumns(sheet, row);
     }
     PageIndex = saved;
     return ok;
@@ -203,7 +247,8 @@ bool Tfm_YiZhu::ValidateTemporaryRow(int row) {
                                           : is("2") ? QStringLiteral("特殊检查数据有误") : QStringLiteral("数据有误"));
         bool ok = false;
         r.JL = QLocale::c().toDouble(cell(4).trimmed(), &ok);
-        if (!ok) return FailAt(4, row, QStringLiteral("数量不能为空"));
+        if (!ok || !std::isfinite(r.JL)) return FailAt(4, row, QStringLiteral("数量不能为空"));
+        if (!AmountInRange(4, row, r.JL)) return false;
         r.YP = cell(7);
     } else if (is("6")) {
         r.ZL = code("ZLMC", 2);
@@ -229,6 +274,7 @@ bool Tfm_YiZhu::ValidateTemporaryRow(int row) {
         bool ok = false;
         r.JRL = cell(6).trimmed().toInt(&ok);
         if (!ok) return FailAt(6, row, QStringLiteral("“%1”不是有效的整数").arg(cell(6).trimmed()));
+        if (!AmountInRange(6, row, r.JRL)) return false;
     }
     r.BZ = cell(10);
     r.ZBBZ = grid->checked(13, row) ? QStringLiteral("1") : QStringLiteral("0");

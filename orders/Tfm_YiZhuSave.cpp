@@ -197,60 +197,66 @@ bool Tfm_YiZhu::WriteOrders(const QString& table, const QList<PendingOrder>& row
     return true;
 }
 
+Tfm_YiZhu::PendingOrder Tfm_YiZhu::LongTermOrder(const TCzDate& r) {
+    const bool drug = OrderKinds::IsDrugCode(true, r.YZXM);
+    PendingOrder order{r.HH, r.YZXM, r.DSYHH,
+                       {{QStringLiteral("KSSJ"), timeValue(r.KSSJ)},
+                        {QStringLiteral("KSYS"), r.KSYS},
+                        {QStringLiteral("FLCS"), r.FLCS},
+                        {QStringLiteral("YZXM"), r.YZXM},
+                        {QStringLiteral("HLJB"), r.HLJB},
+                        {QStringLiteral("YS"), r.YS},
+                        {QStringLiteral("BQ"), r.BQ},
+                        {QStringLiteral("ZL"), r.ZL},
+                        {QStringLiteral("ZKZL"), r.ZKZL},
+                        {QStringLiteral("ZXKS"), r.ZXKS},
+                        {QStringLiteral("YP"), r.YP},
+                        {QStringLiteral("YF"), r.YF},
+                        {QStringLiteral("YL"), r.YL},
+                        {QStringLiteral("JL"), r.JL},
+                        {QStringLiteral("JLDW"), r.JLDW},
+                        {QStringLiteral("QT"), drug && HasInsuranceClass(r.YP) ? QStringLiteral("Y") : r.QT},
+                        {QStringLiteral("BZ"), r.BZ}}};
+    order.values << sharedColumns(r, XjbzValue);
+    return order;
+}
+
 bool Tfm_YiZhu::WriteLongTermOrders() {
     QList<PendingOrder> rows;
-    for (const TCzDate& r : engine_->NewLongTermOrders) {
-        const bool drug = OrderKinds::IsDrugCode(true, r.YZXM);
-        rows.append({r.HH, r.YZXM, r.DSYHH,
-                     {{QStringLiteral("KSSJ"), timeValue(r.KSSJ)},
-                      {QStringLiteral("KSYS"), r.KSYS},
-                      {QStringLiteral("FLCS"), r.FLCS},
-                      {QStringLiteral("YZXM"), r.YZXM},
-                      {QStringLiteral("HLJB"), r.HLJB},
-                      {QStringLiteral("YS"), r.YS},
-                      {QStringLiteral("BQ"), r.BQ},
-                      {QStringLiteral("ZL"), r.ZL},
-                      {QStringLiteral("ZKZL"), r.ZKZL},
-                      {QStringLiteral("ZXKS"), r.ZXKS},
-                      {QStringLiteral("YP"), r.YP},
-                      {QStringLiteral("YF"), r.YF},
-                      {QStringLiteral("YL"), r.YL},
-                      {QStringLiteral("JL"), r.JL},
-                      {QStringLiteral("JLDW"), r.JLDW},
-                      {QStringLiteral("QT"), drug && HasInsuranceClass(r.YP) ? QStringLiteral("Y") : r.QT},
-                      {QStringLiteral("BZ"), r.BZ}}});
-        rows.last().values << sharedColumns(r, XjbzValue);
-    }
+    for (const TCzDate& r : engine_->NewLongTermOrders) rows.append(LongTermOrder(r));
     return WriteOrders(QStringLiteral("CQYZD"), rows, QStringLiteral("6"), QStringLiteral("5"));
+}
+
+Tfm_YiZhu::PendingOrder Tfm_YiZhu::TemporaryOrder(const LzDate& r) {
+    const bool drug = OrderKinds::IsDrugCode(false, r.YZXM);
+    PendingOrder order{r.HH, r.YZXM, r.DSYHH,
+                       {{QStringLiteral("KYZSJ"), timeValue(r.KYZSJ)},
+                        {QStringLiteral("KYZYS"), r.KYZYS},
+                        {QStringLiteral("FLCS"), r.FLCS},
+                        {QStringLiteral("YZXM"), r.YZXM},
+                        {QStringLiteral("HYXM"), r.HYXM},
+                        {QStringLiteral("TSJC"), r.TSJC},
+                        {QStringLiteral("YLZL"), r.YLZL},
+                        {QStringLiteral("ZL"), r.ZL},
+                        {QStringLiteral("ZKZL"), r.ZKZL},
+                        {QStringLiteral("ZXKS"), r.ZXKS},
+                        {QStringLiteral("QT"), drug && HasInsuranceClass(r.YP) ? QStringLiteral("Y") : r.QT},
+                        {QStringLiteral("PS"), r.PS},
+                        {QStringLiteral("YP"), r.YP},
+                        {QStringLiteral("YF"), r.YF},
+                        {QStringLiteral("YL"), r.YL},
+                        {QStringLiteral("JL"), r.JL},
+                        {QStringLiteral("YPZL"), r.YPZL},
+                        {QStringLiteral("JLDW"), r.JLDW},
+                        {QStringLiteral("KCDW"), r.KCDW},
+                        {QStringLiteral("JRL"), r.JRL},
+                        {QStringLiteral("BZ"), r.BZ}}};
+    order.values << sharedColumns(r, XjbzValue);
+    return order;
 }
 
 bool Tfm_YiZhu::WriteTemporaryOrders() {
     QList<PendingOrder> rows;
-    for (const LzDate& r : engine_->NewTemporaryOrders) {
-        const bool drug = OrderKinds::IsDrugCode(false, r.YZXM);
-        rows.append({r.HH, r.YZXM, r.DSYHH,
-                     {{QStringLiteral("KYZSJ"), timeValue(r.KYZSJ)},
-                      {QStringLiteral("KYZYS"), r.KYZYS},
-                      {QStringLiteral("FLCS"), r.FLCS},
-                      {QStringLiteral("YZXM"), r.YZXM},
-                      {QStringLiteral("HYXM"), r.HYXM},
-                      {QStringLiteral("TSJC"), r.TSJC},
-                      {QStringLiteral("YLZL"), r.YLZL},
-                      {QStringLiteral("ZL"), r.ZL},
-                      {QStringLiteral("ZKZL"), r.ZKZL},
-                      {QStringLiteral("ZXKS"), r.ZXKS},
-                      {QStringLiteral("QT"), drug && HasInsuranceClass(r.YP) ? QStringLiteral("Y") : r.QT},
-                      {QStringLiteral("PS"), r.PS},
-                      {QStringLiteral("YP"), r.YP},
-                      {QStringLiteral("YF"), r.YF},
-                      {QStringLiteral("YL"), r.YL},
-                      {QStringLiteral("JL"), r.JL},
-                      {QStringLiteral("YPZL"), r.YPZL},
-                      {QStringLiteral("JLDW"), r.JLDW},
-                      {QStringLiteral("KCDW"), r.KCDW},
-                      {QStringLiteral("JRL"), r.JRL},
-                      {QStringLiteral("BZ"), r.BZ}}});
-        rows.last().values << sharedColumns(r, XjbzValue);
-    }
+    for (const LzDate& r : engine_->NewTemporaryOrders) rows.append(TemporaryOrder(r));
     return WriteOrders(QStringLiteral("LSYZD"), rows, QStringLiteral("4"), QStringLiteral("3"));
 }

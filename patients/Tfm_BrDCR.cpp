@@ -1,10 +1,14 @@
 #include "patients/Tfm_BrDCR.h"
 
 #include "core/ExchangeFile.h"
+#include "core/StoredBody.h"
+#include "core/TemplateCodec.h"
 #include "core/TDMod.h"
 #include "patients/StayFilterPanel.h"
 #include "patients/StayList.h"
 #include "platform/db/DbQuery.h"
+#include "platform/os/OutsideLibrary.h"
+#include "platform/richtext/Document.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 
@@ -21,6 +25,7 @@ namespace {
 
 const QString kHint = QStringLiteral("提示：");
 const QString kFilter = QStringLiteral("*.br (*.br)");
+const QString kKind = QStringLiteral("患者导出文件");
 
 // The file's two tables, their columns in the order the format gives them.
 const char* kStayTable =
@@ -267,39 +272,75 @@ bool Tfm_BrDCR::CopyStaysToFile(db::Query& stays, QProgressBar* progress) {
 
 // ---- import --------------------------------------------------------------------------
 
+bool Tfm_BrDCR::openToRead(const QString& path, QString* problem) {
+    return ExchangeFile::OpenToRead(path, {QStringLiteral("EMR_DOC_EMR_INFO"), QStringLiteral("EMR_BGBLB")}, kKind,
+                                    problem);
+}
+
 void Tfm_BrDCR::ListFileStays() {
     const QString folder = ExchangeFile::Folder(QStringLiteral("患者"));
     if (folder.isEmpty()) return;
     const QStringList files = ui::FileChooser::openFiles(this, folder, kFilter);
     if (files.isEmpty()) return;
     ListView1->clear();
+    QStringList problems;
     for (const QString& path : files) {
-        if (!ExchangeFile::Open(path)) continue;
+        QString problem;
+        if (!openToRead(path, &problem)) {
+            problems << problem;
+            continue;
+        }
+        // The list shows no photo: a file of photos is not read for it (nor are the
+        // columns stored behind them).
         db::Query q;
+        bool ok = false;
         DMod->QueryLocal(q, QStringLiteral(" select BingAnHao,ZhuYuanNo,ruyuancount,PeopleName,Sex,PeopleEmrState,"
-                                           "chuanghao,photo,GuiDang,ZhuZhiYiShengUid from EMR_DOC_EMR_INFO "),
-                         true);
-        for (bool more = q.first(); more && !q.eof(); more = q.next()) addStay(q, path);
+                                           "chuanghao,ZhuZhiYiShengUid from EMR_DOC_EMR_INFO "),
+                         true, {}, &ok);
+        if (!ok) problems << ExchangeFile::Damaged(path);
+        for (bool more = ok && q.first(); more && !q.eof(); more = q.next()) addStay(q, path);
     }
+    DMod->ADO_Acs.close();
+    if (!problems.isEmpty()) DMod->ErrorBox.ShowError(kHint, problems.join(QLatin1Char('\n')));
 }
 
 void Tfm_BrDCR::importChecked() {
     bool imported = false;
+    refused_.clear();
     for (QTreeWidgetItem* item : ListView1->Checked()) {
         const QString path = item->data(0, Qt::UserRole).toString();
-        if (!QFileInfo::exists(path) || !ExchangeFile::Open(path)) {
-            ui::MessageBox::platform(QStringLiteral("提示"), QStringLiteral("无法打开文件：") + path, ui::BoxIcon::Critical);
+        const QString zyh = item->text(StayList::ZhuYuanNo);
+        bool counted = false;
+        const int count = item->text(StayList::Count).trimmed().toInt(&counted);
+        // Without both a stay has no key to be stored under.
+        if (zyh.trimmed().isEmpty() || !counted) {
+            refused_ << stayName(item->text(0), zyh.trimmed()) + QStringLiteral("：没有住院号或入院次数");
+            continue;
+        }
+        QString problem;
+        if (!openToRead(path, &problem)) {
+            ui::MessageBox::platform(QStringLiteral("提示"), problem, ui::BoxIcon::Critical);
             if (imported) accept();
             return;
         }
         db::Query rows;
+        bool ok = false;
         DMod->QueryLocal(rows, QStringLiteral(" select * from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and RuYuanCount = ?"),
-                         true, {item->text(StayList::ZhuYuanNo), item->text(StayList::Count).toInt()});
-        if (ImportStay(rows, ProgressBar1)) imported = true;
+                         true, {zyh, count}, &ok);
+        if (!ok)
+            refused_ << stayName(item->text(0), zyh) + QStringLiteral("：") + ExchangeFile::Damaged(path);
+        else if (ImportStay(rows, ProgressBar1))
+            imported = true;
         DMod->ADO_Acs.close();
     }
-    DMod->ErrorBox.ShowError(kHint, imported ? QStringLiteral("导入成功！") : QStringLiteral("导入失败！"));
+    QString text = imported ? QStringLiteral("导入成功！") : QStringLiteral("导入失败！");
+    if (!refused_.isEmpty()) text += QStringLiteral("\n以下患者未导入：\n") + refused_.join(QLatin1Char('\n'));
+    DMod->ErrorBox.ShowError(kHint, text);
     if (imported) accept();
+}
+
+QString Tfm_BrDCR::stayName(const QString& name, const QString& zyh) {
+    return zyh.isEmpty() ? name : name + QStringLiteral("（") + zyh + QStringLiteral("）");
 }
 
 bool Tfm_BrDCR::PrepareReplace(const QString& zhuYuanNo, int ruYuanCount) {
@@ -314,6 +355,17 @@ bool Tfm_BrDCR::PrepareReplace(const QString& zhuYuanNo, int ruYuanCount) {
     case ui::All: askReplace_ = false; return true;
     default: return false;
     }
+}
+
+QStringList Tfm_BrDCR::damagedRecords(db::Query& records) {
+    QStringList names;
+    const qsizetype cap = StoredBody::Cap();
+    const std::shared_ptr<os::OutsideLibrary> codec = TemplateCodec::Shared();   // loaded once for the records
+    richtext::Document scratch;
+    for (bool more = records.first(); more && !records.eof(); more = records.next())
+        if (StoredBody::Check(records.field(QStringLiteral("BLNR")).toBytes(), cap, &scratch) != StoredBody::Result::Ok)
+            names << records.field(QStringLiteral("BLMC")).toString();
+    return names;
 }
 
 bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
@@ -335,14 +387,26 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
     for (bool more = rows.first(); more && !rows.eof(); more = rows.next()) {
         const QString zyh = rows.field(QStringLiteral("ZhuYuanNo")).toString();
         const int count = rows.field(QStringLiteral("RuYuanCount")).toInt();
-        if (!PrepareReplace(zyh, count)) continue;
+        const QString name = stayName(rows.field(QStringLiteral("PeopleName")).toString(), zyh);
         db::Query records;
         bool ok = false;
         DMod->QueryLocal(records,
                          fileHasCount ? QStringLiteral(" select * from EMR_BGBLB where ZYH = ? and RuYuanCount = ?")
                                       : QStringLiteral(" select * from EMR_BGBLB where ZYH = ?"),
                          true, fileHasCount ? QVariantList{zyh, count} : QVariantList{zyh}, &ok);
-        if (!ok || !main.begin()) continue;
+        if (!ok) {
+            refused_ << name + QStringLiteral("：") + ExchangeFile::Damaged(file.params().file);
+            continue;
+        }
+        // A record that would not open is not brought in, nor is its stay, before the
+        // stay stored here is replaced by it.
+        const QStringList damaged = damagedRecords(records);
+        if (!damaged.isEmpty()) {
+            refused_ << name + QStringLiteral("：病历“") + damaged.join(QStringLiteral("”、“")) +
+                            QStringLiteral("”的内容已损坏");
+            continue;
+        }
+        if (!PrepareReplace(zyh, count) || !main.begin()) continue;
         QVariantList stay = rowValues(rows, stayColumns);
         for (int i = 0; i < stayColumns.size(); ++i) {
             const QString c = stayColumns[i].toLower();

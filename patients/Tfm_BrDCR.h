@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QStringList>
 
 class QCheckBox;
 class QProgressBar;
@@ -43,7 +44,10 @@ public:
     // Whether the stay goes in: asked while the question is on and the stay exists.
     bool PrepareReplace(const QString& zhuYuanNo, int ruYuanCount);
     // The stay of `rows` (the file's rows of one stay) with its records, in one transaction.
+    // A stay holding a record whose body would not open is refused, named in Refused().
     bool ImportStay(db::Query& rows, QProgressBar* progress);
+    // The stays of the last import that were not brought in, each with its reason.
+    const QStringList& Refused() const { return refused_; }
 
     QCheckBox* chkdel;
     QPushButton* suiButton1;
@@ -58,7 +62,12 @@ private:
     bool deleteStays(const QList<Stay>& stays);
     // An item of the list from a row of stays (`path`: the file it came from).
     void addStay(const db::Query& q, const QString& path = QString());
+    bool openToRead(const QString& path, QString* problem);
+    // The names of the records whose body does not read whole.
+    static QStringList damagedRecords(db::Query& records);
+    static QString stayName(const QString& name, const QString& zyh);
 
     int mode_;
     bool askReplace_ = true;
+    QStringList refused_;
 };

@@ -31,6 +31,7 @@ bool Connection::open(const ConnectionParams& p) {
     d_->params = p;
     d_->lastError.clear();
     d_->keys.clear();
+    d_->limits.clear();
     const bool sqlite = p.engine == Engine::Sqlite;
     if (sqlite && p.file.isEmpty()) {
         d_->lastError = QStringLiteral("no database file given");
@@ -156,5 +157,7 @@ QStringList Connection::columns(const QString& table) const {
 }
 
 QString Connection::primaryKey(const QString& table) const { return d_->primaryKey(table); }
+
+QHash<QString, int> Connection::textLimits(const QString& table) const { return d_->textLimits(table); }
 
 }  // namespace db

@@ -2,6 +2,7 @@
 // A connection to the system's database (SQLite file or PostgreSQL server), set up
 // parameter by parameter. Errors come back as values; nothing here shows a box.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -55,6 +56,10 @@ public:
     QStringList views() const;
     QStringList columns(const QString& table) const;  // in table order, empty if no table
     QString primaryKey(const QString& table) const;   // single-column key, empty if none
+    // The declared length of each text column of the table that has one (varchar(n)), by
+    // lower-case column name, in characters. SQLite stores a longer text whole and
+    // PostgreSQL refuses it, so writers check against this first. Cached like the key.
+    QHash<QString, int> textLimits(const QString& table) const;
 
     ConnectionPrivate* d() const { return d_.get(); }
 

@@ -8,6 +8,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QTimeZone>
 #include <sqlite3.h>
 
@@ -111,7 +112,10 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
             rawExec(QStringLiteral("RELEASE SAVEPOINT emr_statement"), &ignored);
         }
     }
-    if (r.ok && changesSchema(sql)) keys.clear();
+    if (r.ok && changesSchema(sql)) {
+        keys.clear();
+        limits.clear();
+    }
     return r;
 }
 
@@ -152,6 +156,33 @@ QString ConnectionPrivate::primaryKey(const QString& table) {
     const QString key = r.rows.size() == 1 ? r.rows[0].value(0).toString() : QString();
     keys.insert(k, key);
     return key;
+}
+
+QHash<QString, int> ConnectionPrivate::textLimits(const QString& table) {
+    const QString k = table.toLower();
+    const auto it = limits.constFind(k);
+    if (it != limits.constEnd()) return *it;
+    QHash<QString, int> found;
+    if (params.engine == Engine::Sqlite) {
+        // The declared type as written: "varchar(50)", "TEXT(20)", "nvarchar (100)".
+        static const QRegularExpression declared(QStringLiteral("^\\s*\\w*(char|text)\\w*\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const StatementResult r = run(QStringLiteral("select name, type from pragma_table_info(?)"), {table}, true);
+        if (!r.ok) return {};
+        for (const QVariantList& row : r.rows) {
+            const QRegularExpressionMatch m = declared.match(row.value(1).toString());
+            if (m.hasMatch()) found.insert(row.value(0).toString().toLower(), m.captured(2).toInt());
+        }
+    } else {
+        const StatementResult r = run(QStringLiteral("select column_name, character_maximum_length from information_schema.columns "
+                                                     "where lower(table_name) = lower(?) and table_schema = any(current_schemas(false)) "
+                                                     "and character_maximum_length is not null"),
+                                      {table}, true);
+        if (!r.ok) return {};
+        for (const QVariantList& row : r.rows) found.insert(row.value(0).toString().toLower(), row.value(1).toInt());
+    }
+    limits.insert(k, found);
+    return found;
 }
 
 bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {

@@ -39,6 +39,7 @@ public:
 
     // The key of a table, cached until a statement changes the schema.
     QString primaryKey(const QString& table);
+    QHash<QString, int> textLimits(const QString& table);
 
     QString name;           // the QSqlDatabase connection name, unique per connection
     ConnectionParams params;
@@ -52,6 +53,7 @@ public:
     bool untrusted = false;
     int statementLimitMs = 0;
     QElapsedTimer statementClock;
+    QHash<QString, QHash<QString, int>> limits;
 
 private:
     bool rawExec(const QString& sql, QString* error);

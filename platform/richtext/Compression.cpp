@@ -1,5 +1,7 @@
 #include "platform/richtext/Compression.h"
 
+#include <algorithm>
+#include <cstring>
 #include <zlib.h>
 
 namespace richtext {
@@ -14,33 +16,77 @@ QByteArray Compression::compress(const QByteArray& data, int level) {
     return out;
 }
 
+namespace {
+
+enum class Ending { Whole, Early, Broken, OverLimit };
+
+// Inflates `data` through a small buffer, handing each piece to `sink`, and stops as soon
+// as more than `limit` bytes came out (negative: no limit). Nothing is kept here, so a
+// stream that swells far beyond the limit costs the time to inflate up to it, not memory.
+template <typename Sink>
+Ending inflatePieces(const QByteArray& data, qsizetype limit, qsizetype* total, Sink sink) {
+    z_stream s{};
+    *total = 0;
+    if (inflateInit(&s) != Z_OK) return Ending::Broken;
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    s.avail_in = uInt(data.size());
+    char buf[64 * 1024];
+    int rc = Z_OK;
+    Ending ending = Ending::Broken;
+    while (rc == Z_OK) {
+        s.next_out = reinterpret_cast<Bytef*>(buf);
+        s.avail_out = sizeof buf;
+        rc = ::inflate(&s, Z_NO_FLUSH);
+        const qsizetype got = qsizetype(sizeof buf - s.avail_out);
+        if (limit >= 0 && *total + got > limit) {
+            ending = Ending::OverLimit;
+            break;
+        }
+        sink(buf, got);
+        *total += got;
+        if (rc == Z_STREAM_END) ending = Ending::Whole;
+        if (rc == Z_BUF_ERROR && s.avail_in == 0) ending = Ending::Early;
+    }
+    inflateEnd(&s);
+    return ending;
+}
+
+// Bodies up to this size are kept on the first pass; a longer one is inflated again into
+// a buffer of its exact size once it is known to fit: growing a buffer piece by piece
+// costs a copy and fresh memory at every step.
+constexpr qsizetype kKeptOnFirstPass = 4 * 1024 * 1024;
+
+}  // namespace
+
 Compression::Inflated Compression::inflateStream(const QByteArray& data, qsizetype limit) {
     Inflated result;
     if (data.isEmpty()) {
         result.status = Inflated::Whole;
         return result;
     }
-    z_stream s{};
-    if (inflateInit(&s) != Z_OK) return result;
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-    s.avail_in = uInt(data.size());
-    char buf[64 * 1024];
-    int rc = Z_OK;
-    while (rc == Z_OK) {
-        s.next_out = reinterpret_cast<Bytef*>(buf);
-        s.avail_out = sizeof buf;
-        rc = ::inflate(&s, Z_NO_FLUSH);
-        const int got = int(sizeof buf - s.avail_out);
-        if (limit >= 0 && result.data.size() + got > limit) {
-            inflateEnd(&s);
-            result.status = Inflated::OverLimit;
-            return result;
-        }
-        result.data.append(buf, got);
-        if (rc == Z_BUF_ERROR && s.avail_in == 0) break;  // ended early
+    QByteArray& out = result.data;
+    const qsizetype kept = limit >= 0 ? std::min(limit, kKeptOnFirstPass) : kKeptOnFirstPass;
+    out.reserve(std::min(kept, std::max<qsizetype>(64 * 1024, data.size() * 4)));
+    qsizetype total = 0;
+    bool keeping = true;
+    const Ending ending = inflatePieces(data, limit, &total, [&](const char* piece, qsizetype n) {
+        keeping = keeping && out.size() + n <= kept;
+        if (keeping) out.append(piece, n);
+    });
+    if (ending == Ending::OverLimit) {
+        out.clear();
+        result.status = Inflated::OverLimit;
+        return result;
     }
-    inflateEnd(&s);
-    if (rc == Z_STREAM_END) {
+    if (total > out.size()) {
+        out = QByteArray(total, Qt::Uninitialized);
+        qsizetype at = 0;
+        inflatePieces(data, total, &total, [&](const char* piece, qsizetype n) {
+            memcpy(out.data() + at, piece, size_t(n));
+            at += n;
+        });
+    }
+    if (ending == Ending::Whole) {
         result.status = Inflated::Whole;
         return result;
     }
@@ -48,7 +94,7 @@ Compression::Inflated Compression::inflateStream(const QByteArray& data, qsizety
     const auto b0 = quint8(data[0]);
     const auto b1 = data.size() > 1 ? quint8(data[1]) : 0;
     const bool header = data.size() >= 2 && (b0 & 0x0f) == 8 && (b0 * 256 + b1) % 31 == 0;
-    result.status = header && rc == Z_BUF_ERROR ? Inflated::Truncated : Inflated::NotZlib;
+    result.status = header && ending == Ending::Early ? Inflated::Truncated : Inflated::NotZlib;
     return result;
 }
 

@@ -213,18 +213,12 @@ QByteArray StoredForm::saveSelection(const Document& doc, const QTextCursor& sel
 
 bool StoredForm::looksStored(const QByteArray& bytes) { return bytes.startsWith(stored::Prefix); }
 
-LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
-    ByteReader r(bytes);
-    Head h;
-    if (!readHead(r, h)) return {false, ForeignMessage};
-    doc.clear();
-    if (!r.bad()) {
-        doc.styles().setTextStyles(h.text);
-        doc.styles().setParaStyles(h.para);
-        doc.setPageSetup(h.setup);
-    }
-    bool damaged = r.bad();
-    // Without a page size Qt does not lay out while the parts fill; one layout follows.
+namespace {
+
+// Reads the three parts into `doc`, its parts held without a page size meanwhile, so Qt
+// lays nothing out while they fill; whether anything was damaged or missing.
+bool readParts(Document& doc, ByteReader& r, const Head& h) {
+    bool damaged = false;
     for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setPageSize(QSizeF(0, 0));
     for (Part p : {Part::Body, Part::Header, Part::Footer}) {
         QTextDocument* td = doc.part(p);
@@ -237,7 +231,23 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
         td->setUndoRedoEnabled(true);
         td->setModified(false);
     }
-    if (r.u8() != stored::EndMark) damaged = true;
+    return damaged || r.u8() != stored::EndMark;
+}
+
+}  // namespace
+
+LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
+    ByteReader r(bytes);
+    Head h;
+    if (!readHead(r, h)) return {false, ForeignMessage};
+    doc.clear();
+    if (!r.bad()) {
+        doc.styles().setTextStyles(h.text);
+        doc.styles().setParaStyles(h.para);
+        doc.setPageSetup(h.setup);
+    }
+    const bool headDamaged = r.bad();
+    const bool damaged = readParts(doc, r, h) || headDamaged;
     if (!doc.wrapsAnywhere())
         for (Part p : {Part::Body, Part::Header, Part::Footer})
             if (holdsOverlongWord(doc.part(p))) {
@@ -246,6 +256,21 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
             }
     doc.setPageSetup(doc.pageSetup());
     return result(damaged);
+}
+
+LoadResult StoredForm::check(Document& scratch, const QByteArray& bytes) {
+    ByteReader r(bytes);
+    Head h;
+    if (!readHead(r, h)) return {false, ForeignMessage};
+    // Emptied without a page size, so neither the clearing nor the reading lays anything out.
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) scratch.part(p)->setPageSize(QSizeF(0, 0));
+    scratch.clear();
+    if (!r.bad()) {
+        scratch.styles().setTextStyles(h.text);
+        scratch.styles().setParaStyles(h.para);
+    }
+    const bool headDamaged = r.bad();
+    return result(readParts(scratch, r, h) || headDamaged);
 }
 
 LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& bytes) {

@@ -33,6 +33,9 @@ public:
     // modified flags cleared. A document holding a run of over 1000 characters without a
     // break opportunity is set to wrap anywhere, so it lays out in linear time.
     static LoadResult load(Document& doc, const QByteArray& bytes);
+    // Whether the bytes read whole, as load() answers, without laying anything out: read
+    // into `scratch`, which is left holding them unpaged, for nothing but further checks.
+    static LoadResult check(Document& scratch, const QByteArray& bytes);
     // Inserts the body of a stored document at a cursor of one of doc's parts as one undo
     // step; its styles are matched to doc's or appended. Header and footer are not taken.
     static LoadResult insert(Document& doc, QTextCursor& at, const QByteArray& bytes);

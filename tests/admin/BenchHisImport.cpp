@@ -10,6 +10,7 @@
 #include "platform/ui/MessageBoxHook.h"
 #include "tests/core/CoreTestDb.h"
 #include "tests/fixtures/DbFixture.h"
+#include "tests/fixtures/BenchSql.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QDateTime>
@@ -19,15 +20,6 @@ namespace {
 
 constexpr int kUsers = 5000;
 constexpr int kStays = 20000;
-
-bool exec(db::Connection& c, const QString& sql, const QVariantList& values = {}) {
-    db::Query q(&c);
-    q.setSql(sql);
-    q.setValues(values);
-    if (q.exec()) return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError()));
-    return false;
-}
 
 struct His {
     db::ConnectionParams params;
@@ -46,21 +38,21 @@ His& hisOf(db::Engine engine) {
 }
 
 bool fillHis(db::Connection& h) {
-    if (!exec(h, QStringLiteral("create table his_user (gh varchar(20), xm varchar(50), xb varchar(10), ks varchar(20), "
+    if (!fixtures::benchExec(h, QStringLiteral("create table his_user (gh varchar(20), xm varchar(50), xb varchar(10), ks varchar(20), "
                                 "mm varchar(50))")) ||
-        !exec(h, QStringLiteral("create table his_brxx (zyh varchar(20), cs integer, xm varchar(40), xb varchar(10), "
+        !fixtures::benchExec(h, QStringLiteral("create table his_brxx (zyh varchar(20), cs integer, xm varchar(40), xb varchar(10), "
                                 "ks varchar(20), ys varchar(40), ch varchar(30), ryrq timestamp, cyrq timestamp)")) ||
         !h.begin())
         return false;
     for (int i = 0; i < kUsers; ++i)
-        if (!exec(h, QStringLiteral("insert into his_user values (?, ?, ?, ?, ?)"),
+        if (!fixtures::benchExec(h, QStringLiteral("insert into his_user values (?, ?, ?, ?, ?)"),
                   {QStringLiteral("U%1").arg(i, 5, 10, QLatin1Char('0')), QStringLiteral("用户%1").arg(i),
                    i % 2 ? QStringLiteral("男") : QStringLiteral("女"), QString::number(1 + i % 20),
                    QStringLiteral("pw%1").arg(i)}))
             return false;
     const QDateTime admitted(QDate(2024, 3, 1), QTime(8, 0));
     for (int i = 0; i < kStays; ++i)
-        if (!exec(h, QStringLiteral("insert into his_brxx values (?, 1, ?, '男', ?, 'D01', ?, ?, null)"),
+        if (!fixtures::benchExec(h, QStringLiteral("insert into his_brxx values (?, 1, ?, '男', ?, 'D01', ?, ?, null)"),
                   {QStringLiteral("Z%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("病人%1").arg(i),
                    QString::number(1 + i % 20), QString::number(i % 60), admitted.addSecs(i * 60)}))
             return false;
@@ -91,7 +83,7 @@ std::unique_ptr<TDMod> module(db::Engine engine) {
                             {"EMR_DOC_EMR_INFO", "ChuangHao", "ch"}, {"EMR_DOC_EMR_INFO", "RuYuanDate", "ryrq"},
                             {"EMR_DOC_EMR_INFO", "ChuYuanDate", "cyrq"}};
     for (const auto& m : map)
-        if (!exec(dbo->MainConnection,
+        if (!fixtures::benchExec(dbo->MainConnection,
                   QStringLiteral("update Emr_HisInterfaceSet set yourtable = ?, yourfiled = ? where emrtable = ? and filedname = ?"),
                   {QString::fromLatin1(m[0]) == QLatin1String("EMR_YHB") ? QStringLiteral("his_user") : QStringLiteral("his_brxx"),
                    QLatin1String(m[2]), QLatin1String(m[0]), QLatin1String(m[1])}))
@@ -112,7 +104,7 @@ TDMod* moduleFor(db::Engine engine) {
 }
 
 void setPasswords(bool on) {
-    exec(DMod->db->MainConnection,
+    fixtures::benchExec(DMod->db->MainConnection,
          QStringLiteral("update Emr_HisInterfaceSet set yourtable = ?, yourfiled = ? where emrtable = 'EMR_YHB' and filedname = 'MM'"),
          {on ? QVariant(QStringLiteral("his_user")) : QVariant(), on ? QVariant(QStringLiteral("mm")) : QVariant()});
 }

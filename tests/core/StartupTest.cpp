@@ -83,9 +83,10 @@ TEST(TDModStartup, Cases) {
          {QStringLiteral("*emr.mdb”中没有系统的数据表"), kEnd}, true},
         {"server unreachable", QStringLiteral("[SQL_LINK]\nConKind=1\nServer=127.0.0.1,1\n"), false, false, -1, false,
          false, false, {QStringLiteral("…无法链接系统所需的数据库,主要原因:"), kEnd}},
+        // It says that it is the HIS that cannot be reached, and where, before the driver's text.
         {"HIS unreachable ends the start",
-         kLocal + QStringLiteral("Server_s=127.0.0.1,1\n[Option]\nHisInterface=1\n"), true, true, 0, false, false,
-         false, {QStringLiteral("…")}},
+         kLocal + QStringLiteral("Server_s=127.0.0.1,1\nDatabase_s=his\n[Option]\nHisInterface=1\n"), true, true, 0, false,
+         false, false, {QStringLiteral("…无法连接HIS数据库（服务器“127.0.0.1,1”上的数据库“his”），程序将退出。")}},
         {"nurse: missing file shown, start goes on", kLocal, false, false, -1, false, true, true,
          {QStringLiteral("…")}},
     };
@@ -158,9 +159,9 @@ TEST(TDModStartup, HisThroughTheOutsideDriver) {
     } cases[] = {
         {"a file", QStringLiteral("OutsideDriver=QSQLITE\n[SQL_LINK]\nDatabase_s=") + his, true, QString()},
         {"a missing file", QStringLiteral("OutsideDriver=qsqlite\n[SQL_LINK]\nDatabase_s=") + his + QStringLiteral(".gone"),
-         false, QString()},
+         false, QStringLiteral("无法连接HIS数据库（数据库文件“") + his + QStringLiteral(".gone”），程序将退出。")},
         {"a driver not offered", QStringLiteral("OutsideDriver=QODBC\n"), false,
-         QStringLiteral("不支持的数据库驱动：QODBC")},
+         QStringLiteral("\n不支持的数据库驱动：QODBC")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,9 +179,8 @@ TEST(TDModStartup, HisThroughTheOutsideDriver) {
             EXPECT_TRUE(boxes.shown().isEmpty());
         } else {
             ASSERT_FALSE(boxes.shown().isEmpty());
-            if (!c.box.isEmpty()) {
-                EXPECT_EQ(boxes.shown().first().text, c.box);
-            }
+            EXPECT_TRUE(boxes.shown().first().text.startsWith(QStringLiteral("无法连接HIS数据库")));
+            EXPECT_TRUE(boxes.shown().first().text.contains(c.box)) << qPrintable(boxes.shown().first().text);
         }
     }
 }

@@ -34,12 +34,9 @@ void typeText(QWidget* edit, const QString& text) {
     QCoreApplication::sendEvent(edit, &event);
 }
 
-// A body with every byte value, so nothing on the way may treat it as text.
-QByteArray bodyOf(const QString& name) {
-    QByteArray body = name.toUtf8();
-    for (int i = 0; i < 256; ++i) body += char(i);
-    return body;
-}
+// A body as the designer stores it, a page encoded by the codec: whole, so an import takes
+// it, and binary, so nothing on the way may treat it as text.
+QByteArray bodyOf(const QString& name) { return encodedBody(textBody(name)); }
 
 class MbDaoCRBase : public DocTestBase {
 protected:
@@ -415,6 +412,67 @@ TEST_P(MbDaoCREngines, AFailureWhileCopyingLeavesNoFileAndNoLogRow) {
     EXPECT_EQ(shown().last(), QStringLiteral("提示：|导出失败！"));
     EXPECT_TRUE(QFile::exists(target + QStringLiteral("/入院记录.emr")));
     EXPECT_TRUE(logRows().isEmpty());
+}
+
+// An import of more rows than one call takes is still one transaction: a write that
+// fails near its end leaves none of the file imported; a damaged template is named.
+TEST_P(MbDaoCREngines, AnImportOfManyRowsIsOneTransactionAndNamesDamagedTemplates) {
+    const int n = 700;   // two calls of the import: 500 rows, then the rest
+    ASSERT_TRUE(mod->db->MainConnection.begin());
+    for (int i = 0; i < n; ++i) putTemplate(QStringLiteral("模板%1").arg(i), QStringLiteral("1"), 0);
+    ASSERT_TRUE(mod->db->MainConnection.commit());
+    run(QStringLiteral("update Emr_BlGSNew set GsRL = null where GsMc = '模板7'"));
+    saveAs = target + QStringLiteral("/多.emr");
+    {
+        Tfm_MbDaoCR out(nullptr, QString(), false);
+        typeText(out.Edit1, QStringLiteral("模板"));
+        QTest::mouseClick(out.suiButton1, Qt::LeftButton);
+        confirm(out);
+        ASSERT_EQ(shown(), QStringList{QStringLiteral("提示：|导出成功！")});
+    }
+    // In the file one template's body is damaged.
+    {
+        db::Connection file;
+        db::ConnectionParams p;
+        p.file = saveAs;
+        ASSERT_TRUE(file.open(p));
+        db::Query q(&file);
+        q.setSql(QStringLiteral("update Emr_BlGSNew set GsRl = ? where GsMc = '模板3'"));
+        q.setValues({bodyOf(QStringLiteral("模板3")).left(40)});
+        ASSERT_TRUE(q.exec());
+    }
+    ASSERT_TRUE(switchDatabase(GetParam()));
+    if (GetParam() == db::Engine::Postgres)
+        for (const char* sql : {"create function refuse_late() returns trigger as $$ begin if new.gsmc = '模板650' then"
+                                " raise exception 'refused'; end if; return new; end $$ language plpgsql",
+                                "create trigger refuse_late before insert on Emr_BlGSNew for each row execute function refuse_late()"})
+            run(QString::fromUtf8(sql));
+    else
+        run(QStringLiteral("create trigger refuse_late before insert on Emr_BlGSNew when new.GsMc = '模板650'"
+                           " begin select raise(abort, 'refused'); end"));
+    const auto import = [&] {
+        Tfm_MbDaoCR in(nullptr, QString(), true);
+        open = {saveAs};
+        QTest::mouseClick(in.suiButton5, Qt::LeftButton);
+        EXPECT_EQ(in.ListView1->topLevelItemCount(), n);
+        confirm(in);
+    };
+    import();
+    ASSERT_EQ(shown().size(), 2) << qPrintable(shown().join(QLatin1Char('|')));
+    EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("数据库错误|"))) << qPrintable(shown()[0]);
+    EXPECT_TRUE(shown()[0].contains(QStringLiteral("refused")));
+    EXPECT_EQ(shown()[1], QStringLiteral("提示：|导入失败！\n以下模板的内容已损坏，不能打开，未导入：模板3"));
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 0);
+    EXPECT_TRUE(logRows().isEmpty());
+
+    run(GetParam() == db::Engine::Postgres ? QStringLiteral("drop trigger refuse_late on Emr_BlGSNew")
+                                           : QStringLiteral("drop trigger refuse_late"));
+    import();
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("提示：|导入成功！\n以下模板的内容已损坏，不能打开，未导入：模板3")});
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), n - 1);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Emr_BlGSNew where GsRL is null")).toInt(), 1);   // 模板7: an empty page
+    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = '模板650'")).toByteArray(),
+              bodyOf(QStringLiteral("模板650")));
 }
 
 EMR_DOC_BOTH_ENGINES(MbDaoCREngines);

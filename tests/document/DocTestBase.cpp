@@ -175,6 +175,13 @@ QByteArray rawBody(const richtext::Document& doc) { return richtext::StoredForm:
 
 QByteArray zlibBody(const richtext::Document& doc) { return richtext::Compression::compress(rawBody(doc), 6); }
 
+QByteArray textBody(const QString& text) {
+    richtext::Document doc;
+    QTextCursor c(doc.part(richtext::Part::Body));
+    doc.insertText(c, text, 0);
+    return zlibBody(doc);
+}
+
 QByteArray encodedBody(const QByteArray& zlib) {
     QLibrary lib(fixtures::binDir() + QStringLiteral("/libPlexcodec.so"));
     auto encode = reinterpret_cast<PlexcodecEntry>(lib.resolve(PLEXCODEC_ENCODE));

@@ -68,6 +68,8 @@ TDocKey fullKey(const QString& guid);
 QByteArray rawBody(const richtext::Document& doc);
 QByteArray zlibBody(const richtext::Document& doc);
 QByteArray encodedBody(const QByteArray& zlib);
+// A body as the editor stores it of a page holding the text alone (one zlib stream).
+QByteArray textBody(const QString& text);
 
 }  // namespace doctest
 

@@ -6,6 +6,7 @@
 #include "editor/CEmr.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
+#include "platform/richtext/Compression.h"
 #include "platform/ui/FileChooser.h"
 #include "tests/fixtures/TestEnv.h"
 
@@ -123,15 +124,15 @@ TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADecline
     const QString first = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "BODY1");
     const QString second = putTemplate(QStringLiteral("出院.记录"), QStringLiteral("0100102"), 0, "BODY2");
     const QString third = putTemplate(QStringLiteral("../越界"), QStringLiteral("0100103"), 0, "BODY3");
-    writeRaw(target + QStringLiteral("/出院.记录"));
+    writeRaw(target + QStringLiteral("/出院.记录.emr"));
     nextAnswer = ui::No;
     EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {first, second, third}, 0), 0);
     EXPECT_EQ(requests.first().caption, QStringLiteral("导出子模板到:"));
     EXPECT_TRUE(QDir(os::programFile(QStringLiteral("模板"))).exists());
-    EXPECT_EQ(shownTexts(), QStringList{target + QStringLiteral("/出院.记录文件已存在，是否替换?")});
+    EXPECT_EQ(shownTexts(), QStringList{target + QStringLiteral("/出院.记录.emr文件已存在，是否替换?")});
     EXPECT_EQ(templateRows(target + QStringLiteral("/入院记录.emr")), QStringList{QStringLiteral("1 入院记录 BODY1")});
     EXPECT_EQ(templateRows(target + QStringLiteral("/越界.emr")), QStringList{QStringLiteral("1 ../越界 BODY3")});
-    EXPECT_EQ(readRaw(target + QStringLiteral("/出院.记录")), QByteArray("old"));
+    EXPECT_EQ(readRaw(target + QStringLiteral("/出院.记录.emr")), QByteArray("old"));
     EXPECT_EQ(progress.value(), 0);
 
     // A confirmed replacement gives a new file with only the new rows.
@@ -199,8 +200,9 @@ TEST_F(TemplateExchangeTest, TheListingShowsEveryChosenFile) {
 }
 
 TEST_F(TemplateExchangeTest, ImportAppendsNewTemplatesAndReplacesNamesakesAfterAll) {
-    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "FILE-A");
-    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("0100102"), 0, "FILE-B");
+    const QByteArray fileA = textBody(QStringLiteral("文件甲")), fileB = encodedBody(textBody(QStringLiteral("文件乙")));
+    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, fileA);
+    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("0100102"), 0, fileB);
     exportAll(0, target + QStringLiteral("/合集.emr"));
     runSql(QStringLiteral("delete from Emr_BlGSNew where GSBH = ?"), {b});
     runSql(QStringLiteral("update Emr_BlGSNew set GsRL = ?, Zhxgr = ?"), {QByteArray("OLD"), QStringLiteral("李华")});
@@ -219,11 +221,11 @@ TEST_F(TemplateExchangeTest, ImportAppendsNewTemplatesAndReplacesNamesakesAfterA
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("已存在模板入院记录,是否替换?")});
     EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 2);
     EXPECT_EQ(dbValue(QStringLiteral("GSBH"), QStringLiteral("入院记录")), a);
-    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GSBH = ?"), {a}).toByteArray(), QByteArray("FILE-A"));
+    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GSBH = ?"), {a}).toByteArray(), fileA);
     EXPECT_EQ(dbValue(QStringLiteral("Zhxgr"), QStringLiteral("入院记录")), QStringLiteral("张明"));
     EXPECT_NE(dbValue(QStringLiteral("GSBH"), QStringLiteral("病程记录")), b);
     EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("病程记录")}).toByteArray(),
-              QByteArray("FILE-B"));
+              fileB);
 
     // After "全部" every later clash of this object is replaced without a question.
     boxes->clear();
@@ -236,7 +238,8 @@ TEST_F(TemplateExchangeTest, ImportAppendsNewTemplatesAndReplacesNamesakesAfterA
 TEST_F(TemplateExchangeTest, ImportedSubTemplatesGetNumbersThatNeverClash) {
     for (const auto& [no, name] : {std::pair{"000001", "查体"}, std::pair{"000002", "病史"}, std::pair{"000003", "新的"}})
         putRow(QStringLiteral("EMR_SUBMB"),
-               {{"SUBMBBH", no}, {"SUBMBMC", QString::fromUtf8(name)}, {"ywyNo", "0100101"}, {"SUBMB", QByteArray(no)}});
+               {{"SUBMBBH", no}, {"SUBMBMC", QString::fromUtf8(name)}, {"ywyNo", "0100101"},
+                {"SUBMB", textBody(QString::fromUtf8(name))}});
     exportAll(1, target + QStringLiteral("/子.subemr"));
     runSql(QStringLiteral("delete from EMR_SUBMB where SUBMBBH = ?"), {QStringLiteral("000003")});
 
@@ -252,6 +255,149 @@ TEST_F(TemplateExchangeTest, ImportedSubTemplatesGetNumbersThatNeverClash) {
     EXPECT_EQ(numberOf("病史"), QStringLiteral("000004"));
     EXPECT_EQ(numberOf("新的"), QStringLiteral("000005"));
     EXPECT_EQ(count(QStringLiteral("EMR_SUBMB")), 3);
+}
+
+// A template's name makes a file name inside the chosen folder: never beside it, never
+// without the extension.
+TEST_F(TemplateExchangeTest, ExportedFileNamesStayInsideTheFolderWithTheirExtension) {
+    struct Case {
+        const char* name;
+        const char* file;   // "#" stands for the template's key
+    } cases[] = {
+        {"..", "模板#.emr"},       {"/", "模板#.emr"},        {"", "模板#.emr"},          {".", "模板#.emr"},
+        {"  ", "模板#.emr"},       {"../..", "模板#.emr"},    {"出院.记录", "出院.记录.emr"}, {"病历.EMR", "病历.EMR"},
+        {".隐藏.", "隐藏.emr"},    {"a/b\\c", "abc.emr"},
+    };
+    const QStringList beside = QDir(folder).entryList(QDir::Files);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = putTemplate(QString::fromUtf8(c.name), QStringLiteral("0100101"), 0, "BODY");
+        const QString file = QString::fromUtf8(c.file).replace(QLatin1Char('#'), key);
+        EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {key}, 0), 0);
+        EXPECT_EQ(templateRows(target + QLatin1Char('/') + file).size(), 1) << qPrintable(file);
+        runSql(QStringLiteral("delete from Emr_BlGSNew"));
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), beside) << "nothing beside the chosen folder";
+    EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 10);
+    // A name typed into the save dialog gets the extension too, unless it has it.
+    const QString key = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "BODY");
+    db::Query source;
+    ASSERT_EQ(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew"), true), 1);
+    saveAs = target + QStringLiteral("/合集.第二版");
+    EXPECT_EQ(emr.ExportTemplatesToFile(source, &progress, key, 0), 0);
+    EXPECT_EQ(templateRows(saveAs + QStringLiteral(".emr")).size(), 1);
+}
+
+// Each file of the chosen ones that cannot be read is named with its fault; the others
+// are listed.
+TEST_F(TemplateExchangeTest, TheListingNamesEachFileItCannotRead) {
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 1, textBody(QStringLiteral("甲")));
+    const QString good = target + QStringLiteral("/好.emr");
+    exportAll(0, good);
+    const QByteArray bytes = readRaw(good);
+    const auto put = [&](const QString& name, const QByteArray& content) {
+        QFile f(target + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    };
+    const QString garbage = put(QStringLiteral("乱.emr"), QByteArray("not a database at all, only text"));
+    const QString cut = put(QStringLiteral("断.emr"), bytes.left(bytes.size() - 4096));
+    putRow(QStringLiteral("EMR_SUBMB"), {{"SUBMBBH", "000001"}, {"SUBMBMC", QStringLiteral("查体")}});
+    const QString sub = target + QStringLiteral("/子.subemr");
+    exportAll(1, sub);
+    boxes->clear();
+    QTreeWidget list;
+    files = {garbage, good, cut, sub};
+    EXPECT_EQ(emr.ListExchangeFiles(&list, 0), 1);
+    ASSERT_EQ(list.topLevelItemCount(), 1);
+    EXPECT_EQ(list.topLevelItem(0)->text(6), good);
+    EXPECT_EQ(shownTexts(),
+              QStringList{(QStringList{QStringLiteral("文件“%1”不是模板文件，不能读取。").arg(garbage),
+                                       QStringLiteral("文件“%1”不完整（复制或下载时可能中断了），不能读取。").arg(cut),
+                                       QStringLiteral("文件“%1”不是模板文件（其中没有数据表Emr_BlGSNew），不能读取。").arg(sub)})
+                              .join(QLatin1Char('\n'))});
+    EXPECT_EQ(readRaw(cut), bytes.left(bytes.size() - 4096));
+}
+
+// A template whose body would not open replaces nothing and comes in as nothing; the
+// good rows of the same file still come in.
+TEST_F(TemplateExchangeTest, ADamagedTemplateInTheFileReplacesNothing) {
+    const QByteArray good = encodedBody(textBody(QStringLiteral("好的模板")));
+    QByteArray encodedJunk = good;
+    encodedJunk.truncate(encodedJunk.size() / 2);
+    const QByteArray zlib = textBody(QStringLiteral("断了的模板"));
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"a zlib stream cut in half", zlib.left(zlib.size() / 2)},
+        {"an encoded body cut in half", encodedJunk},
+        {"bytes that are no body", QByteArray("FILE-A")},
+        {"a stored form cut short", richtext::Compression::compress(
+                                        richtext::Compression::inflate(zlib).chopped(5))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        runSql(QStringLiteral("delete from Emr_BlGSNew"));
+        putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, c.body);
+        putTemplate(QStringLiteral("新模板"), QStringLiteral("0100102"), 0, good);
+        exportAll(0, target + QStringLiteral("/坏.emr"));
+        runSql(QStringLiteral("delete from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("新模板")});
+        runSql(QStringLiteral("update Emr_BlGSNew set GsRL = ?, Zhxgr = ?"), {good, QStringLiteral("李华")});
+        replaceAnswer = ui::All;
+        emr.ReplaceState = -1;
+        boxes->clear();
+        db::Query rows;
+        openFileRows(rows, saveAs, QStringLiteral("Emr_BlGSNew"));
+        EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
+        EXPECT_EQ(emr.DamagedTemplates, QStringList{QStringLiteral("入院记录")});
+        EXPECT_TRUE(shownTexts().isEmpty()) << "no replace question for it";
+        EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("入院记录")}).toByteArray(),
+                  good);
+        EXPECT_EQ(dbValue(QStringLiteral("Zhxgr"), QStringLiteral("入院记录")), QStringLiteral("李华"));
+        EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("新模板")}).toByteArray(),
+                  good);
+    }
+}
+
+// Thousands of rows in one transaction: a write that fails at the end leaves none of the
+// file imported, as a kill would; without it every row is in.
+TEST_F(TemplateExchangeTest, ThousandsOfTemplatesComeInInOneTransaction) {
+    const int n = 3000;
+    const QByteArray body = encodedBody(textBody(QStringLiteral("模板正文")));
+    {
+        db::Connection& c = mod->db->MainConnection;
+        ASSERT_TRUE(c.begin());
+        for (int i = 0; i < n; ++i)
+            putTemplate(QStringLiteral("模板%1").arg(i), QStringLiteral("01%1").arg(i % 50), i % 3, body);
+        ASSERT_TRUE(c.commit());
+    }
+    exportAll(0, target + QStringLiteral("/多.emr"));
+    // Half come in new, half replace; the last row is a new one, refused for now.
+    runSql(QStringLiteral("delete from Emr_BlGSNew where GSBH % 2 = 0 or GsMc = '模板2999'"));
+    const int stored = count(QStringLiteral("Emr_BlGSNew"));
+    runSql(QStringLiteral("create trigger refuse_late before insert on Emr_BlGSNew when new.GsMc = '模板2999'"
+                          " begin select raise(abort, 'refused'); end"));
+    replaceAnswer = ui::All;
+    db::Query rows;
+    openFileRows(rows, saveAs, QStringLiteral("Emr_BlGSNew"));
+    boxes->clear();
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 1);
+    ASSERT_EQ(shownTexts().size(), 2);   // the question, then the refusal
+    EXPECT_TRUE(shownTexts()[1].contains(QStringLiteral("refused")));
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), stored);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Emr_BlGSNew where Zhxgr = ?"), {QStringLiteral("张明")}).toInt(), 0);
+    EXPECT_FALSE(mod->db->MainConnection.inTransaction());
+
+    runSql(QStringLiteral("drop trigger refuse_late"));
+    openFileRows(rows, saveAs, QStringLiteral("Emr_BlGSNew"));
+    boxes->clear();
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), n);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Emr_BlGSNew where Zhxgr = ?"), {QStringLiteral("张明")}).toInt(),
+              stored);
 }
 
 }  // namespace

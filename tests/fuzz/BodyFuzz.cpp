@@ -3,7 +3,7 @@
 // reader. Nothing crashes or leaks, nothing beyond the cap is made, and a body that reads
 // whole stores and reads again to the same bytes.
 
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
 #include "outside/Plexcodec/Plexcodec.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/Document.h"

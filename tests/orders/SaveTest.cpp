@@ -155,6 +155,50 @@ TEST_P(SaveTest, AFailedWriteStoresNothingAndTheHeaderIsStillStored) {
     EXPECT_EQ(hisValue(QStringLiteral("select count(*) from CQYZD where ZYH = ?"), {kEmptyStay}), QStringLiteral("2"));
 }
 
+// A text longer than its column of the HIS's order tables is refused before anything is
+// written, in one message on both engines (SQLite would store it whole, PostgreSQL refuse
+// it in its own words); one that fits is stored whole.
+TEST_P(SaveTest, TextsLongerThanTheOrderColumnsAreRefusedBeforeTheWrite) {
+    const QString item101(101, QChar(0x4f1a)), item100(100, QChar(0x4f1a));   // 会
+    struct Case {
+        const char* name;
+        int sheet, col;
+        std::vector<std::pair<int, QString>> cells;
+        QString table;
+    };
+    const std::vector<Case> cases = {
+        {"a long-term item of 101", 0, 2, {{1, QStringLiteral("Q:其他")}, {2, item101}}, QStringLiteral("CQYZD")},
+        {"a long-term remark of 101", 0, 7, {{1, QStringLiteral("Q:其他")}, {2, QStringLiteral("会诊")}, {7, item101}},
+         QStringLiteral("CQYZD")},
+        {"a temporary item of 101", 1, 2, {{1, QStringLiteral("Q:其他")}, {2, item101}}, QStringLiteral("LSYZD")},
+        {"a temporary remark of 101", 1, 10, {{1, QStringLiteral("Q:其他")}, {2, QStringLiteral("出院")}, {10, item101}},
+         QStringLiteral("LSYZD")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Tfm_YiZhu* form = openSheet(kEmptyStay);
+        form->PageControl1->setCurrentIndex(c.sheet);
+        ui::StringGrid* grid = form->Grid(c.sheet);
+        put(grid, 1, c.cells);
+        boxes->clear();
+        form->btn_SaveClick();
+        const QStringList texts = boxTexts();
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_TRUE(texts[0].endsWith(QStringLiteral("”最多100个字（现有101个字），请缩短后再保存。"))) << qPrintable(texts[0]);
+        EXPECT_EQ(grid->currentColumn(), c.col);
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(hisValue(QStringLiteral("select count(*) from %1 where ZYH = ?").arg(c.table), {kEmptyStay}),
+                  QStringLiteral("0"));
+        EXPECT_EQ(grid->cell(c.col, 1), item101);   // kept for shortening
+    }
+    Tfm_YiZhu* form = openSheet(kEmptyStay);
+    put(form->AdvStringGrid1, 1, {{1, QStringLiteral("Q:其他")}, {2, item100}});
+    boxes->clear();
+    form->btn_SaveClick();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("长嘱保存成功")});
+    EXPECT_EQ(rows(QStringLiteral("CQYZD"), QStringLiteral("YP")), QStringList{item100});
+}
+
 TEST_P(SaveTest, NothingToSaveStillStoresTheHeader) {
     his({QStringLiteral("insert into CQYZD (ZYH, LOGNO, HH, YZXM, YS, FLRQ, ZT, EMR) values (?, 1, 1, '2', '01', ?, 'N', 1)")},
         {kEmptyStay, QDateTime::currentDateTime()});

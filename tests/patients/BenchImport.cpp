@@ -12,15 +12,23 @@
 #include "patients/THisInterface.h"
 #include "patients/Tfm_BrDCR.h"
 #include "platform/db/DbQuery.h"
+#include "platform/richtext/Compression.h"
+#include "platform/richtext/Document.h"
+#include "platform/richtext/StoredForm.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBoxHook.h"
 #include "tests/core/CoreTestDb.h"
 #include "tests/fixtures/DbFixture.h"
+#include "tests/fixtures/BenchSql.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/patients/PatientFixture.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QRandomGenerator>
+#include <QTextCursor>
+#include <cmath>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -37,15 +45,6 @@ const Sizes& sizes() {
     static const Sizes full{50000, 500, 200, 100, 20, 200 * 1024};
     static const Sizes quick{2000, 50, 20, 10, 5, 20 * 1024};
     return qEnvironmentVariableIntValue("EMR_BENCH_FULL") ? full : quick;
-}
-
-bool exec(db::Connection& c, const QString& sql, const QVariantList& values = {}) {
-    db::Query q(&c);
-    q.setSql(sql);
-    q.setValues(values);
-    if (q.exec()) return true;
-    qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError()));
-    return false;
 }
 
 QString number(int i) { return QStringLiteral("B%1").arg(i, 6, 10, QLatin1Char('0')); }
@@ -75,13 +74,13 @@ std::unique_ptr<TDMod> hisModule(db::Engine engine) {
     if (!his) return nullptr;
     db::Connection h;
     if (!h.open(*his) ||
-        !exec(h, QStringLiteral("create table his_brxx (zyh varchar(20), cs integer, xm varchar(40), xb varchar(10), "
+        !fixtures::benchExec(h, QStringLiteral("create table his_brxx (zyh varchar(20), cs integer, xm varchar(40), xb varchar(10), "
                                 "ks varchar(20), ys varchar(40), ch varchar(30), zt varchar(10), cyrq timestamp)")) ||
         !h.begin())
         return nullptr;
     for (int i = 0; i < s.inHospital + s.newHis; ++i) {
         const int at = i < s.inHospital ? i : s.stays + i;
-        if (!exec(h, QStringLiteral("insert into his_brxx values (?, 1, ?, '1', '01', 'D01', ?, '0', null)"),
+        if (!fixtures::benchExec(h, QStringLiteral("insert into his_brxx values (?, 1, ?, '1', '01', 'D01', ?, '0', null)"),
                   {number(at), QStringLiteral("病人%1").arg(at), QString::number(at % 60)}))
             return nullptr;
     }
@@ -90,7 +89,7 @@ std::unique_ptr<TDMod> hisModule(db::Engine engine) {
                             {"TagReciveUnitID", "ks"}, {"ZhuZhiYiShengUid", "ys"}, {"ChuangHao", "ch"},
                             {"PeopleEmrState", "zt"}, {"ChuYuanDate", "cyrq"}};
     for (const auto& m : map)
-        if (!exec(dbo->MainConnection,
+        if (!fixtures::benchExec(dbo->MainConnection,
                   QStringLiteral("insert into Emr_HisInterfaceSet (emrtable, filedname, yourtable, yourfiled) "
                                  "values ('EMR_DOC_EMR_INFO', ?, 'his_brxx', ?)"),
                   {QLatin1String(m[0]), QLatin1String(m[1])}))
@@ -116,7 +115,7 @@ void BM_HisImport(benchmark::State& state) {
     QProgressBar bar;
     for (auto _ : state) {
         state.PauseTiming();
-        exec(DMod->db->MainConnection, QStringLiteral("delete from EMR_DOC_EMR_INFO where ZhuYuanNo >= ?"),
+        fixtures::benchExec(DMod->db->MainConnection, QStringLiteral("delete from EMR_DOC_EMR_INFO where ZhuYuanNo >= ?"),
              {number(sizes().stays)});
         state.ResumeTiming();
         THisInterface his;
@@ -138,7 +137,7 @@ void BM_HisRefresh(benchmark::State& state) {
         state.PauseTiming();
         // A tenth of the stays in hospital change their bed each round.
         odd = !odd;
-        exec(his, QStringLiteral("update his_brxx set ch = ? where ks = '01' and zyh < ? and zyh like '%0'"),
+        fixtures::benchExec(his, QStringLiteral("update his_brxx set ch = ? where ks = '01' and zyh < ? and zyh like '%0'"),
              {odd ? QStringLiteral("X") : QStringLiteral("Y"), number(sizes().inHospital)});
         state.ResumeTiming();
         THisInterface h;
@@ -165,11 +164,21 @@ std::unique_ptr<TDMod> fileModule(db::Engine engine) {
     if (!pattest::insertStays(dbo->MainConnection, stays)) return nullptr;
     db::Connection& c = dbo->MainConnection;
     if (!c.begin()) return nullptr;
-    QByteArray body(s.recordBytes, '\0');
-    for (int i = 0; i < body.size(); ++i) body[i] = char((i * 131) >> 3);
+    // A record as the editor stores it: some text and a picture of noise, of about that size
+    // compressed (the import reads every body whole before it takes a stay).
+    richtext::Document doc;
+    QTextCursor cursor(doc.part(richtext::Part::Body));
+    doc.insertText(cursor, QStringLiteral("主诉：发热三天。"), 0);
+    const int side = int(std::sqrt(s.recordBytes / 3.0));
+    QImage noise(side, side, QImage::Format_RGB32);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) noise.setPixel(x, y, rng.generate());
+    doc.insertPicture(cursor, noise, QStringLiteral(".BMP"), richtext::VAlign::Middle, QString());
+    const QByteArray body = richtext::Compression::compress(richtext::StoredForm::save(doc));
     for (int i = 0; i < s.fileStays; ++i)
         for (int r = 0; r < s.records; ++r)
-            if (!exec(c, QStringLiteral("insert into EMR_BGBLB (ZYH, RuYuanCount, BLMC, BLNR, ZSK) values (?, 1, ?, ?, ?)"),
+            if (!fixtures::benchExec(c, QStringLiteral("insert into EMR_BGBLB (ZYH, RuYuanCount, BLMC, BLNR, ZSK) values (?, 1, ?, ?, ?)"),
                       {number(i), QStringLiteral("病程%1").arg(r), body, body.left(2000)}))
                 return nullptr;
     if (!c.commit()) return nullptr;

@@ -3,6 +3,9 @@
 
 #include "patients/StayList.h"
 #include "patients/Tfm_BrDCR.h"
+#include "platform/richtext/Compression.h"
+#include "platform/richtext/Document.h"
+#include "platform/richtext/StoredForm.h"
 #include "platform/ui/FileChooser.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/patients/ActionsTest.h"
@@ -12,7 +15,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QTest>
 #include <algorithm>
 #include <deque>
@@ -20,10 +25,48 @@
 namespace pattest {
 namespace {
 
+// A record body as the editor stores it (the stored form in one zlib stream), of about
+// `size` bytes uncompressed.
 QByteArray body(int seed, int size) {
+    richtext::Document doc;
+    QTextCursor c(doc.part(richtext::Part::Body));
+    doc.insertText(c, QStringLiteral("第%1份病历。").arg(seed).repeated(size / 20), 0);
+    return richtext::Compression::compress(richtext::StoredForm::save(doc));
+}
+
+QByteArray bytesOf(int seed, int size) {
     QByteArray b(size, '\0');
     for (int i = 0; i < size; ++i) b[i] = char((i * 31 + seed * 7) % 256);
     return b;
+}
+
+// Runs statements on an exchange file of our own making.
+void onFile(const QString& path, const QStringList& statements, const QVariantList& values = {}) {
+    db::Connection c;
+    db::ConnectionParams p;
+    p.file = path;
+    p.createIfMissing = true;
+    ASSERT_TRUE(c.open(p)) << qPrintable(c.lastError());
+    for (const QString& sql : statements) {
+        db::Query q(&c);
+        q.setSql(sql);
+        q.setValues(sql.count(QLatin1Char('?')) ? values : QVariantList());
+        ASSERT_TRUE(q.exec()) << qPrintable(sql) << ": " << qPrintable(q.lastError());
+    }
+}
+
+// A stay table of a file with the columns the list shows and `more`.
+const QString kListedColumns = QStringLiteral(
+    "create table EMR_DOC_EMR_INFO (ZhuYuanNo varchar(50), PeopleName varchar(40), BingAnHao varchar(40), RuYuanCount int,"
+    " Sex varchar(10), PeopleEmrState varchar(50), ChuangHao varchar(30), ZhuZhiYiShengUid varchar(40)%1)");
+
+// Bytes the process has read through read calls, from the disk or its cache.
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:")) return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 class BrDCRTest : public ActionsTest {
@@ -40,7 +83,7 @@ protected:
             run({QStringLiteral("insert into EMR_BGBLB (ZYH, RuYuanCount, BLMC, YwyNo, BLNR, ZSK, CJRQ, GKBZ) "
                                 "values (?, ?, ?, '62', ?, ?, ?, 1)")},
                 {QLatin1String(r[0]), QString::fromLatin1(r[1]).toInt(), QString::fromUtf8(r[2]), body(++seed, 3000),
-                 body(seed + 100, 50), QDateTime(QDate(2024, 3, 1), QTime(8, seed))});
+                 bytesOf(seed + 100, 50), QDateTime(QDate(2024, 3, 1), QTime(8, seed))});
         ui::FileChooser::setHook([this](const ui::FileChooser::Request& r) {
             requests << r;
             if (r.kind == ui::FileChooser::Request::SaveFile) return saveAs.isEmpty() ? QStringList{} : QStringList{saveAs};
@@ -350,6 +393,138 @@ TEST_P(BrDCRTest, AFailureWhileReplacingLeavesTheOldStayWhole) {
               QStringLiteral("旧的"));
     EXPECT_EQ(stayRows(QStringLiteral("Z001"), 2), 1);
     EXPECT_FALSE(mod->db->MainConnection.inTransaction());
+}
+
+// Each file that cannot be read is named with what is wrong with it, in one notice; the
+// stays of the good file are listed, nothing of the others.
+TEST_P(BrDCRTest, EachBadFileIsNamedWithItsFaultAndListsNothing) {
+    const QString good = exportStays({QStringLiteral("Z003/1")}, QStringLiteral("good.br"));
+    QFile whole(good);
+    ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+    const QByteArray bytes = whole.readAll();
+    whole.close();
+    const auto put = [&](const QString& name, const QByteArray& content) {
+        QFile f(folder + QLatin1Char('/') + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return f.fileName();
+    };
+    const QString garbage = put(QStringLiteral("garbage.br"), QByteArray(3000, 'G'));
+    const QString empty = put(QStringLiteral("empty.br"), QByteArray());
+    const QString cut = put(QStringLiteral("cut.br"), bytes.left(bytes.size() / 2 + 100));
+    const QString other = folder + QStringLiteral("/other.br");
+    onFile(other, {QStringLiteral("create table EMR_DOC_EMR_INFO (ZhuYuanNo varchar(50), PeopleName varchar(40))"),
+                   QStringLiteral("insert into EMR_DOC_EMR_INFO values ('X001', '别的')")});
+    const QString missing = folder + QStringLiteral("/gone.br");
+    boxes->clear();
+    openFilesForImport({garbage, good, empty, cut, other, missing});
+    EXPECT_EQ(listed(), QStringList{QStringLiteral("Z003/1")});
+    EXPECT_EQ(notices(), QStringList{(QStringList{
+                                          QStringLiteral("文件“%1”不是患者导出文件，不能读取。").arg(garbage),
+                                          QStringLiteral("文件“%1”不是患者导出文件，不能读取。").arg(empty),
+                                          QStringLiteral("文件“%1”不完整（复制或下载时可能中断了），不能读取。").arg(cut),
+                                          QStringLiteral("文件“%1”不是患者导出文件（其中没有数据表EMR_BGBLB），不能读取。").arg(other),
+                                          QStringLiteral("无法打开文件“%1”。").arg(missing),
+                                      })
+                                         .join(QLatin1Char('\n'))});
+    // Looking changed none of them.
+    QFile again(cut);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), bytes.left(bytes.size() / 2 + 100));
+}
+
+// A record whose body would not open refuses its stay, named with the record, before the
+// stay stored here is replaced: the stored stay stays as it was, and the refused one is not
+// counted as imported.
+TEST_P(BrDCRTest, ADamagedRecordBodyRefusesItsStayByNameAndReplacesNothing) {
+    const QString file = exportStays({QStringLiteral("Z001/2"), QStringLiteral("Z003/1")}, QStringLiteral("both.br"));
+    const QByteArray whole =
+        first("select BLNR from EMR_BGBLB where ZYH = 'Z001' and RuYuanCount = 2 and BLMC = '首次病程'").toByteArray();
+    ASSERT_FALSE(whole.isEmpty());
+    const QByteArray stored = richtext::Compression::inflate(whole);
+    const struct {
+        const char* name;
+        QByteArray body;
+    } cases[] = {
+        {"a zlib stream cut in half", whole.left(whole.size() / 2)},
+        {"zlib of bytes that are no stored form", richtext::Compression::compress(bytesOf(3, 4000))},
+        {"a stored form cut short", richtext::Compression::compress(stored.left(stored.size() - 7))},
+        {"random bytes", bytesOf(9, 2000)},
+    };
+    run({QStringLiteral("delete from EMR_BGBLB where ZYH = 'Z003'"), QStringLiteral("delete from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z003'"),
+         QStringLiteral("update EMR_DOC_EMR_INFO set PeopleName = '旧的' where ZhuYuanNo = 'Z001' and RuYuanCount = 2")});
+    const QStringList before = records(QStringLiteral("Z001"), 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString damaged = folder + QStringLiteral("/damaged.br");
+        QFile::remove(damaged);
+        ASSERT_TRUE(QFile::copy(file, damaged));
+        onFile(damaged, {QStringLiteral("update EMR_BGBLB set BLNR = ? where BLMC in ('首次病程', '出院小结')")}, {c.body});
+        boxes->clear();
+        questions.clear();
+        replies = {ui::All};
+        openFilesForImport({damaged});
+        ok();
+        EXPECT_EQ(notices(), QStringList{QStringLiteral("导入成功！\n以下患者未导入：\n张伟（Z001）：病历“首次病程”、“出院小结”的内容已损坏")});
+        EXPECT_TRUE(questions.isEmpty()) << "refused before the replace question";
+        EXPECT_EQ(records(QStringLiteral("Z001"), 2), before);
+        EXPECT_EQ(value("select PeopleName from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z001' and RuYuanCount = 2"),
+                  QStringLiteral("旧的"));
+        EXPECT_EQ(records(QStringLiteral("Z003"), 1).size(), 1);
+        run({QStringLiteral("delete from EMR_BGBLB where ZYH = 'Z003'"), QStringLiteral("delete from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z003'")});
+    }
+    // With the only stay chosen refused, nothing was imported.
+    boxes->clear();
+    openFilesForImport({folder + QStringLiteral("/damaged.br")});
+    check({QStringLiteral("Z001/2")});
+    ok();
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("导入失败！\n以下患者未导入：\n张伟（Z001）：病历“首次病程”、“出院小结”的内容已损坏")});
+    EXPECT_NE(form->result(), QDialog::Accepted);
+}
+
+// A stay without its number or admission count is listed but cannot be stored: it is
+// named, not skipped in silence.
+TEST_P(BrDCRTest, AStayWithoutItsNumberIsNamedNotSkipped) {
+    const QString file = folder + QStringLiteral("/numbers.br");
+    onFile(file, {kListedColumns.arg(QStringLiteral(", GuiDang int")),
+                  QStringLiteral("create table EMR_BGBLB (BH integer primary key autoincrement, ZYH varchar(20), BLMC varchar(255),"
+                                 " BLNR blob, RuYuanCount int)"),
+                  QStringLiteral("insert into EMR_DOC_EMR_INFO (ZhuYuanNo, PeopleName, RuYuanCount, GuiDang) values"
+                                 " (' ', '无号', 1, 0), ('F003', '无次数', null, 0), ('F004', '好的', 1, 0)"),
+                  QStringLiteral("insert into EMR_BGBLB (ZYH, BLMC, RuYuanCount) values ('F004', '入院记录', 1)")});
+    boxes->clear();
+    openFilesForImport({file});
+    EXPECT_EQ(listed().size(), 3);
+    ok();
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("导入成功！\n以下患者未导入：\n无号：没有住院号或入院次数\n"
+                                                    "无次数（F003）：没有住院号或入院次数")});
+    EXPECT_EQ(stayRows(QStringLiteral("F004"), 1), 1);
+    EXPECT_EQ(count("select count(*) from EMR_BGBLB where ZYH = 'F004'"), 1);
+    EXPECT_EQ(count("select count(*) from EMR_DOC_EMR_INFO where ZhuYuanNo in ('', ' ', 'F003')"), 0);
+}
+
+// The list shows no photos, so a file of large photos is listed without reading them;
+// the stay chosen still comes in with its photo.
+TEST_P(BrDCRTest, ListingAFileOfPhotosDoesNotReadThem) {
+    const QString file = folder + QStringLiteral("/photos.br");
+    const QByteArray photo = bytesOf(5, 1024 * 1024);
+    onFile(file, {kListedColumns.arg(QStringLiteral(", Photo blob, Barcode varchar(50), GuiDang int")),
+                  QStringLiteral("create table EMR_BGBLB (BH integer primary key autoincrement, ZYH varchar(20), BLMC varchar(255),"
+                                 " BLNR blob, RuYuanCount int)")});
+    for (int i = 0; i < 30; ++i)
+        onFile(file, {QStringLiteral("insert into EMR_DOC_EMR_INFO (ZhuYuanNo, PeopleName, RuYuanCount, Photo, Barcode, GuiDang)"
+                                     " values (?, ?, 1, ?, 'B', 0)")},
+               {QStringLiteral("P%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("照片%1").arg(i), photo});
+    ASSERT_GT(QFileInfo(file).size(), 30 * 1024 * 1024);
+    const qint64 start = bytesRead();
+    ASSERT_GE(start, 0);
+    openFilesForImport({file});
+    const qint64 read = bytesRead() - start;
+    EXPECT_EQ(listed().size(), 30);
+    EXPECT_LT(read, 3 * 1024 * 1024) << "the listing read the photos";
+    check({QStringLiteral("P007/1")});
+    ok();
+    EXPECT_EQ(first("select Photo from EMR_DOC_EMR_INFO where ZhuYuanNo = 'P007'").toByteArray(), photo);
 }
 
 EMR_BOTH_ENGINES(BrDCRTest);

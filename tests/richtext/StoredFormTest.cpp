@@ -3,6 +3,7 @@
 #include "SampleDocument.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/StoredForm.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QLoggingCategory>
 #include <QRandomGenerator>
@@ -10,6 +11,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace richtext;
 
@@ -159,6 +161,52 @@ TEST(StoredForm, InsertMergesStylesAndIsOneUndoStep) {
     ASSERT_TRUE(StoredForm::append(target, Part::Footer, bytes).ok);
     ASSERT_TRUE(StoredForm::append(target, Part::Footer, bytes).ok);
     EXPECT_EQ(target.part(Part::Footer)->toPlainText(), "红字\n红字") << "each appended one starts a paragraph";
+}
+
+// A small stream that swells to a huge one (a zlib bomb) is stopped at the cap while it is
+// inflated: in about the time inflating up to the cap takes, and holding nothing of it.
+// Bodies within the cap come out whole, also those beyond what the first pass keeps.
+TEST(Compression, InflatingStopsAtTheCap) {
+    z_stream s{};
+    ASSERT_EQ(deflateInit(&s, 1), Z_OK);
+    static const QByteArray zeros(1024 * 1024, '\0');
+    QByteArray bomb;
+    char buf[64 * 1024];
+    for (int i = 0; i <= 256; ++i) {
+        s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.constData()));
+        s.avail_in = i < 256 ? uInt(zeros.size()) : 0;
+        int rc;
+        do {
+            s.next_out = reinterpret_cast<Bytef*>(buf);
+            s.avail_out = sizeof buf;
+            rc = deflate(&s, i < 256 ? Z_NO_FLUSH : Z_FINISH);
+            bomb.append(buf, qsizetype(sizeof buf - s.avail_out));
+        } while (s.avail_out == 0 || (i == 256 && rc != Z_STREAM_END));
+    }
+    deflateEnd(&s);
+    ASSERT_LT(bomb.size(), 2 * 1024 * 1024);   // 256 MiB of zeros
+    for (const qsizetype capMb : {1, 32}) {
+        SCOPED_TRACE(capMb);
+        const qint64 start = fixtures::threadCpuMs();
+        const Compression::Inflated r = Compression::inflateStream(bomb, capMb * 1024 * 1024);
+        EXPECT_EQ(r.status, Compression::Inflated::OverLimit);
+        EXPECT_TRUE(r.data.isEmpty());
+        // Generous for a busy machine: growing the output piece by piece took 10 s here for 64 MiB.
+        EXPECT_LT(fixtures::threadCpuMs() - start, 200 + capMb * 40);
+    }
+    QByteArray text;
+    for (int i = 0; text.size() < 6 * 1024 * 1024; ++i) text += QByteArray::number(i * 7919 % 100003) + ' ';
+    const QByteArray z = Compression::compress(text);
+    for (const qsizetype cap : {qsizetype(-1), text.size(), qsizetype(64) * 1024 * 1024}) {
+        const Compression::Inflated whole = Compression::inflateStream(z, cap);
+        EXPECT_EQ(whole.status, Compression::Inflated::Whole);
+        EXPECT_TRUE(whole.data == text);
+    }
+    EXPECT_EQ(Compression::inflateStream(z, text.size() - 1).status, Compression::Inflated::OverLimit);
+    const Compression::Inflated cut = Compression::inflateStream(z.left(z.size() * 4 / 5), -1);
+    EXPECT_EQ(cut.status, Compression::Inflated::Truncated);
+    EXPECT_TRUE(text.startsWith(cut.data));
+    EXPECT_GT(cut.data.size(), 4 * 1024 * 1024);
 }
 
 TEST(Compression, InflateTellsTruncationFromGarbage) {

@@ -7,12 +7,23 @@
 #include <QByteArray>
 #include <QString>
 
+namespace richtext {
+class Document;
+}
+
 class StoredBody {
 public:
-    enum class Result { Ok, NotZlib, Truncated, OverCap };
+    enum class Result { Ok, NotZlib, Truncated, OverCap, NotDecoded, Damaged };
 
     // Turns `body` (decoded already where it was encoded) into the stored form.
     static Result ToStoredForm(QByteArray& body, qsizetype cap);
+
+    // Whether a body as a table holds it would open: an encoded body ("eJz…") is decoded
+    // by the codec first (NotDecoded when it cannot be), then ToStoredForm, then the stored
+    // form must read whole (else Damaged). An empty body opens as an empty page. For bodies
+    // from outside (exchange files) before they replace anything; a caller checking many
+    // passes one scratch document for all.
+    static Result Check(const QByteArray& body, qsizetype cap, richtext::Document* scratch = nullptr);
 
     // The cap on an inflated body: "ConfigEMR.ini" [Option] MaxInflatedMB, 64 by default.
     static qsizetype Cap();

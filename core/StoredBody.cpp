@@ -1,8 +1,12 @@
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
 
 #include "core/ConfigManage.h"
+#include "core/TemplateCodec.h"
+#include "platform/richtext/Document.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/StoredForm.h"
+
+#include <memory>
 
 namespace {
 
@@ -26,6 +30,17 @@ StoredBody::Result StoredBody::ToStoredForm(QByteArray& body, qsizetype cap) {
     case richtext::Compression::Inflated::NotZlib: break;
     }
     return Result::NotZlib;
+}
+
+StoredBody::Result StoredBody::Check(const QByteArray& body, qsizetype cap, richtext::Document* scratch) {
+    if (body.isEmpty()) return Result::Ok;
+    QByteArray form = body;
+    if (form.startsWith("eJz") && !TemplateCodec::Decode(form)) return Result::NotDecoded;
+    const Result read = ToStoredForm(form, cap);
+    if (read != Result::Ok) return read;
+    std::unique_ptr<richtext::Document> own;
+    if (!scratch) scratch = (own = std::make_unique<richtext::Document>()).get();
+    return richtext::StoredForm::check(*scratch, form).ok ? Result::Ok : Result::Damaged;
 }
 
 qsizetype StoredBody::Cap() {

@@ -1,0 +1,47 @@
+#pragma once
+// One import of exchange-file rows into the template or sub-template table, however many
+// calls it takes: one transaction under the table's key lock for all of them, and the
+// names stored already read once, not looked up again for every row (which made an
+// import cost a scan of the table per row).
+
+#include "core/KeyTransaction.h"
+
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+namespace db {
+class Connection;
+}
+
+class TemplateImport {
+public:
+    // The table, its key, name and business-item columns.
+    TemplateImport(db::Connection& connection, const QString& table, const QString& key, const QString& name,
+                   const QString& item);
+
+    bool Begin();   // false with Error()
+    bool Commit();  // false with Error()
+    void Rollback();
+
+    // The key of the stored row of that name and item (the first by key), invalid when
+    // none. A NULL name or item has no namesake, as "=" in SQL finds none.
+    QVariant Namesake(const QVariant& name, const QVariant& item) const;
+    // A row written by this import, found by the rows after it; a replaced row that took a
+    // new key (a sub-template's new number) stands under that key from now on.
+    void Note(const QVariant& name, const QVariant& item, const QVariant& key, bool replaced = false);
+    // The next sub-template number: six digits, one above the largest stored or given out.
+    QString NextNumber();
+
+    QString Error() const { return error_; }
+
+private:
+    static QString keyOf(const QVariant& name, const QVariant& item);
+
+    db::Connection& c_;
+    KeyTransaction transaction_;
+    QString table_, key_, name_, item_;
+    QHash<QString, QVariant> stored_;
+    qint64 largest_ = 0;
+    QString error_;
+};
