@@ -114,7 +114,7 @@ TEST_P(NurseAids, EachWorkstationsPickInsertsWhatItsChoiceSays) {
         Tfm_Edt_Bl::Station station;
         bool code;        // the nurse's "插入内容:" choice
         bool cancel;      // "退出" in place of the insert button
-        QString inserted;
+        QString picked;
     } cases[] = {
         {"nurse, name", Tfm_Edt_Bl::Station::Nurse, false, false, QStringLiteral("胃恶性肿瘤")},
         {"nurse, code", Tfm_Edt_Bl::Station::Nurse, true, false, QStringLiteral("C16.9")},
@@ -125,10 +125,10 @@ TEST_P(NurseAids, EachWorkstationsPickInsertsWhatItsChoiceSays) {
         SCOPED_TRACE(c.name);
         const bool nurse = c.station == Tfm_Edt_Bl::Station::Nurse;
         Tfm_Edt_Bl* p = open(c.station);
-        p->NewFromTemplate(gsbh, Item);
+        if (nurse) p->NewFromTemplate(gsbh, Item);
         caretAtEnd();
         const QString before = plainText();
-        QString captions;
+        QString captions, picked;
         bool openAfterDoubleClick = false;
         richtext::CommandDialogs::setDialogRunner([&](QDialog& d) {
             auto* f = qobject_cast<Tfm_ICD10*>(&d);
@@ -148,13 +148,16 @@ TEST_P(NurseAids, EachWorkstationsPickInsertsWhatItsChoiceSays) {
             openAfterDoubleClick = f->isVisible() && f->result() != QDialog::Accepted;
             if (c.code) QTest::mouseClick(f->rb_code, Qt::LeftButton);
             QTest::mouseClick(c.cancel ? f->suiButton2 : f->suiButton1, Qt::LeftButton);
+            picked = f->PickedText;
             return f->result();
         });
         p->Commands->ICD101->trigger();
         richtext::CommandDialogs::setDialogRunner(nullptr);
         EXPECT_EQ(captions, nurse ? QStringLiteral("插  入|退  出|查 询|插入内容:|") : QStringLiteral("插入|退出|||"));
         EXPECT_TRUE(openAfterDoubleClick);
-        EXPECT_EQ(plainText(), before + c.inserted);
+        EXPECT_EQ(picked, c.picked);
+        // The nurse's page takes it at the caret; the records office's pages are read only.
+        EXPECT_EQ(plainText(), nurse ? before + c.picked : before);
     }
 }
 

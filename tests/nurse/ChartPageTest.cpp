@@ -11,7 +11,7 @@
 #include <QCoreApplication>
 #include <QDateEdit>
 #include <QFile>
-#include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -21,15 +21,6 @@ namespace {
 
 using doctortest::ModalAnswer;
 using nursetest::NurseMainFixture;
-
-// Text reaches an edit as an input method commits it, Chinese included.
-void type(QLineEdit* edit, const QString& text) {
-    ASSERT_NE(edit, nullptr);
-    edit->setFocus();
-    QInputMethodEvent event;
-    event.setCommitString(text);
-    QCoreApplication::sendEvent(edit, &event);
-}
 
 const QStringList kOlderColumns{QStringLiteral("zryl"), QStringLiteral("pc_db"), QStringLiteral("pc_nl"),
                                 QStringLiteral("pc_qt"), QStringLiteral("ps"),    QStringLiteral("qt"),
@@ -75,8 +66,7 @@ protected:
         QStringList out;
         for (const QString& c : kOlderColumns)
             out << value(QStringLiteral("select %1 from Emr_TwdDate where Zyh = '2024000101' and date = ?").arg(c),
-                         {date.toString(Qt::ISODate)})
-                       .toString();
+                         {date.toString(Qt::ISODate)});
         return out;
     }
 };
@@ -138,12 +128,9 @@ TEST_P(NurseChartPageTest, TheEntryStoresTheOlderColumnsAndThePageReadsThemBack)
     for (const Day& d : days) {
         SCOPED_TRACE(d.date.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(storedDay(d.date), d.values);
-        EXPECT_EQ(value(QStringLiteral("select operator from Emr_TwdDate where date = ?"), {d.date.toString(Qt::ISODate)})
-                      .toString(),
-                  QStringLiteral("赵丽"));
-        EXPECT_TRUE(value(QStringLiteral("select edt_Ryl from Emr_TwdDate where date = ?"), {d.date.toString(Qt::ISODate)})
-                        .toString()
-                        .isEmpty());
+        const QString date = d.date.toString(Qt::ISODate);
+        EXPECT_EQ(value(QStringLiteral("select operator from Emr_TwdDate where date = ?"), {date}), QStringLiteral("赵丽"));
+        EXPECT_TRUE(value(QStringLiteral("select edt_Ryl from Emr_TwdDate where date = ?"), {date}).isEmpty());
     }
     // The older form's last slot of the day is "24".
     EXPECT_EQ(count(QStringLiteral("select count(*) from Erm_TwdSub where htime = '24'")), int(days.size()));

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -204,7 +205,7 @@ TEST_P(NurseCommandsTest, TheTemplatesButtonOpensTheNursesTemplateManagement) {
         for (int i = 0; i < dialog->TreeView1->topLevelItemCount(); ++i) roots << dialog->TreeView1->topLevelItem(i)->text(0);
         QTest::mouseClick(dialog->suiButton8, Qt::LeftButton);   // 退出
     });
-    QTest::mouseClick(window->RzBmpButton8, Qt::LeftButton);
+    window->RzBmpButton8->click();
     EXPECT_EQ(management.handled(), 1);
     EXPECT_EQ(owner, nullptr);
     EXPECT_EQ(roots, (QStringList{QStringLiteral("标准模板"), QStringLiteral("个人模板")}));
