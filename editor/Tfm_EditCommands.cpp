@@ -367,7 +367,7 @@ void Tfm_EditCommands::PacsLisClick() {
 
 void Tfm_EditCommands::ICD101Click() {
     if (!page_) return;
-    Tfm_ICD10 form(window_, QStringLiteral("病历编辑"));
+    Tfm_ICD10 form(window_, options_.icd10, QStringLiteral("病历编辑"));
     if (richtext::CommandDialogs::run(form) != QDialog::Accepted) return;
     // The page may have closed while the picker was open.
     if (!page_) return;

@@ -9,6 +9,8 @@
 // The window creates one, hangs the menus and bars, and calls setActivePage at every tab
 // change; enabling the guarded command buttons stays the window's business.
 
+#include "references/Tfm_ICD10.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -41,10 +43,12 @@ public:
             Alone,           // a tick of its own that shows "第 n 页" alone; no style items
         };
         PageNoItem pageNoItem = PageNoItem::FollowsNumbers;
+        // The workstation's own form of the ICD-10 pick ("ICD-10国际编码").
+        Tfm_ICD10::Form icd10 = Tfm_ICD10::Doctor;
 
         static Options Doctor() { return {}; }
-        static Options Nurse() { return {false, PageNoItem::OwnTick}; }
-        static Options RecordsOffice() { return {false, PageNoItem::Alone}; }
+        static Options Nurse() { return {false, PageNoItem::OwnTick, Tfm_ICD10::Nurse}; }
+        static Options RecordsOffice() { return {false, PageNoItem::Alone, Tfm_ICD10::RecordsOffice}; }
     };
 
     // window: owner of the menus, bars and the dialogs the commands open.

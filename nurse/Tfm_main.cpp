@@ -1,9 +1,9 @@
 #include "nurse/Tfm_main.h"
 
+#include "chart/Tfm_twd.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
 #include "core/TreeIcons.h"
-#include "nurse/ChartPageStandIn.h"
 #include "editor/Tfm_Edt_Bl.h"
 #include "patients/StayLeftPanel.h"
 #include "patients/Tfm_BrList.h"

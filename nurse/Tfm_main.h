@@ -28,14 +28,13 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class StayLeftPanel;
+class Tfm_twd;
 class Tfm_BrList;
 namespace os {
 class CopyDataServer;
 }
 
 namespace nurse {
-
-class ChartPageStandIn;
 
 
 class Tfm_main : public StationWindow {
@@ -80,7 +79,7 @@ public:
     // --- state ---
     Tfm_BrList* BrList() const { return brList_; }
     Tfm_Edt_Bl* RecordPage() const { return page_; }
-    ChartPageStandIn* ChartWindow() const { return chart_; }
+    Tfm_twd* ChartWindow() const { return chart_; }
     const QList<TTreeRootDate>& Roots() const { return TreeView1->Roots(); }
     const std::vector<THuLiJiLuDate>& Rows(const QString& kind) const { return TreeView1->Rows(kind); }
     // The row of a category, item or document node; null for roots and weeks.
@@ -145,7 +144,7 @@ private:
 
     Tfm_BrList* brList_ = nullptr;
     Tfm_Edt_Bl* page_ = nullptr;
-    ChartPageStandIn* chart_ = nullptr;
+    Tfm_twd* chart_ = nullptr;
     os::CopyDataServer* barcodeServer_ = nullptr;
     std::unique_ptr<StayLeftPanel> left_;
     bool closed_ = false;

@@ -2,10 +2,11 @@
 
 #include "nurse/Tfm_main.h"
 
+#include "chart/Tfm_twd.h"
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "editor/Tfm_AddBl.h"
-#include "nurse/ChartPageStandIn.h"
+#include "editor/Tfm_BaseMbEdt.h"
 #include "nurse/Tfm_Workremind.h"
 #include "editor/Tfm_Edt_Bl.h"
 #include "platform/db/DbQuery.h"
@@ -25,10 +26,6 @@ namespace {
 const QString kError = QStringLiteral("错误：");
 const QString kDocumentRight = QStringLiteral("护理文档录入权限");
 const QString kTemplateRight = QStringLiteral("护理模板管理权限");
-
-void notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowNotProvided(feature, QStringLiteral("提示："));
-}
 
 }  // namespace
 
@@ -61,7 +58,9 @@ void Tfm_main::WndProc(int message) {
 
 void Tfm_main::openChart() {
     if (chart_) return;
-    chart_ = new ChartPageStandIn(pl_twd, this, DMod->ZhuYuanNo, DMod->RuYuanCount);
+    ChartOptions options = ChartOptions::Nurse();
+    options.checkPower = [](const QString& card, const QString& right) { return CheckPowerOrAuthorise(card, right); };
+    chart_ = new Tfm_twd(pl_twd, this, DMod->ZhuYuanNo, DMod->RuYuanCount, options);
     pl_twd->layout()->addWidget(chart_);
     chart_->show();
 }
@@ -164,7 +163,10 @@ void Tfm_main::RzBmpButton5Click() {
 
 void Tfm_main::RzBmpButton7Click() { close(); }
 
-void Tfm_main::OpenTemplateManager() { notProvided(QStringLiteral("护理模板管理")); }
+void Tfm_main::OpenTemplateManager() {
+    Tfm_BaseMbEdt form(nullptr, Tfm_BaseMbEdt::Options::Nurse());
+    form.exec();
+}
 
 void Tfm_main::RzBmpButton8Click() {
     if (CheckPowerOrAuthorise(DMod->person.GZKH, kTemplateRight)) OpenTemplateManager();

@@ -2,10 +2,10 @@
 
 #include "nurse/Tfm_main.h"
 
+#include "chart/Tfm_twd.h"
 #include "core/TDMod.h"
 #include "core/TDialectDataBase.h"
 #include "core/TreeIcons.h"
-#include "nurse/ChartPageStandIn.h"
 #include "editor/Tfm_Edt_Bl.h"
 #include "platform/db/DbQuery.h"
 

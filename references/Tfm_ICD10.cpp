@@ -230,6 +230,10 @@ void Tfm_ICD10::suiButton2Click() { reject(); }
 
 void Tfm_ICD10::btn_exitClick() { reject(); }
 
+QString Tfm_ICD10::noKindText() const {
+    return form_ == RecordsOffice ? QStringLiteral("请先选择类别！") : QStringLiteral("请先选择左边的类别！");
+}
+
 void Tfm_ICD10::SetButtonState(int state) {
     const bool browsing = state == 0;
     btn_Add->setEnabled(browsing);
@@ -244,7 +248,7 @@ void Tfm_ICD10::btn_AddClick() {
     QTreeWidgetItem* node = TreeView1->currentItem();
     // A new code belongs to a kind: a big kind has none to give it.
     if (!node || !node->parent()) {
-        ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("请先选择类别！"));
+        ui::MessageBox::error(QStringLiteral("错误："), noKindText());
         return;
     }
     const QString kind = node->data(0, ReferenceTree::IdRole).toString();
@@ -263,6 +267,11 @@ void Tfm_ICD10::btn_AddClick() {
 }
 
 void Tfm_ICD10::btn_edtClick() {
+    // The records office changes a found code without a kind chosen.
+    if (form_ != RecordsOffice && !TreeView1->currentItem()) {
+        ui::MessageBox::error(QStringLiteral("错误："), noKindText());
+        return;
+    }
     if (!DBGrid1->hasCurrent()) {
         ui::MessageBox::error(QStringLiteral("错误"), QStringLiteral("请选择你要修改的ICD10编码!"));
         return;

@@ -97,6 +97,7 @@ private:
     bool writeFailed(const db::Query& q);
     bool store();
     void endEditing();
+    QString noKindText() const;
 
     Form form_ = Doctor;
     bool picking_ = false;

@@ -1,6 +1,7 @@
 #include "core/EmrMessages.h"
 #include "editor/Tfm_AddBl.h"
-#include "nurse/ChartPageStandIn.h"
+#include "editor/Tfm_BaseMbEdt.h"
+#include "chart/Tfm_twd.h"
 #include "platform/os/CopyDataServer.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/fixtures/TestEnv.h"
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeWidget>
 
 namespace {
@@ -66,7 +68,7 @@ TEST_P(NurseCommandsTest, BackAndChart) {
 
     choose(QStringLiteral("2024000101"));
     window->RzBmpButton2Click();
-    nurse::ChartPageStandIn* chart = window->ChartWindow();
+    Tfm_twd* chart = window->ChartWindow();
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(window->nb_main->currentIndex(), 2);
     window->nb_main->setCurrentIndex(0);
@@ -206,6 +208,24 @@ TEST_P(NurseCommandsTest, TemplatesExitAndMinimise) {
     window->RzBmpButton7Click();
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(window->result(), QDialog::Accepted);
+}
+
+TEST_P(NurseCommandsTest, TheTemplatesButtonOpensTheNursesTemplateManagement) {
+    open();
+    window->realTemplateManager = true;
+    QStringList roots;
+    QObject* owner = window.get();
+    ModalAnswer management("Tfm_BaseMbEdt", [&](QWidget* w) {
+        auto* dialog = static_cast<Tfm_BaseMbEdt*>(w);
+        owner = dialog->parent();
+        for (int i = 0; i < dialog->TreeView1->topLevelItemCount(); ++i) roots << dialog->TreeView1->topLevelItem(i)->text(0);
+        QTest::mouseClick(dialog->suiButton8, Qt::LeftButton);   // 退出
+    });
+    window->RzBmpButton8->click();
+    EXPECT_EQ(management.handled(), 1);
+    EXPECT_EQ(owner, nullptr);
+    EXPECT_EQ(roots, (QStringList{QStringLiteral("标准模板"), QStringLiteral("个人模板")}));
+    EXPECT_FALSE(lastBox().contains(QStringLiteral("尚未提供")));
 }
 
 TEST_P(NurseCommandsTest, Messages) {

@@ -58,7 +58,13 @@ protected:
         *count = reminderCount;
         return true;
     }
-    void OpenTemplateManager() override { calls << QStringLiteral("OpenTemplateManager"); }
+    void OpenTemplateManager() override {
+        calls << QStringLiteral("OpenTemplateManager");
+        if (realTemplateManager) Tfm_main::OpenTemplateManager();
+    }
+
+public:
+    bool realTemplateManager = false;
 };
 
 class NurseMainFixture : public NurseTest {

@@ -1,5 +1,6 @@
 #include "core/TreeIcons.h"
-#include "nurse/ChartPageStandIn.h"
+#include "chart/TTWD.h"
+#include "chart/Tfm_twd.h"
 #include "tests/nurse/MainWindowFixture.h"
 
 #include <QComboBox>
@@ -143,11 +144,12 @@ TEST_P(NurseMainWindowTest, ClicksOpenDocumentsAndWeeksOnTheChart) {
     EXPECT_EQ(window->nb_main->currentIndex(), 2);
     ASSERT_NE(window->ChartWindow(), nullptr);
     EXPECT_EQ(window->ChartWindow()->cb_Zhoushu->currentText(), QStringLiteral("2"));
-    EXPECT_NE(window->ChartWindow()->Label1->text().indexOf(QStringLiteral("第2周")), -1);
-    nurse::ChartPageStandIn* chart = window->ChartWindow();
+    EXPECT_EQ(window->ChartWindow()->Renderer()->Page(), 2);
+    Tfm_twd* chart = window->ChartWindow();
     click(QStringLiteral("第1周"));
     EXPECT_EQ(window->ChartWindow(), chart);   // the same window, another week
     EXPECT_EQ(chart->cb_Zhoushu->currentText(), QStringLiteral("1"));
+    EXPECT_EQ(chart->Renderer()->Page(), 1);
 }
 
 // A changed record is left only after "[名称] 没有保存,是否保存?": on another record from the
