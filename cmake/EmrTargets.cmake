@@ -21,6 +21,12 @@ function(emr_apply_common target)
   target_precompile_headers(${target} REUSE_FROM emr_pch)
 endfunction()
 
+# emr_unity_skip(<sources>): compiled alone, outside the batches of a unity build, as their
+# file-local names clash with those of another source of the same target.
+function(emr_unity_skip)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+endfunction()
+
 # emr_library(<name> SOURCES ... [DEPENDS ...])
 function(emr_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
