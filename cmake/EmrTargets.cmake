@@ -2,6 +2,11 @@
 
 set(EMR_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 set(EMR_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# A test fixture in a file's anonymous namespace is sound, but in a batch it no longer sits in
+# the main file and GCC warns about every test derived from it.
+if(EMR_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND EMR_WARNINGS -Wno-subobject-linkage)
+endif()
 
 function(emr_common_flags target)
   target_compile_options(${target} PRIVATE ${EMR_WARNINGS} -Winvalid-pch)
