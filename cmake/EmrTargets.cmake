@@ -1,9 +1,12 @@
-include(GoogleTest)
-
 # Helpers shared by every folder: one static library per folder, tests on GoogleTest.
 
 set(EMR_PCH_HEADER ${CMAKE_SOURCE_DIR}/cmake/pch.h)
 set(EMR_WARNINGS -Wall -Wextra -Wpedantic -Wno-missing-field-initializers)
+# A test fixture in a file's anonymous namespace is sound, but in a batch it no longer sits in
+# the main file and GCC warns about every test derived from it.
+if(EMR_UNITY_BUILD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  list(APPEND EMR_WARNINGS -Wno-subobject-linkage)
+endif()
 
 function(emr_common_flags target)
   target_compile_options(${target} PRIVATE ${EMR_WARNINGS} -Winvalid-pch)
@@ -21,6 +24,12 @@ target_precompile_headers(emr_pch PRIVATE ${EMR_PCH_HEADER})
 function(emr_apply_common target)
   emr_common_flags(${target})
   target_precompile_headers(${target} REUSE_FROM emr_pch)
+endfunction()
+
+# emr_unity_skip(<sources>): compiled alone, outside the batches of a unity build, as their
+# file-local names clash with those of another source of the same target.
+function(emr_unity_skip)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 # emr_library(<name> SOURCES ... [DEPENDS ...])
@@ -59,18 +68,34 @@ function(emr_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
 endfunction()
 
-# emr_test(<name> SOURCES ... [DEPENDS ...]): one GoogleTest program, each test run by ctest
-# under the offscreen platform so forms can be created without a display.
+# emr_test(<name> SOURCES ... [DEPENDS ...]): one GoogleTest program under the offscreen
+# platform, so forms can be created without a display. ctest runs each test suite of it as
+# one test (cmake/EmrTestGroups.cmake lists them when the program is newer than the list).
 function(emr_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   emr_apply_common(${name})
   target_link_libraries(${name} PRIVATE ${ARG_DEPENDS} emr_fixtures GTest::gtest Qt6::Test)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;EMR_SOURCE_DIR=${CMAKE_SOURCE_DIR};EMR_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
-    DISCOVERY_TIMEOUT 60)
+  set(program "$<TARGET_FILE:${name}>")
+  set(list ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  set(include ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include} CONTENT
+"if(EXISTS [==[${program}]==])
+  if(NOT EXISTS [==[${list}]==] OR [==[${program}]==] IS_NEWER_THAN [==[${list}]==])
+    set(EMR_TEST_PROGRAM [==[${program}]==])
+    set(EMR_TEST_NAME [==[${name}]==])
+    set(EMR_TEST_LIST [==[${list}]==])
+    set(EMR_TEST_DIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+    set(EMR_TEST_ENV [==[QT_QPA_PLATFORM=offscreen;EMR_SOURCE_DIR=${CMAKE_SOURCE_DIR};EMR_BIN_DIR=${CMAKE_BINARY_DIR}/bin]==])
+    include([==[${CMAKE_SOURCE_DIR}/cmake/EmrTestGroups.cmake]==])
+  endif()
+  include([==[${list}]==])
+else()
+  add_test([==[${name}_NOT_BUILT]==] [==[${name}_NOT_BUILT]==])
+endif()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include})
 endfunction()
 
 # emr_benchmark(<name> SOURCES ... [DEPENDS ...]): built by the test command, run by hand.

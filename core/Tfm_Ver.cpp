@@ -311,6 +311,11 @@ bool Tfm_Ver::actOn(const Step& s, const QString& statement, bool legacy, bool* 
     case 3:
         if (legacy) return true;
         return copyRows(s.source, s.table, s.autoIncrement);
+    case 4:
+        // An index on table 表名 ("if not exists", so one already there counts as made); a
+        // database without the table has nothing to index.
+        if (!hasStatement || !db.TableExists(s.table)) return true;
+        return runSql(statement);
     default:
         return true;
     }

@@ -21,10 +21,15 @@ QComboBox* listOf(QWidget* parent, const char* name, const QString& column) {
     box->setInsertPolicy(QComboBox::NoInsert);
     box->addItem(QString());
     db::Query q;
-    // The column name is one of ours, never typed.
-    if (DMod->db->Query(q, QStringLiteral("select distinct %1 from EMR_RZ").arg(column), true) > 0)
-        for (q.first(); !q.eof(); q.next())
-            if (!q.field(0).isNull()) box->addItem(q.field(0).toString());
+    // The distinct values in order, one index step each: a million entries hold a few dozen
+    // values, which a plain "select distinct" would find by reading every entry. The column
+    // name is one of ours, never typed.
+    const QString sql = QStringLiteral(
+        "with recursive v(x) as (select min(%1) from EMR_RZ"
+        " union all select (select min(%1) from EMR_RZ where %1 > v.x) from v where v.x is not null)"
+        " select x from v where x is not null").arg(column);
+    if (DMod->db->Query(q, sql, true) > 0)
+        for (q.first(); !q.eof(); q.next()) box->addItem(q.field(0).toString());
     box->setCurrentIndex(0);
     return box;
 }

@@ -119,12 +119,12 @@ QString TEmr_Yz::NameColumn(const QString& table) {
 
 QString TEmr_Yz::NameOfCode(const QString& table, const QString& code) {
     if (!KnownTable(table) || !DMod) return {};
-    db::Query q;
-    if (DMod->QueryHis(q,
-                       QStringLiteral("select %1 from %2 where %3 = ?").arg(NameColumn(table), table, CodeColumn(table)),
-                       true, {code}) <= 0)
-        return {};
-    return q.field(0).toString();
+    return names_.value(table, NameColumn(table), CodeColumn(table), code);
+}
+
+QString TEmr_Yz::UnitOfCode(const QString& table, const QString& code) {
+    if (!KnownTable(table) || !DMod) return {};
+    return names_.value(table, QStringLiteral("DW"), CodeColumn(table), code);
 }
 
 QString TEmr_Yz::CodeOfName(const QString& table, const QString& name) {

@@ -5,6 +5,7 @@
 // whether an order row is stored, and the four order lists of the sheet. Every HIS read
 // goes through TDMod::QueryHis with bound values; a failing query reads as no row.
 
+#include "orders/CodeNames.h"
 #include "orders/LzDate.h"
 #include "orders/TCzDate.h"
 #include "orders/TSickinfo.h"
@@ -30,6 +31,10 @@ public:
     static QString NameColumn(const QString& table);   // as the conversions read it (KB: KSMC)
 
     QString NameOfCode(const QString& table, const QString& code);
+    // The unit (DW) of a treatment or charge item by its code.
+    QString UnitOfCode(const QString& table, const QString& code);
+    // Where the conversions keep what they read; a sheet notes its codes here first.
+    CodeNames& Names() { return names_; }
     QString CodeOfName(const QString& table, const QString& name);
     // 1: one row matched by name or pinyin code, or by the start of its pinyin code; the text
     // becomes that row's code. 2: several matched (text unchanged). -1: none. `kind`, when
@@ -55,6 +60,8 @@ protected:
     TEmr_Yz(const QString& inpatientNo, int admissionCount, HeaderOnly);
 
 private:
+    CodeNames names_;
+
     void FillKindLists();
     void ReadHeader();
     QStringList ReadNames(const QString& sql);

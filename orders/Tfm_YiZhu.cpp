@@ -197,6 +197,10 @@ void Tfm_YiZhu::LoadLongTermOrders(const QString& inpatientNo, int admissionCoun
         q, QStringLiteral("select * from CQYZD where ZYH = ? and LOGNO = ? and ZT = 'N'%1 order by HH").arg(nurseRows),
         true, {inpatientNo, admissionCount});
     grid->setRowCount(1 + qMax(1, LongTermCount));
+    // The first pass only notes the codes the rows show, so that each dictionary is read once.
+    engine_->Names().beginNoting();
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) FillLongTermRow(1, q);
+    engine_->Names().readNoted();
     int row = 1;
     for (bool more = q.first(); more && !q.eof(); more = q.next(), ++row) {
         FillLongTermRow(row, q);
@@ -215,6 +219,9 @@ void Tfm_YiZhu::LoadTemporaryOrders(const QString& inpatientNo, int admissionCou
         q, QStringLiteral("select * from LSYZD where ZYH = ? and LOGNO = ?%1 order by HH").arg(nurseRows), true,
         {inpatientNo, admissionCount});
     grid->setRowCount(1 + qMax(1, TemporaryCount));
+    engine_->Names().beginNoting();
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) FillTemporaryRow(1, q);
+    engine_->Names().readNoted();
     int row = 1;
     for (bool more = q.first(); more && !q.eof(); more = q.next(), ++row) {
         FillTemporaryRow(row, q);
@@ -271,12 +278,10 @@ void Tfm_YiZhu::FillLongTermRow(int row, const db::Query& q) {
     QString unit;
     if (drug) {
         unit = e.NameOfCode(QStringLiteral("YPDW"), text("JLDW"));
-    } else if (is("9") || is("C")) {
-        db::Query u;
-        const QString table = is("9") ? QStringLiteral("ZKZLMC") : QStringLiteral("SFXMBZB");
-        const QString key = is("9") ? text("ZKZL") : text("YP");
-        if (DMod->QueryHis(u, QStringLiteral("select DW from %1 where BH = ?").arg(table), true, {key}) > 0)
-            unit = u.field(0).toString();
+    } else if (is("9")) {
+        unit = e.UnitOfCode(QStringLiteral("ZKZLMC"), text("ZKZL"));
+    } else if (is("C")) {
+        unit = e.UnitOfCode(QStringLiteral("SFXMBZB"), text("YP"));
     } else if (is("1") || is("4")) {
         unit = text("YP");
     }
@@ -316,11 +321,9 @@ void Tfm_YiZhu::FillTemporaryRow(int row, const db::Query& q) {
         item = e.NameOfCode(QStringLiteral("CQYZ_YZPDH"), text("YP"));
     else if (is("C"))
         item = text("PS");
-    else if (is("H")) {
-        db::Query h;
-        if (DMod->QueryHis(h, QStringLiteral("select MC from SFXMBZB where BH = ?"), true, {text("YP")}) > 0)
-            item = h.field(0).toString();
-    } else if (is("7") || is("Y") || is("Z"))
+    else if (is("H"))
+        item = e.NameOfCode(QStringLiteral("SFXMBZB"), text("YP"));
+    else if (is("7") || is("Y") || is("Z"))
         item = text("YP");   // the item as typed is kept in YP
     grid->setCell(2, row, item);
 

@@ -15,6 +15,28 @@ constexpr int baseline = 11;   // of the 13-pixel list font, from a line's top
 PatientCardDelegate::PatientCardDelegate(QSize cardSize, int portraitTop, QObject* parent)
     : QStyledItemDelegate(parent), cardSize_(cardSize), portraitTop_(portraitTop) {}
 
+const QPixmap& PatientCardDelegate::frame(const QColor& ground, const QColor& pen, qreal pixelRatio) const {
+    if (pixelRatio != framesRatio_) {
+        frames_.clear();
+        framesRatio_ = pixelRatio;
+    }
+    const quint64 key = quint64(ground.rgba()) << 32 | pen.rgba();
+    auto it = frames_.find(key);
+    if (it != frames_.end()) return *it;
+    QPixmap pm(cardSize_ * pixelRatio);
+    pm.setDevicePixelRatio(pixelRatio);
+    const int W = cardSize_.width(), H = cardSize_.height();
+    QPainter p(&pm);
+    p.fillRect(QRect(QPoint(0, 0), cardSize_), ground);
+    p.setPen(pen);
+    p.setBrush(ground);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.drawRoundedRect(QRectF(3.5, 3.5, W - 6, H - 6), 4, 4);
+    p.drawRoundedRect(QRectF(3.5, 3.5, W - 7, H - 7), 2.5, 2.5);
+    p.end();
+    return *frames_.insert(key, pm);
+}
+
 QSize PatientCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const { return cardSize_; }
 
 void PatientCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
@@ -31,13 +53,7 @@ void PatientCardDelegate::paint(QPainter* p, const QStyleOptionViewItem& option,
         pen = selectedFrameColour();
         if (inHospital) ground = selectedInHospitalColour();
     }
-    p->fillRect(r, ground);
-    p->setPen(pen);
-    p->setBrush(ground);
-    p->setRenderHint(QPainter::Antialiasing);
-    p->drawRoundedRect(QRectF(L + 3.5, T + 3.5, W - 6, H - 6), 4, 4);
-    p->drawRoundedRect(QRectF(L + 3.5, T + 3.5, W - 7, H - 7), 2.5, 2.5);
-    p->setRenderHint(QPainter::Antialiasing, false);
+    p->drawPixmap(L, T, frame(ground, pen, p->device()->devicePixelRatioF()));
 
     if (selected && (option.state & QStyle::State_HasFocus)) {
         p->setPen(QPen(Qt::black, 1, Qt::DotLine));

@@ -3,6 +3,8 @@
 // (blue and bold text when selected, with the arrow), the face by sex, five text lines
 // and the mark "已归档".
 
+#include <QHash>
+#include <QPixmap>
 #include <QSize>
 #include <QStyledItemDelegate>
 
@@ -21,6 +23,12 @@ public:
     static QColor selectedFrameColour() { return {0, 0, 255}; }
 
 private:
+    // The ground with both frames, painted once per colour pair: antialiased frames cost
+    // more than the rest of a card.
+    const QPixmap& frame(const QColor& ground, const QColor& pen, qreal pixelRatio) const;
+
     QSize cardSize_;
     int portraitTop_;
+    mutable QHash<quint64, QPixmap> frames_;   // by ground and frame colour
+    mutable qreal framesRatio_ = 0;
 };

@@ -16,5 +16,7 @@ struct PatientFilter {
     QString orderChoice;                         // "按姓名排序", "按床位排序", "按住院号排序" or empty
     int orderMode = 0;                           // 0 time order, 1 name order
 
+    bool operator==(const PatientFilter&) const = default;
+
     static QString all() { return QStringLiteral("全部"); }
 };

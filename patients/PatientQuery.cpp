@@ -117,24 +117,31 @@ QString PatientQuery::AgeText(const QString& zhage, int years, int months, int d
     return text;
 }
 
-TRoomDate PatientQuery::card(const db::Query& q, bool withAge) const {
+PatientQuery::Columns PatientQuery::columnsOf(const db::Query& q) {
+    const auto at = [&](const char* name) { return q.fieldIndex(QLatin1String(name)); };
+    return {at("chuanghao"),    at("PeopleName"),   at("ZhuYuanNo"),    at("RuYuanCount"),   at("PeopleEmrState"),
+            at("BingAnHao"),    at("ZHAGE"),        at("NianLing_Sui"), at("NianLing_Yue"),  at("NianLing_Tian"),
+            at("RuYuanZhenDuan"), at("Sex"),        at("GuiDang"),      at("ZhuZhiYiShengName"), at("ZhuZhiYiShengUid")};
+}
+
+// By column number: a list of thousands of stays would otherwise look every name up per row.
+TRoomDate PatientQuery::card(const db::Query& q, const Columns& k, bool withAge) {
     TRoomDate c;
-    auto text = [&](const char* name) { return q.field(QLatin1String(name)).toString(); };
-    c.chuanghao = text("chuanghao");
-    c.PeopleName = text("PeopleName");
-    c.ZhuYuanNo = text("ZhuYuanNo");
-    if (q.hasField(QStringLiteral("RuYuanCount"))) c.RuYuanCount = text("RuYuanCount");
-    c.PeopleEmrState = text("PeopleEmrState");
-    c.BingAnHao = text("BingAnHao");
+    const auto text = [&](int column) { return q.field(column).toString(); };
+    c.chuanghao = text(k.bed);
+    c.PeopleName = text(k.name);
+    c.ZhuYuanNo = text(k.zyh);
+    if (k.count >= 0) c.RuYuanCount = text(k.count);
+    c.PeopleEmrState = text(k.state);
+    c.BingAnHao = text(k.caseNo);
     if (withAge) {
-        c.age = AgeText(text("ZHAGE"), q.field(QStringLiteral("NianLing_Sui")).toInt(),
-                        q.field(QStringLiteral("NianLing_Yue")).toInt(), q.field(QStringLiteral("NianLing_Tian")).toInt());
-        c.RuYuanZhenDuan = text("RuYuanZhenDuan");
+        c.age = AgeText(text(k.zhage), q.field(k.years).toInt(), q.field(k.months).toInt(), q.field(k.days).toInt());
+        c.RuYuanZhenDuan = text(k.diagnosis);
     }
-    c.Sex = text("Sex");
-    c.GuiDang = q.field(QStringLiteral("GuiDang")).toBool();
-    c.ZhuZhiYiShengName = text("ZhuZhiYiShengName");
-    c.ZhuZhiYiShengUid = text("ZhuZhiYiShengUid");
+    c.Sex = text(k.sex);
+    c.GuiDang = q.field(k.archived).toBool();
+    c.ZhuZhiYiShengName = text(k.doctorName);
+    c.ZhuZhiYiShengUid = text(k.doctorUid);
     return c;
 }
 
@@ -143,18 +150,24 @@ PatientQuery::Result PatientQuery::Run(TDataBase& db, const PatientFilter& filte
     db::Query q;
     r.found = db.Query(q, MainStatement(filter), true, &r.ok);
     r.cards.reserve(size_t(r.found));
-    for (bool more = r.ok && q.first(); more; more = q.next()) r.cards.push_back(card(q, options_.readAge));
+    const Columns columns = columnsOf(q);
+    for (bool more = r.ok && q.first(); more; more = q.next()) r.cards.push_back(card(q, columns, options_.readAge));
     if (options_.orderChoice && filter.orderChoice == QStringLiteral("按姓名排序")) NameOrder::sort(r.cards, db);
     if (!options_.grants) return r;
 
     db::Query g;
     bool ok = false;
     db.Query(g, GrantStatement(userGzkh), true, &ok);
-    for (bool more = ok && g.first(); more; more = g.next()) {
-        TRoomDate c = card(g, false);
+    const Columns grantColumns = columnsOf(g);
+    for (bool more = ok && g.first(); more; more = g.next()) r.granted.push_back(card(g, grantColumns, false));
+    AddGranted(r);
+    return r;
+}
+
+void PatientQuery::AddGranted(Result& r) {
+    for (const TRoomDate& c : r.granted) {
         // A granted stay that the filters found already shows once.
         const bool shown = std::any_of(r.cards.begin(), r.cards.end(), [&](const TRoomDate& x) { return x.sameStay(c); });
-        if (!shown) r.cards.push_back(std::move(c));
+        if (!shown) r.cards.push_back(c);
     }
-    return r;
 }

@@ -22,9 +22,12 @@ public:
         std::vector<TRoomDate> cards;
         int found = 0;      // rows of the main statement (granted stays not counted)
         bool ok = false;    // the main statement ran
+        std::vector<TRoomDate> granted;   // the granted stays as read, shown or not
     };
     // The main statement's cards, then each granted stay not already among them.
     Result Run(TDataBase& db, const PatientFilter& filter, const QString& userGzkh) const;
+    // Appends to the cards each granted stay not already among them.
+    static void AddGranted(Result& r);
 
     static QString AgeText(const QString& zhage, int years, int months, int days);
 
@@ -32,7 +35,12 @@ private:
     QString contains(const QString& column) const;
     QString datePart(const QString& column) const;
     QString orderClause(const PatientFilter& filter) const;
-    TRoomDate card(const db::Query& q, bool withAge) const;
+    struct Columns {
+        int bed, name, zyh, count, state, caseNo, zhage, years, months, days, diagnosis, sex, archived, doctorName,
+            doctorUid;
+    };
+    static Columns columnsOf(const db::Query& q);
+    static TRoomDate card(const db::Query& q, const Columns& columns, bool withAge);
 
     const BrListOptions& options_;
     bool sqlite_;

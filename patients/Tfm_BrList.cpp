@@ -58,7 +58,7 @@ QStringList states() {
 }  // namespace
 
 Tfm_BrList::Tfm_BrList(QWidget* owner, QObject* mainWindow, Options options)
-    : QWidget(owner), options_(std::move(options)), mainWindow_(mainWindow) {
+    : QWidget(owner), options_(std::move(options)), mainWindow_(mainWindow), rows_(options_.readAge) {
     setObjectName(QStringLiteral("fm_BrList"));
     setWindowTitle(QStringLiteral("病人列表"));
     QFont f = font();
@@ -136,7 +136,7 @@ QLineEdit* Tfm_BrList::addEdit(QWidget* parent, const QString& name, int width) 
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     if (width > 0) e->setFixedWidth(width);
-    connect(e, &QLineEdit::returnPressed, this, &Tfm_BrList::query);
+    connect(e, &QLineEdit::returnPressed, this, &Tfm_BrList::ApplyFilter);
     return e;
 }
 
@@ -187,7 +187,7 @@ void Tfm_BrList::buildDoctorBar(QWidget* panel) {
     for (int i = 0; i < 4; ++i) {
         dates_[i] = new DateBox(Panel3);
         dates_[i]->setObjectName(QLatin1String(dateNames[i]));
-        connect(dates_[i], &DateBox::returnPressed, this, &Tfm_BrList::query);
+        connect(dates_[i], &DateBox::returnPressed, this, &Tfm_BrList::ApplyFilter);
     }
     auto* line1 = new QHBoxLayout;
     line1->setSpacing(4);
@@ -345,7 +345,7 @@ void Tfm_BrList::suiImageButton8Click() {
     RefreshList();
 }
 
-void Tfm_BrList::query() { RefreshList(); }
+void Tfm_BrList::ApplyFilter() { runQuery(true, options_.bedSortOnRefresh); }
 
 PatientFilter Tfm_BrList::CurrentFilter() const {
     PatientFilter f;
@@ -368,7 +368,9 @@ PatientFilter Tfm_BrList::CurrentFilter() const {
     return f;
 }
 
-bool Tfm_BrList::RunPatientQuery() {
+bool Tfm_BrList::RunPatientQuery() { return runQuery(false, false); }
+
+bool Tfm_BrList::runQuery(bool fromRowsRead, bool bedOrder) {
     if (options_.advancedPanel) {
         for (DateBox* d : dates_) {
             QString text;
@@ -388,10 +390,23 @@ bool Tfm_BrList::RunPatientQuery() {
         for (DateBox* d : dates_) d->clear();
         return false;
     }
-    const PatientQuery q(options_, DMod->ConKind == 2);
-    PatientQuery::Result r = q.Run(*DMod->db, f, DMod->person.GZKH);
+    std::optional<PatientQuery::Result> narrowed;
+    if (fromRowsRead) narrowed = rows_.narrowed(f, DMod->person.GZKH);
+    PatientQuery::Result r;
+    if (narrowed) {
+        r = std::move(*narrowed);
+    } else {
+        const bool sqlite = DMod->ConKind == 2;
+        r = PatientQuery(options_, sqlite).Run(*DMod->db, f, DMod->person.GZKH);
+        if (r.ok)
+            rows_.store(f, DMod->person.GZKH, sqlite, r);
+        else
+            rows_.clear();
+    }
     if (Label11) Label11->setText(QString::number(r.found) + QStringLiteral("人"));
-    if (options_.bedSortOnBedChoice && f.orderChoice == QStringLiteral("按床位排序")) BedOrder::sort(r.cards);
+    // Sorted before they are shown, so the view lays the cards out once.
+    if (bedOrder || (options_.bedSortOnBedChoice && f.orderChoice == QStringLiteral("按床位排序")))
+        BedOrder::sort(r.cards);
     showCards(std::move(r.cards));
     return true;
 }
@@ -404,9 +419,7 @@ void Tfm_BrList::SortCards() {
 
 void Tfm_BrList::showCards(std::vector<TRoomDate> cards) { model_->setCards(std::move(cards)); }
 
-void Tfm_BrList::RefreshList() {
-    if (RunPatientQuery() && options_.bedSortOnRefresh) SortCards();
-}
+void Tfm_BrList::RefreshList() { runQuery(false, options_.bedSortOnRefresh); }
 
 void Tfm_BrList::SetOrderMode(int mode) {
     orderMode_ = mode;

@@ -6,6 +6,7 @@
 
 #include "patients/BrListOptions.h"
 #include "patients/PatientFilter.h"
+#include "patients/PatientListRows.h"
 #include "patients/TRoomDate.h"
 
 #include <QDateTime>
@@ -45,6 +46,9 @@ public:
     // Rebuilds the card list from the database; false when the filters were refused
     // (the list then stays as it was).
     bool RunPatientQuery();
+    // Enter in a filter box: like RunPatientQuery, but a filter that only narrows the texts
+    // of the last query is applied to the rows it read, without reading again.
+    void ApplyFilter();
     void SortCards();
     // The context menu's orders: 0 time ("时间排序"), 1 name ("名字排序").
     void SetOrderMode(int mode);
@@ -75,7 +79,8 @@ private:
     void fillDoctors(const QString& department, bool selectUser);
     void fillDepartments();
     void fillWards();
-    void query();
+    // bedOrder: the cards end in bed order.
+    bool runQuery(bool fromRowsRead, bool bedOrder);
     void ListView1Click(const QModelIndex& index);
     void cb_kbClick(int index);
     void suiImageButton5Click();
@@ -106,4 +111,5 @@ private:
     QListView* ListView1 = nullptr;
     QMenu* advpmn1 = nullptr;
     PatientCardModel* model_ = nullptr;
+    PatientListRows rows_;
 };

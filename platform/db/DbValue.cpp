@@ -29,9 +29,41 @@ QVariant DbValue::bindable(Engine engine, const QVariant& v) {
     }
 }
 
+namespace {
+
+// "yyyy-MM-dd", "yyyy-MM-dd HH:mm:ss" (or with "T") and the same with ".zzz": the texts
+// the engines hold nearly always, read without the general parser, which costs more than
+// the rest of reading a row. Anything else, or a date or time out of range, is left to it.
+QDateTime commonForm(QStringView t) {
+    const auto number = [&](qsizetype from, qsizetype n, int* value) {
+        int v = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            if (t[i] < u'0' || t[i] > u'9') return false;
+            v = v * 10 + (t[i].unicode() - u'0');
+        }
+        *value = v;
+        return true;
+    };
+    const qsizetype n = t.size();
+    if (n != 10 && n != 19 && n != 23) return {};
+    int y, mo, d, h = 0, mi = 0, s = 0, ms = 0;
+    if (!number(0, 4, &y) || t[4] != u'-' || !number(5, 2, &mo) || t[7] != u'-' || !number(8, 2, &d)) return {};
+    if (n > 10 && ((t[10] != u' ' && t[10] != u'T') || !number(11, 2, &h) || t[13] != u':' || !number(14, 2, &mi) ||
+                   t[16] != u':' || !number(17, 2, &s)))
+        return {};
+    if (n == 23 && (t[19] != u'.' || !number(20, 3, &ms))) return {};
+    const QDate date(y, mo, d);
+    const QTime time(h, mi, s, ms);
+    if (!date.isValid() || !time.isValid()) return {};
+    return QDateTime(date, time);
+}
+
+}  // namespace
+
 QDateTime DbValue::parseDateTime(const QString& raw) {
     const QString text = raw.trimmed();
     if (text.isEmpty()) return {};
+    if (const QDateTime dt = commonForm(text); dt.isValid()) return dt;
     static const char* const formats[] = {
         "yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd HH:mm:ss.zzz", "yyyy-MM-ddTHH:mm:ss", "yyyy-MM-ddTHH:mm:ss.zzz",
         "yyyy-MM-dd HH:mm", "yyyy-MM-dd", "yyyy/MM/dd HH:mm:ss", "yyyy/MM/dd", "yyyy-M-d H:m:s",

@@ -82,6 +82,13 @@ QList<Step> steps() {
                      QStringLiteral("timestamp"));
     // The signature of the published program, which the updater verifies before installing it.
     out << addColumn(46, QStringLiteral("ver"), QStringLiteral("productsig"), QStringLiteral("blob"), QStringLiteral("bytea"));
+    // The log viewer's lists read their distinct values through these; a database made
+    // with them passes the steps unchanged.
+    id = 47;
+    for (const char* c : {"YJFL", "EJFL", "CZLX", "CZR"}) {
+        const QString ddl = QStringLiteral("create index if not exists EMR_RZ_%1 on EMR_RZ (%1)").arg(QLatin1String(c));
+        out << Step{QString::number(id++), QStringLiteral("EMR_RZ"), ddl, ddl, 4};
+    }
     return out;
 }
 

@@ -7,6 +7,7 @@
 #include "core/TUISet.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
+#include "tests/fixtures/ProgramEnd.h"
 #include "tests/fixtures/SchemaFixture.h"
 #include "tests/fixtures/SqlHelpers.h"
 #include "tests/fixtures/TestEnv.h"
@@ -51,7 +52,14 @@ std::unique_ptr<TDataBase> schemaDataBase(db::Engine engine, bool demo) {
 TDMod* moduleFor(db::Engine engine, const std::function<std::unique_ptr<TDMod>(db::Engine)>& make) {
     static std::unique_ptr<TDMod> mods[2];
     std::unique_ptr<TDMod>& m = mods[engine == db::Engine::Postgres ? 1 : 0];
-    if (!m) m = make(engine);
+    if (!m) {
+        m = make(engine);
+        // Freed before the application object: its connections and widgets need it.
+        if (m) fixtures::atProgramEnd([&m] {
+            if (DMod == m.get()) DMod = nullptr;
+            m.reset();
+        });
+    }
     if (m) DMod = m.get();
     return m.get();
 }

@@ -25,8 +25,9 @@ QString programFolderWithIni(const QString& iniText);
 // schema (with the demo rows when asked); null without a PostgreSQL server or when it fails.
 std::unique_ptr<TDataBase> schemaDataBase(db::Engine engine, bool demo = false);
 
-// For benchmarks: one data module per engine, made by `make` on first use and kept for the
-// program's life; it becomes the program's data module. Null when it cannot be made.
+// For benchmarks: one data module per engine, made by `make` on first use and kept until the
+// program ends (freed before the application object); it becomes the program's data module.
+// Null when it cannot be made.
 TDMod* moduleFor(db::Engine engine, const std::function<std::unique_ptr<TDMod>(db::Engine)>& make);
 
 }  // namespace coretest

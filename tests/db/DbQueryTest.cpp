@@ -212,12 +212,29 @@ TEST_P(DbQueryTest, DateTimesRoundTripAsWallClockTime) {
     q.setValues({});
     ASSERT_TRUE(q.open());
     EXPECT_EQ(q.field(0).value().toString(), QStringLiteral("2024-02-29 23:59:58"));
-    // Text of either form reads back as the same time.
-    for (const char* text : {"2024-02-29 23:59:58", "2024-02-29T23:59:58", "2024-02-29 23:59:58.000"}) {
+    // Text of any form reads back as its time; what is no time reads as none.
+    const struct {
+        const char* text;
+        QDateTime time;
+    } texts[] = {
+        {"2024-02-29 23:59:58", when},
+        {"2024-02-29T23:59:58", when},
+        {"2024-02-29 23:59:58.000", when},
+        {" 2024-02-29 23:59:58 ", when},
+        {"2024-02-29 23:59:58.250", when.addMSecs(250)},
+        {"2024-02-29", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2024-2-9 8:05", QDateTime(QDate(2024, 2, 9), QTime(8, 5))},
+        {"2024/02/29 23:59:58", when},
+        {"20240229", QDateTime(QDate(2024, 2, 29), QTime(0, 0))},
+        {"2023-02-29 23:59:58", QDateTime()},
+        {"2024-02-29 25:00:00", QDateTime()},
+        {"2024-02-29 23:59:5x", QDateTime()},
+    };
+    for (const auto& t : texts) {
         q.setSql(QStringLiteral("select ? as T"));
-        q.setValues({QString::fromLatin1(text)});
+        q.setValues({QString::fromLatin1(t.text)});
         ASSERT_TRUE(q.open());
-        EXPECT_EQ(q.field(QStringLiteral("t")).toDateTime(), when) << text;
+        EXPECT_EQ(q.field(QStringLiteral("t")).toDateTime(), t.time) << t.text;
     }
     // The server's clock reads as this machine's local time in both engines.
     q.setSql(QStringLiteral("select now() as mytime"));

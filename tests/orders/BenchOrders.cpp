@@ -8,6 +8,7 @@
 #include "orders/Tfm_YiZhu.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBoxHook.h"
+#include "tests/core/CoreTestDb.h"
 #include "tests/fixtures/SchemaFixture.h"
 #include "tests/fixtures/his/HisFixture.h"
 
@@ -65,13 +66,7 @@ std::unique_ptr<TDMod> module(db::Engine engine) {
     return mod;
 }
 
-TDMod* moduleFor(db::Engine engine) {
-    static std::unique_ptr<TDMod> mods[2];
-    std::unique_ptr<TDMod>& m = mods[engine == db::Engine::Postgres ? 1 : 0];
-    if (!m) m = module(engine);
-    if (m) DMod = m.get();
-    return m.get();
-}
+TDMod* moduleFor(db::Engine engine) { return coretest::moduleFor(engine, module); }
 
 void BM_OpenSheet(benchmark::State& state, db::Engine engine) {
     if (!moduleFor(engine)) {

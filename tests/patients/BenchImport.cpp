@@ -20,6 +20,7 @@
 #include "tests/core/CoreTestDb.h"
 #include "tests/fixtures/DbFixture.h"
 #include "tests/fixtures/BenchSql.h"
+#include "tests/fixtures/ProgramEnd.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/patients/PatientFixture.h"
 
@@ -33,6 +34,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <benchmark/benchmark.h>
+#include <functional>
 
 namespace {
 
@@ -102,11 +104,22 @@ std::unique_ptr<TDMod> hisModule(db::Engine engine) {
     return mod;
 }
 
-// Kept for the program's life: a data module must not outlive the application object.
-TDMod* hisFor() {
-    static TDMod* his = hisModule(db::Engine::Postgres).release();
-    DMod = his;
+// Made on first use and freed before the application object, which it must not outlive.
+TDMod* kept(std::unique_ptr<TDMod>& mod, const std::function<std::unique_ptr<TDMod>()>& make) {
+    if (!mod) {
+        mod = make();
+        if (mod) fixtures::atProgramEnd([&mod] {
+            if (DMod == mod.get()) DMod = nullptr;
+            mod.reset();
+        });
+    }
+    DMod = mod.get();
     return DMod;
+}
+
+TDMod* hisFor() {
+    static std::unique_ptr<TDMod> his;
+    return kept(his, [] { return hisModule(db::Engine::Postgres); });
 }
 
 void BM_HisImport(benchmark::State& state) {
@@ -186,9 +199,8 @@ std::unique_ptr<TDMod> fileModule(db::Engine engine) {
 }
 
 TDMod* fileFor() {
-    static TDMod* file = fileModule(db::Engine::Postgres).release();
-    DMod = file;
-    return DMod;
+    static std::unique_ptr<TDMod> file;
+    return kept(file, [] { return fileModule(db::Engine::Postgres); });
 }
 
 QString exchangePath() {

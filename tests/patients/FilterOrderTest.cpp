@@ -227,6 +227,51 @@ TEST_P(FilterOrderTest, HidingTheAdvancedPanelAndCancelResetTheFilters) {
     EXPECT_EQ(countLabel(), QStringLiteral("10人"));
 }
 
+// Enter in a text box that only narrows the texts of the last query filters the rows it
+// read: a stay added since shows only after "开始查询" or a change the rows cannot answer.
+TEST_P(FilterOrderTest, EnterNarrowsTheRowsReadAndTheButtonReadsAgain) {
+    if (IsSkipped()) return;
+    open();
+    const QString f = QStringLiteral("女"), in = QStringLiteral("在院"), one = QStringLiteral("一病区");
+    ASSERT_TRUE(insertStays(mod->db->MainConnection,
+                            {{"Z031", 1, "张兰", f, in, "21", "01", "D01", "2024-03-09 08:00:00", "", false, "BA031",
+                              "肺炎", one, 33, 0, 0, ""}}));
+    const auto enter = [this](const char* box, const QString& text) {
+        typeInto(box, text);
+        QTest::keyClick(child<QLineEdit>(box), Qt::Key_Return);
+    };
+    const auto shown = [this](QStringList found) {
+        for (const QString& g : granted)
+            if (!found.contains(g)) found << g;
+        EXPECT_EQ(sorted(keys()).join(","), sorted(found).join(","));
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        QStringList found;
+    };
+    const std::vector<Step> steps = {
+        {"a name from the rows read", [&] { enter("Edit2", "张"); }, {"Z001/2"}},
+        {"the name cleared again", [&] { enter("Edit2", ""); }, mine},
+        {"wildcards and Latin case as the database compares",
+         [&] { enter("Edit1", "z00_"); }, mine},
+        {"two texts, one a bed", [&] { enter("suiEdit1", "1"); }, {"Z001/2", "Z003/1", "Z004/1", "Z008/1"}},
+        {"a diagnosis", [&] { enter("suiEdit1", ""); enter("Edit1", ""); advanced(); enter("Edit3", "糖尿"); },
+         {"Z003/1"}},
+        {"a text of wildcards only goes to the database", [&] { enter("Edit3", "%"); },
+         mine + QStringList{"Z031/1"}},
+        {"the button reads again", [&] { enter("Edit3", ""); typeInto("Edit2", "张"); click("suiImageButton6"); },
+         {"Z001/2", "Z031/1"}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        shown(step.found);
+        EXPECT_EQ(countLabel(), QString::number(step.found.size()) + QStringLiteral("人"));
+    }
+    EXPECT_TRUE(boxes->shown().isEmpty());
+}
+
 QAction* menuEntry(Tfm_BrList* page, const char* name) { return page->findChild<QAction*>(QLatin1String(name)); }
 
 TEST_P(FilterOrderTest, BedTimeAndNameOrders) {

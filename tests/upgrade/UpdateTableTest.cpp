@@ -141,6 +141,29 @@ TEST_P(UpdateTable, AppliesEachKindOnceAndRetriesAFailedStep) {
     EXPECT_EQ(count(source, QStringLiteral("select count(*) from UpgCodes")), 2);
 }
 
+TEST_P(UpdateTable, IndexStepsOnTablesThatAreThereOrNot) {
+    const QString index = QStringLiteral("create index if not exists UpgT0_name on UpgT0 (name)");
+    const QString other = QStringLiteral("create index if not exists UpgNone_name on UpgNone (name)");
+    ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {{QStringLiteral("7"), QStringLiteral("UpgT0"), index, index, 4},
+                                                     {QStringLiteral("8"), QStringLiteral("UpgNone"), other, other, 4}},
+                                            {}));
+    ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("create table UpgT0 (id integer, name varchar(50))")}));
+    const QString indexes = GetParam() == db::Engine::Postgres
+                                ? QStringLiteral("select count(*) from pg_indexes where indexname = 'upgt0_name'")
+                                : QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = 'UpgT0_name'");
+    // The second run stands for a database made with the index: it passes unchanged.
+    for (int run = 0; run < 2; ++run) {
+        if (run == 1) {
+            ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("delete from UpdateSql")}));
+        }
+        ASSERT_TRUE(upgrade(QString()));
+        EXPECT_EQ(failedSteps, 0) << run;
+        EXPECT_EQ(applied(), (QStringList{"7", "8"})) << run;
+        EXPECT_EQ(count(c(), indexes), 1) << run;
+    }
+    EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
+}
+
 TEST_P(UpdateTable, CopiesNoRowsIntoATableThatExists) {
     ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("create table UpgCodes (BH varchar(10) not null primary key, MC varchar(50))"),
                                        QStringLiteral("insert into UpgCodes values ('01', '本院')")}));
