@@ -253,13 +253,11 @@ TEST_P(FilterOrderTest, EnterNarrowsTheRowsReadAndTheButtonReadsAgain) {
     const std::vector<Step> steps = {
         {"a name from the rows read", [&] { enter("Edit2", "张"); }, {"Z001/2"}},
         {"the name cleared again", [&] { enter("Edit2", ""); }, mine},
-        {"wildcards and Latin case as the database compares",
-         [&] { enter("Edit1", "z00_"); }, mine},
+        {"Latin case as the database compares", [&] { enter("Edit1", "z0"); }, mine},
         {"two texts, one a bed", [&] { enter("suiEdit1", "1"); }, {"Z001/2", "Z003/1", "Z004/1", "Z008/1"}},
         {"a diagnosis", [&] { enter("suiEdit1", ""); enter("Edit1", ""); advanced(); enter("Edit3", "糖尿"); },
          {"Z003/1"}},
-        {"a text of wildcards only goes to the database", [&] { enter("Edit3", "%"); },
-         mine + QStringList{"Z031/1"}},
+        {"a typed % stands for itself: the database finds it nowhere", [&] { enter("Edit3", "%"); }, {}},
         {"the button reads again", [&] { enter("Edit3", ""); typeInto("Edit2", "张"); click("suiImageButton6"); },
          {"Z001/2", "Z031/1"}},
     };
