@@ -5,6 +5,7 @@
 #include "document/DateTimePattern.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/PageView.h"
+#include "records/TElementKey.h"
 
 namespace {
 
@@ -21,6 +22,25 @@ QString trimmed(const QString& s) {
     return s.mid(b, e - b);
 }
 
+// An element key's time format as the key dialog offers it, as a date-time pattern; any
+// other text is taken as a pattern itself.
+QString keyTimePattern(const QString& format) {
+    static const QHash<QString, QString> patterns{
+        {QStringLiteral("年"), QStringLiteral("yyyy")},     {QStringLiteral("月"), QStringLiteral("mm")},
+        {QStringLiteral("日"), QStringLiteral("dd")},       {QStringLiteral("时"), QStringLiteral("hh")},
+        {QStringLiteral("时:分"), QStringLiteral("hh:nn")}, {QStringLiteral("分"), QStringLiteral("nn")},
+        {QStringLiteral("秒"), QStringLiteral("ss")},       {QStringLiteral("年-月-日"), QStringLiteral("yyyy-mm-dd")}};
+    return patterns.value(format.trimmed(), format.trimmed());
+}
+
+QString keyTimeText(const QDateTime& now, const QString& format) {
+    if (format.trimmed() == QStringLiteral("上/下午"))
+        return now.time().hour() < 12 ? QStringLiteral("上午") : QStringLiteral("下午");
+    const QString fallback = DateTimePattern::format(now, QStringLiteral("yyyy-mm-dd hh:nn:ss")).value_or(QString());
+    if (format.trimmed().isEmpty()) return fallback;
+    return DateTimePattern::format(now, keyTimePattern(format)).value_or(fallback);
+}
+
 }  // namespace
 
 void TDoc::SetPatient(const QString& zhuYuanNo, const QString& ruYuanCount) {
@@ -32,6 +52,7 @@ void TDoc::SetPatient(const QString& zhuYuanNo, const QString& ruYuanCount) {
 
 void TDoc::LoadPatientFields() {
     PatientFields.clear();
+    fieldsByWubi_.clear();
     if (RuYuanCount.isEmpty()) RuYuanCount = QStringLiteral("1");
     db::Query q;
     DMod->db->Query(q, QStringLiteral("select * from view_EMR_DOC_EMR_INFO where 住院号 = ? and 入院次数 = ?"), true,
@@ -44,7 +65,7 @@ void TDoc::LoadPatientFields() {
 std::optional<QString> TDoc::filledText(const richtext::Item& item, std::optional<QString>& hospital) {
     if (item.kind != richtext::ItemKind::Text || item.tag.isEmpty()) return std::nullopt;
     TDocKey key;
-    if (!GetKey(item.tag, key)) return std::nullopt;
+    if (!GetKey(item.tag, key)) return keyItemText(item.tag, hospital);
     if (key.kind == QStringLiteral("数据字段")) {
         const auto field = std::find_if(PatientFields.cbegin(), PatientFields.cend(),
                                         [&](const TMyFiledDate& f) { return f.FieldName == key.DateFiled; });
@@ -75,6 +96,33 @@ std::optional<QString> TDoc::filledText(const richtext::Item& item, std::optiona
                 text = trimmed(trimmed(g.DataGroupText).replace(QLatin1Char(','), QLatin1Char(' ')));
         return text;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> TDoc::keyItemText(const QString& tag, std::optional<QString>& hospital) {
+    TKeyDateInfo info;
+    if (!TKeyDateInfo::FromTag(tag, info)) return std::nullopt;
+    const QString kind = info.Kind.trimmed();
+    if (kind == QString::number(TElementKey::TimeData)) {
+        if (DMod->RecordRefresh) return std::nullopt;
+        return keyTimeText(QDateTime::currentDateTime(), info.TimeFormat);
+    }
+    if (kind == QString::number(TElementKey::HospitalName)) {
+        if (!hospital) hospital = DMod->GetHospitalName();
+        return *hospital;
+    }
+    // Keys without a field code (free input, choices) keep what the writer put there.
+    const QString code = info.Field.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    if (fieldsByWubi_.isEmpty())
+        for (const TMyFiledDate& f : PatientFields) {
+            const QString fieldCode = DMod->GetWubiCode(f.FieldName);
+            if (!fieldsByWubi_.contains(fieldCode)) fieldsByWubi_.insert(fieldCode, f.FieldName);
+        }
+    const auto name = fieldsByWubi_.constFind(code);
+    if (name == fieldsByWubi_.cend()) return std::nullopt;
+    for (const TMyFiledDate& f : PatientFields)
+        if (f.FieldName == *name) return trimmed(f.FieldValue);
     return std::nullopt;
 }
 

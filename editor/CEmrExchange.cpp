@@ -102,7 +102,7 @@ bool CEmr::CreateExchangeTable() {
     db::Query q;
     bool ok = false;
     DMod->QueryLocal(q, tableOf(ExchangeKind).createSql, false, {}, &ok);
-    return ok;
+    return ok && (ExchangeKind == 1 || CreateExchangeKeyTables());
 }
 
 bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
@@ -121,6 +121,7 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
             file.cancel();
             break;
         }
+        if (ExchangeKind == 0 && !(ok = CopyTemplateKeys(source.value(QStringLiteral("GsRl")).toByteArray()))) break;
         advance(progress);
     }
     file.close();
@@ -263,9 +264,26 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             if (number == replacedNumber) replacedNumber.clear();
             ok = row->setValue(t.key, number);
         }
-        if (!ok || !row->post()) {
-            const QString error = row->lastError();
+        // A template and its element keys land together or not at all.
+        db::Connection& connection = DMod->db->MainConnection;
+        QString error;
+        const bool withKeys = ok && kind == 0;
+        if (withKeys) {
+            QByteArray body = rows.value(QStringLiteral("GsRl")).toByteArray();
+            ok = connection.beginWriting();
+            if (!ok) error = connection.lastError();
+            if (ok && (ok = ImportTemplateKeys(body, error)) && !rows.value(QStringLiteral("GsRl")).isNull())
+                ok = row->setValue(QStringLiteral("GsRl"), body);
+        }
+        if (ok && !row->post()) ok = false;
+        if (ok && withKeys && !connection.commit()) {
+            error = connection.lastError();
+            ok = false;
+        }
+        if (!ok) {
+            if (error.isEmpty()) error = row->lastError();
             row->cancel();
+            if (connection.inTransaction()) connection.rollback();
             DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
             break;
         }
