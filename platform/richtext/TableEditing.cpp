@@ -189,6 +189,33 @@ bool TableEditing::setCellAlignment(PageView& view, CellAlign align) {
     return true;
 }
 
+bool TableEditing::setCellBackground(PageView& view, const QColor& color) {
+    QTextTable* t = editableTable(view);
+    if (!t) return false;
+    const CellRange r = selectedCells(view);
+    QTextCursor edit = view.textCursor();
+    edit.beginEditBlock();
+    for (int row = r.row; row < r.row + r.rows; ++row)
+        for (int col = r.column; col < r.column + r.columns; ++col) {
+            QTextTableCell cell = t->cellAt(row, col);
+            if (cell.row() != row || cell.column() != col) continue;
+            QTextCharFormat f = cell.format();
+            if (color.isValid()) f.setBackground(color);
+            else f.clearBackground();
+            cell.setFormat(f);
+        }
+    edit.endEditBlock();
+    view.viewport()->update();
+    return true;
+}
+
+QColor TableEditing::cellBackground(const PageView& view) {
+    QTextTable* t = tableOf(view);
+    if (!t) return {};
+    const QTextCharFormat f = t->cellAt(view.textCursor()).format();
+    return f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor();
+}
+
 TableEditing::CellAlign TableEditing::cellAlignment(const PageView& view) {
     QTextTable* t = tableOf(view);
     if (!t) return AlignDefault;
