@@ -4,8 +4,12 @@
 #include "tests/doctor/DoctorTest.h"
 #include "tests/fixtures/FakeSite.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QImage>
 #include <QTest>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
 namespace {
 
@@ -65,6 +69,65 @@ TEST_P(NewsWindowTest, TheBoxDecidesTheNextStart) {
     EXPECT_FALSE(ini->ReadBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), true));
     QTest::mouseClick(news.CheckBox, Qt::LeftButton, {}, box);
     EXPECT_TRUE(ini->ReadBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), false));
+}
+
+// The news page is a real browser: the page's script runs, its style sheet and picture
+// load; a page that cannot be had shows the window's own text.
+TEST_P(NewsWindowTest, ThePageRunsItsScriptAndShowsItsPicture) {
+    fixtures::FakeSite site;
+    QImage dot(7, 5, QImage::Format_RGB32);
+    dot.fill(Qt::red);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        dot.save(&buffer, "PNG");
+    }
+    site.setFile("/dot.png", png);
+    site.setFile("/news.css", "#t { color: rgb(0, 128, 0); }");
+    site.setFile("/news.html",
+                 "<html><head><meta charset=utf-8><link rel=stylesheet href=\"/news.css\"></head><body>"
+                 "<p id=t>等待</p><img id=pic src=\"/dot.png\">"
+                 "<script>document.getElementById('t').textContent = '今日资讯';</script></body></html>");
+    ConfigManage::IniFile()->WriteString(QStringLiteral("Web"), QStringLiteral("NewsPage"), site.url(QStringLiteral("/news.html")));
+
+    const auto evaluate = [](QWebEngineView* view, const QString& script) {
+        QVariant answer;
+        bool done = false;
+        view->page()->runJavaScript(script, [&](const QVariant& v) {
+            answer = v;
+            done = true;
+        });
+        QTest::qWaitFor([&] { return done; }, 10000);
+        return answer;
+    };
+    {
+        Tfm_emrinfo news(nullptr);
+        news.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&news));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return evaluate(news.CppWebBrowser, QStringLiteral("document.images.length ? document.images[0].naturalWidth : 0")).toInt() == 7;
+            },
+            30000));
+        EXPECT_EQ(evaluate(news.CppWebBrowser, QStringLiteral("document.getElementById('t').textContent")).toString(),
+                  QStringLiteral("今日资讯"));
+        EXPECT_EQ(evaluate(news.CppWebBrowser, QStringLiteral("getComputedStyle(document.getElementById('t')).color")).toString(),
+                  QStringLiteral("rgb(0, 128, 0)"));
+    }
+
+    // Nobody answers at that address any more.
+    site.close();
+    Tfm_emrinfo news(nullptr);
+    news.show();
+    QString shown;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            shown = evaluate(news.CppWebBrowser, QStringLiteral("document.body ? document.body.innerText : ''")).toString();
+            return shown.startsWith(QStringLiteral("无法打开资讯页面："));
+        },
+        30000))
+        << shown.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NewsWindowTest, ::testing::Values(db::Engine::Sqlite), doctortest::engineName);
