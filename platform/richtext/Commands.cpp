@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFontComboBox>
+#include <QFontDatabase>
 #include <QImage>
 #include <QMenu>
 #include <QToolBar>
@@ -441,8 +442,12 @@ QToolBar* Commands::toolBar(ToolBarKind kind, QWidget* parent) const {
         connect(name, &QComboBox::textActivated, self, [self, name](const QString& f) {
             if (!self->m_view) return;
             // A typed name that is no installed font changes nothing.
-            if (name->findText(f, Qt::MatchFixedString) < 0) {
+            if (!QFontDatabase::families().contains(f, Qt::CaseInsensitive)) {
                 if (name->isVisible()) QApplication::beep();
+                // Enter put the typed text into the list; it is no font.
+                const int typed = name->findText(f, Qt::MatchFixedString);
+                if (typed >= 0) name->removeItem(typed);
+                const QSignalBlocker quiet(name);
                 name->setEditText(self->m_view->document()->styles().textStyle(self->m_view->currentTextStyle()).fontFamily);
                 return;
             }

@@ -326,8 +326,12 @@ TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
     richtext::CommandDialogs::setDialogRunner([&](QDialog& d) {
         auto* picker = qobject_cast<QColorDialog*>(&d);
         if (!picker) return int(QDialog::Rejected);
+        for (const char* id : {"char.color", "char.background", "para.color", "format.backgroundColor", "format.fillColor"})
+            if (f->findChild<QAction*>(QString::fromLatin1(id))->isChecked()) pressed << QString::fromLatin1(id);
+        // On the tool bar the text colour's button shows it pressed.
         for (QToolButton* b : f->findChildren<QToolButton*>())
-            if (b->defaultAction() && b->isChecked()) pressed << b->defaultAction()->objectName();
+            if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("char.color") && b->isChecked())
+                pressed << QStringLiteral("button");
         picker->setCurrentColor(next);
         return int(QDialog::Accepted);
     });
@@ -338,18 +342,21 @@ TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
     entry(1)->trigger();
     // A paragraph, then a cell of a table.
     next = QColor(200, 220, 250);
+    view.setTextCursor(QTextCursor(view.document()->part(richtext::Part::Body)));
     entry(2)->trigger();
     QTextCursor c = view.textCursor();
     c.movePosition(QTextCursor::End);
-    view.document()->insertTable(c, 1, 2);
-    view.setTextCursor(c);
+    QTextTable* made = view.document()->insertTable(c, 1, 2);
+    ASSERT_NE(made, nullptr);
+    view.setTextCursor(made->cellAt(0, 0).firstCursorPosition());
     ASSERT_TRUE(richtext::TableEditing::inTable(view));
     next = QColor(255, 0, 0);
     entry(2)->trigger();
     next = QColor(1, 2, 3);
     f->findChild<QAction*>(QStringLiteral("char.color"))->trigger();
     EXPECT_EQ(pressed, (QStringList{QStringLiteral("format.backgroundColor"), QStringLiteral("format.fillColor"),
-                                    QStringLiteral("format.fillColor"), QStringLiteral("char.color")}));
+                                    QStringLiteral("format.fillColor"), QStringLiteral("char.color"),
+                                    QStringLiteral("button")}));
     for (QToolButton* b : f->findChildren<QToolButton*>())
         if (b->defaultAction()) EXPECT_FALSE(b->isChecked()) << b->defaultAction()->objectName().toStdString();
 
