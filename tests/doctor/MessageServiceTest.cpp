@@ -75,14 +75,9 @@ TEST_P(NewsWindowTest, TheBoxDecidesTheNextStart) {
 // load; a page that cannot be had shows the window's own text.
 TEST_P(NewsWindowTest, ThePageRunsItsScriptAndShowsItsPicture) {
     fixtures::FakeSite site;
-    QImage dot(7, 5, QImage::Format_RGB32);
-    dot.fill(Qt::red);
     QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        dot.save(&buffer, "PNG");
-    }
+    QBuffer buffer(&png);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly) && QImage(7, 5, QImage::Format_RGB32).save(&buffer, "PNG"));
     site.setFile("/dot.png", png);
     site.setFile("/news.css", "#t { color: rgb(0, 128, 0); }");
     site.setFile("/news.html",
