@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtEndian>
 
 #include <cstdlib>
 #include <emf2svg.h>
@@ -64,6 +65,13 @@ QByteArray emfToSvg(const QByteArray& bytes) {
     return svg;
 }
 
+// The picture's size from an EMF header's inclusive bounds; empty when they make none.
+QSize emfSize(const QByteArray& bytes) {
+    const auto at = [&](int offset) { return qFromLittleEndian<qint32>(bytes.constData() + offset); };
+    if (bytes.size() < 24) return {};
+    return QSize(at(16) - at(8) + 1, at(20) - at(12) + 1);
+}
+
 }  // namespace
 
 QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind) {
@@ -76,8 +84,9 @@ QImage Metafile::render(const QByteArray& bytes, Kind kind) {
     if (svg.isEmpty()) return {};
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) return {};
-    QSize size = renderer.defaultSize();
-    if (size.isEmpty()) size = renderer.viewBox().size();
+    // An EMF's bounds include their last pixel; the SVG made from them leaves it out.
+    QSize size = kind == Emf ? emfSize(bytes) : renderer.defaultSize();
+    if (size.isEmpty()) size = renderer.defaultSize();
     if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide) return {};
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);

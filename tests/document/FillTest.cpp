@@ -286,7 +286,9 @@ TEST_P(FillTest, ElementKeyItemsOfATemplateBecomeTheStaysValues) {
         }
     }
     const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("入院记录")}});
-    ASSERT_TRUE(doc.SaveTemplate(*editor, no));
+    TDoc designer;
+    designer.GUID = QStringLiteral("T-1");
+    ASSERT_TRUE(designer.SaveTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
 
     richtext::PageView record;
     TDoc made;

@@ -655,7 +655,8 @@ TEST_F(PageServices, MetafilesGoInAtTheirOwnSizeAndPrint) {
         QColor fill;
     };
     const Case cases[] = {
-        {QStringLiteral("图.wmf"), metafiles::wmf(120, 60, QColor(20, 160, 40)), QColor(20, 160, 40)},
+        // libwmf names its colours, so the fill is one that has a name (forestgreen).
+        {QStringLiteral("图.wmf"), metafiles::wmf(120, 60, QColor(34, 139, 34)), QColor(34, 139, 34)},
         {QStringLiteral("图.EMF"), metafiles::emf(90, 70, QColor(30, 60, 200)), QColor(30, 60, 200)},
     };
     for (const Case& c : cases) {

@@ -268,6 +268,7 @@ protected:
         if (!ready()) return;
         ASSERT_TRUE(QFile::copy(fixtures::binDir() + QStringLiteral("/libVaultmint.so"),
                                 folder + QStringLiteral("/libVaultmint.so")));
+        doc.GUID = QStringLiteral("T-1");
         path = folder + QStringLiteral("/键.emr");
         ui::FileChooser::setHook([this](const ui::FileChooser::Request&) { return QStringList{path}; });
     }
@@ -336,7 +337,7 @@ TEST_P(TemplateKeyExchangeTest, KeysGoWithTheTemplateAndClashingNumbersAreRenumb
         d.insertText(cur, QStringLiteral("时间"), 1, keyTag(c, 4));
     }
     const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "0100101"}});
-    ASSERT_TRUE(doc.SaveTemplate(*editor, no));
+    ASSERT_TRUE(doc.SaveTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
     const QStringList before = keys();
 
     db::Query source;
