@@ -16,7 +16,6 @@
 #include "outside/Plexcodec/Plexcodec.h"
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -114,12 +113,6 @@ public:
     bool LoadFirstTemplate(richtext::PageView& editor);
     // False when nothing was written (the user has been told); the modified flag then stays.
     bool SaveTemplate(richtext::PageView& editor, const QString& number);
-    // The element key numbers that the items of a stored template body carry, each once in
-    // page order; false when the body does not read whole.
-    bool BodyKeyNumbers(const QByteArray& body, QStringList& numbers);
-    // Gives the key items of a stored template body the numbers of `renumbered` (old to
-    // new), keeping the body's form: encoded, compressed or plain.
-    bool RenumberBodyKeys(QByteArray& body, const QHash<QString, QString>& renumbered);
     bool LoadSubTemplate(richtext::PageView& editor, const QString& number);
     bool SaveSubTemplate(richtext::PageView& editor, const QString& number);
     // Inserts the sub-template's body at the caret of the target's active part, filled
@@ -280,14 +273,8 @@ public:
     static constexpr qsizetype MaxEncodedTemplate = 1500 * 1024;
 
 private:
-    // A stored template body into `doc`, quietly; `encoded` tells whether it was.
-    bool readTemplateBody(const QByteArray& body, richtext::Document& doc, bool& encoded);
     // The text a data element's item gets, or none when the item is left.
     std::optional<QString> filledText(const richtext::Item& item, std::optional<QString>& hospital);
-    // The text of an element key item ("pavrelelement|..."), or none when it is left.
-    std::optional<QString> keyItemText(const QString& tag, std::optional<QString>& hospital);
-    // The patient fields' column names by their Wubi codes, made on first use per stay.
-    QHash<QString, QString> fieldsByWubi_;
     // The element of the caret item (first match by GUID), or null.
     TDocKey* caretKey(const richtext::PageView& editor);
     void insertElementText(richtext::PageView& editor, const TDocKey& key);

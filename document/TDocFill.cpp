@@ -7,6 +7,8 @@
 #include "platform/richtext/PageView.h"
 #include "records/TElementKey.h"
 
+#include <QHash>
+
 namespace {
 
 // The item walk fills text items only; a filled text that would be empty keeps a
@@ -41,6 +43,38 @@ QString keyTimeText(const QDateTime& now, const QString& format) {
     return DateTimePattern::format(now, keyTimePattern(format)).value_or(fallback);
 }
 
+// The Wubi code of a patient field's column name; the names are few and always the same.
+QString fieldCode(const QString& name) {
+    static QHash<QString, QString> codes;
+    if (const auto known = codes.constFind(name); known != codes.cend()) return *known;
+    const QString code = DMod->GetWubiCode(name);
+    // A database without the character table yet gives nothing worth keeping.
+    if (!code.isEmpty()) codes.insert(name, code);
+    return code;
+}
+
+// The text of an element key item ("pavrelelement|..."), or none when it is left.
+std::optional<QString> keyItemText(const QList<TDoc::TMyFiledDate>& fields, const QString& tag,
+                                   std::optional<QString>& hospital) {
+    TKeyDateInfo info;
+    if (!TKeyDateInfo::FromTag(tag, info)) return std::nullopt;
+    const QString kind = info.Kind.trimmed();
+    if (kind == QString::number(TElementKey::TimeData)) {
+        if (DMod->RecordRefresh) return std::nullopt;
+        return keyTimeText(QDateTime::currentDateTime(), info.TimeFormat);
+    }
+    if (kind == QString::number(TElementKey::HospitalName)) {
+        if (!hospital) hospital = DMod->GetHospitalName();
+        return *hospital;
+    }
+    // Keys without a field code (free input, choices) keep what the writer put there.
+    const QString code = info.Field.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    for (const TDoc::TMyFiledDate& f : fields)
+        if (fieldCode(f.FieldName) == code) return trimmed(f.FieldValue);
+    return std::nullopt;
+}
+
 }  // namespace
 
 void TDoc::SetPatient(const QString& zhuYuanNo, const QString& ruYuanCount) {
@@ -52,7 +86,6 @@ void TDoc::SetPatient(const QString& zhuYuanNo, const QString& ruYuanCount) {
 
 void TDoc::LoadPatientFields() {
     PatientFields.clear();
-    fieldsByWubi_.clear();
     if (RuYuanCount.isEmpty()) RuYuanCount = QStringLiteral("1");
     db::Query q;
     DMod->db->Query(q, QStringLiteral("select * from view_EMR_DOC_EMR_INFO where 住院号 = ? and 入院次数 = ?"), true,
@@ -65,7 +98,7 @@ void TDoc::LoadPatientFields() {
 std::optional<QString> TDoc::filledText(const richtext::Item& item, std::optional<QString>& hospital) {
     if (item.kind != richtext::ItemKind::Text || item.tag.isEmpty()) return std::nullopt;
     TDocKey key;
-    if (!GetKey(item.tag, key)) return keyItemText(item.tag, hospital);
+    if (!GetKey(item.tag, key)) return keyItemText(PatientFields, item.tag, hospital);
     if (key.kind == QStringLiteral("数据字段")) {
         const auto field = std::find_if(PatientFields.cbegin(), PatientFields.cend(),
                                         [&](const TMyFiledDate& f) { return f.FieldName == key.DateFiled; });
@@ -96,33 +129,6 @@ std::optional<QString> TDoc::filledText(const richtext::Item& item, std::optiona
                 text = trimmed(trimmed(g.DataGroupText).replace(QLatin1Char(','), QLatin1Char(' ')));
         return text;
     }
-    return std::nullopt;
-}
-
-std::optional<QString> TDoc::keyItemText(const QString& tag, std::optional<QString>& hospital) {
-    TKeyDateInfo info;
-    if (!TKeyDateInfo::FromTag(tag, info)) return std::nullopt;
-    const QString kind = info.Kind.trimmed();
-    if (kind == QString::number(TElementKey::TimeData)) {
-        if (DMod->RecordRefresh) return std::nullopt;
-        return keyTimeText(QDateTime::currentDateTime(), info.TimeFormat);
-    }
-    if (kind == QString::number(TElementKey::HospitalName)) {
-        if (!hospital) hospital = DMod->GetHospitalName();
-        return *hospital;
-    }
-    // Keys without a field code (free input, choices) keep what the writer put there.
-    const QString code = info.Field.trimmed();
-    if (code.isEmpty()) return std::nullopt;
-    if (fieldsByWubi_.isEmpty())
-        for (const TMyFiledDate& f : PatientFields) {
-            const QString fieldCode = DMod->GetWubiCode(f.FieldName);
-            if (!fieldsByWubi_.contains(fieldCode)) fieldsByWubi_.insert(fieldCode, f.FieldName);
-        }
-    const auto name = fieldsByWubi_.constFind(code);
-    if (name == fieldsByWubi_.cend()) return std::nullopt;
-    for (const TMyFiledDate& f : PatientFields)
-        if (f.FieldName == *name) return trimmed(f.FieldValue);
     return std::nullopt;
 }
 

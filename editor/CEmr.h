@@ -192,8 +192,7 @@ public:
     // ".emr" files (kind 0, table Emr_BlGSNew) and ".subemr" files (kind 1, EMR_SUBMB):
     // databases made empty by the outside library Vaultmint and filled on the data
     // module's file connection, rows copied column by column by name; the file numbers its
-    // own rows, and only the element keys of the templates keep their numbers (the file's
-    // tables EMR_KEY and Emr_Keyvalues). Each operation first sets
+    // own rows and no key crosses between file and database. Each operation first sets
     // ExchangeKind; files go to the folder "模板" or "子模板" beside the program by default.
     // 0 when at least one file was written and every file cleared for writing was written
     // in full, else 1; a file that failed is removed, a declined one left as it was.
@@ -212,18 +211,8 @@ public:
     // Before importing a template of that name and category item: 0 replace the namesake,
     // 1 append as new, 2 stop. "全部" answers 0 for the rest of this object's life.
     int ConfirmTemplateReplace(const QString& name, const QString& itemNo);
-    // The file rows into the database; 0 when at least one row was written. A template and
-    // its element keys are written in one transaction.
+    // The file rows into the database; 0 when at least one row was written.
     int ImportTemplates(db::Query& rows, QProgressBar* progress, int kind);
-    // The file's element key tables; false on an error.
-    bool CreateExchangeKeyTables();
-    // The keys that a template body's items carry, from the database into the file (each
-    // once); false on an error.
-    bool CopyTemplateKeys(const QByteArray& body);
-    // The file's keys of a template body into the database, inside the caller's
-    // transaction; a number taken there by another key gets a new one, and `body`'s items
-    // follow it. False with the engine's text on an error.
-    bool ImportTemplateKeys(QByteArray& body, QString& error);
     // ==== end of template exchange files ====
 
     // --- element filling of the earlier forms ---

@@ -3,6 +3,7 @@
 
 #include "core/ExchangeFile.h"
 #include "core/TDMod.h"
+#include "editor/CEmrExchangeKeys.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/SafeFileName.h"
 #include "platform/ui/FileChooser.h"
@@ -102,7 +103,7 @@ bool CEmr::CreateExchangeTable() {
     db::Query q;
     bool ok = false;
     DMod->QueryLocal(q, tableOf(ExchangeKind).createSql, false, {}, &ok);
-    return ok && (ExchangeKind == 1 || CreateExchangeKeyTables());
+    return ok && (ExchangeKind == 1 || ExchangeKeys::CreateTables());
 }
 
 bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
@@ -121,7 +122,7 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
             file.cancel();
             break;
         }
-        if (ExchangeKind == 0 && !(ok = CopyTemplateKeys(source.value(QStringLiteral("GsRl")).toByteArray()))) break;
+        if (ExchangeKind == 0 && !(ok = ExchangeKeys::CopyToFile(source.value(QStringLiteral("GsRl")).toByteArray()))) break;
         advance(progress);
     }
     file.close();
@@ -272,7 +273,7 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             QByteArray body = rows.value(QStringLiteral("GsRl")).toByteArray();
             ok = connection.beginWriting();
             if (!ok) error = connection.lastError();
-            if (ok && (ok = ImportTemplateKeys(body, error)) && !rows.value(QStringLiteral("GsRl")).isNull())
+            if (ok && (ok = ExchangeKeys::ImportFromFile(body, error)) && !rows.value(QStringLiteral("GsRl")).isNull())
                 ok = row->setValue(QStringLiteral("GsRl"), body);
         }
         if (ok && !row->post()) ok = false;

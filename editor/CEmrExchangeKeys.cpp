@@ -1,11 +1,8 @@
-// CEmr: the element keys (EMR_KEY with Emr_Keyvalues) that travel with templates in
-// exchange files. A key keeps its number where the importing database has no key of that
-// number or one with the same content; any other clash gets a new number, and the
-// imported template's items are renumbered with it.
-#include "editor/CEmr.h"
+#include "editor/CEmrExchangeKeys.h"
 
 #include "core/TDMod.h"
 #include "document/TDoc.h"
+#include "document/TemplateKeyTags.h"
 #include "platform/db/DbQuery.h"
 #include "records/TElementKey.h"
 
@@ -84,7 +81,9 @@ bool fileHasKeys() {
 
 }  // namespace
 
-bool CEmr::CreateExchangeKeyTables() {
+namespace ExchangeKeys {
+
+bool CreateTables() {
     db::Query q;
     bool ok = false;
     DMod->QueryLocal(q, QStringLiteral("create table EMR_KEY (KeyNo varchar(32) primary key, KNAME text, KeyKind varchar(2),"
@@ -97,11 +96,11 @@ bool CEmr::CreateExchangeKeyTables() {
     return ok;
 }
 
-bool CEmr::CopyTemplateKeys(const QByteArray& body) {
+bool CopyToFile(const QByteArray& body) {
     TDoc doc;
     QStringList numbers;
     // A body that does not read has no keys to carry; the template itself still goes.
-    if (!doc.BodyKeyNumbers(body, numbers)) return true;
+    if (!TemplateKeyTags::Numbers(doc, body, numbers)) return true;
     for (const QString& number : numbers) {
         StoredKey key, there;
         bool found = false, inFile = false;
@@ -113,11 +112,11 @@ bool CEmr::CopyTemplateKeys(const QByteArray& body) {
     return true;
 }
 
-bool CEmr::ImportTemplateKeys(QByteArray& body, QString& error) {
+bool ImportFromFile(QByteArray& body, QString& error) {
     if (!fileHasKeys()) return true;
     TDoc doc;
     QStringList numbers;
-    if (!doc.BodyKeyNumbers(body, numbers)) return true;
+    if (!TemplateKeyTags::Numbers(doc, body, numbers)) return true;
     db::Connection& main = DMod->db->MainConnection;
     QHash<QString, QString> renumbered;
     for (const QString& number : numbers) {
@@ -135,9 +134,11 @@ bool CEmr::ImportTemplateKeys(QByteArray& body, QString& error) {
         }
         if (target != number) renumbered.insert(number, target);
     }
-    if (!renumbered.isEmpty() && !doc.RenumberBodyKeys(body, renumbered)) {
+    if (!renumbered.isEmpty() && !TemplateKeyTags::Renumber(doc, body, renumbered)) {
         error = QStringLiteral("模板中的关键字不能改号！");
         return false;
     }
     return true;
 }
+
+}  // namespace ExchangeKeys

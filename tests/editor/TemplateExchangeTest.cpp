@@ -3,6 +3,7 @@
 #include "tests/document/DocTestBase.h"
 #include "tests/document/DataGroupTestSupport.h"
 
+#include "document/TemplateKeyTags.h"
 #include "editor/CEmr.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
@@ -307,7 +308,7 @@ protected:
     QStringList templateKeys(const QString& name) {
         TDoc doc;
         QStringList numbers;
-        EXPECT_TRUE(doc.BodyKeyNumbers(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {name})
+        EXPECT_TRUE(TemplateKeyTags::Numbers(doc, value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {name})
                                            .toByteArray(),
                                        numbers));
         return numbers;

@@ -1,7 +1,6 @@
-// TDoc: the element key numbers that a stored template body's items carry, for the
-// template exchange, which moves the keys with their templates.
-#include "document/TDoc.h"
+#include "document/TemplateKeyTags.h"
 
+#include "document/TDoc.h"
 #include "document/StoredBody.h"
 #include "outside/Plexcodec/Plexcodec.h"
 #include "platform/richtext/Compression.h"
@@ -17,13 +16,12 @@ QString keyNumberOf(const QString& tag) {
     return TKeyDateInfo::FromTag(tag, info) ? info.KeyNo : QString();
 }
 
-}  // namespace
-
-bool TDoc::readTemplateBody(const QByteArray& body, richtext::Document& doc, bool& encoded) {
+// Quietly: the exchange reports its own failures.
+bool readTemplateBody(TDoc& owner, const QByteArray& body, richtext::Document& doc, bool& encoded) {
     QByteArray stored = body;
     encoded = stored.startsWith("eJz");
     if (encoded) {
-        Decode = CodecEntry(PLEXCODEC_DECODE);
+        const PlexcodecEntry Decode = owner.CodecEntry(PLEXCODEC_DECODE);
         QByteArray out;
         if (!Decode || !Decode(&stored, &out)) return false;
         stored = out;
@@ -33,11 +31,15 @@ bool TDoc::readTemplateBody(const QByteArray& body, richtext::Document& doc, boo
            richtext::StoredForm::load(doc, stored).ok;
 }
 
-bool TDoc::BodyKeyNumbers(const QByteArray& body, QStringList& numbers) {
+}  // namespace
+
+namespace TemplateKeyTags {
+
+bool Numbers(TDoc& owner, const QByteArray& body, QStringList& numbers) {
     numbers.clear();
     richtext::Document doc;
     bool encoded = false;
-    if (!readTemplateBody(body, doc, encoded)) return false;
+    if (!readTemplateBody(owner, body, doc, encoded)) return false;
     doc.walkAllItems([&](const richtext::Item& item) {
         const QString no = keyNumberOf(item.tag);
         if (!no.isEmpty() && !numbers.contains(no)) numbers << no;
@@ -45,10 +47,10 @@ bool TDoc::BodyKeyNumbers(const QByteArray& body, QStringList& numbers) {
     return true;
 }
 
-bool TDoc::RenumberBodyKeys(QByteArray& body, const QHash<QString, QString>& renumbered) {
+bool Renumber(TDoc& owner, QByteArray& body, const QHash<QString, QString>& renumbered) {
     richtext::Document doc;
     bool encoded = false;
-    if (!readTemplateBody(body, doc, encoded)) return false;
+    if (!readTemplateBody(owner, body, doc, encoded)) return false;
     std::vector<richtext::Item> items;
     doc.walkAllItems([&](const richtext::Item& item) {
         if (renumbered.contains(keyNumberOf(item.tag))) items.push_back(item);
@@ -67,10 +69,13 @@ bool TDoc::RenumberBodyKeys(QByteArray& body, const QHash<QString, QString>& ren
     QByteArray out = richtext::Compression::compress(stored, 6);
     if (out.isEmpty()) return false;
     if (encoded) {
+        const PlexcodecEntry Encode = owner.CodecEntry(PLEXCODEC_ENCODE);
         QByteArray again;
-        if (!encode(out, again)) return false;
+        if (!Encode || !Encode(&out, &again)) return false;
         out = again;
     }
     body = out;
     return true;
 }
+
+}  // namespace TemplateKeyTags
