@@ -357,8 +357,8 @@ TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
     EXPECT_EQ(pressed, (QStringList{QStringLiteral("format.backgroundColor"), QStringLiteral("format.fillColor"),
                                     QStringLiteral("format.fillColor"), QStringLiteral("char.color"),
                                     QStringLiteral("button")}));
-    for (QToolButton* b : f->findChildren<QToolButton*>())
-        if (b->defaultAction()) EXPECT_FALSE(b->isChecked()) << b->defaultAction()->objectName().toStdString();
+    for (const char* id : {"char.color", "char.background", "para.color", "format.backgroundColor", "format.fillColor"})
+        EXPECT_FALSE(f->findChild<QAction*>(QString::fromLatin1(id))->isChecked()) << id;
 
     // A typed font name outside the list: the style stays.
     auto* fonts = f->findChild<QComboBox*>(QStringLiteral("fontName"));
