@@ -269,7 +269,9 @@ protected:
         if (!ready()) return;
         ASSERT_TRUE(QFile::copy(fixtures::binDir() + QStringLiteral("/libVaultmint.so"),
                                 folder + QStringLiteral("/libVaultmint.so")));
-        doc.GUID = QStringLiteral("T-1");
+        // After the set-up, which puts the codec library beside the program.
+        doc = std::make_unique<TDoc>();
+        doc->GUID = QStringLiteral("T-1");
         path = folder + QStringLiteral("/键.emr");
         ui::FileChooser::setHook([this](const ui::FileChooser::Request&) { return QStringList{path}; });
     }
@@ -314,7 +316,7 @@ protected:
         return numbers;
     }
 
-    TDoc doc;
+    std::unique_ptr<TDoc> doc;
     CEmr emr;
     QProgressBar progress;
     QString path;
@@ -338,7 +340,7 @@ TEST_P(TemplateKeyExchangeTest, KeysGoWithTheTemplateAndClashingNumbersAreRenumb
         d.insertText(cur, QStringLiteral("时间"), 1, keyTag(c, 4));
     }
     const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "0100101"}});
-    ASSERT_TRUE(doc.SaveTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
+    ASSERT_TRUE(doc->SaveTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
     const QStringList before = keys();
 
     db::Query source;
@@ -393,7 +395,7 @@ TEST_P(TemplateKeyExchangeTest, AFailedKeyWriteLeavesNeitherTemplateNorKeys) {
         d.insertText(cur, QStringLiteral("有"), 1, keyTag(a, 1));
     }
     const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "0100101"}});
-    ASSERT_TRUE(doc.SaveTemplate(*editor, no));
+    ASSERT_TRUE(doc->SaveTemplate(*editor, no));
     db::Query source;
     ASSERT_GT(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew"), true), 0);
     ASSERT_EQ(emr.ExportTemplatesToFile(source, &progress, QString(), 0), 0);
