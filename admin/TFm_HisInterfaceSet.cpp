@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QVBoxLayout>
@@ -171,7 +172,19 @@ void TFm_HisInterfaceSet::AdvStringGrid1SelectCell(int col, int row) {
 }
 
 void TFm_HisInterfaceSet::btn1Click() {
-    if (his_->ImportTable(AdvOfficeTabSet1->currentIndex(), chk1->isChecked())) say(QStringLiteral("导入成功"));
+    // The passwords of a users import take a while to hash: show how far it is.
+    QProgressDialog progress(QStringLiteral("正在加密用户口令…"), QString(), 0, 1, this);
+    progress.setWindowTitle(QStringLiteral("导入用户"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(500);
+    his_->HashProgress = [&progress](int done, int total) {
+        progress.setMaximum(total);
+        progress.setValue(done);
+    };
+    const bool ok = his_->ImportTable(AdvOfficeTabSet1->currentIndex(), chk1->isChecked());
+    his_->HashProgress = nullptr;
+    progress.close();
+    if (ok) say(QStringLiteral("导入成功"));
 }
 
 void TFm_HisInterfaceSet::Button1Click() {

@@ -13,6 +13,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <utility>
 
 #include <algorithm>
 
@@ -230,11 +231,14 @@ bool THisInterface::ImportTable(int kind, bool clear) {
     db::Connection& main = DMod->db->MainConnection;
     if (!main.begin()) return refuse(TDataBase::CommitFailedText(main.lastError()));
     QVariantList written;
-    bool ok = !clear || exec(QStringLiteral("delete from ") + table, {}, &error);
+    // Read before anything is cleared: a user disabled here stays disabled.
+    QSet<QString> disabled;
+    bool ok = table != kUsers || disabledUsers(&disabled, &error);
+    ok = ok && (!clear || exec(QStringLiteral("delete from ") + table, {}, &error));
     ok = ok && CopyRows(his, table, source, fields, &written, &error);
     his.close();
     ok = ok && ensureSuperAdministrator(&error);
-    if (ok && table == kUsers) ok = enableUsers(written, &error);
+    if (ok && table == kUsers) ok = enableUsers(written, disabled, &error);
     if (ok && !main.commit()) {
         ok = false;
         error = TDataBase::CommitFailedText(main.lastError());
@@ -276,23 +280,36 @@ bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const
     existing.close();
 
     int password = -1;
-    if (emrTable == kUsers)
+    // The built-in super-administrator is this system's own: a HIS row of its card changes
+    // neither its password nor its rights.
+    const bool users = emrTable == kUsers;
+    const bool keyIsCard = users && fields[0].field.compare(QLatin1String("GZKH"), Qt::CaseInsensitive) == 0;
+    const QString super = users ? LoginSettings::SuperAccount() : QString();
+    if (users)
         for (int i = 0; i < fields.size(); ++i)
             if (fields[i].field.compare(QLatin1String("MM"), Qt::CaseInsensitive) == 0) password = i;
+
+    QList<QVariantList> incoming;
+    incoming.reserve(outside.recordCount());
+    for (bool more = outside.first(); more && !outside.eof(); more = outside.next()) {
+        QVariantList values;
+        values.reserve(fields.size());
+        for (int i = 0; i < fields.size(); ++i) values << outsideValue(outside.field(i).value());
+        if (keyIsCard && !values[0].isNull() && values[0].toString().trimmed() == super) continue;
+        incoming << values;
+    }
+    outside.close();
+    if (password >= 0) hashIncoming(&incoming, password);
+
     QStringList sets;
     for (const QString& o : ours) sets << o + QStringLiteral(" = ?");
     const QString update = QStringLiteral("update %1 set %2 where %3 = ?").arg(emrTable, sets.join(QStringLiteral(", ")), key);
     const QString insert = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
                                .arg(emrTable, ours.join(QStringLiteral(", ")),
                                     QStringList(ours.size(), QStringLiteral("?")).join(QStringLiteral(", ")), key);
-    written->reserve(outside.recordCount());
+    written->reserve(incoming.size());
     db::Query q(&main);
-    for (bool more = outside.first(); more && !outside.eof(); more = outside.next()) {
-        QVariantList values;
-        values.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i) values << outsideValue(outside.field(i).value());
-        if (password >= 0 && !values[password].isNull())
-            values[password] = os::hashPassword(values[password].toString());
+    for (const QVariantList& values : std::as_const(incoming)) {
         const bool hasKey = !values[0].isNull();
         const QString keyText = values[0].toString();
         const auto found = hasKey ? rows.constFind(keyText) : rows.constEnd();
@@ -341,27 +358,54 @@ bool THisInterface::ensureSuperAdministrator(QString* error) {
                 {card, card, os::hashPassword(password)}, error);
 }
 
-bool THisInterface::enableUsers(const QVariantList& cards, QString* error) {
+void THisInterface::hashIncoming(QList<QVariantList>* rows, int column) {
+    // Hashing is nearly all of a users import's time: every core works on it.
+    QStringList clear;
+    clear.reserve(rows->size());
+    for (const QVariantList& r : std::as_const(*rows)) clear << (r[column].isNull() ? QString() : r[column].toString());
+    const QStringList hashed = os::hashPasswords(clear, [&](int done) {
+        if (HashProgress) HashProgress(done, int(clear.size()));
+    });
+    for (int i = 0; i < rows->size(); ++i)
+        // An empty password is hashed too; only a null stays null.
+        if (!(*rows)[i][column].isNull()) (*rows)[i][column] = clear[i].isEmpty() ? os::hashPassword(QString()) : hashed[i];
+}
+
+bool THisInterface::disabledUsers(QSet<QString>* cards, QString* error) {
+    db::Query q(&DMod->db->MainConnection);
+    q.setSql(QStringLiteral("select GZKH from EMR_YHB where coalesce(zt, 0) = 0"));
+    if (!q.open()) {
+        *error = q.lastError();
+        return false;
+    }
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) cards->insert(q.field(0).toString());
+    return true;
+}
+
+bool THisInterface::enableUsers(const QVariantList& cards, const QSet<QString>& disabled, QString* error) {
     const QString super = LoginSettings::SuperAccount();
-    QVariantList left;
+    QVariantList enable, keepDisabled;
     QSet<QString> seen;
     for (const QVariant& c : cards) {
         const QString card = c.toString();
-        if (card != super && !seen.contains(card)) {
-            seen.insert(card);
-            left << card;
-        }
+        if (card == super || seen.contains(card)) continue;
+        seen.insert(card);
+        (disabled.contains(card) ? keepDisabled : enable) << card;
     }
     // In slices, so that no statement carries more values than an engine takes.
-    constexpr int kSlice = 500;
-    for (int from = 0; from < left.size(); from += kSlice) {
-        const QVariantList slice = left.mid(from, kSlice);
-        const QString marks = QStringList(slice.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-        if (!exec(QStringLiteral("update EMR_YHB set DoctorWorkStation = 1, zt = 1 where GZKH in (%1)").arg(marks), slice,
-                  error))
-            return false;
-    }
-    return true;
+    const auto update = [&](const QString& set, const QVariantList& list) {
+        constexpr int kSlice = 500;
+        for (int from = 0; from < list.size(); from += kSlice) {
+            const QVariantList slice = list.mid(from, kSlice);
+            const QString marks = QStringList(slice.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+            if (!exec(QStringLiteral("update EMR_YHB set %1 where GZKH in (%2)").arg(set, marks), slice, error))
+                return false;
+        }
+        return true;
+    };
+    // A mapped state column cannot enable a user disabled here either.
+    return update(QStringLiteral("DoctorWorkStation = 1, zt = 1"), enable) &&
+           update(QStringLiteral("DoctorWorkStation = 1, zt = 0"), keepDisabled);
 }
 
 }  // namespace admin

@@ -8,9 +8,11 @@
 #include "platform/db/DbConnection.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace ui {
 class StringGrid;
@@ -49,14 +51,18 @@ public:
 
     // Copies the HIS rows into the system table of the kind, by its mapping: rows whose
     // key the table holds are updated, the others appended; `clear` empties the table
-    // first. Ensures the built-in super-administrator, and after users enables the users
-    // it wrote for the doctor workstation. One transaction: false after its message, with
-    // nothing changed.
+    // first. Ensures the built-in super-administrator (made, with the password of its
+    // setting, only when its card is missing; a HIS row of its card is left out), and after
+    // users enables the users it wrote for the doctor workstation, except those disabled
+    // here before the import. One transaction: false after its message, nothing changed.
     bool ImportTable(int kind, bool clear);
     // The rows of the HIS table into the system table, matched by the first mapped field;
     // the keys of the rows written go to *written. False with the reason.
     bool CopyRows(db::Connection& his, const QString& emrTable, const QString& sourceTable,
                   const QList<Mapped>& fields, QVariantList* written, QString* error);
+
+    // Called on this thread while the passwords of a users import are hashed.
+    std::function<void(int done, int total)> HashProgress;
 
     QStringList TableNames;
     QStringList FieldNames;
@@ -68,7 +74,9 @@ private:
     bool mappedFields(db::Connection& his, const QString& emrTable, QList<Mapped>* fields, QString* source,
                       QString* error);
     bool ensureSuperAdministrator(QString* error);
-    bool enableUsers(const QVariantList& cards, QString* error);
+    bool disabledUsers(QSet<QString>* cards, QString* error);
+    bool enableUsers(const QVariantList& cards, const QSet<QString>& disabled, QString* error);
+    void hashIncoming(QList<QVariantList>* rows, int column);
 };
 
 }  // namespace admin

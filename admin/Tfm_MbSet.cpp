@@ -1,5 +1,6 @@
 #include "admin/Tfm_MbSet.h"
 
+#include "platform/db/SqlLike.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
@@ -103,8 +104,9 @@ void Tfm_MbSet::listTemplates() {
     int item = 0;
     if (DMod->db->Query(q, QStringLiteral("select id from Emr_ywhdMx where mc = ?"), true, {AdvComboBox1->currentText()}) > 0)
         item = q.field(QStringLiteral("id")).toInt();
-    if (DMod->db->Query(q, QStringLiteral("select GSBH, GsMc from Emr_BlGSNew where YWHDNO = ? and GsMc like ?"), true,
-                        {QString::number(item), QLatin1Char('%') + AdvEdit1->text().trimmed() + QLatin1Char('%')}) <= 0)
+    if (DMod->db->Query(q, QStringLiteral("select GSBH, GsMc from Emr_BlGSNew where YWHDNO = ? and GsMc like ?") +
+                                   db::SqlLike::kEscape,
+                        true, {QString::number(item), db::SqlLike::Containing(AdvEdit1->text().trimmed())}) <= 0)
         return;
     for (bool more = q.first(); more && !q.eof(); more = q.next())
         addEntry(ListBox1, q.field(QStringLiteral("GsMc")).toString(), q.field(QStringLiteral("GSBH")).toString());

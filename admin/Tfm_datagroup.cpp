@@ -1,5 +1,6 @@
 #include "admin/Tfm_datagroup.h"
 
+#include "platform/db/SqlLike.h"
 #include "admin/Tfm_datagroupedit.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
@@ -62,8 +63,8 @@ void Tfm_datagroup::LoadList(const QString& filter) {
         " BelongDataGroupid from Emr_DataGroup");
     QVariantList values;
     if (!filter.trimmed().isEmpty()) {
-        sql += QStringLiteral(" where EMR_DataGroup like ?");
-        values << QLatin1Char('%') + filter.trimmed() + QLatin1Char('%');
+        sql += QStringLiteral(" where EMR_DataGroup like ?") + db::SqlLike::kEscape;
+        values << db::SqlLike::Containing(filter.trimmed());
     }
     sql += QStringLiteral(" order by EMR_DataGroupID");
     db::Query q;

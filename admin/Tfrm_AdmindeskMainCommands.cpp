@@ -37,14 +37,28 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示：");
 
-// The right that guards a code, empty for none.
+// The right that guards a code; empty for the codes of the menus without a right of their
+// own, which need the system-management flag. The catalogue names one right for each of the
+// first four menus (科室管理, 权限管理, 模板管理, 知识库维护): every tile of such a menu takes it.
 QString rightOf(const QString& code) {
-    if (code == QLatin1String("0101")) return QStringLiteral("科室管理权限");
-    // Users may be given rights and group "10" there, so it needs the rights maintainer's right too.
-    if (code == QLatin1String("0104") || code == QLatin1String("0201")) return QStringLiteral("权限维护权限");
-    if (code == QLatin1String("0301")) return QStringLiteral("模板管理权限");
-    if (code == QLatin1String("0401")) return QStringLiteral("知识库维护权限");
+    // Users may be given rights and group "10" there, and the interface import writes users
+    // and the all-rights super-administrator: both need the rights maintainer's right.
+    if (code == QLatin1String("0104") || code == QLatin1String("0604")) return QStringLiteral("权限维护权限");
+    if (code.startsWith(QLatin1String("01"))) return QStringLiteral("科室管理权限");
+    if (code.startsWith(QLatin1String("02"))) return QStringLiteral("权限维护权限");
+    if (code.startsWith(QLatin1String("03"))) return QStringLiteral("模板管理权限");
+    if (code.startsWith(QLatin1String("04"))) return QStringLiteral("知识库维护权限");
     return {};
+}
+
+// The code's right, or for a code without one the system-management flag, read again now
+// (it may have been taken away since the login).
+bool mayRun(const QString& code) {
+    const QString right = rightOf(code);
+    if (!right.isEmpty()) return CheckPowerOrAuthorise(DMod->person.GZKH, right);
+    if (IsEnabledUser(DMod->person.GZKH)) return true;
+    DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("你没有该权限！"));
+    return false;
 }
 
 }  // namespace
@@ -65,8 +79,7 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         QStringLiteral("0604"), QStringLiteral("0605"), QStringLiteral("0703")};
     // Exact text: "101" is not "0101"; an unknown code does nothing.
     if (!DMod || !known.contains(code)) return;
-    const QString right = rightOf(code);
-    if (!right.isEmpty() && !CheckPowerOrAuthorise(DMod->person.GZKH, right)) return;
+    if (!mayRun(code)) return;
 
     // The designers opened from here edit the element groups through the list.
     TFm_MbXj::setElementGroupEditor([](QWidget* owner) {

@@ -3,6 +3,7 @@
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 #include "platform/ui/StringGrid.h"
 
 #include <QApplication>
@@ -343,8 +344,8 @@ void Tfm_twdDateEdt::QueryDays() {
                << date_2->date().toString(QStringLiteral("yyyy-MM-dd"));
         const QString op = edt_Operate->text();
         if (!op.isEmpty()) {
-            sql += QStringLiteral(" and operator like ?");
-            values << QStringLiteral("%") + op + QStringLiteral("%");
+            sql += QStringLiteral(" and operator like ?") + db::SqlLike::kEscape;
+            values << db::SqlLike::Containing(op);
         }
         if (options_.orderDayList) sql += QStringLiteral(" order by date, idNo");
         db::Query q;

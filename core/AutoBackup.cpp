@@ -3,6 +3,7 @@
 #include "core/Backup.h"
 #include "core/TDataBase.h"
 #include "platform/os/ProgramInfo.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QDir>
 #include <QCoreApplication>
@@ -24,7 +25,7 @@ bool AutoBackup::Run(TDataBase& db, int conKind, const std::function<void(bool)>
     const QVariant id = q.field(QStringLiteral("id")).value();
     const QString folder = Backup::ResolveFolder(q.field(QStringLiteral("backupdbpath")).toString());
     if (folder.isEmpty()) return false;
-    QDir().mkpath(folder);
+    os::makePrivateFolder(folder);
     if (showWaiting) showWaiting(true);
     Backup copy(true, os::programFile(QStringLiteral("emr.mdb")),
                 folder + QLatin1Char('/') + Backup::SafeName(now.date().toString(QStringLiteral("yyyy-MM-dd"))) +

@@ -4,6 +4,7 @@
 #include "platform/ui/WindowMessage.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QApplication>
 #include <QDir>
@@ -138,7 +139,9 @@ bool Backup::Execute() {
     // date, so nothing else would ever take them away.
     RemoveStaleParts(QFileInfo(destination_).absolutePath());
     const QString partial = destination_ + QStringLiteral(".part");
-    QFile::remove(partial);
+    // A copy of the records is the owner's alone and never more open than what it copies;
+    // made anew, so a link planted under its name is not followed.
+    if (!os::createPrivateFile(partial, source_, &error_)) return false;
     sqlite3* from = nullptr;
     sqlite3* to = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(source_).constData(), &from, SQLITE_OPEN_READONLY, nullptr);

@@ -66,6 +66,18 @@ void ConfigManage::Load(const TIniFile& file) {
     IsAuto = file.ReadBool(QStringLiteral("IsAutoShowEmrInfo"), QStringLiteral("IsAuto"), true);
 }
 
+bool ConfigManage::SealClearPasswords(TIniFile& file) {
+    bool sealed = true;
+    for (const QString& key : {QStringLiteral("Password"), QStringLiteral("Password_s")}) {
+        const QString stored = file.ReadString(kLink, key, QString());
+        if (stored.isEmpty() || ConfigSecret::IsProtected(stored)) continue;
+        const QString protectedForm = ConfigSecret::Protect(stored);
+        // Without a key file the clear value stays, so the program still connects.
+        if (protectedForm.isEmpty() || !file.WriteString(kLink, key, protectedForm)) sealed = false;
+    }
+    return sealed;
+}
+
 QString ConfigManage::ConKindProblem(const TIniFile& file) {
     const QString name = QDir::toNativeSeparators(file.FileName());
     const QString kinds = QStringLiteral("（1：网络数据库，2：本机数据库文件）");

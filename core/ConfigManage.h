@@ -21,6 +21,10 @@ public:
     ~ConfigManage();
 
     void Load(const TIniFile& file);
+    // Replaces the database passwords of [SQL_LINK] (Password, Password_s) that the file
+    // holds in the clear by their sealed form, in place; true when nothing is left in the
+    // clear. A program calls it at start, before it reads them.
+    static bool SealClearPasswords(TIniFile& file);
 
     // Why `file` gives no database to connect to (missing, empty, no [SQL_LINK] ConKind,
     // or one that is neither 1 nor 2), in words for the user; empty when it gives one.

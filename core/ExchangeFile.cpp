@@ -1,8 +1,10 @@
 #include "core/ExchangeFile.h"
 
 #include "core/TDMod.h"
+#include "platform/db/UntrustedFile.h"
 #include "outside/Vaultmint/Vaultmint.h"
 #include "platform/os/OutsideLibrary.h"
+#include "platform/os/PrivateFile.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/MessageBox.h"
 
@@ -24,8 +26,9 @@ bool ExchangeFile::CreateEmpty(const QString& path) {
     return true;
 }
 
-bool ExchangeFile::Open(const QString& path) {
+bool ExchangeFile::Open(const QString& path, bool untrusted) {
     DMod->ADO_Acs.close();
+    if (untrusted) return db::UntrustedFile::Open(DMod->ADO_Acs, path);
     db::ConnectionParams params;
     params.engine = db::Engine::Sqlite;
     params.file = path;
@@ -34,7 +37,7 @@ bool ExchangeFile::Open(const QString& path) {
 
 QString ExchangeFile::Folder(const QString& name) {
     const QString folder = os::programFile(name);
-    if (QDir(folder).exists() || QDir().mkdir(folder)) return folder;
+    if (QDir(folder).exists() || os::makePrivateFolder(folder, false)) return folder;
     DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("创建目录失败！"));
     return {};
 }

@@ -86,6 +86,8 @@ TDMod::~TDMod() {
 bool TDMod::DataModuleCreate() {
     ComputerName = QSysInfo::machineHostName();
     VersionText = options_.fixedVersionText.isEmpty() ? GetFileVersion() : options_.fixedVersionText;
+    // A database password left in the clear is sealed where it stands before it is read.
+    ConfigManage::SealClearPasswords(*ConfigManage::IniFile());
     const TIniFile* ini = ConfigManage::IniFile();
     const ConfigManage* config = ConfigManage::Instance();
     ConKind = config->ConKind;

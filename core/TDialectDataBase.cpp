@@ -3,6 +3,8 @@
 #include "core/CPerson.h"
 #include "core/TDMod.h"
 #include "platform/db/DbValue.h"
+#include "platform/db/SqlLike.h"
+#include "platform/os/PasswordHash.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ const QString kDepartmentSet = QStringLiteral("本科模板套餐");
 // An empty box is the empty text, never a null that matches nothing.
 QString boxText(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
 
-QString likeValue(const QString& text) { return QLatin1Char('%') + text.trimmed() + QLatin1Char('%'); }
+QString likeValue(const QString& text) { return db::SqlLike::Containing(text.trimmed()); }
 
 // A date bound of the patient search as the start of its day; a text that holds no date
 // binds null, so the condition matches nothing.
@@ -129,7 +131,19 @@ bool TDialectDataBase::CheckPassword(const QString& gzkh, const QString& passwor
         return false;
     // A disabled user, or one the workstation does not admit, never passes.
     if (q.field(QStringLiteral("ZT")).toInt() == 0 || q.field(QStringLiteral("flag")).toInt() == 0) return false;
-    return PasswordMatches(password, q.value(QStringLiteral("MM")));
+    const QVariant stored = q.value(QStringLiteral("MM"));
+    if (!PasswordMatches(password, stored)) return false;
+    // A hash of an older form is replaced by today's once the password proved right; the
+    // login does not depend on it, and a password changed meanwhile is left alone.
+    const QString old = stored.toString();
+    if (!old.isEmpty() && os::needsRehash(old)) {
+        const QString fresh = os::hashPassword(password);
+        db::Query update(&MainConnection);
+        update.setSql(QStringLiteral("update EMR_YHB set MM = ? where GZKH = ? and MM = ?"));
+        update.setValues({fresh, gzkh, old});
+        if (!fresh.isEmpty()) update.exec();
+    }
+    return true;
 }
 
 void TDialectDataBase::OpenDoctorUsers(db::Query& query) {
@@ -246,7 +260,7 @@ void TDialectDataBase::SearchPatients(db::Query& query, const QStringList& filte
     QVariantList values;
     const auto contains = [&](const QString& column, const QString& text) {
         if (text.trimmed().isEmpty()) return;
-        where << column + QLatin1Char(' ') + spelling_.contains + QStringLiteral(" ?");
+        where << column + QLatin1Char(' ') + spelling_.contains + QStringLiteral(" ?") + db::SqlLike::kEscape;
         values << likeValue(text);
     };
     // Both bounds take whole days: an upper bound keeps the stays of its own day.

@@ -1,5 +1,7 @@
 #include "core/TIniFile.h"
 
+#include "platform/os/PrivateFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -96,7 +98,8 @@ std::shared_ptr<const TIniFile::Contents> TIniFile::contents() const {
 
 bool TIniFile::store(const QStringList& lines) {
     QSaveFile f(fileName_);
-    if (!f.open(QIODevice::WriteOnly)) return false;
+    // The settings may hold passwords, sealed or not: the owner's alone.
+    if (!f.open(QIODevice::WriteOnly) || !os::ownerOnly(f)) return false;
     QByteArray data;
     for (const QString& l : lines) data += l.toUtf8() + "\r\n";
     f.write(data);

@@ -1,11 +1,13 @@
 #include "core/TLog.h"
 
 #include "platform/os/ProgramInfo.h"
+#include "platform/os/PrivateFile.h"
 
 TLog* Log = nullptr;
 
 TLog::TLog() : file_(os::programFile(QStringLiteral("LOG.DATE"))) {
     if (!file_.open(QIODevice::WriteOnly | QIODevice::Append)) return;
+    os::ownerOnly(file_);
 }
 
 TLog::~TLog() { file_.close(); }

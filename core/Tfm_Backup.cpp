@@ -5,6 +5,7 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/os/ProgramInfo.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -193,7 +194,7 @@ void Tfm_Backup::btn1Click() {
 
 void Tfm_Backup::btn2Click() {
     const QString folder = Backup::ResolveFolder(Edit_path->text());
-    if (folder.isEmpty() || (!QDir(folder).exists() && !QDir().mkdir(folder))) {
+    if (folder.isEmpty() || (!QDir(folder).exists() && !os::makePrivateFolder(folder, false))) {
         dmod_.ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("创建备份目录失败！"));
         return;
     }

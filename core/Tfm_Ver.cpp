@@ -2,6 +2,7 @@
 
 #include "core/BuiltInSchemaSteps.h"
 #include "core/CEmrError.h"
+#include "core/ReleaseStatement.h"
 #include "core/TDMod.h"
 #include "core/UpgradeLock.h"
 #include "core/VersionText.h"
@@ -11,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -387,15 +389,20 @@ bool Tfm_Ver::WriteVersion() {
         // The updater of the networked workstations installs the program from this column.
         QFile program(options_.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options_.programFile);
         if (program.open(QIODevice::ReadOnly)) {
-            values << program.readAll();
+            const QByteArray image = program.readAll();
+            values << image;
             assignments += QStringLiteral(", productexe = ?");
             insertColumns += QStringLiteral(", productexe");
-            // The release's signature beside the program goes with it (null when there is
-            // none): the updater installs no image without a signature that verifies.
+            // The release's signed statement beside the program goes with it (null when
+            // there is none, or when it speaks of another program, version or file): the
+            // updater installs no image without a statement about it that verifies.
             if (hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig"))) {
                 QFile signature(program.fileName() + QStringLiteral(".sig"));
-                values << (signature.open(QIODevice::ReadOnly) ? QVariant(signature.readAll())
-                                                               : QVariant(QMetaType::fromType<QByteArray>()));
+                const QByteArray signedForm = signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+                ReleaseStatement statement;
+                const bool fits = ReleaseStatement::Unverified(signedForm, &statement) &&
+                                  statement.Fits(QFileInfo(program.fileName()).fileName(), dmod_.VersionText, image);
+                values << (fits ? QVariant(signedForm) : QVariant(QMetaType::fromType<QByteArray>()));
                 assignments += QStringLiteral(", productsig = ?");
                 insertColumns += QStringLiteral(", productsig");
             }

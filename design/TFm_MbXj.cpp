@@ -17,6 +17,7 @@
 #include "platform/richtext/Ruler.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -416,7 +417,7 @@ void TFm_MbXj::SaveAsRvf() {
     if (path.isEmpty()) return;
     const QByteArray bytes = richtext::StoredForm::save(*SRichViewEdit1->document());
     QSaveFile file(path);
-    if (!(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()))
+    if (!(file.open(QIODevice::WriteOnly) && os::ownerOnly(file) && file.write(bytes) == bytes.size() && file.commit()))
         ui::MessageBox::error(QStringLiteral("另存为RVF"), QStringLiteral("无法写入文件：") + path);
 }
 

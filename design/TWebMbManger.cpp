@@ -102,7 +102,8 @@ QList<const WSTemplate*> TWebMbManger::Filter(const QString& department, const Q
 }
 
 bool TWebMbManger::ImportTemplateFile(const QString& path) {
-    if (!ExchangeFile::Open(path)) return refuse(DMod->ADO_Acs.lastError());
+    // A downloaded file is outside input: read-only, none of its own code runs.
+    if (!ExchangeFile::Open(path, true)) return refuse(DMod->ADO_Acs.lastError());
     // Read here rather than through the file query, so a bad file is told once, as an error.
     db::Query file(&DMod->ADO_Acs);
     file.setSql(QStringLiteral("select * from Emr_BlGSNew limit 1"));

@@ -5,6 +5,7 @@
 #include "editor/CEmr.h"
 #include "editor/TemplateRows.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 #include "shell/TEmrRz.h"
 
 #include <QCheckBox>
@@ -246,13 +247,15 @@ void Tfm_MbDaoCR::TreeView1Click() {
 
 void Tfm_MbDaoCR::SearchTemplates(const QString& name) {
     if (!ready_) return;
-    const QString pattern = QLatin1Char('%') + name.trimmed() + QLatin1Char('%');
+    const QString pattern = db::SqlLike::Containing(name.trimmed());
     const QString sex = TemplateRows::SexFilter(CheckBox1->isChecked(), CheckBox2->isChecked(), CheckBox3->isChecked());
     if (kind_ == 0)
-        listQuery(TemplateRows::Columns(QStringLiteral("Emr_BlGSNew"), false) + QStringLiteral(" where gsmc like ?") + sex,
+        listQuery(TemplateRows::Columns(QStringLiteral("Emr_BlGSNew"), false) + QStringLiteral(" where gsmc like ?") +
+                      db::SqlLike::kEscape + sex,
                   {pattern});
     else
-        listQuery(TemplateRows::SubTemplateColumns() + QStringLiteral(" where ksName = ? and submbmc like ?") + sex,
+        listQuery(TemplateRows::SubTemplateColumns() + QStringLiteral(" where ksName = ? and submbmc like ?") +
+                      db::SqlLike::kEscape + sex,
                   {DMod->person.ksmc, pattern});
 }
 

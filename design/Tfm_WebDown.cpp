@@ -2,6 +2,8 @@
 
 #include "core/EmrMessages.h"
 #include "platform/net/HttpDownload.h"
+#include "platform/ui/MessageBox.h"
+#include "shell/WebSettings.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <QHBoxLayout>
@@ -52,6 +54,7 @@ Tfm_WebDown::Tfm_WebDown(QWidget* owner, const QString& address, const QString& 
     });
     connect(download_, &net::HttpDownload::Finished, this,
             [this](bool ok) { ui::WindowMessage::send(this, WM_EMR_DOWNLOADDONE, ok ? 1 : 0, 0); });
+    download_->SetMaxBytes(WebSettings::MaxTemplateBytes());
     // An address that is not fetched ends the window as a failed transfer does, once it shows.
     if (!download_->Start(address_, path_)) ui::WindowMessage::post(this, WM_EMR_DOWNLOADDONE, 0, 0);
 }
@@ -76,8 +79,13 @@ bool Tfm_WebDown::event(QEvent* e) {
     }
     if (m->message() == WM_EMR_DOWNLOADDONE) {
         pb1->setValue(pb1->maximum());
-        if (m->wParam() == 1) accept();
-        else QDialog::reject();
+        if (m->wParam() == 1) {
+            accept();
+        } else {
+            if (download_->TooLarge())
+                ui::MessageBox::platform(QStringLiteral("提示"), download_->Error(), ui::BoxIcon::Information);
+            QDialog::reject();
+        }
         return true;
     }
     return QDialog::event(e);

@@ -2,6 +2,7 @@
 
 #include "core/ExchangeFile.h"
 #include "editor/Tfm_Edit.h"
+#include "platform/os/PrivateFile.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/os/SafeFileName.h"
 #include "platform/ui/MessageBox.h"
@@ -159,9 +160,19 @@ QString Tfm_WebMbManger::fetch(const WSTemplate& t) {
                                  ui::BoxIcon::Information);
         return {};
     }
-    if (QFileInfo(path).isFile()) return path;
+    // A kept file serves only while the server offers the same template in the same
+    // version from the same place; else it is fetched anew.
+    const QByteArray stamp = (t.TName + QLatin1Char('\n') + t.TAddDate + QLatin1Char('\n') + t.DownloadPath).toUtf8();
+    const QString stampFile = path + QStringLiteral(".ver");
+    QFile kept(stampFile);
+    if (QFileInfo(path).isFile() && kept.open(QIODevice::ReadOnly) && kept.read(stamp.size() + 1) == stamp) return path;
+    kept.close();
     if (ExchangeFile::Folder(kFolder).isEmpty()) return {};
-    return TWebMbManger::DownloadFile(t.DownloadPath, path) ? path : QString();
+    QFile::remove(stampFile);
+    if (!TWebMbManger::DownloadFile(t.DownloadPath, path)) return {};
+    QFile out;
+    if (os::openPrivateFile(out, stampFile)) out.write(stamp);
+    return path;
 }
 
 void Tfm_WebMbManger::advstrngrd1ButtonClick(int column, int row) {

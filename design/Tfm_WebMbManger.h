@@ -2,7 +2,8 @@
 // "网上模板下载": the browser of the templates that the template web service offers, by
 // department, business domain and name, with "下 载" (into the web template table) and
 // "预 览" in each row. Downloaded files are kept in "WebTemp" beside the program and used
-// again by both buttons.
+// again by both buttons while the server offers the same template and version
+// ("<file>.ver" beside each says which it is).
 
 #include "design/TWebMbManger.h"
 

@@ -2,6 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QGridLayout>
@@ -15,14 +16,6 @@
 #include <algorithm>
 
 namespace {
-
-QString startsWith(const QString& typed) {
-    QString escaped = typed;
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return escaped + QLatin1Char('%');
-}
 
 QTreeWidget* checkTree(QWidget* parent, const char* name) {
     auto* tree = new QTreeWidget(parent);
@@ -99,8 +92,8 @@ void TAccForm::LoadPatients(const QString& zyhPrefix) {
                                  " where ZhuZhiYiShengUid = ? and PeopleEmrState = ?");
     QVariantList values{gzkh_, QStringLiteral("在院")};
     if (!zyhPrefix.isEmpty()) {
-        sql += QStringLiteral(" and ZhuYuanNo like ? escape '\\'");
-        values << startsWith(zyhPrefix);
+        sql += QStringLiteral(" and ZhuYuanNo like ?") + db::SqlLike::kEscape;
+        values << db::SqlLike::StartingWith(zyhPrefix);
     }
     sql += QStringLiteral(" order by ZhuYuanNo, RuYuanCount");
     RzCheckTree->clear();
@@ -265,7 +258,7 @@ void TAccForm::btn3Click() {
     }
     db::Query q;
     if (DMod->db->Query(q, QStringLiteral("select KBBH, XM, GZKH from EMR_YHB where XM like ? escape '\\' order by KBBH, GZKH"),
-                        true, {startsWith(text)}) <= 0)
+                        true, {db::SqlLike::StartingWith(text)}) <= 0)
         return;
     std::vector<data1> users;
     for (q.first(); !q.eof(); q.next())

@@ -7,9 +7,13 @@
 #include "platform/db/DbQuery.h"
 #include "platform/net/UdpReceiver.h"
 #include "shell/BarcodeRequest.h"
+#include "shell/WebSettings.h"
+
+#include <QHostInfo>
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
@@ -39,15 +43,45 @@ TEmr_Message::TEmr_Message() {
     connect(popup_, &Tfm_Message_show::Closed, this, &TEmr_Message::PopupClose);
 
     receiver_ = new net::UdpReceiver(this);
-    connect(receiver_, &net::UdpReceiver::Received, this, [this](const QByteArray& bytes) { UDPRead(bytes); });
+    connect(receiver_, &net::UdpReceiver::Received, this,
+            [this](const QByteArray& bytes, const QHostAddress& sender) { UDPRead(bytes, sender); });
+    // Anyone on the network can send a datagram: only the message server's count. A name
+    // is looked up once, here.
+    const QString server = WebSettings::MessageServer();
+    if (!server.isEmpty()) {
+        const QHostAddress address(server);
+        server_ = address.isNull() ? QHostInfo::fromName(server).addresses() : QList<QHostAddress>{address};
+    }
     const int port = GetMessagePort(EmrOnline::LocalAddress());
     // A taken port (another copy of the program) leaves this run without messages.
-    if (port > 0 && port <= 0xffff) receiver_->Listen(quint16(port));
+    if (port > 0 && port <= 0xffff && !receiver_->Listen(quint16(port)))
+        startNotice_ = QStringLiteral("消息端口%1已被占用，收不到质控消息").arg(port);
+}
+
+QString TEmr_Message::TakeStartNotice() { return std::exchange(startNotice_, QString()); }
+
+bool TEmr_Message::FromMessageServer(const QHostAddress& sender) const {
+    for (const QHostAddress& a : server_)
+        if (a.isEqual(sender, QHostAddress::TolerantConversion)) return true;
+    return false;
 }
 
 TEmr_Message::~TEmr_Message() { delete popup_; }
 
-bool TEmr_Message::SetOnline(const QString& card, bool online) { return EmrOnline::SetOnline(card, online); }
+bool TEmr_Message::SetOnline(const QString& card, bool online) {
+    if (online) {
+        loggedIn_ = card;
+    } else {
+        // Nothing of this user's stays for the login screen or the next user.
+        loggedIn_.clear();
+        popup_->hide();
+        messages_.clear();
+        index_ = 0;
+        popup_->mmo1->clear();
+        updateButtons();
+    }
+    return EmrOnline::SetOnline(card, online);
+}
 
 int TEmr_Message::GetMessagePort(const QString& address) {
     if (!DMod || !DMod->db) return kDefaultPort;
@@ -58,7 +92,8 @@ int TEmr_Message::GetMessagePort(const QString& address) {
     return port != 0 ? port : kDefaultPort;
 }
 
-void TEmr_Message::UDPRead(const QByteArray& bytes) {
+void TEmr_Message::UDPRead(const QByteArray& bytes, const QHostAddress& sender) {
+    if (!FromMessageServer(sender)) return;
     QString number;
     if (!ParseDatagram(BarcodeRequest::Text(bytes), number)) return;
     // Another doctor's patient is none of this user's business, whoever sent it.
@@ -77,7 +112,7 @@ bool TEmr_Message::ParseDatagram(const QString& text, QString& number) const {
     if (first < 0) return false;
     const QString addressee = rest.left(first);
     if (!rest.mid(first + kSeparator.size()).contains(kSeparator)) return false;
-    return DMod && addressee == DMod->person.GZKH;
+    return DMod && !loggedIn_.isEmpty() && addressee == loggedIn_ && addressee == DMod->person.GZKH;
 }
 
 TEmr_Message::Lookup TEmr_Message::Find(const QString& number, QString* text) {

@@ -4,7 +4,11 @@
 // shows the messages addressed to the user about the user's own patients.
 //
 // Datagram: "EMR|01|" number "|" work card "#@#" field "#@#" field, in UTF-8 or GBK.
+// Only datagrams from the message server of "[Web] MessageServer" are taken, and only while
+// a user is logged in here: a user's messages go with the logout.
 
+#include <QHostAddress>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -19,17 +23,22 @@ class TEmr_Message : public QObject {
     Q_OBJECT
 public:
     // Makes the pop-up and starts the receiver on this computer's port; a port that cannot
-    // be bound leaves the program without messages, silently.
+    // be bound leaves the program without messages (StartNotice tells it once).
     TEmr_Message();
     ~TEmr_Message() override;
 
     // The card's online row: written (or added) with this computer's address, or removed.
+    // Going offline also drops the messages received for the card and hides the pop-up.
     bool SetOnline(const QString& card, bool online);
+    // Why the program gets no messages, the first time it is asked; empty after that.
+    QString TakeStartNotice();
+    // Whether a datagram from this address is taken: the configured message server's only.
+    bool FromMessageServer(const QHostAddress& sender) const;
     // The port of this address in Emr_Computer; 8100 without a row, for null or 0.
     static int GetMessagePort(const QString& address);
 
-    // One datagram's bytes, as the receiver hands them over.
-    void UDPRead(const QByteArray& bytes);
+    // One datagram's bytes, as the receiver hands them over, with its sender.
+    void UDPRead(const QByteArray& bytes, const QHostAddress& sender);
     // Accepts a datagram for the logged-in user and gives its message number.
     bool ParseDatagram(const QString& text, QString& number) const;
     void ShowMessageById(const QString& number);
@@ -53,6 +62,9 @@ private:
 
     Tfm_Message_show* popup_;
     net::UdpReceiver* receiver_;
+    QList<QHostAddress> server_;
+    QString loggedIn_;
+    QString startNotice_;
     QStringList messages_;
     int index_ = 0;
 };

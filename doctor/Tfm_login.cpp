@@ -344,6 +344,7 @@ void Tfm_login::ShowMainWindow() {
     // The first login starts the message receiver.
     const QString card = DMod->person.GZKH;
     EmrMessageInstance()->SetOnline(card, true);
+    window.SayInStatusBar(EmrMessageInstance()->TakeStartNotice());
     window.exec();
     // Each logout takes its own mark away, so a later login of another user in this run
     // leaves no stale row behind.

@@ -281,10 +281,12 @@ void Tfm_main::FormCreate() {
 }
 
 void Tfm_main::startBarcodeServer() {
-    barcodeServer_ = new os::CopyDataServer(this);
-    connect(barcodeServer_, &os::CopyDataServer::Received, this,
-            [this](quint64, const QByteArray& data) { BarcodeRequested(data); });
-    barcodeServer_->Listen(BarcodeRequest::ServerName());
+    barcodeServer_ = BarcodeRequest::StartServer(
+        this, QStringLiteral("emr"), [this](const QByteArray& data) { BarcodeRequested(data); }, RzStatusBar);
+}
+
+void Tfm_main::SayInStatusBar(const QString& text) {
+    if (auto* bar = qobject_cast<WorkstationStatusBar*>(RzStatusBar)) bar->Say(text);
 }
 
 void Tfm_main::showEvent(QShowEvent* e) {

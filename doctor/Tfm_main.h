@@ -174,6 +174,8 @@ public:
     Tfm_emrinfo* News() const { return news_; }
     // The barcode socket, listening while the window lives.
     const os::CopyDataServer* BarcodeServer() const { return barcodeServer_; }
+    // A notice that stays in the status bar (a service of the program that is off).
+    void SayInStatusBar(const QString& text);
 
     // --- controls ---
     QToolBar* AdvToolBar1 = nullptr;

@@ -84,7 +84,7 @@ void Tfm_main::SelectRecordNode(const QString& recordNumber) { RecordTree->Selec
 void Tfm_main::BarcodeRequested(const QByteArray& data) { SelectPatientByBarcode(BarcodeRequest::Text(data)); }
 
 void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
-    if (!StaySelection::ByBarcode(barcode)) return;
+    if (!StaySelection::ByBarcode(barcode, true)) return;
     LoadRecordTree();
     ShowPatientInfo();
     clearDataGroups();

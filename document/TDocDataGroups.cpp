@@ -8,6 +8,7 @@
 #include "platform/os/ProgramInfo.h"
 #include "platform/richtext/PageView.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QFile>
 
@@ -31,8 +32,8 @@ void TDoc::dataGroupError(const QString& text) {
 
 void TDoc::writeDataGroupFile() const {
     // A copy for whoever looks at it; no document reads it back.
-    QFile f(os::programFile(WorkingFile));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(DataGroupXmlBytes()) < 0)
+    QFile f;
+    if (!os::openPrivateFile(f, os::programFile(WorkingFile)) || f.write(DataGroupXmlBytes()) < 0)
         qWarning("cannot write %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
 }
 

@@ -3,6 +3,7 @@
 
 #include "document/XmlText.h"
 #include "platform/os/ProgramInfo.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -175,8 +176,8 @@ QByteArray TDoc::SidecarBytes() const { return serialise(DateXML->XMLDocument1);
 
 void TDoc::writeCopy(const QDomDocument& xml, const QString& name) {
     // Copies for whoever debugs a side-car; nothing reads them, so no failure matters.
-    QFile f(os::programFile(name));
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.write(serialise(xml));
+    QFile f;
+    if (os::openPrivateFile(f, os::programFile(name))) f.write(serialise(xml));
 }
 
 bool TDoc::loadSkeleton(QDomDocument& xml) {

@@ -8,10 +8,12 @@
 #include "document/TDoc.h"
 #include "document/TypicalCaseFile.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/FileChooser.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,8 +110,8 @@ void Tfm_datagroupdaocr::LoadTypicalCaseList(const QString& filter, int scope) {
         values << DMod->person.XM;
     }
     if (!filter.isEmpty()) {
-        sql += QStringLiteral(" and (datagroupmbname like ? or datagroupmbnamepy like ?)");
-        const QString pattern = QLatin1Char('%') + filter + QLatin1Char('%');
+        sql += QStringLiteral(" and (datagroupmbname like ?%1 or datagroupmbnamepy like ?%1)").arg(db::SqlLike::kEscape);
+        const QString pattern = db::SqlLike::Containing(filter);
         values << pattern << pattern;
     }
     lv->clear();
@@ -172,7 +174,7 @@ void Tfm_datagroupdaocr::refreshOwner() {
 void Tfm_datagroupdaocr::btn_dcClick() {
     if (!doc_ || !HasCheckedRows()) return;
     const QString folder = defaultFolder();
-    if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
+    if (!QDir(folder).exists() && !os::makePrivateFolder(folder, false)) {
         errorBox(QStringLiteral("错误："), QStringLiteral("创建目录失败！"));
         return;
     }
@@ -214,9 +216,12 @@ bool Tfm_datagroupdaocr::exportRow(const QString& name, const QString& folder) {
         errorBox(QStringLiteral("错误："), QStringLiteral("典型病例“%1”编码失败，未能导出！").arg(name));
         return false;
     }
-    QFile out(TypicalCaseFile::FilePath(folder, name));
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(file) != file.size() || !out.flush()) {
-        errorBox(QStringLiteral("错误："), QStringLiteral("不能写入文件%1：%2").arg(out.fileName(), out.errorString()));
+    QFile out;
+    QString why;
+    const QString path = TypicalCaseFile::FilePath(folder, name);
+    if (!os::openPrivateFile(out, path, {}, &why) || out.write(file) != file.size() || !out.flush()) {
+        errorBox(QStringLiteral("错误："),
+                 QStringLiteral("不能写入文件%1：%2").arg(path, why.isEmpty() ? out.errorString() : why));
         out.close();
         out.remove();
         return false;

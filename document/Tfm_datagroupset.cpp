@@ -1,5 +1,6 @@
 #include "document/Tfm_datagroupset.h"
 
+#include "platform/db/SqlLike.h"
 #include "core/TDMod.h"
 #include "platform/ui/MessageBox.h"
 
@@ -57,8 +58,8 @@ void Tfm_datagroupset::LoadDataGroupList(const QString& search) {
     sql += DMod->ConKind == 2 ? QStringLiteral(" where IsUse = true ") : QStringLiteral(" where IsUse = 1 ");
     QVariantList values;
     if (!search.isEmpty()) {
-        sql += QStringLiteral(" and EMR_DataGroup like ?");
-        values << QLatin1Char('%') + search.trimmed() + QLatin1Char('%');
+        sql += QStringLiteral(" and EMR_DataGroup like ?") + db::SqlLike::kEscape;
+        values << db::SqlLike::Containing(search.trimmed());
     }
     sql += QStringLiteral(" order by EMR_DataGroupID asc");
     DMod->db->Query(qry, sql, true, values);

@@ -4,6 +4,7 @@
 
 #include "core/CEmrError.h"
 #include "platform/image/Metafile.h"
+#include "platform/os/PrivateFile.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
@@ -31,7 +32,7 @@ QString safeName(QString name) {
 }
 
 QString tempPicture(const QString& prefix, const QString& name) {
-    QDir().mkpath(os::programFile(QStringLiteral("data")));
+    os::makePrivateFolder(os::programFile(QStringLiteral("data")));
     return os::programFile(QStringLiteral("data/") + prefix + safeName(name));
 }
 
@@ -92,8 +93,8 @@ void CEmr::EditSelectedPicture(richtext::PageView& editor) {
     const QString name = doc.pictureName(item);
     const QString source = tempPicture(QStringLiteral("tempimage1"), name);
     const QString result = tempPicture(QStringLiteral("tempimage"), name);
-    QFile out(source);
-    if (!out.open(QIODevice::WriteOnly) || out.write(doc.pictureData(item)) < 0) {
+    QFile out;
+    if (!os::openPrivateFile(out, source) || out.write(doc.pictureData(item)) < 0) {
         CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("无法写入临时图片文件：") + source);
         return;
     }

@@ -5,6 +5,7 @@
 #include "platform/image/VectorView.h"
 #include "platform/print/ImagePrinter.h"
 #include "platform/ui/FileChooser.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -24,7 +25,7 @@ bool copyFile(const QString& from, const QString& to) {
     if (!in.open(QIODevice::ReadOnly)) return false;
     const QByteArray bytes = in.readAll();
     QSaveFile out(to);
-    return out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size() && out.commit();
+    return out.open(QIODevice::WriteOnly) && os::ownerOnly(out) && out.write(bytes) == bytes.size() && out.commit();
 }
 
 }  // namespace

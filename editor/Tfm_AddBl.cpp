@@ -1,5 +1,6 @@
 #include "editor/Tfm_AddBl.h"
 
+#include "platform/db/SqlLike.h"
 #include "core/CEmrError.h"
 #include "core/EmrMessages.h"
 #include "core/Ico16.h"
@@ -309,16 +310,17 @@ QString Tfm_AddBl::sexFilter() const {
 
 void Tfm_AddBl::SearchLocalTemplates(const QString& text) {
     if (!ready_) return;
-    const QString pattern = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    const QString pattern = db::SqlLike::Containing(text.trimmed());
+    const QString like = QStringLiteral("gsmc like ?") + db::SqlLike::kEscape;
     QString sql = listColumns(QStringLiteral("Emr_BlGSNew")) + QStringLiteral(" where 1 = 1");
     QVariantList values;
     if (options_.doctorForm) {
-        sql += QStringLiteral(
-            " and ((kind = 0 and gsmc like ?) or (kind = 1 and SpecialistName = ? and gsmc like ?)"
-            " or (kind = 2 and zhxgr = ? and gsmc like ?))");
+        sql += QStringLiteral(" and ((kind = 0 and %1) or (kind = 1 and SpecialistName = ? and %1)"
+                              " or (kind = 2 and zhxgr = ? and %1))")
+                   .arg(like);
         values << pattern << userDepartmentName() << pattern << userName() << pattern;
     } else {
-        sql += QStringLiteral(" and gsmc like ?");
+        sql += QStringLiteral(" and ") + like;
         values << pattern;
         // The local file's nurse list keeps to the nursing items.
         if (localFile())
@@ -338,8 +340,8 @@ void Tfm_AddBl::ListWebTemplates(const QString& department, const QString& text)
         values << department;
     }
     if (!text.trimmed().isEmpty()) {
-        sql += QStringLiteral(" and GsMc like ?");
-        values << QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+        sql += QStringLiteral(" and GsMc like ?") + db::SqlLike::kEscape;
+        values << db::SqlLike::Containing(text.trimmed());
     }
     runList(sql + sexFilter(), values);
 }

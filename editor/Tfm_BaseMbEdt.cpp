@@ -1,5 +1,6 @@
 #include "editor/Tfm_BaseMbEdt.h"
 
+#include "platform/db/SqlLike.h"
 #include "core/Ico16.h"
 #include "core/TDMod.h"
 #include "design/Tfm_WebMbManger.h"
@@ -304,8 +305,9 @@ const Tfm_BaseMbEdt::Row* Tfm_BaseMbEdt::CurrentRow() const {
 
 void Tfm_BaseMbEdt::SearchPersonalTemplates() {
     if (!ready_) return;
-    QString sql = TemplateRows::Columns(QStringLiteral("Emr_BlGSNew"), false) + QStringLiteral(" where gsmc like ?");
-    QVariantList values{QLatin1Char('%') + Edit1->text().trimmed() + QLatin1Char('%')};
+    QString sql = TemplateRows::Columns(QStringLiteral("Emr_BlGSNew"), false) + QStringLiteral(" where gsmc like ?") +
+                  db::SqlLike::kEscape;
+    QVariantList values{db::SqlLike::Containing(Edit1->text().trimmed())};
     switch (options_.search) {
     case Options::Search::Personal:
         sql += QStringLiteral(" and coalesce(kind, 0) = 2 and zhxgr = ?");

@@ -13,6 +13,7 @@
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/db/UntrustedFile.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -116,10 +117,8 @@ void Tfm_Edit::MergeRecords(const QStringList& numbers, const QString& category)
 
 void Tfm_Edit::PreviewTemplateFile(const QString& path) {
     DMod->ADO_Acs.close();
-    db::ConnectionParams params;
-    params.engine = db::Engine::Sqlite;
-    params.file = path;
-    if (!DMod->ADO_Acs.open(params))
+    // A downloaded file: read-only, none of its views or triggers run.
+    if (!db::UntrustedFile::Open(DMod->ADO_Acs, path))
         ui::MessageBox::platform(QStringLiteral("错误"), DMod->ADO_Acs.lastError(), ui::BoxIcon::Critical);
 
     AdvOfficePager1->setTabsClosable(false);

@@ -8,6 +8,7 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -58,7 +59,8 @@ QString withExtension(const QString& path, const QString& extension) {
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     // Written beside the old file and then swapped in, so a failed write keeps the old one.
     QSaveFile file(path);
-    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit()) return true;
+    if (file.open(QIODevice::WriteOnly) && os::ownerOnly(file) && file.write(bytes) == bytes.size() && file.commit())
+        return true;
     *error = QStringLiteral("无法写入文件：") + path + QStringLiteral("\n") + file.errorString();
     return false;
 }

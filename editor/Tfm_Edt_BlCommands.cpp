@@ -10,6 +10,7 @@
 #include "platform/os/SafeFileName.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageView.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -111,7 +112,8 @@ void Tfm_Edt_Bl::PropertiesClick() {
     if (!view.hasSelection() || item.kind != richtext::ItemKind::Picture) return;
     const richtext::Document& doc = *view.document();
     // The picture's name is the document's: it cannot lead the file out of the folder.
-    QDir().mkpath(os::programFile(QStringLiteral("data")));
-    QFile out(os::programFile(QStringLiteral("data/tempimage1") + os::safeFileName(doc.pictureName(item))));
-    if (out.open(QIODevice::WriteOnly)) out.write(doc.pictureData(item));
+    os::makePrivateFolder(os::programFile(QStringLiteral("data")));
+    QFile out;
+    if (os::openPrivateFile(out, os::programFile(QStringLiteral("data/tempimage1") + os::safeFileName(doc.pictureName(item)))))
+        out.write(doc.pictureData(item));
 }

@@ -136,10 +136,8 @@ void Tfm_main::FormCreate() {
 }
 
 void Tfm_main::startBarcodeServer() {
-    barcodeServer_ = new os::CopyDataServer(this);
-    connect(barcodeServer_, &os::CopyDataServer::Received, this,
-            [this](quint64, const QByteArray& data) { BarcodeRequested(data); });
-    barcodeServer_->Listen(BarcodeRequest::ServerName(QStringLiteral("caredesk")));
+    barcodeServer_ = BarcodeRequest::StartServer(
+        this, QStringLiteral("caredesk"), [this](const QByteArray& data) { BarcodeRequested(data); }, RzStatusBar1);
 }
 
 Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) { return new Tfm_Edt_Bl(parent, this); }

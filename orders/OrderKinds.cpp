@@ -81,6 +81,7 @@ QHash<QString, Layout> temporaryLayouts() {
     l[QStringLiteral("Q:其他")] = whole("其他");
     l[QStringLiteral("C:皮试")] = whole("皮试");
     l[QStringLiteral("E:医嘱套餐录入")] = whole("医嘱片段录入");
+    l[QStringLiteral("E:医嘱套餐项目")] = l[QStringLiteral("E:医嘱套餐录入")];   // a stored order set
     l[QStringLiteral("Z:草药头")] = Layout{};
     l[QStringLiteral("Y:草药药品项")] = Layout{};
     return l;
@@ -148,7 +149,8 @@ QString OrderKinds::LookUpTable(bool longTerm, const QString& kind, QString* lx)
     static const QHash<QString, QString> temporaryTables = {
         {QStringLiteral("L:一般治疗"), QStringLiteral("ZLMC")}, {QStringLiteral("9:专科治疗"), QStringLiteral("ZKZLMC")},
         {QStringLiteral("H:相关收费项目"), QStringLiteral("SFXMBZB")},
-        {QStringLiteral("E:医嘱套餐录入"), QStringLiteral("CQYZ_YZPDH")}};
+        {QStringLiteral("E:医嘱套餐录入"), QStringLiteral("CQYZ_YZPDH")},
+        {QStringLiteral("E:医嘱套餐项目"), QStringLiteral("CQYZ_YZPDH")}};
     static const QHash<QString, QString> temporaryKindsOfYjdx = {
         {QStringLiteral("1:化验"), QStringLiteral("H")}, {QStringLiteral("2:特殊检查"), QStringLiteral("J")},
         {QStringLiteral("R:特殊治疗"), QStringLiteral("Z")}};
@@ -164,6 +166,11 @@ bool OrderKinds::IsDrugCode(bool longTerm, const QString& code) {
     return (longTerm ? kLongTermDrugCodes : kTemporaryDrugCodes).contains(code);
 }
 
+QString OrderKinds::StoredCode(bool longTerm, const QString& kind) {
+    if (!longTerm && kind == QStringLiteral("E:医嘱套餐录入")) return QStringLiteral("E");
+    return TEmr_Yz::KindText(longTerm, false, kind);
+}
+
 bool OrderKinds::IsDrugKind(bool longTerm, const QString& kind) {
-    return IsDrugCode(longTerm, TEmr_Yz::KindText(longTerm, false, kind));
+    return IsDrugCode(longTerm, StoredCode(longTerm, kind));
 }

@@ -35,6 +35,10 @@ public:
     // The table the item cell of a kind is looked up in (empty: none) and its LX filter.
     static QString LookUpTable(bool longTerm, const QString& kind, QString* lx = nullptr);
 
+    // The code a row of a kind is stored with: its KindText code, and E for the temporary
+    // list's "E:医嘱套餐录入", which has none there but enters order sets all the same.
+    static QString StoredCode(bool longTerm, const QString& kind);
+
     // Stored codes of the drug kinds, and the same for kind texts.
     static bool IsDrugCode(bool longTerm, const QString& code);
     static bool IsDrugKind(bool longTerm, const QString& kind);

@@ -2,6 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 
 #include <utility>
 
@@ -18,15 +19,15 @@ const KindRow kLongTerm[] = {
     {"C", "H:相关收费项目"}, {"B", "Q:其他"},
 };
 
-// In drop-down order. Order sets are "E:医嘱套餐录入" both ways, so a row chosen from the
-// list can be stored and shown again.
+// In drop-down order. The list's last entry, "E:医嘱套餐录入", is not the kind text of E
+// (OrderKinds stores it as E all the same).
 const KindRow kTemporary[] = {
     {"1", "1:化验"},       {"2", "2:特殊检查"},   {"8", "R:特殊治疗"},   {"6", "L:一般治疗"},
     {"9", "9:专科治疗"},   {"4", "F:输液液体"},   {"3", "G:输液添加药"}, {"A", "I:肌肉注射药"},
     {"T", "T:静脉注射药"}, {"X", "X:皮下注射药"}, {"N", "N:皮试用药"},   {"5", "K:口服药"},
     {"W", "W:雾化用药"},   {"7", "Q:其他"},       {"C", "C:皮试"},       {"D", "D:出院带药"},
     {"B", "J:外用药及其它药"}, {"Z", "Z:草药头"}, {"Y", "Y:草药药品项"}, {"H", "H:相关收费项目"},
-    {"E", "E:医嘱套餐录入"},
+    {"E", "E:医嘱套餐项目"},
 };
 
 const char* const kKnownTables[] = {"MZ_XDCFYP", "KB",  "CYCFMBH", "HLMC",       "YSMC",       "ZLMC",
@@ -35,14 +36,17 @@ const char* const kKnownTables[] = {"MZ_XDCFYP", "KB",  "CYCFMBH", "HLMC",      
 
 }  // namespace
 
-TEmr_Yz::TEmr_Yz(const QString& inpatientNo, int admissionCount)
-    : InpatientNo(inpatientNo), AdmissionCount(admissionCount) {
-    FillKindLists();
-    ReadHeader();
+TEmr_Yz::TEmr_Yz(const QString& inpatientNo, int admissionCount) : TEmr_Yz(inpatientNo, admissionCount, HeaderOnly{}) {
     NursingLevels = ReadNames(QStringLiteral("select MC from HLMC where coalesce(CYBZ, '') <> 'B' order by BH"));
     Diets = ReadNames(QStringLiteral("select MC from YSMC order by BH"));
     Usages = ReadNames(QStringLiteral("select MC from YF order by BH"));
     Remarks = ReadNames(QStringLiteral("select MC from CQYZ_YF order by BH"));
+}
+
+TEmr_Yz::TEmr_Yz(const QString& inpatientNo, int admissionCount, HeaderOnly)
+    : InpatientNo(inpatientNo), AdmissionCount(admissionCount) {
+    FillKindLists();
+    ReadHeader();
     HerbalUsages = {QStringLiteral("水煎服"), QStringLiteral("内服"), QStringLiteral("外敷"),
                     QStringLiteral("擦洗"),   QStringLiteral("熏蒸"), QStringLiteral("其它")};
     SkinTestDrugs = {QStringLiteral("青霉素"),       QStringLiteral("链霉素"),    QStringLiteral("普鲁卡因"),
@@ -56,6 +60,7 @@ void TEmr_Yz::FillKindLists() {
     TemporaryKinds.clear();
     for (const KindRow& k : kLongTerm) LongTermKinds << QString::fromUtf8(k.second);
     for (const KindRow& k : kTemporary) TemporaryKinds << QString::fromUtf8(k.second);
+    TemporaryKinds.last() = QStringLiteral("E:医嘱套餐录入");
 }
 
 void TEmr_Yz::ReadHeader() {
@@ -150,9 +155,10 @@ int TEmr_Yz::LookUpItem(const QString& table, QString& text, const QString& kind
     int n = DMod->QueryHis(q, QStringLiteral("select * from %1 where (%2 = ? or PYJM = ?)%3").arg(table, name, kindFilter),
                            true, values);
     if (const int r = answer(q, n)) return r;
-    values = {text + QLatin1Char('%')};
+    values = {db::SqlLike::StartingWith(text)};
     if (!kind.isEmpty()) values << kind;
-    n = DMod->QueryHis(q, QStringLiteral("select * from %1 where PYJM like ?%2").arg(table, kindFilter), true, values);
+    n = DMod->QueryHis(q, QStringLiteral("select * from %1 where PYJM like ?%2%3").arg(table, db::SqlLike::kEscape, kindFilter),
+                       true, values);
     if (const int r = answer(q, n)) return r;
     return -1;
 }

@@ -16,7 +16,7 @@
 class TEmr_Yz {
 public:
     TEmr_Yz(const QString& inpatientNo, int admissionCount);
-    ~TEmr_Yz();
+    virtual ~TEmr_Yz();
     TEmr_Yz(const TEmr_Yz&) = delete;
     TEmr_Yz& operator=(const TEmr_Yz&) = delete;
 
@@ -47,6 +47,12 @@ public:
 
     QList<TCzDate> LongTermOrders, NewLongTermOrders;
     QList<LzDate> TemporaryOrders, NewTemporaryOrders;
+
+protected:
+    // The kind lists, the header and the fixed lists, without the HIS dictionaries: for an
+    // engine that reads its dictionaries elsewhere.
+    struct HeaderOnly {};
+    TEmr_Yz(const QString& inpatientNo, int admissionCount, HeaderOnly);
 
 private:
     void FillKindLists();

@@ -76,7 +76,7 @@ bool Tfm_YiZhu::CheckSheet(int sheet) {
 void Tfm_YiZhu::NoteFluid(int sheet, int row) {
     // A fluid above sets the number its additives belong to: a loaded fluid's own number,
     // or none yet for a new one, which the writer numbers.
-    const QString code = TEmr_Yz::KindText(sheet == 0, false, Grid(sheet)->cell(1, row));
+    const QString code = OrderKinds::StoredCode(sheet == 0, Grid(sheet)->cell(1, row));
     if (code != (sheet == 0 ? kLongTermFluid : kTemporaryFluid)) return;
     const int i = row - 1;
     if (sheet == 0)
@@ -113,7 +113,7 @@ bool Tfm_YiZhu::ValidateLongTermRow(int row) {
     if (!TimeAt(13, row, &r.KSSJ)) return false;
     r.KSYS = cell(11);
     r.FLCS = 0;
-    r.YZXM = TEmr_Yz::KindText(true, false, cell(1));
+    r.YZXM = OrderKinds::StoredCode(true, cell(1));
     if (r.YZXM.isEmpty()) return FailAt(1, row, QStringLiteral("医嘱项目不能为空!"));
     const auto is = [&](const char* c) { return r.YZXM == QLatin1String(c); };
 
@@ -190,7 +190,7 @@ bool Tfm_YiZhu::ValidateTemporaryRow(int row) {
     if (!TimeAt(17, row, &r.KYZSJ)) return false;
     r.KYZYS = cell(12);
     r.FLCS = 0;
-    r.YZXM = TEmr_Yz::KindText(false, false, cell(1));
+    r.YZXM = OrderKinds::StoredCode(false, cell(1));
     if (r.YZXM.isEmpty()) return FailAt(1, row, QStringLiteral("医嘱项目不能为空!"));
     const auto is = [&](const char* c) { return r.YZXM == QLatin1String(c); };
     const bool drug = OrderKinds::IsDrugCode(false, r.YZXM);

@@ -2,6 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -74,7 +75,12 @@ QString Tfm_helpwind::HisSetting(const QString& key) {
 }
 
 QString Tfm_helpwind::KindQuery(const QString& kind, const QString& code, QVariantList* values) {
-    const QString like = code + QLatin1Char('%');
+    // The typed code is a prefix looked for as it is: every like of the text escapes.
+    QString sql = kindQuery(kind, db::SqlLike::StartingWith(code), values);
+    return sql.replace(QStringLiteral(" like ?"), QStringLiteral(" like ?") + db::SqlLike::kEscape);
+}
+
+QString Tfm_helpwind::kindQuery(const QString& kind, const QString& like, QVariantList* values) {
     const QString notB = QStringLiteral("coalesce(CYBZ, '') <> 'B'");
     const QString items = QStringLiteral("select BH as 编号, MC as 名称, DJ as 单价, DW as 单位, PYJM as 拼音简码, WBJM as 五笔 from ");
     const QString byDepartment = QStringLiteral(

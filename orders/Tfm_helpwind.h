@@ -38,6 +38,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // KindQuery with the pattern of the code already made.
+    static QString kindQuery(const QString& kind, const QString& like, QVariantList* values);
     void Load(const QString& code);
     void CurrentRowChanged();
     QString ColumnText(int row, const QString& title) const;

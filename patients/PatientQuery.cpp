@@ -1,10 +1,12 @@
 #include "patients/PatientQuery.h"
 
+#include "platform/db/SqlLike.h"
+
 #include <algorithm>
 
 namespace {
 
-QString pattern(const QString& text) { return QLatin1Char('%') + text.trimmed() + QLatin1Char('%'); }
+QString pattern(const QString& text) { return db::SqlLike::Containing(text.trimmed()); }
 
 }  // namespace
 
@@ -13,7 +15,8 @@ PatientQuery::PatientQuery(const BrListOptions& options, bool sqliteDialect)
 
 // SQLite's like ignores the case of Latin letters; ilike keeps PostgreSQL the same.
 QString PatientQuery::contains(const QString& column) const {
-    return QStringLiteral(" and %1 %2 ?").arg(column, sqlite_ ? QStringLiteral("like") : QStringLiteral("ilike"));
+    return QStringLiteral(" and %1 %2 ?").arg(column, sqlite_ ? QStringLiteral("like") : QStringLiteral("ilike")) +
+           db::SqlLike::kEscape;
 }
 
 // Dates are compared by their day, so that a bound takes in the whole of its day.

@@ -6,6 +6,7 @@
 #include "patients/StayFilterPanel.h"
 #include "patients/StayList.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QCloseEvent>
@@ -29,7 +30,7 @@ bool openOn(db::Connection& c, db::Query& q, const QString& sql, const QVariantL
     return false;
 }
 
-QString like(const QString& text) { return QLatin1Char('%') + text + QLatin1Char('%'); }
+QString like(const QString& text) { return db::SqlLike::Containing(text); }
 
 }  // namespace
 
@@ -146,11 +147,11 @@ bool Tfm_BrDR::BuildPatientQuery(QString* sql, QVariantList* values) {
     const QString caseNo = StayFilterPanel::Filled(Panel3->edt_BinAnno), zyh = StayFilterPanel::Filled(Panel3->Edit1),
                   people = StayFilterPanel::Filled(Panel3->Edit2), bedNo = StayFilterPanel::Filled(Panel3->suiEdit1);
     const QString stateText = Panel3->ComboBox1->currentText(), card = Panel3->cbbgzkh->currentText();
-    if ((!caseNo.isEmpty() && !add(no, QStringLiteral(" like ?"), like(caseNo))) ||
-        (!zyh.isEmpty() && !add(no, QStringLiteral(" like ?"), like(zyh))) ||
-        (!people.isEmpty() && !add(name, QStringLiteral(" like ?"), like(people))) ||
+    const QString contains = QStringLiteral(" like ?") + db::SqlLike::kEscape;
+    if ((!caseNo.isEmpty() && !add(no, contains, like(caseNo))) || (!zyh.isEmpty() && !add(no, contains, like(zyh))) ||
+        (!people.isEmpty() && !add(name, contains, like(people))) ||
         (!dates[0].isEmpty() && !add(admitted, QStringLiteral(" >= ?"), day(dates[0]))) ||
-        (!bedNo.isEmpty() && !add(bed, QStringLiteral(" like ?"), like(bedNo))) ||
+        (!bedNo.isEmpty() && !add(bed, contains, like(bedNo))) ||
         (!dates[1].isEmpty() && !add(admitted, QStringLiteral(" <= ?"), day(dates[1]))) ||
         (stateText.trimmed() != QStringLiteral("全部") && !add(state, QStringLiteral(" = ?"), stateText.trimmed())) ||
         (!dates[2].isEmpty() && !add(discharged, QStringLiteral(" >= ?"), day(dates[2]))) ||

@@ -3,6 +3,7 @@
 #include "core/TDMod.h"
 #include "patients/DateBox.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 #include "platform/ui/WindowMessage.h"
 #include "records/RecordsMessages.h"
 
@@ -157,8 +158,8 @@ void Tfm_BrInfo::btn1Click() {
     QString condition = QStringLiteral("where 1=1");
     QVariantList values;
     const auto contains = [&](const QString& column, const QString& text) {
-        condition += QStringLiteral(" and ") + column + QStringLiteral(" like ?");
-        values << QStringLiteral("%") + text + QStringLiteral("%");
+        condition += QStringLiteral(" and ") + column + QStringLiteral(" like ?") + db::SqlLike::kEscape;
+        values << db::SqlLike::Containing(text);
     };
     const QString department = AdvComboBox2->currentText().trimmed();
     if (!department.isEmpty()) {

@@ -3,6 +3,7 @@
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
+#include "platform/os/PrivateFile.h"
 #include "records/Tfm_SetFirst.h"
 #include "records/Tfm_main.h"
 
@@ -61,10 +62,10 @@ void Tfm_login::SaveGroupRights(const QString& card) {
     if (group.isEmpty()) return;
     if (DMod->db->Query(q, QStringLiteral("select qxs from EMR_YHZB where yhzbh = ?"), true, {group}) <= 0) return;
     const QString path = RightsFile();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    os::makePrivateFolder(QFileInfo(path).absolutePath());
     // Replaced whole or left as it was.
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return;
+    if (!file.open(QIODevice::WriteOnly) || !os::ownerOnly(file)) return;
     file.write(q.field(QStringLiteral("qxs")).toBytes());
     file.commit();
 }

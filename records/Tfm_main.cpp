@@ -7,8 +7,8 @@
 #include "patients/StayLeftPanel.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/os/CopyDataServer.h"
-#include "records/OrdersSheetStandIn.h"
 #include "records/Tfm_BrInfo.h"
+#include "records/Tfm_YiZhu.h"
 #include "shell/BarcodeRequest.h"
 #include "shell/Mypower.h"
 #include "shell/StationFrame.h"
@@ -112,10 +112,8 @@ void Tfm_main::FormCreate() {
     ShowPatientInfo();
     resize(1024, 737);
     setWindowState(windowState() | Qt::WindowMaximized);
-    barcodeServer_ = new os::CopyDataServer(this);
-    connect(barcodeServer_, &os::CopyDataServer::Received, this,
-            [this](quint64, const QByteArray& data) { BarcodeRequested(data); });
-    barcodeServer_->Listen(BarcodeRequest::ServerName(QStringLiteral("archivedesk")));
+    barcodeServer_ = BarcodeRequest::StartServer(
+        this, QStringLiteral("archivedesk"), [this](const QByteArray& data) { BarcodeRequested(data); }, RzStatusBar1);
 }
 
 Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) {
@@ -129,7 +127,7 @@ QWidget* Tfm_main::CreateChart(QWidget* parent) {
 QWidget* Tfm_main::CreateOrdersSheet(QWidget* parent) {
     bool isNumber = false;
     const int count = DMod ? DMod->RuYuanCount.trimmed().toInt(&isNumber) : 0;
-    return new OrdersSheetStandIn(parent, isNumber ? count : 0, DMod ? DMod->ZhuYuanNo : QString(), this);
+    return new Tfm_YiZhu(parent, isNumber ? count : 0, DMod ? DMod->ZhuYuanNo : QString(), this);
 }
 
 void Tfm_main::FormShow() {

@@ -11,6 +11,7 @@
 #include "shell/StationWindow.h"
 
 #include <QDialog>
+#include <QList>
 #include <memory>
 
 class QAction;
@@ -37,6 +38,11 @@ public:
     using TTreeRootDate = StayRecordTree::TTreeRootDate;
     using TMydate = StayRecordTree::TMydate;
     using NodeKind = StayRecordTree::NodeKind;
+    // A chart day of the stay (a row of Emr_TwdDate). The tree only counts the days into
+    // its week nodes, so the list of them stays empty.
+    struct TtwdDate {
+        QString zyh, idNo, date, Operator;
+    };
 
     enum Page { BR_list = 0, BR_Brinfo = 1, Twd = 2, BR_Info = 3, BR_YiZhu = 4 };
 
@@ -124,6 +130,7 @@ private:
     Tfm_BrInfo* brInfo_ = nullptr;
     QWidget* chart_ = nullptr;
     QWidget* orders_ = nullptr;
+    QList<TtwdDate> twdDates_;
     os::CopyDataServer* barcodeServer_ = nullptr;
     std::unique_ptr<StayLeftPanel> left_;
     bool closed_ = false;

@@ -3,6 +3,7 @@
 #include "core/KeyTransaction.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QButtonGroup>
@@ -271,8 +272,8 @@ void Tfm_zcSet::listQueried(bool kindChange) {
         values << text;
     };
     auto contains = [&](const QString& column, const QString& text) {
-        where += QStringLiteral(" and ") + column + QStringLiteral(" like ?");
-        values << QLatin1Char('%') + text + QLatin1Char('%');
+        where += QStringLiteral(" and ") + column + QStringLiteral(" like ?") + db::SqlLike::kEscape;
+        values << db::SqlLike::Containing(text);
     };
     equals(QStringLiteral("zkkind"), cb_Kind->currentText());
     equals(QStringLiteral("zkdoc"), cb_Doc->currentText());

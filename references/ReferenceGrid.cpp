@@ -2,6 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlLike.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -30,17 +31,11 @@ void ReferenceGrid::resizeEvent(QResizeEvent* e) {
     nothingFound_->setGeometry(viewport()->rect());
 }
 
-QString ReferenceGrid::contains(const QString& typed) {
-    QString escaped = typed;
-    // What is typed is looked for as it is, wildcards included.
-    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"))
-        .replace(QLatin1Char('%'), QLatin1String("\\%"))
-        .replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escaped + QLatin1Char('%');
-}
+// What is typed is looked for as it is, wildcards included.
+QString ReferenceGrid::contains(const QString& typed) { return db::SqlLike::Containing(typed); }
 
 QString ReferenceGrid::containsCondition(const QString& column) {
-    return QStringLiteral("lower(%1) like ? escape '\\'").arg(column);
+    return QStringLiteral("lower(%1) like ?").arg(column) + db::SqlLike::kEscape;
 }
 
 void ReferenceGrid::load(const QString& sql, const QVariantList& values) {

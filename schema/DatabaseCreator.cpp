@@ -1,6 +1,7 @@
 #include "schema/DatabaseCreator.h"
 
 #include "platform/db/DbQuery.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,12 +36,15 @@ bool run(db::Connection& c, const QString& sql, const QVariantList& values, QStr
 
 }  // namespace
 
-QString DatabaseCreator::iniText() {
-    // The keys the workstations read; the password keys stay empty for the local file.
+QString DatabaseCreator::iniText(const std::function<QString(const QString&)>& seal) {
+    // The keys the workstations read; the passwords are empty for the local file, and
+    // sealed all the same, so a password typed in later is not the only clear one.
+    const QString password = seal ? seal(QString()) : QString();
     return QStringLiteral(
-        "[SQL_LINK]\r\nServer=.\r\nDatabase=emr\r\nUser=sa\r\nPassword=\r\n"
-        "Server_s=.\r\nDatabase_s=emr\r\nUser_s=sa\r\nPassword_s=\r\nConKind=2\r\n"
-        "[Option]\r\nHisDatabaseType=0\r\nHisInterface=0\r\n");
+               "[SQL_LINK]\r\nServer=.\r\nDatabase=emr\r\nUser=sa\r\nPassword=%1\r\n"
+               "Server_s=.\r\nDatabase_s=emr\r\nUser_s=sa\r\nPassword_s=%1\r\nConKind=2\r\n"
+               "[Option]\r\nHisDatabaseType=0\r\nHisInterface=0\r\n")
+        .arg(password);
 }
 
 bool DatabaseCreator::createSqlite(const QString& folder, const BuildOptions& options, bool force, QString* error) {
@@ -71,7 +75,8 @@ bool DatabaseCreator::createSqlite(const QString& folder, const BuildOptions& op
         return false;
     }
     QSaveFile ini(dir.filePath(QStringLiteral("ConfigEMR.ini")));
-    if (!ini.open(QIODevice::WriteOnly) || ini.write(iniText().toUtf8()) < 0 || !ini.commit()) {
+    if (!ini.open(QIODevice::WriteOnly) || !os::ownerOnly(ini) || ini.write(iniText(options.sealPassword).toUtf8()) < 0 ||
+        !ini.commit()) {
         *error = QStringLiteral("cannot write %1").arg(ini.fileName());
         return false;
     }

@@ -15,6 +15,9 @@ struct BuildOptions {
     // Further demo rows made by code outside the schema library (the demo templates),
     // written after the demo seeds inside the build's transaction; false fails the build.
     std::function<bool(db::Connection&, QString* error)> demoExtras;
+    // The sealed form of a password for the settings file written beside a local
+    // database; without it the password keys are written in the clear.
+    std::function<QString(const QString& clear)> sealPassword;
 };
 
 class SchemaBuilder {

@@ -2,6 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/os/CopyDataServer.h"
+#include "shell/WorkstationStatusBar.h"
 
 #include <QStringDecoder>
 #include <QtGlobal>
@@ -23,6 +24,18 @@ QString BarcodeRequest::Text(const char* lpData, qsizetype cbData) {
 }
 
 QByteArray BarcodeRequest::Bytes(const QString& barcode) { return barcode.toLocal8Bit(); }
+
+os::CopyDataServer* BarcodeRequest::StartServer(QObject* window, const QString& program,
+                                                const std::function<void(const QByteArray&)>& received,
+                                                QStatusBar* bar) {
+    auto* server = new os::CopyDataServer(window);
+    QObject::connect(server, &os::CopyDataServer::Received, window,
+                     [received](quint64, const QByteArray& data) { received(data); });
+    if (!server->Listen(ServerName(program)))
+        if (auto* status = qobject_cast<WorkstationStatusBar*>(bar))
+            status->Say(QStringLiteral("条码选病人未启用（%1）").arg(server->LastError()));
+    return server;
+}
 
 bool BarcodeRequest::Send(const QString& barcode, const QString& program, int timeoutMs) {
     return os::SendCopyData(ServerName(program), 0, Bytes(barcode), timeoutMs);

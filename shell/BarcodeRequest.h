@@ -5,6 +5,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QObject;
+class QStatusBar;
+
+namespace os {
+class CopyDataServer;
+}
 
 class BarcodeRequest {
 public:
@@ -20,6 +28,12 @@ public:
 
     // The bytes sent for a barcode (the system code page).
     static QByteArray Bytes(const QString& barcode);
+
+    // The program's barcode server, owned by the window, handing each request to received;
+    // when it cannot listen (no private folder, a live copy holds the name) the status bar
+    // says that barcode selection is off.
+    static os::CopyDataServer* StartServer(QObject* window, const QString& program,
+                                           const std::function<void(const QByteArray&)>& received, QStatusBar* bar);
 
     // Sends a barcode to the running workstation program and waits until it was handled;
     // false when none is running or it did not answer in time.

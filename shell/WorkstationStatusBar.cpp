@@ -20,6 +20,8 @@ WorkstationStatusBar::WorkstationStatusBar(QWidget* parent) : QStatusBar(parent)
     addWidget(RzStatusPane2);
     addWidget(RzClockStatus1, 1);
     addWidget(RzStatusPane3, 1);
+    RzNoticePane = pane("RzNoticePane");
+    addPermanentWidget(RzNoticePane);
     clock_ = new QTimer(this);
     clock_->setInterval(1000);
     connect(clock_, &QTimer::timeout, this, &WorkstationStatusBar::tick);
@@ -29,6 +31,11 @@ WorkstationStatusBar::WorkstationStatusBar(QWidget* parent) : QStatusBar(parent)
 
 QString WorkstationStatusBar::UserText(const QString& name, const QString& department) {
     return QStringLiteral("工作人员:") + name + QStringLiteral("  工作科室:") + department;
+}
+
+void WorkstationStatusBar::Say(const QString& text) {
+    if (text.isEmpty() || RzNoticePane->text().contains(text)) return;
+    RzNoticePane->setText(RzNoticePane->text().isEmpty() ? text : RzNoticePane->text() + QStringLiteral("；") + text);
 }
 
 void WorkstationStatusBar::tick() {

@@ -14,11 +14,15 @@ public:
 
     // "工作人员:" name "  工作科室:" department.
     static QString UserText(const QString& name, const QString& department);
+    // A notice that stays in the bar's last pane (a service of the program that is off);
+    // several are joined.
+    void Say(const QString& text);
 
     QLabel* RzStatusPane1 = nullptr;
     QLabel* RzStatusPane2 = nullptr;
     QLabel* RzClockStatus1 = nullptr;
     QLabel* RzStatusPane3 = nullptr;
+    QLabel* RzNoticePane = nullptr;
 
 private:
     void tick();

@@ -20,23 +20,28 @@ bool ProgramSignature::MakeKeyPair(QByteArray* publicKey, QByteArray* secretKey)
                                reinterpret_cast<unsigned char*>(secretKey->data())) == 0;
 }
 
-QByteArray ProgramSignature::Sign(const QByteArray& image, const QByteArray& secretKey) {
+QByteArray ProgramSignature::Sign(const ReleaseStatement& statement, const QByteArray& secretKey) {
     if (!started() || secretKey.size() != crypto_sign_SECRETKEYBYTES) return {};
-    QByteArray signature(crypto_sign_BYTES, '\0');
-    if (crypto_sign_detached(reinterpret_cast<unsigned char*>(signature.data()), nullptr,
-                             reinterpret_cast<const unsigned char*>(image.constData()), quint64(image.size()),
-                             reinterpret_cast<const unsigned char*>(secretKey.constData())) != 0)
+    const QByteArray text = statement.Text();
+    QByteArray signedForm(crypto_sign_BYTES + text.size(), '\0');
+    if (crypto_sign(reinterpret_cast<unsigned char*>(signedForm.data()), nullptr,
+                    reinterpret_cast<const unsigned char*>(text.constData()), quint64(text.size()),
+                    reinterpret_cast<const unsigned char*>(secretKey.constData())) != 0)
         return {};
-    return signature;
+    return signedForm;
 }
 
-bool ProgramSignature::Verify(const QByteArray& image, const QByteArray& signature, const QByteArray& publicKey) {
-    if (!started() || image.isEmpty() || signature.size() != crypto_sign_BYTES ||
-        publicKey.size() != crypto_sign_PUBLICKEYBYTES)
+bool ProgramSignature::Open(const QByteArray& signedForm, const QByteArray& publicKey, ReleaseStatement* statement) {
+    if (!started() || signedForm.size() <= crypto_sign_BYTES || publicKey.size() != crypto_sign_PUBLICKEYBYTES)
         return false;
-    return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
-                                       reinterpret_cast<const unsigned char*>(image.constData()), quint64(image.size()),
-                                       reinterpret_cast<const unsigned char*>(publicKey.constData())) == 0;
+    QByteArray text(signedForm.size() - crypto_sign_BYTES, '\0');
+    unsigned long long length = 0;
+    if (crypto_sign_open(reinterpret_cast<unsigned char*>(text.data()), &length,
+                         reinterpret_cast<const unsigned char*>(signedForm.constData()), quint64(signedForm.size()),
+                         reinterpret_cast<const unsigned char*>(publicKey.constData())) != 0)
+        return false;
+    text.truncate(qsizetype(length));
+    return ReleaseStatement::Parse(text, statement);
 }
 
 QByteArray ProgramSignature::ReadKey(const QString& file, int size) {
@@ -57,3 +62,4 @@ bool ProgramSignature::WriteKey(const QString& file, const QByteArray& key, bool
 static_assert(ProgramSignature::kPublicKeyBytes == crypto_sign_PUBLICKEYBYTES);
 static_assert(ProgramSignature::kSecretKeyBytes == crypto_sign_SECRETKEYBYTES);
 static_assert(ProgramSignature::kSignatureBytes == crypto_sign_BYTES);
+static_assert(ReleaseStatement::kSignatureBytes == crypto_sign_BYTES);

@@ -1,8 +1,11 @@
 #pragma once
-// Ed25519 signatures of program files (libsodium): a release signs each program with a
-// secret key kept outside the installation; the updater installs only an image whose
-// detached signature verifies against the public key file of the installation. Key files
-// hold the key in base64 on one line.
+// Ed25519 signatures of release statements (libsodium): a release signs, for each program,
+// the statement of its name, version and file hash with a secret key kept outside the
+// installation; the updater installs only an image whose statement opens with the public
+// key file of the installation and speaks of that image. Key files hold the key in base64
+// on one line.
+
+#include "core/ReleaseStatement.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,10 +18,11 @@ public:
 
     // A new key pair; false when the library cannot start.
     static bool MakeKeyPair(QByteArray* publicKey, QByteArray* secretKey);
-    // The detached signature of the image; empty for a key of the wrong size.
-    static QByteArray Sign(const QByteArray& image, const QByteArray& secretKey);
-    // False for an empty image and for a key or signature of the wrong size.
-    static bool Verify(const QByteArray& image, const QByteArray& signature, const QByteArray& publicKey);
+    // The signed form of the statement; empty for a key of the wrong size.
+    static QByteArray Sign(const ReleaseStatement& statement, const QByteArray& secretKey);
+    // The statement of a signed form whose signature verifies with the key and whose text
+    // is a statement; false for anything else (a key of the wrong size included).
+    static bool Open(const QByteArray& signedForm, const QByteArray& publicKey, ReleaseStatement* statement);
 
     // A key file's key; empty when the file is missing or holds no key of that size.
     static QByteArray ReadKey(const QString& file, int size);

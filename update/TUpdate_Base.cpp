@@ -57,14 +57,31 @@ bool TUpdate_Base::UpdateProgram(const TExeDate& program) {
     if (RunQuery(q, QStringLiteral("select * from ver where id = ? and product = ?"), true,
                  {program.VerId, program.Product}) <= 0)
         return false;
-    // The row may have changed since the check: never install a version that is not newer.
-    if (!VersionText::Below(program.Version, q.field(QStringLiteral("ver")).toString())) return false;
     const QByteArray image = q.field(QStringLiteral("productexe")).toBytes();
     if (image.isEmpty()) return false;
     const QByteArray signature = q.hasField(QStringLiteral("productsig"))
                                      ? q.field(QStringLiteral("productsig")).toBytes()
                                      : QByteArray();
+    // The row may have changed since the check; only the signed statement counts.
     const QByteArray key = ProgramSignature::ReadPublicKey(PublicKeyFile());
-    if (!ProgramSignature::Verify(image, signature, key)) return false;
+    if (CheckRelease(program, q.field(QStringLiteral("ver")).toString(), image, signature, key) != Refusal::None)
+        return false;
     return os::replaceFileWhole(program.Path, image);
+}
+
+TUpdate_Base::Refusal TUpdate_Base::CheckRelease(const TExeDate& installed, const QString& rowVersion,
+                                                 const QByteArray& image, const QByteArray& signedStatement,
+                                                 const QByteArray& publicKey) {
+    ReleaseStatement statement;
+    if (!ProgramSignature::Open(signedStatement, publicKey, &statement)) return Refusal::Unsigned;
+    QString product;
+    for (const Program& p : KnownPrograms())
+        if (p.product == installed.Product) product = QLatin1String(p.file);
+    if (product.isEmpty() || statement.product != product || QFileInfo(installed.Path).fileName() != product)
+        return Refusal::OtherProgram;
+    // What the window listed is what is installed.
+    if (VersionText::Compare(statement.version, rowVersion) != 0) return Refusal::OtherVersion;
+    if (!VersionText::Below(installed.Version, statement.version)) return Refusal::NotNewer;
+    if (statement.sha256 != ReleaseStatement::Hash(image)) return Refusal::OtherImage;
+    return Refusal::None;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The updater object: asks table ver of the shared PostgreSQL database for newer versions
-// of the installed programs and installs a newer program file, only when its signature
-// verifies against the installation's public key "data/update.pub".
+// of the installed programs and installs a newer program file only when the release's
+// signed statement opens with the installation's public key "data/update.pub" and speaks
+// of this program, of the row's version, newer than the installed one, and of these bytes.
 
 #include "update/TUpdateInterface.h"
 
@@ -18,4 +19,9 @@ public:
 
     // The public key file of the installation.
     static QString PublicKeyFile();
+
+    // Why a row's image may not replace the installed program.
+    enum class Refusal { None, Unsigned, OtherProgram, OtherVersion, NotNewer, OtherImage };
+    static Refusal CheckRelease(const TExeDate& installed, const QString& rowVersion, const QByteArray& image,
+                                const QByteArray& signedStatement, const QByteArray& publicKey);
 };

@@ -1,11 +1,15 @@
 // emr-sign: the release's signing of program files, called by scripts/sign.
 //   emr-sign keygen <secret key file> <public key file>   a new key pair (files must not exist)
-//   emr-sign sign <secret key file> <program>...          writes "<program>.sig" beside each
+//   emr-sign sign <secret key file> <program>...          writes "<program>.sig" beside each:
+//                                                         the signed statement of the program's
+//                                                         name, version mark and file hash
 
+#include "platform/os/VersionMark.h"
 #include "update/ProgramSignature.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 #include <cstdio>
@@ -46,14 +50,19 @@ int sign(const QString& secretFile, const QStringList& programs) {
         QFile in(program);
         QSaveFile out(program + QStringLiteral(".sig"));
         const QByteArray image = in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-        const QByteArray signature = image.isEmpty() ? QByteArray() : ProgramSignature::Sign(image, key);
+        // A program without a version mark could be signed for any version: refuse it.
+        const QString version = os::readVersionMark(program);
+        const QByteArray signature =
+            image.isEmpty() || version.isEmpty()
+                ? QByteArray()
+                : ProgramSignature::Sign(ReleaseStatement::Of(QFileInfo(program).fileName(), version, image), key);
         if (signature.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(signature) != signature.size() ||
             !out.commit()) {
             std::fprintf(stderr, "emr-sign: cannot sign %s\n", qPrintable(program));
             ++failures;
             continue;
         }
-        std::printf("signed %s\n", qPrintable(program));
+        std::printf("signed %s %s\n", qPrintable(program), qPrintable(version));
     }
     return failures == 0 ? 0 : 1;
 }

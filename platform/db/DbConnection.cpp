@@ -1,10 +1,12 @@
 #include "platform/db/DbConnection.h"
 
 #include "platform/db/DbConnectionPrivate.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QAtomicInteger>
 #include <QFileInfo>
 #include <QSqlError>
+#include <utility>
 
 namespace db {
 
@@ -23,6 +25,9 @@ Connection::~Connection() { close(); }
 
 bool Connection::open(const ConnectionParams& p) {
     close();
+    // Only the open that UntrustedFile asked for is untrusted.
+    d_->statementLimitMs = std::exchange(d_->untrustedNextOpenMs, 0);
+    d_->untrusted = d_->statementLimitMs > 0 && p.engine == Engine::Sqlite;
     d_->params = p;
     d_->lastError.clear();
     d_->keys.clear();
@@ -31,10 +36,14 @@ bool Connection::open(const ConnectionParams& p) {
         d_->lastError = QStringLiteral("no database file given");
         return false;
     }
-    if (sqlite && !p.createIfMissing && !QFileInfo::exists(p.file)) {
+    if (sqlite && (!p.createIfMissing || d_->untrusted) && !QFileInfo::exists(p.file)) {
         d_->lastError = QStringLiteral("the database file does not exist: %1").arg(p.file);
         return false;
     }
+    // A new database file holds records: its owner's alone (its journals take its mode).
+    if (sqlite && p.createIfMissing && !d_->untrusted && p.file != QLatin1String(":memory:") &&
+        !QFileInfo::exists(p.file) && !os::createPrivateFile(p.file, {}, &d_->lastError))
+        return false;
     d_->name = uniqueName();
     bool ok;
     {

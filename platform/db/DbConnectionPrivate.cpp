@@ -18,6 +18,12 @@ namespace {
 constexpr int kPgTimestamp = 1114;    // timestamp without time zone
 constexpr int kPgTimestampTz = 1184;  // timestamp with time zone
 
+// Called by SQLite every few thousand steps of a statement: non-zero stops it.
+int overTime(void* context) {
+    const auto* d = static_cast<const ConnectionPrivate*>(context);
+    return d->statementClock.isValid() && d->statementClock.elapsed() > d->statementLimitMs ? 1 : 0;
+}
+
 bool changesSchema(const QString& sql) {
     const QString head = sql.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
     return head == QLatin1String("create") || head == QLatin1String("alter") || head == QLatin1String("drop");
@@ -47,6 +53,7 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
         r.error = QStringLiteral("the database connection is not open");
         return r;
     }
+    if (untrusted) statementClock.start();
     const bool guard = params.engine == Engine::Postgres && inTransaction;
     if (guard && !rawExec(QStringLiteral("SAVEPOINT emr_statement"), &r.error)) return r;
     {
@@ -149,7 +156,8 @@ QString ConnectionPrivate::primaryKey(const QString& table) {
 
 bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
     db.setDatabaseName(params.file);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(untrusted ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_BUSY_TIMEOUT=0")
+                                          : QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open()) {
         lastError = errorText(db.lastError());
         return false;
@@ -161,13 +169,34 @@ bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
         lastError = QStringLiteral("could not register the SQL functions of the local database");
         return false;
     }
+    if (untrusted && !distrust(handle)) {
+        lastError = QStringLiteral("could not open the file as untrusted");
+        return false;
+    }
     // SQLite opens any file lazily; read its catalogue now so a file that is no database
     // (an old Access file, say) fails here and not at the first query.
+    if (untrusted) statementClock.start();
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
         lastError = errorText(probe.lastError());
         return false;
     }
+    return true;
+}
+
+bool ConnectionPrivate::distrust(sqlite3* handle) {
+    if (!handle) return false;
+    // What a hostile file could make us run: its views, its triggers, the functions its
+    // schema names, writes to its own catalogue; and statements that never end.
+    const std::pair<int, int> settings[] = {{SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+                                            {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},
+                                            {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+                                            {SQLITE_DBCONFIG_DEFENSIVE, 1}};
+    for (const auto& [op, value] : settings) {
+        int now = -1;
+        if (sqlite3_db_config(handle, op, value, &now) != SQLITE_OK || now != value) return false;
+    }
+    sqlite3_progress_handler(handle, 1000, &overTime, this);
     return true;
 }
 

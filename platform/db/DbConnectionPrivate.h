@@ -4,12 +4,15 @@
 
 #include "platform/db/DbConnection.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QVariant>
 #include <QVariantList>
+
+struct sqlite3;
 
 namespace db {
 
@@ -43,9 +46,17 @@ public:
     bool open = false;
     bool inTransaction = false;
     QHash<QString, QString> keys;
+    // A file from outside (UntrustedFile): read-only, its own code off, each statement on
+    // a clock. The next open is untrusted when untrustedNextOpenMs is set.
+    int untrustedNextOpenMs = 0;
+    bool untrusted = false;
+    int statementLimitMs = 0;
+    QElapsedTimer statementClock;
 
 private:
     bool rawExec(const QString& sql, QString* error);
+    // The guards of an untrusted file on its handle.
+    bool distrust(sqlite3* handle);
 };
 
 }  // namespace db

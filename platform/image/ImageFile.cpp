@@ -146,7 +146,9 @@ bool ImageFile::save(const QString& path, Format format, const QImage& image, co
     QByteArray bytes;
     if (!saveData(bytes, format, image, annotations, error)) return false;
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+    // A picture of a record is its owner's alone.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(bytes) != bytes.size() || !f.commit())
         return fail(error, f.errorString());
     return true;
 }

@@ -1,6 +1,7 @@
 #include "platform/net/HttpDownload.h"
 
 #include "platform/net/Http.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QFileInfo>
 #include <QNetworkAccessManager>
@@ -21,24 +22,35 @@ bool HttpDownload::Start(const QString& address, const QString& file) {
         return false;
     }
     file_ = file;
-    part_.setFileName(PartialFile(file));
-    if (!part_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        error_ = part_.errorString();
-        return false;
-    }
+    written_ = 0;
+    tooLarge_ = false;
+    if (!os::openPrivateFile(part_, PartialFile(file), {}, &error_)) return false;
     QNetworkRequest request{QUrl(address.trimmed())};
     // Redirects stay on web addresses and never go from https to http.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     reply_ = network_->get(request);
     connect(reply_, &QNetworkReply::readyRead, this, &HttpDownload::write);
-    connect(reply_, &QNetworkReply::downloadProgress, this, &HttpDownload::Progress);
+    connect(reply_, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
+        // A size announced past the cap stops the transfer before its bytes come.
+        if (reply_ && (overCap(total) || overCap(received))) return reply_->abort();
+        emit Progress(received, total);
+    });
     connect(reply_, &QNetworkReply::finished, this, &HttpDownload::finish);
+    return true;
+}
+
+bool HttpDownload::overCap(qint64 bytes) {
+    if (maxBytes_ <= 0 || bytes <= maxBytes_) return false;
+    if (!tooLarge_) error_ = QStringLiteral("文件超过%1MB，已停止下载").arg((maxBytes_ + (1 << 20) - 1) >> 20);
+    tooLarge_ = true;
     return true;
 }
 
 void HttpDownload::write() {
     if (!reply_) return;
     const QByteArray bytes = reply_->readAll();
+    if (overCap(written_ + bytes.size())) return reply_->abort();
+    written_ += bytes.size();
     if (part_.write(bytes) != bytes.size()) {
         error_ = part_.errorString();
         reply_->abort();
@@ -54,8 +66,8 @@ void HttpDownload::finish() {
     bool ok = error_.isEmpty() && reply->error() == QNetworkReply::NoError;
     if (ok) {
         const QByteArray rest = reply->readAll();
-        ok = part_.write(rest) == rest.size() && part_.flush();
-        if (!ok) error_ = part_.errorString();
+        ok = !overCap(written_ + rest.size()) && part_.write(rest) == rest.size() && part_.flush();
+        if (!ok && !tooLarge_) error_ = part_.errorString();
     } else if (error_.isEmpty()) {
         error_ = reply->errorString();
     }

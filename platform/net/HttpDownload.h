@@ -2,7 +2,9 @@
 // One HTTP download into a file, on the thread it lives on (Qt's network access needs no
 // worker). The bytes go to "<file>.part", which is renamed to the file only once the
 // transfer succeeded; a failed or aborted transfer deletes it, so a file of that name is
-// always whole. Only http and https addresses are fetched.
+// always whole. The partial file is made anew for its owner alone (a file or link found
+// there is removed, never followed), and a transfer past the size cap is stopped. Only
+// http and https addresses are fetched.
 
 #include <QFile>
 #include <QNetworkReply>
@@ -27,6 +29,10 @@ public:
     // Stops a running transfer and deletes the partial file; Finished(false) is not sent.
     void Abort();
     bool IsRunning() const { return reply_ != nullptr; }
+    // The most bytes a transfer may bring; 0 for no cap. Set before Start.
+    void SetMaxBytes(qint64 bytes) { maxBytes_ = bytes; }
+    // The last transfer was stopped at the cap.
+    bool TooLarge() const { return tooLarge_; }
     bool Succeeded() const { return succeeded_; }
     QString Error() const { return error_; }
 
@@ -41,12 +47,16 @@ private:
     void write();
     void finish();
     void drop();
+    bool overCap(qint64 bytes);
 
     QNetworkAccessManager* network_;
     QPointer<QNetworkReply> reply_;
     QFile part_;
     QString file_;
     QString error_;
+    qint64 maxBytes_ = 0;
+    qint64 written_ = 0;
+    bool tooLarge_ = false;
     bool succeeded_ = false;
 };
 

@@ -7,9 +7,15 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <QFile>
+#include <QFileInfo>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <sys/socket.h>
-#include <unistd.h>
 #endif
 
 namespace os {
@@ -43,9 +49,36 @@ CopyDataServer::CopyDataServer(QObject* parent) : QObject(parent), server_(new Q
 
 CopyDataServer::~CopyDataServer() { server_->close(); }
 
+namespace {
+
+// A folder of this user's that nobody else may enter or have swapped for a link.
+bool privateFolder(const QString& path) {
+#ifdef Q_OS_UNIX
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+#else
+    return QFileInfo(path).isDir();
+#endif
+}
+
+}  // namespace
+
+QString CopyDataServer::SocketFolder() {
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (privateFolder(runtime)) return runtime;
+    // Never a name of the shared temporary folder, which anyone could make first.
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) return {};
+    const QString own = QDir(cache).filePath(QStringLiteral("ward-emr-sockets"));
+    if (!QFileInfo::exists(own) && QDir().mkpath(own))
+        QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return privateFolder(own) ? own : QString();
+}
+
 QString CopyDataServer::SocketPath(const QString& name) {
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty()) folder = QDir::tempPath();
+    const QString folder = SocketFolder();
+    if (folder.isEmpty()) return {};
     QString safe = name;
     safe.replace(QLatin1Char('/'), QLatin1Char('_'));
     return QDir(folder).filePath(safe);
@@ -53,14 +86,24 @@ QString CopyDataServer::SocketPath(const QString& name) {
 
 bool CopyDataServer::Listen(const QString& name) {
     server_->close();
+    error_.clear();
     const QString path = SocketPath(name);
+    if (path.isEmpty()) {
+        error_ = QStringLiteral("没有只属于本用户的运行目录");
+        return false;
+    }
     // A private socket is made aside and renamed over the path, which would take the name
     // from a live copy: ask first.
     QLocalSocket probe;
     probe.connectToServer(path);
-    if (probe.waitForConnected(500)) return false;
+    if (probe.waitForConnected(500)) {
+        error_ = QStringLiteral("已有程序在使用");
+        return false;
+    }
     QLocalServer::removeServer(path);
-    return server_->listen(path);
+    if (server_->listen(path)) return true;
+    error_ = server_->errorString();
+    return false;
 }
 
 bool CopyDataServer::IsListening() const { return server_->isListening(); }
@@ -104,9 +147,10 @@ void CopyDataServer::read(QLocalSocket* socket) {
 }
 
 bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs) {
-    if (data.size() > CopyDataServer::MaxData) return false;
+    const QString path = CopyDataServer::SocketPath(name);
+    if (data.size() > CopyDataServer::MaxData || path.isEmpty()) return false;
     QLocalSocket socket;
-    socket.connectToServer(CopyDataServer::SocketPath(name));
+    socket.connectToServer(path);
     if (!socket.waitForConnected(timeoutMs)) return false;
     QByteArray request;
     QDataStream out(&request, QIODevice::WriteOnly);

@@ -23,12 +23,18 @@ public:
     ~CopyDataServer() override;
 
     // Starts listening under the name; a socket left behind by a crashed copy is replaced,
-    // one of a live copy is not (false then).
+    // one of a live copy is not (false then, as when there is no private folder), with
+    // LastError().
     bool Listen(const QString& name);
     bool IsListening() const;
     QString FullName() const;
+    QString LastError() const { return error_; }
 
-    // The socket path of a name: inside the user's private runtime folder.
+    // The folder of the sockets, readable by this user alone: the private runtime folder
+    // ($XDG_RUNTIME_DIR) when it is one, else a folder of our own in the user's cache
+    // folder; empty when neither can be had (the sockets are off then).
+    static QString SocketFolder();
+    // The socket path of a name inside that folder; empty when there is none.
     static QString SocketPath(const QString& name);
 
 signals:
@@ -40,6 +46,7 @@ private:
     void read(QLocalSocket* socket);
 
     QLocalServer* server_;
+    QString error_;
 };
 
 // Sends one request and waits (up to the timeout) until the receiver handled it.

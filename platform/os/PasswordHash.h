@@ -1,19 +1,30 @@
 #pragma once
-// Salted one-way password hashes (PBKDF2-SHA256), kept as one text:
-//   "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>"
-// No clear password is ever stored or compared.
+// Salted one-way password hashes, kept as one text. New hashes are Argon2id through
+// libsodium with its interactive limits ("$argon2id$v=19$m=...,t=...,p=...$salt$hash");
+// hashes of the older form "pbkdf2-sha256$<iterations>$<salt base64>$<hash base64>" are
+// still verified, and needsRehash tells the caller to replace them at the next successful
+// check. No clear password is ever stored or compared.
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 namespace os {
 
 QString hashPassword(const QString& password);
-QString hashPassword(const QString& password, int iterations);
+// A hash of the older PBKDF2 form (what earlier versions stored).
+QString pbkdf2PasswordHash(const QString& password, int iterations);
 
-// True when the password gives the stored hash. A stored value that is not a hash of this
-// form never matches, so a clear password left in a column cannot be used to log in.
+// Hashes of many passwords on every core; progress(done) is called on the calling thread
+// as they come in (done counts up to the number of passwords). Empty entries stay empty.
+QStringList hashPasswords(const QStringList& passwords, const std::function<void(int done)>& progress = nullptr);
+
+// True when the password gives the stored hash. A stored value that is not a hash of
+// either form never matches, so a clear password left in a column cannot be used to log in.
 bool verifyPassword(const QString& password, const QString& stored);
 
 bool isPasswordHash(const QString& stored);
+// True for a hash that is not Argon2id with today's limits: replace it once it verified.
+bool needsRehash(const QString& stored);
 
 }  // namespace os

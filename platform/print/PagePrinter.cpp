@@ -1,8 +1,10 @@
 #include "platform/print/PagePrinter.h"
 
 #include "platform/print/PdfTextLayer.h"
+#include "platform/os/PrivateFile.h"
 
 #include <QPageSize>
+#include <QPdfWriter>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -45,6 +47,12 @@ constexpr double PixelsPerMm = 96.0 / 25.4;
 
 bool writesPdfFile(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
+}
+
+// A PDF of records is its owner's alone: made anew with that mode before Qt writes into it.
+bool beginPainting(QPainter& painter, QPrinter& printer) {
+    if (writesPdfFile(printer) && !os::createPrivateFile(printer.outputFileName())) return false;
+    return painter.begin(&printer);
 }
 
 }  // namespace
@@ -94,6 +102,13 @@ bool PagePrinter::setUp(QPrinter& printer, const PrintRequest& request) const {
     return true;
 }
 
+void PagePrinter::setUp(QPdfWriter& writer, const PrintRequest& request) const {
+    writer.setPageLayout(QPageLayout(QPageSize(m_paperMm, QPageSize::Millimeter, {}, QPageSize::ExactMatch),
+                                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
+    writer.setResolution(96);  // page pixels, as for a printer (see setUp above)
+    writer.setTitle(request.title);
+}
+
 void PagePrinter::setUpForDialog(QPrinter& printer, const PrintRequest& request) const {
     if (setUp(printer, request)) return;
     PrintRequest pdf = request;
@@ -125,7 +140,7 @@ std::vector<int> PagePrinter::sheetsOf(const PrintRequest& request) const {
     return sheets;
 }
 
-bool PagePrinter::drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets,
+bool PagePrinter::drawSheets(QPainter& painter, QPagedPaintDevice& printer, const std::vector<int>& sheets,
                              bool& first) const {
     const double sx = printer.logicalDpiX() / 96.0, sy = printer.logicalDpiY() / 96.0;
     const QRectF pageRect(QPointF(0, 0), pageSize());
@@ -144,7 +159,7 @@ int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
     const std::vector<int> sheets = sheetsOf(request);
     if (sheets.empty()) return 0;
     QPainter painter;
-    if (!painter.begin(&printer)) return -1;
+    if (!beginPainting(painter, printer)) return -1;
     bool first = true;
     const bool ok = drawSheets(painter, printer, sheets, first);
     painter.end();
@@ -158,6 +173,29 @@ int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
     return int(sheets.size());
 }
 
+bool PagePrinter::drawParts(QPainter& painter, QPagedPaintDevice& device, const std::vector<JobPart>& parts,
+                            const std::vector<std::vector<int>>& sheets) {
+    bool first = true;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (sheets[i].empty()) continue;
+        if (!painter.isActive() && !painter.begin(&device)) return false;
+        if (!parts[i].printer->drawSheets(painter, device, sheets[i], first)) {
+            painter.end();
+            return false;
+        }
+    }
+    if (painter.isActive()) painter.end();
+    return true;
+}
+
+void PagePrinter::addTextLayer(const QString& pdfFile, const std::vector<JobPart>& parts,
+                               const std::vector<std::vector<int>>& sheets) {
+    PdfTextLayer layer;
+    for (size_t i = 0; i < parts.size(); ++i)
+        if (!sheets[i].empty()) parts[i].printer->recordText(layer, sheets[i]);
+    layer.applyTo(pdfFile);
+}
+
 PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
     std::vector<std::vector<int>> sheets;
     size_t total = 0;
@@ -167,27 +205,24 @@ PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
     }
     PrintResult r;
     if (parts.empty() || !parts.front().printer) return r;
-    QPrinter printer(QPrinter::HighResolution);
-    if (!parts.front().printer->setUp(printer, parts.front().pages)) return noPrinter();
-    r.ok = true;
-    if (total == 0) return r;
+    const PrintRequest& where = parts.front().pages;
     QPainter painter;
-    if (!painter.begin(&printer)) return noPrinter();
-    bool first = true;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        if (sheets[i].empty()) continue;
-        if (!parts[i].printer->drawSheets(painter, printer, sheets[i], first)) {
-            painter.end();
-            return noPrinter();
-        }
+    if (!where.pdfFile.isEmpty()) {
+        // A PDF file needs no printer: Qt's PDF writer spares the print plugin and the print
+        // system it talks to, most of what a small job would wait for.
+        // A PDF of records is its owner's alone: made anew with that mode before Qt writes into it.
+        if (total > 0 && !os::createPrivateFile(where.pdfFile)) return noPrinter();
+        QPdfWriter writer(where.pdfFile);
+        parts.front().printer->setUp(writer, where);
+        if (!drawParts(painter, writer, parts, sheets)) return noPrinter();
+    } else {
+        QPrinter printer(QPrinter::HighResolution);
+        if (!parts.front().printer->setUp(printer, where)) return noPrinter();
+        if (!drawParts(painter, printer, parts, sheets)) return noPrinter();
     }
-    painter.end();
-    if (writesPdfFile(printer)) {
-        PdfTextLayer layer;
-        for (size_t i = 0; i < parts.size(); ++i)
-            if (!sheets[i].empty()) parts[i].printer->recordText(layer, sheets[i]);
-        layer.applyTo(printer.outputFileName());
-    }
+    // The file's text must say what the pages say, to be searched and copied.
+    if (!where.pdfFile.isEmpty() && total > 0) addTextLayer(where.pdfFile, parts, sheets);
+    r.ok = true;
     r.sheets = int(total);
     return r;
 }
@@ -214,6 +249,7 @@ bool PagePrinter::chooseWithDialog(QWidget* parent, PrintRequest& request, int m
 }
 
 PrintResult PagePrinter::print(const PrintRequest& request) const {
+    if (!request.pdfFile.isEmpty()) return printParts({JobPart{this, request}});
     QPrinter printer(QPrinter::HighResolution);
     if (!setUp(printer, request)) return noPrinter();
     PrintResult r;

@@ -21,7 +21,9 @@
 #include <vector>
 
 class QDialog;
+class QPagedPaintDevice;
 class QPainter;
+class QPdfWriter;
 class QPrinter;
 class QWidget;
 
@@ -77,7 +79,12 @@ private:
     // setUp for a dialog that needs no printer yet: a PDF printer stands in when none is installed.
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;
     std::vector<int> sheetsOf(const PrintRequest& request) const;
-    bool drawSheets(QPainter& painter, QPrinter& printer, const std::vector<int>& sheets, bool& first) const;
+    void setUp(QPdfWriter& writer, const PrintRequest& request) const;
+    static bool drawParts(QPainter& painter, QPagedPaintDevice& device, const std::vector<JobPart>& parts,
+                          const std::vector<std::vector<int>>& sheets);
+    static void addTextLayer(const QString& pdfFile, const std::vector<JobPart>& parts,
+                             const std::vector<std::vector<int>>& sheets);
+    bool drawSheets(QPainter& painter, QPagedPaintDevice& printer, const std::vector<int>& sheets, bool& first) const;
     // The text the sheets draw, for the text layer of a PDF file.
     void recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const;
 

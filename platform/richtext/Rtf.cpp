@@ -14,7 +14,9 @@ QByteArray Rtf::save(const Document& doc) { return RtfWriter(doc).write(); }
 
 bool Rtf::saveFile(const Document& doc, const QString& path, QString* error) {
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(save(doc)) < 0 || !f.commit()) {
+    // A record saved as RTF is its owner's alone.
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        f.write(save(doc)) < 0 || !f.commit()) {
         if (error) *error = QStringLiteral("无法写入文件“%1”：%2").arg(path, f.errorString());
         return false;
     }

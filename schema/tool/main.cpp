@@ -3,6 +3,7 @@
 //   emr-dbtool create --pg --host H --port P --database D --user U [--demo] [--force]
 // The PostgreSQL password comes from EMR_DB_PASSWORD, never from the command line.
 
+#include "core/ConfigSecret.h"
 #include "schema/DatabaseCreator.h"
 #include "schema/demotemplates/DemoTemplates.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char** argv) {
     schema::BuildOptions options;
     options.demo = cl.isSet(demo);
     options.demoExtras = DemoTemplates::Write;
+    // The settings file gets its passwords sealed for this machine's user.
+    options.sealPassword = [](const QString& clear) { return ConfigSecret::Protect(clear); };
     QString error;
     bool ok;
     QString where;

@@ -156,7 +156,7 @@ TEST_P(AdminCommandsTest, GuardedCodesAskForTheRightOrAnotherAdministrator) {
         {"authorised by one who holds it", QStringLiteral("9005"), QStringLiteral("0101"), QStringLiteral("9006"), true, 1},
         {"authoriser lacks the rights right", QStringLiteral("9006"), QStringLiteral("0104"), QStringLiteral("9005"), false, 1},
         {"users authorised by group 10", QStringLiteral("9006"), QStringLiteral("0104"), QStringLiteral("9001"), true, 1},
-        {"unguarded code needs nothing", QStringLiteral("9005"), QStringLiteral("0102"), {}, true, 0},
+        {"a code of a menu without a right needs the flag only", QStringLiteral("9005"), QStringLiteral("0502"), {}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +184,55 @@ TEST_P(AdminCommandsTest, GuardedCodesAskForTheRightOrAnotherAdministrator) {
         if (!c.passes && c.authoriser.isEmpty()) {
             EXPECT_TRUE(texts.isEmpty());
         }
+    }
+}
+
+TEST_P(AdminCommandsTest, EveryTileAsksForItsRightOrTheSystemManagementFlag) {
+    // 9005: an administrator without rights; 9006 holds exactly the tile's right.
+    addAdministrator(QStringLiteral("9005"), QStringLiteral("新管理员"));
+    addAdministrator(QStringLiteral("9006"), QStringLiteral("持权管理员"));
+    dmod->ConKind = 2;
+    dmod->HisInterface = true;
+    ConfigManage::IniFile()->WriteString(QStringLiteral("Option"), QStringLiteral("OutsideDriver"), QStringLiteral("QSQLITE"));
+    ConfigManage::IniFile()->WriteString(QStringLiteral("SQL_LINK"), QStringLiteral("Database_s"), folder + QStringLiteral("/none.db"));
+    ConfigManage::ResetForTesting();
+    const QString organisation = QStringLiteral("0401"), rights = QStringLiteral("0402"),
+                  templates = QStringLiteral("0403"), knowledge = QStringLiteral("0404");
+    const std::pair<const char*, QString> tiles[] = {
+        {"0101", organisation}, {"0102", organisation}, {"0103", organisation}, {"0104", rights},
+        {"0105", organisation}, {"0106", organisation}, {"0107", organisation}, {"0201", rights},
+        {"0301", templates},    {"0302", templates},    {"0304", templates},    {"0306", templates},
+        {"0307", templates},    {"0401", knowledge},    {"0402", knowledge},    {"0403", knowledge},
+        {"0502", {}},           {"0601", {}},           {"0602", {}},           {"0603", {}},
+        {"0604", rights},       {"0605", {}},           {"0703", {}},
+    };
+    const auto clickAs = [&](const QString& user, const QString& code, int* questions) {
+        EXPECT_TRUE(dmod->person.Load(user));
+        auto w = window();
+        opened.clear();
+        boxes->clear();
+        doctortest::ModalAnswer question("Tfm_checkpower", [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        click(*w, code);
+        *questions = question.handled();
+        return !opened.isEmpty();
+    };
+    for (const auto& [code, right] : tiles) {
+        SCOPED_TRACE(code);
+        run({QStringLiteral("delete from EMR_YHBQX where gzkh = '9006'")});
+        if (!right.isEmpty()) run({QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('9006', ?)")}, {right});
+        int questions = 0;
+        // Without the right: the authorisation is asked for and, cancelled, nothing opens.
+        EXPECT_EQ(clickAs(QStringLiteral("9005"), QLatin1String(code), &questions), right.isEmpty());
+        EXPECT_EQ(questions, right.isEmpty() ? 0 : 1);
+        // With it: the dialog opens at once.
+        EXPECT_TRUE(clickAs(QStringLiteral("9006"), QLatin1String(code), &questions));
+        EXPECT_EQ(questions, 0);
+        if (!right.isEmpty()) continue;
+        // A tile without a right of its own refuses one whose flag was taken away since the login.
+        run({QStringLiteral("update EMR_YHB set SysManager = 0 where GZKH = '9005'")});
+        EXPECT_FALSE(clickAs(QStringLiteral("9005"), QLatin1String(code), &questions));
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("你没有该权限！")});
+        run({QStringLiteral("update EMR_YHB set SysManager = 1 where GZKH = '9005'")});
     }
 }
 

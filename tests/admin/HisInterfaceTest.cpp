@@ -341,6 +341,60 @@ TEST_P(AdminHisTest, UsersImportedAreEnabledAndTheSuperAdministratorIsEnsured) {
     EXPECT_EQ(rows("select GZKH, XM, zt from EMR_YHB order by GZKH"), before);
 }
 
+TEST_P(AdminHisTest, AUserDisabledHereStaysDisabledAndTheSuperAdministratorKeepsItsOwn) {
+    map("EMR_YHB", "GZKH", "his_user", "gh");
+    map("EMR_YHB", "XM", "his_user", "xm");
+    map("EMR_YHB", "MM", "his_user", "mm");
+    const QString super = LoginSettings::SuperAccount();
+    ConfigManage::IniFile()->WriteString("Login", "SuperAccountPassword", "Super-9");
+    // The super-administrator exists with a password of its own; 7001 is disabled here.
+    run({"delete from EMR_YHB where GZKH = ?"}, {super});
+    run({"insert into EMR_YHB (GZKH, XM, MM, zt, SysManager, qxzid) values (?, '主管', ?, 1, 1, '10')"},
+        {super, os::hashPassword("Own-pw1")});
+    run({"insert into EMR_YHB (GZKH, XM, zt, DoctorWorkStation) values ('7001', '停用', 0, 0)"});
+    onHis({"insert into his_user values ('7001', '停用者', '1', 'his-pw'), ('U2', '新人', '1', 'pw2')"});
+    onHis({"insert into his_user values (?, '冒名', '1', 'taken-over')"}, {super});
+    for (const bool clear : {false, true}) {
+        SCOPED_TRACE(clear ? "after emptying the table" : "rows updated");
+        EXPECT_TRUE(import(2, clear)) << qPrintable(boxTexts().join('\n'));
+        EXPECT_EQ(rows("select GZKH, XM, zt from EMR_YHB where GZKH in ('7001', 'U2') order by GZKH"),
+                  (QStringList{"7001|停用者|0", "U2|新人|1"}));
+        EXPECT_TRUE(os::verifyPassword("pw2", value("select MM from EMR_YHB where GZKH = 'U2'")));
+        if (!clear) {
+            // Existing: its name, password and group are its own, not the HIS row's nor the setting's.
+            EXPECT_EQ(rows("select XM, zt, qxzid from EMR_YHB where GZKH = ?", {super}), QStringList{"主管|1|10"});
+            EXPECT_TRUE(os::verifyPassword("Own-pw1", value("select MM from EMR_YHB where GZKH = ?", {super})));
+        } else {
+            // Emptied, it comes back only as the setting says.
+            EXPECT_EQ(rows("select XM, zt, qxzid from EMR_YHB where GZKH = ?", {super}), QStringList{super + "|1|10"});
+            EXPECT_TRUE(os::verifyPassword("Super-9", value("select MM from EMR_YHB where GZKH = ?", {super})));
+        }
+        EXPECT_FALSE(os::verifyPassword("taken-over", value("select MM from EMR_YHB where GZKH = ?", {super})));
+    }
+}
+
+TEST_P(AdminHisTest, ImportedPasswordsAreHashedWithProgress) {
+    map("EMR_YHB", "GZKH", "his_user", "gh");
+    map("EMR_YHB", "MM", "his_user", "mm");
+    for (int i = 0; i < 6; ++i) onHis({"insert into his_user (gh, mm) values (?, ?)"}, {QString("P%1").arg(i), QString("pw%1").arg(i)});
+    onHis({"insert into his_user (gh, mm) values ('P9', null), ('P8', '')"});
+    admin::THisInterface i;
+    QList<int> done;
+    int total = 0;
+    i.HashProgress = [&](int d, int t) {
+        done << d;
+        total = t;
+    };
+    ASSERT_TRUE(i.ImportTable(2, false)) << qPrintable(boxTexts().join('\n'));
+    EXPECT_EQ(total, 8);
+    ASSERT_FALSE(done.isEmpty());
+    EXPECT_EQ(done.last(), 8);
+    for (int n = 0; n < 6; ++n)
+        EXPECT_TRUE(os::verifyPassword(QString("pw%1").arg(n), value("select MM from EMR_YHB where GZKH = ?", {QString("P%1").arg(n)})));
+    EXPECT_TRUE(first("select MM from EMR_YHB where GZKH = 'P9'").isNull());
+    EXPECT_TRUE(os::verifyPassword("", value("select MM from EMR_YHB where GZKH = 'P8'")));
+}
+
 TEST_P(AdminHisTest, PatientsMatchTheFirstStayOfTheirNumber) {
     onHis({"create table his_brxx (zyh varchar(20), cs integer, xm varchar(40), ryrq timestamp)",
            "insert into his_brxx values ('Z1', 3, '新名', '2024-03-01 08:30:00'), ('Z9', 1, '九', null)"});

@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -551,7 +552,7 @@ TEST_P(WebTemplates, WhatIsFetchedStaysInWebTempAndFailuresImportNothing) {
     press(QStringLiteral("../../越界"), 4);
     EXPECT_EQ(shown(), QStringList{"提示|导入成功"});
     EXPECT_TRUE(QFile::exists(webTemp(QStringLiteral("越界__004"))));
-    EXPECT_EQ(QDir(webTemp()).entryList(QDir::Files), QStringList{"越界__004"});
+    EXPECT_EQ(QDir(webTemp()).entryList(QDir::Files), (QStringList{"越界__004", "越界__004.ver"}));
     EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/越界__004")));
     EXPECT_FALSE(QFile::exists(QDir(folder).absoluteFilePath(QStringLiteral("../越界__004"))));
 
@@ -563,9 +564,66 @@ TEST_P(WebTemplates, WhatIsFetchedStaysInWebTempAndFailuresImportNothing) {
     press(QStringLiteral("不存在"), 4);
     press(QStringLiteral("不存在"), 5);
     EXPECT_EQ(fetched(), (QStringList{"/files/yj.emr", "/files/none.emr", "/files/none.emr"}));
-    EXPECT_EQ(QDir(webTemp()).entryList(QDir::Files), QStringList{"越界__004"});
+    EXPECT_EQ(QDir(webTemp()).entryList(QDir::Files), (QStringList{"越界__004", "越界__004.ver"}));
     EXPECT_EQ(webRows().size(), 1);
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(shown().join('\n'));
+}
+
+TEST_P(WebTemplates, AHostileFileIsRefusedInTimeAndAnOversizedDownloadIsStopped) {
+    if (!ready()) return;
+    TWebMbManger client;
+    // The table a reader asks for is a view that never ends.
+    const QString hostile = writeFile(
+        QStringLiteral("hostile.emr"),
+        databaseFile({{QStringLiteral("create view Emr_BlGSNew as with recursive r(n) as (select 1 union all select n + 1"
+                                      " from r) select n as GSMC, n as kind, n as zhxgrq from r"),
+                       {}}}));
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(client.ImportTemplateFile(hostile));
+    EXPECT_LT(clock.elapsed(), 3000);
+    ASSERT_EQ(boxes->shown().size(), 1) << qPrintable(shown().join('\n'));
+    EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("错误"));
+    EXPECT_TRUE(webRows().isEmpty());
+
+    // A download past [Web] MaxTemplateMB stops, says so and leaves nothing behind.
+    ConfigManage::IniFile()->WriteString(QStringLiteral("Web"), QStringLiteral("MaxTemplateMB"), QStringLiteral("1"));
+    site.setFile("/files/ry.emr", QByteArray(3 << 20, 'x'));
+    boxes->clear();
+    open();
+    pickDepartment(QStringLiteral("内科"));
+    press(QStringLiteral("入院记录"), 4);
+    EXPECT_EQ(shown(), QStringList{"提示|文件超过1MB，已停止下载"});
+    EXPECT_TRUE(QDir(webTemp()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(webRows().isEmpty());
+    ConfigManage::IniFile()->DeleteKey(QStringLiteral("Web"), QStringLiteral("MaxTemplateMB"));
+}
+
+TEST_P(WebTemplates, AKeptFileServesOnlyWhileTheServerOffersTheSameVersion) {
+    if (!ready()) return;
+    open();
+    pickDepartment(QStringLiteral("内科"));
+    press(QStringLiteral("入院记录"), 4);
+    EXPECT_EQ(fetched(), QStringList{"/files/ry.emr"});
+    // Kept for its owner alone.
+    for (const QString& name : {QStringLiteral("入院记录__001"), QStringLiteral("入院记录__001.ver")})
+        EXPECT_EQ(QFile(webTemp(name)).permissions() &
+                      (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+                  QFileDevice::Permissions())
+            << qPrintable(name);
+    // The server now offers a newer version of the same template.
+    browser.reset();
+    offer({{"入院记录__001", "内科", "入院记录", "2024-06-01", "/files/ry.emr"}});
+    site.setFile("/files/ry.emr", templateFile(QStringLiteral("下载ry新"), 1, QStringLiteral("2024-06-01 08:00:00")));
+    open();
+    pickDepartment(QStringLiteral("内科"));
+    boxes->clear();
+    press(QStringLiteral("入院记录"), 4);
+    EXPECT_EQ(fetched(), (QStringList{"/files/ry.emr", "/files/ry.emr"}));
+    // And the one fetched anew serves while the offer stays the same.
+    press(QStringLiteral("入院记录"), 4);
+    EXPECT_EQ(fetched(), (QStringList{"/files/ry.emr", "/files/ry.emr"}));
+    EXPECT_EQ(webRows().size(), 2);
 }
 
 TEST_P(WebTemplates, ABrowserWithoutServiceOpensEmpty) {

@@ -33,7 +33,7 @@ void DialectTest::SetUp() {
     if (IsSkipped() || HasFatalFailure()) return;
     db::Connection& c = dbo->MainConnection;
     ASSERT_TRUE(coretest::run(c, {QStringLiteral("delete from Emr_ywhdMx"), QStringLiteral("delete from Emr_Ywhd")}));
-    const QString pw = os::hashPassword(QStringLiteral("pw"), 1000);
+    const QString pw = os::pbkdf2PasswordHash(QStringLiteral("pw"), 1000);
     insertRows(c, QStringLiteral("EMR_KB"), {QStringLiteral("BH"), QStringLiteral("KSMC")},
                {{QStringLiteral("01"), QStringLiteral("内科")}, {QStringLiteral("02"), QStringLiteral("外科")}});
     insertRows(c, QStringLiteral("EMR_YHB"),

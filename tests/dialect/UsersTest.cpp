@@ -1,6 +1,7 @@
 #include "tests/dialect/DialectFixture.h"
 
 #include "platform/db/DbQuery.h"
+#include "platform/os/PasswordHash.h"
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,40 @@ TEST_P(UsersTest, CheckPasswordAdmitsOnlyEnabledUsersOfTheWorkstation) {
         as(c.ws);
         EXPECT_EQ(dbo->CheckPassword(c.card, c.password), c.accepted);
     }
+}
+
+TEST_P(UsersTest, AnOldHashIsReplacedByArgon2idAtTheFirstRightPassword) {
+    // The fixture's users carry the older PBKDF2 form.
+    const auto stored = [&](const QString& card) {
+        db::Query q(&dbo->MainConnection);
+        q.setSql(QStringLiteral("select MM from EMR_YHB where GZKH = ?"));
+        q.setValues({card});
+        EXPECT_TRUE(q.open());
+        return q.field(0).toString();
+    };
+    const QString old = stored(QStringLiteral("D01"));
+    ASSERT_TRUE(os::needsRehash(old));
+    as(WS::Doctor);
+    // A wrong password and a refused user change nothing.
+    EXPECT_FALSE(dbo->CheckPassword(QStringLiteral("D01"), QStringLiteral("PW")));
+    EXPECT_EQ(stored(QStringLiteral("D01")), old);
+    const QString disabled = stored(QStringLiteral("D03"));
+    EXPECT_FALSE(dbo->CheckPassword(QStringLiteral("D03"), QStringLiteral("pw")));
+    EXPECT_EQ(stored(QStringLiteral("D03")), disabled);
+    // The right one logs in with the old hash once and leaves today's behind.
+    EXPECT_TRUE(dbo->CheckPassword(QStringLiteral("D01"), QStringLiteral("pw")));
+    const QString fresh = stored(QStringLiteral("D01"));
+    EXPECT_TRUE(fresh.startsWith(QLatin1String("$argon2id$"))) << qPrintable(fresh);
+    EXPECT_FALSE(os::needsRehash(fresh));
+    EXPECT_TRUE(os::verifyPassword(QStringLiteral("pw"), fresh));
+    EXPECT_TRUE(dbo->CheckPassword(QStringLiteral("D01"), QStringLiteral("pw")));
+    EXPECT_EQ(stored(QStringLiteral("D01")), fresh);
+    // A user without a password stays without one.
+    EXPECT_TRUE(dbo->CheckPassword(QStringLiteral("D02"), QString()));
+    db::Query q(&dbo->MainConnection);
+    q.setSql(QStringLiteral("select MM from EMR_YHB where GZKH = 'D02'"));
+    ASSERT_TRUE(q.open());
+    EXPECT_TRUE(q.field(0).isNull());
 }
 
 TEST_P(UsersTest, AuthorisingThroughThePersonRefusesADisabledUser) {

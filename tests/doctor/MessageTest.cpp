@@ -1,3 +1,4 @@
+#include "core/ConfigManage.h"
 #include "doctor/EmrOnline.h"
 #include "doctor/TEmr_Message.h"
 #include "doctor/Tfm_Message_show.h"
@@ -47,6 +48,10 @@ protected:
         message(QStringLiteral("1001"), mine, QStringLiteral("主诉不完整"));
         message(QStringLiteral("1002"), mine, QStringLiteral("现病史缺发病时间"));
         message(QStringLiteral("2001"), other, QStringLiteral("诊断依据不足"));
+        // Datagrams come from the message server on this machine; 1001 is logged in.
+        ConfigManage::IniFile()->WriteString(QStringLiteral("Web"), QStringLiteral("MessageServer"),
+                                             QStringLiteral("127.0.0.1"));
+        EmrMessageInstance()->SetOnline(QStringLiteral("1001"), true);
     }
     void TearDown() override {
         TEmr_Message::ResetForTesting();
@@ -61,8 +66,9 @@ protected:
         run({QStringLiteral("insert into Emr_Message_ZK (bh, blbh, zkxm, zkrl, fsr, qrjs) values (?, ?, ?, ?, ?, 0)")},
             {bh, blbh, QStringLiteral("书写质量"), content, QStringLiteral("质控员")});
     }
-    void send(const QByteArray& bytes, quint16 to = 0) {
+    void send(const QByteArray& bytes, quint16 to = 0, const QHostAddress& from = QHostAddress::LocalHost) {
         QUdpSocket out;
+        ASSERT_TRUE(out.bind(from, 0));
         ASSERT_EQ(out.writeDatagram(bytes, QHostAddress::LocalHost, to ? to : port), bytes.size());
     }
     // Waits until the receiver holds this many numbers.
@@ -113,6 +119,43 @@ TEST_P(MessageTest, DatagramsAreShownOnlyForTheAddresseesOwnPatients) {
         }
     }
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+TEST_P(MessageTest, OnlyTheMessageServerIsHeardAndOnlyWhileTheUserIsLoggedIn) {
+    TEmr_Message* m = EmrMessageInstance();
+    const QByteArray mine = "EMR|01|1001|1001#@#a#@#bcd";
+    // Another address of this very machine is not the message server.
+    send(mine, 0, QHostAddress(QStringLiteral("127.0.0.2")));
+    send("EMR|01|1002|1001#@#s#@#s");
+    ASSERT_TRUE(received(m, 1));
+    EXPECT_EQ(m->Messages(), QStringList{QStringLiteral("1002")});
+    EXPECT_TRUE(m->Popup()->isVisible());
+
+    // Logging out takes the user's messages and the pop-up away.
+    m->SetOnline(QStringLiteral("1001"), false);
+    EXPECT_TRUE(m->Messages().isEmpty());
+    EXPECT_FALSE(m->Popup()->isVisible());
+    EXPECT_TRUE(m->Popup()->mmo1->toPlainText().isEmpty());
+    // At the login screen nothing is shown, even for the user who was logged in.
+    send(mine);
+    QTest::qWait(300);
+    EXPECT_TRUE(m->Messages().isEmpty());
+    EXPECT_FALSE(m->Popup()->isVisible());
+    // The next user sees only messages for the next user.
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1002")));
+    m->SetOnline(QStringLiteral("1002"), true);
+    send(mine);
+    send("EMR|01|2001|1002#@#s#@#s");
+    ASSERT_TRUE(received(m, 1));
+    EXPECT_EQ(m->Messages(), QStringList{QStringLiteral("2001")});
+    EXPECT_EQ(memo(m), QStringLiteral("杨晓东[首次病程记录][诊断依据不足]"));
+
+    // Without a message server set, nobody is heard.
+    TEmr_Message::ResetForTesting();
+    ConfigManage::IniFile()->DeleteKey(QStringLiteral("Web"), QStringLiteral("MessageServer"));
+    TEmr_Message* none = EmrMessageInstance();
+    none->SetOnline(QStringLiteral("1002"), true);
+    EXPECT_FALSE(none->FromMessageServer(QHostAddress::LocalHost));
 }
 
 TEST_P(MessageTest, TheButtonsStepThroughTheMessagesUntilThePopupCloses) {
@@ -172,6 +215,10 @@ TEST_P(MessageTest, ThePortComesFromTheComputersRowAndATakenPortLeavesNoMessages
     ASSERT_TRUE(first->Receiver()->IsListening());
     TEmr_Message second;
     EXPECT_FALSE(second.Receiver()->IsListening());
+    // Said once, for the status bar of the first main window.
+    EXPECT_EQ(second.TakeStartNotice(), QStringLiteral("消息端口%1已被占用，收不到质控消息").arg(port));
+    EXPECT_TRUE(second.TakeStartNotice().isEmpty());
+    EXPECT_TRUE(first->TakeStartNotice().isEmpty());
     send("EMR|01|1001|1001#@#a#@#b");
     ASSERT_TRUE(received(first, 1));
     EXPECT_TRUE(second.Messages().isEmpty());

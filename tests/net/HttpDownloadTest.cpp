@@ -101,3 +101,57 @@ TEST(HttpDownload, OnlyWebAddressesAreFetched) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(HttpDownload, ThePartialFileIsMadeAnewForItsOwnerAndNeverFollowsALink) {
+    fixtures::FakeSite site;
+    site.setFile("/a.emr", content(3000));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("a.emr"));
+    const QString elsewhere = dir.filePath(QStringLiteral("elsewhere"));
+    {
+        QFile other(elsewhere);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("kept");
+    }
+    // A link planted where the partial file goes.
+    ASSERT_TRUE(QFile::link(elsewhere, net::HttpDownload::PartialFile(file)));
+    net::HttpDownload download;
+    QSignalSpy finished(&download, &net::HttpDownload::Finished);
+    ASSERT_TRUE(download.Start(site.url(QStringLiteral("/a.emr")), file));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(download.Succeeded());
+    EXPECT_EQ(read(file), content(3000));
+    EXPECT_EQ(read(elsewhere), QByteArray("kept"));
+    EXPECT_EQ(QFile(file).permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther),
+              QFileDevice::Permissions());
+}
+
+TEST(HttpDownload, ATransferPastTheCapIsStoppedAndLeavesNoFile) {
+    fixtures::FakeSite site;
+    site.setFile("/big.emr", content(200000));
+    site.setSlow(8000, 5);
+    site.setFile("/small.emr", content(1000));
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("t.emr"));
+    net::HttpDownload download;
+    download.SetMaxBytes(50000);
+    QSignalSpy finished(&download, &net::HttpDownload::Finished);
+    ASSERT_TRUE(download.Start(site.url(QStringLiteral("/big.emr")), file));
+    ASSERT_TRUE(finished.wait(10000));
+    EXPECT_FALSE(finished.first().first().toBool());
+    EXPECT_TRUE(download.TooLarge());
+    EXPECT_TRUE(download.Error().contains(QStringLiteral("已停止下载"))) << qPrintable(download.Error());
+    EXPECT_FALSE(QFile::exists(file));
+    EXPECT_FALSE(QFile::exists(net::HttpDownload::PartialFile(file)));
+    // Under the cap all goes as usual.
+    finished.clear();
+    ASSERT_TRUE(download.Start(site.url(QStringLiteral("/small.emr")), file));
+    ASSERT_TRUE(finished.wait(5000));
+    EXPECT_TRUE(download.Succeeded());
+    EXPECT_FALSE(download.TooLarge());
+    EXPECT_EQ(read(file), content(1000));
+}
+
+}  // namespace

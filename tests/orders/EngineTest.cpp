@@ -1,3 +1,4 @@
+#include "orders/OrderKinds.h"
 #include "orders/TEmr_Yz.h"
 #include "tests/orders/OrdersTest.h"
 
@@ -17,9 +18,9 @@ TEST(KindText, BothTablesBothWays) {
         {true, false, "H:相关收费项目", "C"}, {false, false, "Q:其他", "7"},
         {false, false, "H:相关收费项目", "H"}, {true, true, "B", "Q:其他"},
         {false, true, "C", "C:皮试"},           {true, true, "C", "H:相关收费项目"},
-        // Order sets are one text both ways on the temporary sheet.
-        {false, false, "E:医嘱套餐录入", "E"}, {false, true, "E", "E:医嘱套餐录入"},
-        {false, false, "E:医嘱套餐项目", ""},  {true, false, "E:医嘱套餐项目", "E"},
+        // The temporary list's "E:医嘱套餐录入" is not the kind text of E.
+        {false, false, "E:医嘱套餐录入", ""}, {false, true, "E", "E:医嘱套餐项目"},
+        {false, false, "E:医嘱套餐项目", "E"}, {true, false, "E:医嘱套餐项目", "E"},
         // Only the exact code or text.
         {true, true, "t", ""},                  {true, true, "T ", ""},
         {true, true, "D", ""},                  {false, true, "D", "D:出院带药"},
@@ -38,11 +39,14 @@ TEST_P(EngineTest, KindListsAndDictionaries) {
     EXPECT_EQ(engine.LongTermKinds.last(), QStringLiteral("Q:其他"));
     EXPECT_EQ(engine.TemporaryKinds[13], QStringLiteral("Q:其他"));
     EXPECT_EQ(engine.TemporaryKinds.last(), QStringLiteral("E:医嘱套餐录入"));
-    // Every text of the lists has its code and comes back from it.
+    // Every text of the lists has its code and comes back from it, but for the temporary
+    // list's order-set entry, which has no code of its own.
     for (const QString& kind : engine.LongTermKinds)
         EXPECT_EQ(TEmr_Yz::KindText(true, true, TEmr_Yz::KindText(true, false, kind)), kind);
-    for (const QString& kind : engine.TemporaryKinds)
+    for (const QString& kind : engine.TemporaryKinds.mid(0, 20))
         EXPECT_EQ(TEmr_Yz::KindText(false, true, TEmr_Yz::KindText(false, false, kind)), kind);
+    EXPECT_EQ(TEmr_Yz::KindText(false, false, engine.TemporaryKinds.last()), QString());
+    EXPECT_EQ(OrderKinds::StoredCode(false, engine.TemporaryKinds.last()), QStringLiteral("E"));
 
     EXPECT_EQ(engine.NursingLevels,
               (QStringList{QStringLiteral("特级护理"), QStringLiteral("一级护理"), QStringLiteral("二级护理"),

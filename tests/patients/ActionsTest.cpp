@@ -22,7 +22,7 @@ void ActionsTest::SetUp() {
     EmrRz = rz.get();
     run({QStringLiteral("insert into EMR_YHB (GZKH, XM, KBBH, zt, DoctorWorkStation, qxzid, MM) values "
                         "('A01', '管理员', '01', 1, 1, '10', ?)")},
-        {os::hashPassword(QStringLiteral("a01"), 1000)});
+        {os::pbkdf2PasswordHash(QStringLiteral("a01"), 1000)});
     boxes->setAnswerer([this](ui::BoxRequest& r) {
         if (r.kind != ui::BoxKind::YesNo) return int(ui::Ok);
         for (const QString& no : answerNo)

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFont>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -28,7 +29,7 @@ protected:
     // file's text layer paints the sheets once more, onto a device of its own).
     PagePrinter threePages(const QSizeF& paperMm = QSizeF(210, 297)) {
         return PagePrinter(paperMm, 3, [this](QPainter& p, int page, const QRectF& r) {
-            if (p.device()->devType() == QInternal::Printer) {
+            if (p.paintEngine()->type() != QPaintEngine::User) {
                 painted.push_back(page);
                 rects.push_back(r);
             }

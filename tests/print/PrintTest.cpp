@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QProcess>
@@ -54,8 +55,8 @@ TEST_F(PrintTest, FortyPagesWithHeaderAndFooterOnEach) {
     DocumentPrinter printer(doc);
     QList<int> hooked;
     printer.setPaintOverPage([&](QPainter& p, int page, const QRectF& r) {
-        // Onto paper; the text layer's pass paints onto a device of its own.
-        if (p.device()->devType() == QInternal::Printer) hooked << page;
+        // Onto the paper or the PDF file; the text layer's pass paints onto a device of its own.
+        if (p.paintEngine()->type() != QPaintEngine::User) hooked << page;
         p.setFont(doc.styles().font(0));
         p.drawText(QRectF(r.left(), r.bottom() - 40, r.width(), 20), Qt::AlignCenter,
                    QStringLiteral("第 %1 页").arg(page + 1));

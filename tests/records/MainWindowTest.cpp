@@ -3,9 +3,9 @@
 #include "patients/PatientPictures.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/WindowMessage.h"
-#include "records/OrdersSheetStandIn.h"
 #include "records/RecordsMessages.h"
 #include "records/Tfm_BrInfo.h"
+#include "records/Tfm_YiZhu.h"
 #include "tests/records/MainWindowFixture.h"
 
 #include <QComboBox>
@@ -136,9 +136,10 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
     click(QStringLiteral("长期医嘱"));
     EXPECT_EQ(window->ordersMade.size(), 1);
     // Its "退出": back to the search (4010).
-    auto* orders = qobject_cast<records::OrdersSheetStandIn*>(window->OrdersSheet());
+    auto* orders = qobject_cast<records::Tfm_YiZhu*>(window->OrdersSheet());
     ASSERT_NE(orders, nullptr);
-    EXPECT_EQ(orders->Stay(), QStringLiteral("2024000101/1"));
+    EXPECT_EQ(orders->InpatientNo, QStringLiteral("2024000101"));
+    EXPECT_EQ(orders->AdmissionCount, 1);
     QTest::mouseClick(orders->btn_Exit, Qt::LeftButton);
     EXPECT_EQ(page(), Page::BR_Info);
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));

@@ -1,14 +1,21 @@
 // How the page editor holds up on a long record: load and lay out (stored form and RTF),
-// save, and a keystroke through the view at the start, middle and end of the record.
+// save, a keystroke through the view at the start, middle and end of the record, opening
+// the office-written record from its stored (compressed) form and from RTF, and a 200 KB
+// paste into a 50-page record until the page shows it.
 // Run by hand: build/bench/bench_richtext
 
+#include "OfficeRecord.h"
 #include "SampleDocument.h"
+#include "platform/richtext/Compression.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -131,19 +138,28 @@ void key(QWidget* w, int k, const QString& text) {
     QApplication::sendEvent(w, &press);
 }
 
+// The record of `pages` pages shown in a page view with the caret at `where`.
+struct RecordInView {
+    Document doc;
+    PageView view;
+    RecordInView(int pages, int where) {
+        StoredForm::load(doc, record(pages));
+        view.resize(1000, 800);
+        view.setDocument(&doc);
+        view.show();
+        view.setFocus();
+        QTextCursor c(doc.part(Part::Body));
+        c.setPosition(caretPosition(doc.part(Part::Body), where));
+        view.setTextCursor(c);
+        QApplication::processEvents();
+    }
+};
+
 // A key typed into the page view: the key event, the relayout and the repaint it asks for.
 void BM_Keystroke(benchmark::State& state) {
-    Document doc;
-    StoredForm::load(doc, record(int(state.range(0))));
-    PageView view;
-    view.resize(1000, 800);
-    view.setDocument(&doc);
-    view.show();
-    view.setFocus();
-    QTextCursor c(doc.part(Part::Body));
-    c.setPosition(caretPosition(doc.part(Part::Body), int(state.range(1))));
-    view.setTextCursor(c);
-    QApplication::processEvents();
+    RecordInView shown(int(state.range(0)), int(state.range(1)));
+    Document& doc = shown.doc;
+    PageView& view = shown.view;
     for (auto _ : state) {
         key(&view, Qt::Key_unknown, QStringLiteral("字"));
         QApplication::processEvents();
@@ -158,5 +174,89 @@ BENCHMARK(BM_Keystroke)
     ->ArgNames({"pages", "where"})
     ->ArgsProduct({{50, 500}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
+
+// The office-written record of 60 notes as records store it: the stored form, compressed.
+const QByteArray& officeRecordStored() {
+    static const QByteArray stored = [] {
+        Document doc;
+        Rtf::load(doc, sample::officeRecordRtf(60));
+        return Compression::compress(StoredForm::save(doc));
+    }();
+    return stored;
+}
+
+// Opening it: inflate, load and lay out.
+void BM_OpenStoredOfficeRecord(benchmark::State& state) {
+    const QByteArray& stored = officeRecordStored();
+    for (auto _ : state) {
+        Document doc;
+        StoredForm::load(doc, Compression::inflate(stored));
+        layOut(doc);
+        state.counters["pages"] = doc.pageCount();
+    }
+}
+BENCHMARK(BM_OpenStoredOfficeRecord)->Unit(benchmark::kMillisecond);
+
+void BM_RtfLoadOfficeRecord(benchmark::State& state) {
+    const QByteArray rtf = sample::officeRecordRtf(60);
+    for (auto _ : state) {
+        Document doc;
+        Rtf::load(doc, rtf);
+        layOut(doc);
+        state.counters["pages"] = doc.pageCount();
+    }
+}
+BENCHMARK(BM_RtfLoadOfficeRecord)->Unit(benchmark::kMillisecond);
+
+// Counts the paint events of a widget.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// About 200 KB of pasted text: lines of Chinese with numbers and Latin, as copied from
+// another record or a lab system, or all of it one paragraph.
+QString pastedText(bool oneParagraph) {
+    const QString line = QStringLiteral(
+        "患者诉咳嗽较前减轻，复查血常规WBC 9.6×10^9/L，N 72.3%，CRP 18.5 mg/L，胸部CT提示右肺下叶渗出影较前吸收。");
+    QString text;
+    while (text.size() * 2 < 200 * 1024) text += oneParagraph ? line : line + QLatin1Char('\n');
+    return text;
+}
+
+// Ctrl+V of 200 KB into the middle of a 50-page record (0: lines, 1: one paragraph), until
+// the view has painted the page with the caret at the end of the pasted text (two minutes
+// at most).
+void BM_PasteIntoRecord(benchmark::State& state) {
+    const QString text = pastedText(state.range(0) == 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        RecordInView shown(50, 1);
+        PageView& view = shown.view;
+        auto* mime = new QMimeData;
+        mime->setText(text);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        PaintCounter counter;
+        view.viewport()->installEventFilter(&counter);
+        state.ResumeTiming();
+        QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &paste);
+        QElapsedTimer waited;
+        waited.start();
+        // Drawn means the view shows the page with the caret at the paste's end (the pages
+        // once stayed as they were until the next edit).
+        auto caretShown = [&] { return view.viewport()->rect().contains(view.caretRect().center()); };
+        while ((counter.paints == 0 || !caretShown()) && waited.elapsed() < 120000) QApplication::processEvents();
+        state.PauseTiming();
+        state.counters["pages"] = shown.doc.pageCount();
+        state.counters["painted"] = counter.paints > 0 && caretShown();
+        view.viewport()->removeEventFilter(&counter);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_PasteIntoRecord)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 }  // namespace

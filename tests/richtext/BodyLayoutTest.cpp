@@ -1,4 +1,5 @@
-// The body's own layout: it breaks lines and pages where Qt's document layout breaks them,
+// The body's own layout: it breaks lines where Qt's document layout breaks them (its lines
+// are as high as the font's ascent and descent, not Qt's whole pixels, so pages differ),
 // and an edit anywhere in a long record leaves the pages as a fresh layout makes them.
 
 #include "SampleDocument.h"
@@ -22,8 +23,9 @@ using namespace richtext;
 
 namespace {
 
-// Every line of every paragraph (cells included): where it starts in the body and its text.
-QStringList lineMap(QTextDocument* td) {
+// Every line of every paragraph (cells included): where it starts in the body and its text;
+// without `heights` only where it starts across.
+QStringList lineMap(QTextDocument* td, bool heights = true) {
     QStringList out;
     for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
         const QRectF r = td->documentLayout()->blockBoundingRect(b);
@@ -33,14 +35,14 @@ QStringList lineMap(QTextDocument* td) {
             out << QStringLiteral("%1 @%2,%3: %4")
                        .arg(b.position())
                        .arg(r.left() + line.x(), 0, 'f', 2)
-                       .arg(r.top() + line.y(), 0, 'f', 2)
+                       .arg(heights ? r.top() + line.y() : 0, 0, 'f', 2)
                        .arg(b.text().mid(line.textStart(), line.textLength()));
         }
     }
     return out;
 }
 
-// The same body laid out by Qt's own document layout.
+// The lines of the same body laid out by Qt's own document layout, without their heights.
 QStringList qtLineMap(const Document& doc) {
     QTextDocument* body = doc.part(Part::Body);
     std::unique_ptr<QTextDocument> copy(body->clone());
@@ -48,7 +50,7 @@ QStringList qtLineMap(const Document& doc) {
     copy->setDefaultTextOption(body->defaultTextOption());
     copy->documentLayout()->registerHandler(fmt::CheckBoxObject, new CheckBoxHandler(copy.get()));
     copy->setPageSize(body->pageSize());
-    return lineMap(copy.get());
+    return lineMap(copy.get(), false);
 }
 
 ::testing::AssertionResult sameLines(const QStringList& a, const QStringList& b) {
@@ -80,17 +82,17 @@ void key(QWidget* w, int k, const QString& text = {}, Qt::KeyboardModifiers mods
 
 }  // namespace
 
-TEST(BodyLayout, BreaksLinesAndPagesWhereQtsLayoutDoes) {
+TEST(BodyLayout, BreaksLinesWhereQtsLayoutDoes) {
     {
         Document doc;
         sample::fillRecord(doc, 12);
         sample::addHeaderAndFooter(doc);
-        EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body)), qtLineMap(doc)));
+        EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body), false), qtLineMap(doc)));
     }
     {
         Document doc;
         sample::fillEveryKind(doc);
-        EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body)), qtLineMap(doc)));
+        EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body), false), qtLineMap(doc)));
     }
 }
 
@@ -148,7 +150,7 @@ TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
     EXPECT_NE(pageTexts(doc), before);
     body->undo();
     EXPECT_EQ(pageTexts(doc), before);
-    EXPECT_TRUE(sameLines(lineMap(body), qtLineMap(doc))) << "against Qt's layout";
+    EXPECT_TRUE(sameLines(lineMap(body, false), qtLineMap(doc))) << "against Qt's layout";
 
     // A table deleted and restored.
     QTextCursor t(body);

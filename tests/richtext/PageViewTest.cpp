@@ -9,6 +9,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
@@ -366,4 +367,19 @@ TEST_F(PageViewTest, CtrlYRedoesLikeCtrlShiftZ) {
         EXPECT_NE(body(), undone);
         EXPECT_EQ(body(), QStringLiteral("ab"));
     }
+}
+
+// A paste of many pages: the view knows the new pages at once and shows the caret at its end.
+TEST_F(PageViewTest, APasteOfManyPagesIsShownAtOnce) {
+    Document source;
+    sample::fillRecord(source, 12);
+    const QByteArray saved = StoredForm::save(source);
+    fillPatientLine();
+    caretTo(3);
+    const int maximumBefore = view.verticalScrollBar()->maximum();
+    ASSERT_TRUE(view.insertStoredDocument(saved).ok);
+    EXPECT_GE(doc().pageCount(), 12);
+    EXPECT_GT(view.verticalScrollBar()->maximum(), maximumBefore + 10 * int(doc().pageSize().height()));
+    EXPECT_TRUE(view.viewport()->rect().contains(view.caretRect().center()));
+    EXPECT_GE(view.currentPage(), 11);
 }

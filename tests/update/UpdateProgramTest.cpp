@@ -62,10 +62,12 @@ TEST_F(UpdateProgram, AnythingUnverifiedOrAFailedWriteLeavesTheInstalledFileAsIt
     (void)pg;
     QByteArray otherPublic, otherSecret;
     ASSERT_TRUE(ProgramSignature::MakeKeyPair(&otherPublic, &otherSecret));
-    QByteArray flipped = sign(image);
+    const QByteArray good = sign(0, kNewer, image);
+    QByteArray flipped = good;
     flipped[10] = char(flipped[10] ^ 0x01);
     QByteArray tampered = image;
     tampered[tampered.size() / 2] = 'x';
+    const QByteArray older = updatetest::fakeProgram(QStringLiteral("6.3.3.0"), "older release");
     const QString keyFile = TUpdate_Base::PublicKeyFile();
     const QByteArray key = fileBytes(keyFile);
 
@@ -76,23 +78,27 @@ TEST_F(UpdateProgram, AnythingUnverifiedOrAFailedWriteLeavesTheInstalledFileAsIt
         std::function<void()> before;  // after the check, before the update
     } cases[] = {
         {"bad signature", image, flipped, nullptr},
-        {"image changed after signing", tampered, sign(image), nullptr},
+        {"image changed after signing", tampered, good, nullptr},
         {"no signature", image, QVariant(), nullptr},
         {"empty signature", image, QByteArray(""), nullptr},
-        {"signature of another key", image, ProgramSignature::Sign(image, otherSecret), nullptr},
-        {"no public key file", image, sign(image), [&] { QFile::remove(keyFile); }},
-        {"public key file of another key", image, sign(image),
+        {"the bare signature of the image", image, good.left(ProgramSignature::kSignatureBytes), nullptr},
+        {"signature of another key", image,
+         ProgramSignature::Sign(ReleaseStatement::Of(QStringLiteral("emr"), kNewer, image), otherSecret), nullptr},
+        {"the statement of another program", image, sign(1, kNewer, image), nullptr},
+        {"an older release published as the newer version", older, sign(0, QStringLiteral("6.3.3.0"), older), nullptr},
+        {"no public key file", image, good, [&] { QFile::remove(keyFile); }},
+        {"public key file of another key", image, good,
          [&] {
              QFile::remove(keyFile);
              ProgramSignature::WriteKey(keyFile, otherPublic, false);
          }},
-        {"empty image", QByteArray(""), sign(QByteArray("")), nullptr},
+        {"empty image", QByteArray(""), sign(0, kNewer, QByteArray("")), nullptr},
         {"no image", QByteArray(), QVariant(), nullptr},
-        {"a write failing part-way", image, sign(image), [] { os::failFileWritesAfterForTesting(1 << 20); }},
-        {"a write failing at once", image, sign(image), [] { os::failFileWritesAfterForTesting(0); }},
-        {"the row made older since the check", image, sign(image),
+        {"a write failing part-way", image, good, [] { os::failFileWritesAfterForTesting(1 << 20); }},
+        {"a write failing at once", image, good, [] { os::failFileWritesAfterForTesting(0); }},
+        {"the row made older since the check", image, good,
          [&] { fixtures::runSql(*db, {QStringLiteral("update ver set ver = '6.3.4.0'")}); }},
-        {"the row gone since the check", image, sign(image),
+        {"the row gone since the check", image, good,
          [&] { fixtures::runSql(*db, {QStringLiteral("delete from ver")}); }},
     };
     for (const auto& c : cases) {
@@ -120,6 +126,52 @@ TEST_F(UpdateProgram, AnythingUnverifiedOrAFailedWriteLeavesTheInstalledFileAsIt
         EXPECT_TRUE(strayFiles().isEmpty()) << qPrintable(strayFiles().join(' '));
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
+}
+
+TEST_F(UpdateProgram, TheStatementMustSpeakOfThisProgramANewerVersionAndTheseBytes) {
+    using Refusal = TUpdate_Base::Refusal;
+    TExeDate installed;
+    installed.Path = path(QStringLiteral("caredesk"));
+    installed.Product = 1;
+    installed.Version = QStringLiteral("5.9.3.0");
+    const QByteArray newer = updatetest::fakeProgram(QStringLiteral("5.9.10.0"));
+    QByteArray otherPublic, otherSecret;
+    ASSERT_TRUE(ProgramSignature::MakeKeyPair(&otherPublic, &otherSecret));
+    const auto statement = [&](const char* product, const char* version, const QByteArray& bytes) {
+        return ProgramSignature::Sign(ReleaseStatement::Of(QLatin1String(product), QLatin1String(version), bytes), secretKey);
+    };
+    const struct {
+        const char* name;
+        QString rowVersion;
+        QByteArray image, signedForm, key;
+        Refusal expected;
+    } cases[] = {
+        {"this program, newer by its numbers, these bytes", "5.9.10.0", newer, statement("caredesk", "5.9.10.0", newer),
+         publicKey, Refusal::None},
+        {"the row's version written shorter", "5.9.10", newer, statement("caredesk", "5.9.10.0", newer), publicKey,
+         Refusal::None},
+        {"no statement", "5.9.10.0", newer, QByteArray(), publicKey, Refusal::Unsigned},
+        {"signed with another key", "5.9.10.0", newer, statement("caredesk", "5.9.10.0", newer), otherPublic,
+         Refusal::Unsigned},
+        {"another program's statement", "5.9.10.0", newer, statement("emr", "5.9.10.0", newer), publicKey,
+         Refusal::OtherProgram},
+        {"a statement of another version than the row", "5.9.11.0", newer, statement("caredesk", "5.9.10.0", newer),
+         publicKey, Refusal::OtherVersion},
+        {"the installed version again", "5.9.3.0", newer, statement("caredesk", "5.9.3.0", newer), publicKey,
+         Refusal::NotNewer},
+        {"an older version", "5.9.2.0", newer, statement("caredesk", "5.9.2.0", newer), publicKey, Refusal::NotNewer},
+        {"other bytes than the statement's", "5.9.10.0", newer + "x", statement("caredesk", "5.9.10.0", newer), publicKey,
+         Refusal::OtherImage},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TUpdate_Base::CheckRelease(installed, c.rowVersion, c.image, c.signedForm, c.key), c.expected);
+    }
+    // A statement is bound to the installed file's own name as well.
+    installed.Path = path(QStringLiteral("emr"));
+    EXPECT_EQ(TUpdate_Base::CheckRelease(installed, QStringLiteral("5.9.10.0"), newer,
+                                         statement("caredesk", "5.9.10.0", newer), publicKey),
+              Refusal::OtherProgram);
 }
 
 TEST_F(UpdateProgram, AReadOnlyFolderLeavesTheInstalledFileAsItWas) {

@@ -84,7 +84,12 @@ qint64 UpdateTestBase::publish(const QVariant& product, const QString& version, 
     return q.isEmpty() ? -1 : q.field(0).toInt64();
 }
 
-QByteArray UpdateTestBase::sign(const QByteArray& image) const { return ProgramSignature::Sign(image, secretKey); }
+QByteArray UpdateTestBase::sign(int product, const QString& version, const QByteArray& image) const {
+    QString name;
+    for (const TUpdateInterface::Program& p : TUpdateInterface::KnownPrograms())
+        if (p.product == product) name = QLatin1String(p.file);
+    return ProgramSignature::Sign(ReleaseStatement::Of(name, version, image), secretKey);
+}
 
 QByteArray UpdateTestBase::fileBytes(const QString& file) const {
     QFile f(file);

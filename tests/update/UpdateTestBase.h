@@ -26,13 +26,15 @@ protected:
     QString path(const QString& program) const { return folder + QLatin1Char('/') + program; }
     // Installs a fake program with that version mark; answers its bytes.
     QByteArray install(const QString& program, const QString& version, const QByteArray& body = "installed");
-    // Publishes a row; a null signature is left null, "sign" signs the image with the test key.
+    // Publishes a row; a null signature is left null.
     qint64 publish(const QVariant& product, const QString& version, const QByteArray& image,
                    const QVariant& signature);
+    // A row with the release's statement of that program, version and image.
     qint64 publishSigned(int product, const QString& version, const QByteArray& image) {
-        return publish(product, version, image, sign(image));
+        return publish(product, version, image, sign(product, version, image));
     }
-    QByteArray sign(const QByteArray& image) const;
+    // The signed statement, with the test key, of the program of that product number.
+    QByteArray sign(int product, const QString& version, const QByteArray& image) const;
     QByteArray fileBytes(const QString& file) const;
     // Files in the folder other than the ones the test made: leftovers of a failed write.
     QStringList strayFiles() const;

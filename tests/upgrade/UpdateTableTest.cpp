@@ -1,5 +1,6 @@
 #include "core/BuiltInSchemaSteps.h"
 #include "core/ConfigManage.h"
+#include "core/ReleaseStatement.h"
 #include "core/Tfm_Ver.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
@@ -170,35 +171,50 @@ TEST_P(UpdateTable, VersionRowKeepsTheProgramFileOnTheServerOnly) {
     EXPECT_LT(qAbs(q.field(QStringLiteral("updateDate")).toDateTime().secsTo(QDateTime::currentDateTime())), 60);
 }
 
-TEST_P(UpdateTable, VersionRowCarriesTheReleaseSignatureWithTheProgramFile) {
+TEST_P(UpdateTable, VersionRowCarriesTheReleaseStatementOfThisVeryProgramFile) {
     const bool isPg = GetParam() == db::Engine::Postgres;
     ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {}, {}));
     ASSERT_TRUE(upgradetest::run(c(), {isPg ? QStringLiteral("alter table ver add column productsig bytea")
                                             : QStringLiteral("alter table ver add column productsig blob"),
                                        QStringLiteral("insert into ver (ver, product, productsig) values ('5.0.0', 0, 'old')")}));
-    QFile signature(programFile + QStringLiteral(".sig"));
-    ASSERT_TRUE(signature.open(QIODevice::WriteOnly));
-    signature.write(QByteArray("\x01" "signature" "\x00" "bytes", 16));
-    signature.close();
-    const auto stored = [&] {
-        db::Query q(&c());
-        q.setSql(QStringLiteral("select productsig from ver where product = 0"));
-        EXPECT_TRUE(q.open());
-        return q.field(0).value();
+    const QByteArray program("ELF program bytes");
+    // The signature part is not checked when publishing; the updater checks it.
+    const auto signedForm = [](const ReleaseStatement& s) { return QByteArray(64, '\x5a') + s.Text(); };
+    const QByteArray fitting = signedForm(ReleaseStatement::Of(QStringLiteral("emr"), kProgramVersion, program));
+    const struct {
+        const char* name;
+        QByteArray file;   // null: no ".sig" beside the program
+        bool published;
+    } cases[] = {
+        {"the statement of this program, version and file", fitting, true},
+        {"no statement", QByteArray(), false},
+        {"a statement of other bytes", signedForm(ReleaseStatement::Of(QStringLiteral("emr"), kProgramVersion, "older")), false},
+        {"a statement of another version", signedForm(ReleaseStatement::Of(QStringLiteral("emr"), "6.3.3.0", program)), false},
+        {"a statement of another program", signedForm(ReleaseStatement::Of(QStringLiteral("caredesk"), kProgramVersion, program)), false},
+        {"no statement at all", QByteArray("\x01" "signature" "\x00" "bytes", 16), false},
     };
-    ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
-    if (isPg)
-        EXPECT_EQ(stored().toByteArray(), QByteArray("\x01" "signature" "\x00" "bytes", 16));
-    else
-        EXPECT_EQ(stored().toByteArray(), QByteArray("old")) << "the local file keeps no program";
-
-    // A program published without a signature has none in its row.
-    ASSERT_TRUE(QFile::remove(programFile + QStringLiteral(".sig")));
-    ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update ver set ver = '5.0.0'")}));
-    ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
-    if (isPg) {
-        EXPECT_TRUE(stored().isNull());
-        EXPECT_EQ(count(c(), QStringLiteral("select length(productexe) from ver where product = 0")), 17);
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.name);
+        QFile::remove(programFile + QStringLiteral(".sig"));
+        if (!cs.file.isNull()) {
+            QFile signature(programFile + QStringLiteral(".sig"));
+            ASSERT_TRUE(signature.open(QIODevice::WriteOnly));
+            signature.write(cs.file);
+        }
+        ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update ver set ver = '5.0.0'")}));
+        ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
+        db::Query q(&c());
+        q.setSql(QStringLiteral("select productsig, productexe from ver where product = 0"));
+        ASSERT_TRUE(q.open());
+        if (!isPg) {
+            EXPECT_EQ(q.field(0).toBytes(), QByteArray("old")) << "the local file keeps no program";
+            continue;
+        }
+        EXPECT_EQ(q.field(1).toBytes(), program);
+        if (cs.published)
+            EXPECT_EQ(q.field(0).toBytes(), cs.file);
+        else
+            EXPECT_TRUE(q.field(0).isNull());
     }
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
 }

@@ -265,16 +265,16 @@ void BodyLayout::finish(const FlowState&, QRectF changed) {
     const QSizeF size(Fixed::from(f.width().value(doc->pageSize().width())).real(), height.real());
     const double pageHeight = doc->pageSize().height();
     const int pages = pageHeight > 0 ? std::max(1, int(std::ceil(size.height() / pageHeight))) : 1;
-    if (size != m_size) {
+    // Both are set before either is told: a listener to the size asks for the page count
+    // (a paste of many pages left the view's pages stale until the next change).
+    const bool sizeChanged = size != m_size, pagesChanged = pages != m_pages;
+    if (sizeChanged)
         changed |= QRectF(0, std::min(size.height(), m_size.height()), std::max(size.width(), m_size.width()),
                           std::abs(size.height() - m_size.height()) + 1);
-        m_size = size;
-        emit documentSizeChanged(size);
-    }
-    if (pages != m_pages) {
-        m_pages = pages;
-        emit pageCountChanged(pages);
-    }
+    m_size = size;
+    m_pages = pages;
+    if (sizeChanged) emit documentSizeChanged(size);
+    if (pagesChanged) emit pageCountChanged(pages);
     if (changed.isValid()) emit update(changed);
 }
 

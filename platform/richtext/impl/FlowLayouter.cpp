@@ -3,6 +3,7 @@
 
 #include "platform/richtext/impl/TableEdges.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QStyle>
 #include <QTextDocument>
@@ -20,28 +21,79 @@ using edges::Left;
 using edges::Right;
 using edges::Top;
 
-// Line heights of a line as the paragraph's line spacing makes them.
 struct LineHeights {
     Fixed adjustment, breakHeight, height, bottom;
 };
 
-LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line) {
+// Line heights of a line as the paragraph's line spacing makes them. Single spacing is the
+// font's ascent and descent at its size, as word processors and RTF mean it: no leading, not
+// rounded up to whole pixels, and without what Qt adds by setting the font in whole pixels
+// (`excess`, see sizeExcess). Proportional spacing is a multiple of that.
+LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, qreal excess) {
     LineHeights h;
     const qreal height = line.height();
     const int type = f.lineHeightType();
-    const qreal raw = std::ceil(line.ascent() + line.descent() + line.leading());
-    h.height = Fixed::from(f.lineHeight(raw, 1));
-    h.bottom = Fixed::from(f.lineHeight(height, 1));
-    if (type == QTextBlockFormat::FixedHeight || type == QTextBlockFormat::MinimumHeight) {
+    if (type == QTextBlockFormat::FixedHeight) {
+        const qreal raw = std::ceil(line.ascent() + line.descent() + line.leading());
+        h.height = Fixed::from(f.lineHeight(raw, 1));
+        h.bottom = Fixed::from(f.lineHeight(height, 1));
         h.breakHeight = h.bottom;
-        if (type == QTextBlockFormat::FixedHeight)
-            h.adjustment = Fixed::from(line.ascent() + std::max(line.leading(), qreal(0))) - Fixed::raw(h.height.v * 4 / 5);
-        else
-            h.adjustment = Fixed::from(height) - h.height;
+        h.adjustment = Fixed::from(line.ascent() + std::max(line.leading(), qreal(0))) - Fixed::raw(h.height.v * 4 / 5);
+        return h;
+    }
+    const qreal single = std::max(qreal(1), line.ascent() + line.descent() - excess);
+    h.height = Fixed::from(f.lineHeight(single, 1));
+    h.bottom = h.height;
+    if (type == QTextBlockFormat::MinimumHeight) {
+        h.breakHeight = h.height;
+        h.adjustment = h.height - Fixed::from(single);
     } else {
-        h.breakHeight = Fixed::from(height);
+        h.breakHeight = Fixed::from(single);
     }
     return h;
+}
+
+// Chinese typesetting: no line begins with closing punctuation (nor a mark that follows what
+// it belongs to) and none ends with opening punctuation.
+bool mayNotBeginLine(char16_t u) {
+    static const QString marks = QStringLiteral(
+        "!%),.:;?]}\u00a2\u00b0\u2019\u201d\u2030\u2032\u2033\u2103\u2236\u2013\u2014\u2025\u2026"
+        "\u3001\u3002\u3003\u3005\u3009\u300b\u300d\u300f\u3011\u3015\u3017\u3019\u301b\u301e"
+        "\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308e\u309b\u309c\u309d\u309e"
+        "\u30a1\u30a3\u30a5\u30a7\u30a9\u30c3\u30e3\u30e5\u30e7\u30ee\u30f5\u30f6\u30fb\u30fc"
+        "\ufe50\ufe51\ufe52\ufe54\ufe55\ufe56\ufe57\ufe5a\ufe5c\ufe5e"
+        "\uff01\uff05\uff09\uff0c\uff0e\uff1a\uff1b\uff1f\uff3d\uff5d\uff5e\uff60\uff61\uff63\uff64");
+    return marks.contains(QChar(u));
+}
+
+bool mayNotEndLine(char16_t u) {
+    static const QString marks = QStringLiteral(
+        "([{\u00a3\u00a5\u2018\u201c\u3008\u300a\u300c\u300e\u3010\u3014\u3016\u3018\u301a\u301d"
+        "\ufe59\ufe5b\ufe5d\uff04\uff08\uff3b\uff5b\uff5f\uff62\uffe1\uffe5");
+    return marks.contains(QChar(u));
+}
+
+// Most characters a line broken anywhere gives to the next one to keep those rules; a longer
+// run of such marks keeps its break.
+constexpr int MostCarriedOver = 5;
+
+// A line broken anywhere that breaks the rules ends earlier: the character before the
+// closing mark (or the opening one) goes to the next line with it.
+void keepPunctuationRules(QTextLine& line, const QString& text, qreal width) {
+    const int start = line.textStart(), end = start + line.textLength();
+    if (end <= start + 1 || end >= text.size()) return;
+    auto broken = [&](int at) {
+        return at < text.size() && (mayNotBeginLine(text[at].unicode()) || mayNotEndLine(text[at - 1].unicode()) ||
+                                    text[at].isLowSurrogate());
+    };
+    int at = end;
+    while (broken(at) && at > start + 1 && end - at < MostCarriedOver) --at;
+    if (at == end || broken(at)) return;
+    // Columns count glyphs: a ligature holds two characters in one.
+    for (int columns = at - start; columns > 0; --columns) {
+        line.setNumColumns(columns, width);
+        if (line.textStart() + line.textLength() <= at) return;
+    }
 }
 
 // Fixed * Fixed with Qt's rounding.
@@ -55,6 +107,38 @@ Fixed mul(Fixed a, Fixed b) {
 }
 
 }  // namespace
+
+// Qt sets a font in whole pixels (11 pt at 96 dpi is 15 px, not 14.67): how much taller than
+// at its own size that makes the lines of the paragraph's largest font.
+qreal FlowLayouter::sizeExcess(const QTextBlock& block) {
+    qreal excess = 0, largest = 0;
+    auto weigh = [&](int formatIndex, const auto& formatOf) {
+        auto known = m_fontSizes.constFind(formatIndex);
+        if (known == m_fontSizes.constEnd()) {
+            FontSize size;
+            const QTextCharFormat cf = formatOf();
+            if (!cf.isImageFormat()) {
+                const QFont font = cf.font().resolve(m_doc->defaultFont());
+                const qreal asked = font.pointSizeF(), set = QFontInfo(font).pointSizeF();
+                if (asked > 0 && set > 0) {
+                    const QFontMetricsF m(font);
+                    size = {asked, (m.ascent() + m.descent()) * (1 - asked / set)};
+                }
+            }
+            known = m_fontSizes.insert(formatIndex, size);
+        }
+        if (known->pointSize > 0 && known->pointSize >= largest) {
+            largest = known->pointSize;
+            excess = known->excess;
+        }
+    };
+    weigh(block.charFormatIndex(), [&] { return block.charFormat(); });
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        weigh(f.charFormatIndex(), [&] { return f.charFormat(); });
+    }
+    return excess;
+}
 
 bool FlowLayouter::wrapsAnywhere() const {
     return m_anywhere || m_doc->defaultTextOption().wrapMode() == QTextOption::WrapAnywhere;
@@ -188,7 +272,7 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     const Fixed entryPageBottom = s.pageBottom;
     for (int i = 0; i < tl->lineCount(); ++i) {
         QTextLine line = tl->lineAt(i);
-        const LineHeights h = lineHeights(f, line);
+        const LineHeights h = lineHeights(f, line, it.excess);
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
             s.newPage();
@@ -217,6 +301,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         it.breakPolicy = int(format.pageBreakPolicy());
         it.keepsSpace = format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
                         format.hasProperty(QTextFormat::BackgroundBrush);
+        it.excess = sizeExcess(bl);
     }
     if (previousMargin) s.y += Fixed::from(std::max(it.topMargin, *previousMargin));
 
@@ -254,6 +339,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     const Fixed entryPageBottom = s.pageBottom;
     Fixed bottom, need;
     bool broken = false;
+    const QString text = bl.text();
     tl->beginLayout();
     bool firstLine = true;
     for (;;) {
@@ -283,7 +369,8 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                 }
             }
         }
-        const LineHeights h = lineHeights(format, line);
+        if (option.wrapMode() == QTextOption::WrapAnywhere) keepPunctuationRules(line, text, (right - left).real());
+        const LineHeights h = lineHeights(format, line, it.excess);
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
             s.newPage();
@@ -392,7 +479,9 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                            it.block.text().at(0) == QChar::LineSeparator) {
                     // A paragraph after a table that begins with a line break moves up one line.
                     QTextLayout* tl = it.block.layout();
-                    const Fixed height = tl->lineCount() > 0 ? Fixed::from(tl->lineAt(0).height()) : Fixed();
+                    const Fixed height = tl->lineCount() > 0
+                                             ? lineHeights(it.block.blockFormat(), tl->lineAt(0), it.excess).height
+                                             : Fixed();
                     if (s.pageBottom == origPageBottom) {
                         s.y -= height;
                         tl->setPosition(tl->position() - QPointF(0, height.real()));

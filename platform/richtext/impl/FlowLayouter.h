@@ -7,6 +7,7 @@
 
 #include "platform/richtext/impl/LayoutBoxes.h"
 
+#include <QHash>
 #include <QRectF>
 #include <QTextTable>
 
@@ -41,8 +42,12 @@ class FlowLayouter {
 public:
     explicit FlowLayouter(QTextDocument* doc) : m_doc(doc) {}
 
-    // Cells holding a position in [from, to] have changed (to: INT_MAX for everything).
-    void setChange(int from, int to) { m_from = from, m_to = to; }
+    // Cells holding a position in [from, to] have changed (to: INT_MAX for everything, which
+    // also forgets what was measured of the document's fonts).
+    void setChange(int from, int to) {
+        m_from = from, m_to = to;
+        if (to == INT_MAX) m_fontSizes.clear();
+    }
 
     // Lays out `flow` from item `first` (the state `s` is where that item begins). With
     // `mayStop` the walk ends at a clean item that begins as it began before; the answer
@@ -71,10 +76,15 @@ private:
     void syncCells(TableBox& t);
     bool fitsOnOnePage(const TableBox& t, Fixed absoluteY) const;
     bool wrapsAnywhere() const;
+    qreal sizeExcess(const QTextBlock& block);
 
     QTextDocument* m_doc;
     int m_from = 0, m_to = INT_MAX;
     bool m_anywhere = false;  // a table too wide for its frame measures its cells breaking anywhere
+    struct FontSize {
+        qreal pointSize = 0, excess = 0;
+    };
+    QHash<int, FontSize> m_fontSizes;  // by character format index
 };
 
 }  // namespace richtext

@@ -28,6 +28,12 @@ int FlowReader::readPara() {
     return m_paras.empty() ? int(n) : m_paras[n];
 }
 
+const QTextCharFormat& FlowReader::plainFormat(int styleNo) {
+    auto it = m_plain.find(styleNo);
+    if (it == m_plain.end()) it = m_plain.insert(styleNo, m_doc.textFormat(styleNo));
+    return *it;
+}
+
 void FlowReader::readFlow(QTextCursor& c, int depth) {
     if (depth > stored::MaxDepth) {
         m_in.fail();
@@ -69,7 +75,7 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
     if (pageBreak) bf.setPageBreakPolicy(QTextFormat::PageBreakFlags(pageBreak & 0x11));
     if (!tag.isEmpty()) bf.setProperty(fmt::Tag, tag);
     if (!hint.isEmpty()) bf.setProperty(fmt::Hint, hint);
-    const QTextCharFormat caret = m_doc.textFormat(caretStyle);
+    const QTextCharFormat& caret = plainFormat(caretStyle);
     if (newBlock) {
         c.insertBlock(bf, caret);
     } else if (!keepFormat) {
@@ -77,6 +83,12 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
         fmt::setParagraphCaretFormat(c, caret);
     }
 
+    // The runs as one edit: Qt otherwise works out a caret place after every insert.
+    struct EditBlock {
+        QTextCursor& c;
+        explicit EditBlock(QTextCursor& cursor) : c(cursor) { c.beginEditBlock(); }
+        ~EditBlock() { c.endEditBlock(); }
+    } edit(c);
     const quint32 runs = m_in.count();
     for (quint32 i = 0; i < runs && !m_in.bad(); ++i) {
         const int type = m_in.u8();
@@ -89,7 +101,8 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
             // Paragraph breaks inside a run would change the structure; they cannot be saved.
             text.replace(QChar::ParagraphSeparator, QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
             text.remove(QChar::ObjectReplacementCharacter);
-            m_doc.insertText(c, text, styleNo, rtag, rhint);
+            if (rtag.isEmpty() && rhint.isEmpty()) c.insertText(text, plainFormat(styleNo));
+            else m_doc.insertText(c, text, styleNo, rtag, rhint);
         } else if (type == stored::PictureRun) {
             const QString name = m_in.str();
             const int align = m_in.u8();

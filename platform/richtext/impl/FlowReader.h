@@ -2,6 +2,8 @@
 // Reads a stored flow into a part at a cursor. Damaged input stops the reading where it
 // went wrong; what was read before stays.
 
+#include <QHash>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <vector>
 
@@ -33,6 +35,10 @@ private:
     bool m_insert;
     bool m_damaged = false;
     bool m_cellBorders = false;
+    // Formats already made, by style number: one format object for equal runs spares Qt
+    // working out again which of the document's formats it is (most runs carry no tag).
+    const QTextCharFormat& plainFormat(int styleNo);
+    QHash<int, QTextCharFormat> m_plain;
 };
 
 }  // namespace richtext

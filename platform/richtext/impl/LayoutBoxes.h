@@ -49,6 +49,7 @@ struct FlowItem {
     qreal topMargin = 0, bottomMargin = 0;
     int breakPolicy = 0;
     bool keepsSpace = false;  // a rule or a background: never hidden next to a table
+    qreal excess = 0;         // what whole-pixel fonts add to its single line height
     // Lines on one page: from the paragraph's top, the room they need and the flow's
     // advance; `broken` when a page break falls between them.
     bool broken = false;

@@ -166,6 +166,8 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_doc.textFormat(0));
     else m_doc.setParagraphStyle(c, paraNo);
     m_fresh[pi] = false;
+    // The runs as one edit: Qt otherwise works out a caret place after every insert.
+    c.beginEditBlock();
     for (const Run& r : p.runs) {
         if (!r.picture.isEmpty()) {
             m_doc.insertPicture(c, r.picture, r.picture.startsWith("\xff\xd8") ? QStringLiteral(".JPG") : QStringLiteral(".PNG"),
@@ -174,6 +176,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
             m_doc.insertText(c, r.text, r.styleNo);
         }
     }
+    c.endEditBlock();
     if (p.pageBreak) {
         m_doc.insertBreak(c);
         m_fresh[pi] = true;
@@ -248,6 +251,21 @@ void RtfReader::flushTable() {
     m_fresh[pi] = true;
 }
 
+// The grid's line width and the cells' distance to their text as the file gives them (the
+// widest line of its cells, the first cell's padding), else our own table's.
+TableLook RtfReader::tableLook(const std::vector<Row>& rows) {
+    TableLook look;
+    int widest = 0;
+    for (const Row& r : rows) widest = std::max(widest, r.def.borderWidth);
+    if (widest > 0) look.border = px(widest);
+    const RowDef& first = rows.front().def;
+    const int padding = !first.paddings.isEmpty() && first.paddings.first() >= 0 ? first.paddings.first()
+                        : first.rowPadding >= 0                                    ? first.rowPadding
+                                                                                   : first.gap;
+    if (padding >= 0) look.cellPadding = px(padding);
+    return look;
+}
+
 QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     // The grid: every right edge of every row; a cell spans the grid columns up to its edge.
     QList<int> edges;
@@ -261,7 +279,7 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Row& r : rows) columns = std::max(columns, int(r.cells.size()) - int(r.def.edges.size()) + int(grid.size()));
     columns = std::max(1, columns);
 
-    QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns);
+    QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns, tableLook(rows));
     struct Span { int row, col, rows, cols, borders; };
     QList<Span> spans;
     bool ownBorders = false;
@@ -438,7 +456,25 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     else if (w == "intbl") s.inTable = true;
     else if (w == "itap" && has) s.itap = std::clamp(n, 0, stored::MaxDepth);
     else if (w == "nesttableprops") s.nestProps = true;
-    else if (w == "trowd") { Level& l = level(rowLevel()); l.rowDef = {}; l.pendingMerge = 0; l.pendingBorders = 0; l.borderSide = 0; }
+    else if (w == "trowd") {
+        Level& l = level(rowLevel());
+        l.rowDef = {};
+        l.pendingMerge = 0;
+        l.pendingBorders = 0;
+        l.pendingPadding = -1;
+        l.paddingUnit = l.rowPaddingUnit = 3;
+        l.borderSide = 0;
+    }
+    // The cells' distance to their text: on the right, where writers agree which side a word
+    // names (the left and top words of cells are swapped by some).
+    else if (w == "trgaph" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.gap = std::max(0, n);
+    else if (w == "trpaddfr" && !m_levels.isEmpty()) level(rowLevel()).rowPaddingUnit = n;
+    else if (w == "trpaddr" && has && !m_levels.isEmpty()) {
+        Level& l = level(rowLevel());
+        if (l.rowPaddingUnit != 0) l.rowDef.rowPadding = std::max(0, n);
+    }
+    else if (w == "clpadfr" && !m_levels.isEmpty()) level(rowLevel()).paddingUnit = n;
+    else if (w == "clpadr" && has && !m_levels.isEmpty()) level(rowLevel()).pendingPadding = std::max(0, n);
     else if (w == "clmgf") level(rowLevel()).pendingMerge |= 1;
     else if (w == "clmrg") level(rowLevel()).pendingMerge |= 2;
     else if (w == "clvmgf") level(rowLevel()).pendingMerge |= 4;
@@ -453,13 +489,20 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
     else if ((w == "brdrnone" || w == "brdrtbl" || (w == "brdrw" && n <= 0)) && !m_levels.isEmpty() &&
              level(rowLevel()).borderSide)
         level(rowLevel()).pendingBorders &= ~level(rowLevel()).borderSide;
+    else if (w == "brdrw" && n > 0 && !m_levels.isEmpty() && level(rowLevel()).borderSide) {
+        RowDef& def = level(rowLevel()).rowDef;
+        def.borderWidth = std::max(def.borderWidth, n);
+    }
     else if (w == "cellx") {
         Level& l = level(rowLevel());
         l.rowDef.edges << n;
         l.rowDef.merge << l.pendingMerge;
         l.rowDef.borders << l.pendingBorders;
+        l.rowDef.paddings << (l.paddingUnit != 0 ? l.pendingPadding : -1);
         l.pendingMerge = 0;
         l.pendingBorders = 0;
+        l.pendingPadding = -1;
+        l.paddingUnit = 3;
         l.borderSide = 0;
     }
     else if (w == "row" || w == "nestrow") {

@@ -4,6 +4,7 @@
 // row by row and put in once complete; a table nested in a cell (\itap, \nestcell,
 // \nestrow) is gathered at its own level and goes into its cell as one of its paragraphs.
 
+#include "platform/richtext/Document.h"
 #include "platform/richtext/PageSetup.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/TextStyle.h"
@@ -19,7 +20,6 @@ class QTextTable;
 
 namespace richtext {
 
-class Document;
 
 class RtfReader {
 public:
@@ -57,6 +57,10 @@ public:
         QList<int> edges;  // right edges in twips
         QList<int> merge;  // 1 first of a horizontal merge, 2 merged, 4 first vertical, 8 merged vertical
         QList<int> borders;  // per cell: visible sides | 16 for each side given (<< 4)
+        QList<int> paddings;  // per cell: its right padding in twips (-1: not given)
+        int rowPadding = -1;  // the row's right padding (\trpaddr), -1: not given
+        int gap = -1;         // half the space between cells (\trgaph), -1: not given
+        int borderWidth = 0;  // the widest side of its cells in twips (0: not given)
     };
     struct Row {
         QList<Cell> cells;
@@ -92,6 +96,7 @@ private:
     // The gathered tables are complete: into the output at the paragraph's place.
     void flushTable();
     QTextTable* putTable(QTextCursor& c, const std::vector<Row>& rows);
+    static TableLook tableLook(const std::vector<Row>& rows);
     // Table level of the current paragraph (0: none) and of the row definition being read.
     int depth() const;
     int rowLevel() const;
@@ -129,6 +134,8 @@ private:
         RowDef rowDef;
         int pendingMerge = 0;
         int pendingBorders = 0;
+        int pendingPadding = -1;
+        int paddingUnit = 3, rowPaddingUnit = 3;  // \clpadfr, \trpaddfr: 0 means "ignore"
         int borderSide = 0;  // side of the \clbrdr word being read
     };
     QList<Level> m_levels;  // index 0: the top-level table

@@ -1,0 +1,122 @@
+// RTF to PDF as a record from another word processor takes it: the office-written record
+// read and printed inside the process at about 6, 64 and 640 pages (the cost should grow
+// with the pages, not faster), the same steps one by one, a one-line RTF printed by a cold
+// process (rtf_pdf), and for scale LibreOffice Writer's pages and time on the 47-page record.
+// Run by hand: build/bench/bench_rtf_pdf [--benchmark_filter=...]
+
+#include "OfficeRecord.h"
+#include "platform/print/DocumentPrinter.h"
+#include "platform/richtext/Document.h"
+#include "platform/richtext/Rtf.h"
+#include "tests/fixtures/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Notes that make about 6, 64 and 640 pages; 60 notes are the 47-page record.
+constexpr int NotesFor6 = 8, NotesFor64 = 81, NotesFor640 = 810, RecordNotes = 60;
+
+QString scratch() {
+    static const QString dir = fixtures::scratchDir();
+    return dir;
+}
+
+void BM_RtfToPdf(benchmark::State& state) {
+    const QByteArray rtf = sample::officeRecordRtf(int(state.range(0)));
+    const QString pdf = scratch() + QStringLiteral("/record.pdf");
+    int pages = 0;
+    for (auto _ : state) {
+        richtext::Document doc;
+        richtext::Rtf::load(doc, rtf);
+        printing::PrintRequest request;
+        request.pdfFile = pdf;
+        pages = printing::DocumentPrinter(doc).print(request).sheets;
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_RtfToPdf)->ArgName("notes")->Arg(NotesFor6)->Arg(NotesFor64)->Arg(NotesFor640)
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// The steps alone: 0 RTF read and laid out, 1 pages painted to PDF.
+void BM_RtfToPdfStep(benchmark::State& state) {
+    const QByteArray rtf = sample::officeRecordRtf(int(state.range(0)));
+    const QString pdf = scratch() + QStringLiteral("/step.pdf");
+    richtext::Document doc;
+    richtext::Rtf::load(doc, rtf);
+    for (auto _ : state) {
+        if (state.range(1) == 0) {
+            richtext::Document fresh;
+            richtext::Rtf::load(fresh, rtf);
+            benchmark::DoNotOptimize(fresh.pageCount());
+        } else {
+            printing::PrintRequest request;
+            request.pdfFile = pdf;
+            benchmark::DoNotOptimize(printing::DocumentPrinter(doc).print(request));
+        }
+    }
+    state.counters["pages"] = doc.pageCount();
+}
+BENCHMARK(BM_RtfToPdfStep)->ArgNames({"notes", "step"})->ArgsProduct({{NotesFor64, NotesFor640}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+
+// A one-line RTF printed by a process started for it: start-up is nearly all of it.
+void BM_ColdOneLine(benchmark::State& state) {
+    const QString tool = QCoreApplication::applicationDirPath() + QStringLiteral("/rtf_pdf");
+    const QString rtf = scratch() + QStringLiteral("/line.rtf");
+    QFile f(rtf);
+    if (!f.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the RTF file");
+    f.write("{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}}"
+            "\\f0\\fs22 \\'bb\\'bc\\'d5\\'df\\'d7\\'d4\\'cb\\'df WBC 12.3\\par}");
+    f.close();
+    for (auto _ : state) {
+        QProcess p;
+        p.start(tool, {rtf, scratch() + QStringLiteral("/line.pdf")});
+        if (!p.waitForFinished(60000) || p.exitCode() != 0) return state.SkipWithError("rtf_pdf failed");
+    }
+}
+BENCHMARK(BM_ColdOneLine)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The 47-page record's pages here, and LibreOffice Writer's pages and time for the same
+// file (its start-up included; the first run makes its profile and is not timed).
+void BM_OfficeRecordPages(benchmark::State& state) {
+    const QString rtf = scratch() + QStringLiteral("/office.rtf");
+    QFile f(rtf);
+    if (!f.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the RTF file");
+    f.write(sample::officeRecordRtf(RecordNotes));
+    f.close();
+    richtext::Document doc;
+    richtext::Rtf::loadFile(doc, rtf);
+    state.counters["pages"] = doc.pageCount();
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty()) {
+        for (auto _ : state) {
+        }
+        return;
+    }
+    auto convert = [&] {
+        QProcess p;
+        auto env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), scratch());
+        p.setProcessEnvironment(env);
+        p.start(soffice, {"--headless", "--convert-to", "pdf", "--outdir", scratch(), rtf});
+        return p.waitForFinished(600000) && p.exitCode() == 0;
+    };
+    if (!convert()) return state.SkipWithError("soffice did not convert the record");
+    for (auto _ : state)
+        if (!convert()) return state.SkipWithError("soffice did not convert the record");
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {scratch() + QStringLiteral("/office.pdf")});
+    if (info.waitForFinished(30000))
+        for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.startsWith(QLatin1String("Pages:"))) state.counters["office_pages"] = line.mid(6).trimmed().toInt();
+}
+BENCHMARK(BM_OfficeRecordPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Pages as other word processors make them: single line spacing is the font's ascent and
+// descent at its size, the office-written record keeps its page count and page breaks, and
+// Chinese lines never begin with closing punctuation nor end with opening punctuation.
+
+#include "OfficeRecord.h"
+#include "SampleDocument.h"
+#include "platform/richtext/Rtf.h"
+#include "platform/richtext/StoredForm.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFontInfo>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+
+std::vector<std::string> texts(const QStringList& list) {
+    std::vector<std::string> out;
+    for (const QString& s : list) out.push_back(s.toStdString());
+    return out;
+}
+
+// Where each page begins: the first characters of its first line.
+std::vector<std::string> pageStarts(const Document& doc) {
+    QStringList out;
+    for (int p = 0; p < doc.pageCount(); ++p) out << sample::lineTexts(doc, p).value(0).left(12);
+    return texts(out);
+}
+
+// Line pitch of a paragraph of several lines of 11 pt text.
+double linePitch(int percent) {
+    Document doc;
+    ParaStyle spaced;
+    spaced.lineSpacingPercent = percent;
+    const int paraNo = doc.styles().findOrAppendParaStyle(spaced);
+    QTextCursor c(doc.part(Part::Body));
+    doc.setParagraphStyle(c, paraNo);
+    doc.insertText(c, QString(400, QChar(0x5b57)), 0);
+    const QTextLayout* l = doc.part(Part::Body)->begin().layout();
+    EXPECT_GT(l->lineCount(), 4);
+    return (l->lineAt(4).y() - l->lineAt(0).y()) / 4;
+}
+
+}  // namespace
+
+TEST(PageFidelity, SingleSpacingIsTheFontsAscentAndDescentAtItsSize) {
+    Document doc;
+    const QFont font = doc.styles().font(0);  // 11 pt: Qt sets it at 15 px, not 14.67
+    const QFontMetricsF m(font);
+    const double single = (m.ascent() + m.descent()) * font.pointSizeF() / QFontInfo(font).pointSizeF();
+    ASSERT_LT(single, m.height());
+    for (int percent : {100, 150, 200}) {
+        SCOPED_TRACE(percent);
+        EXPECT_NEAR(linePitch(percent), single * percent / 100, 0.05);
+    }
+}
+
+// The record of 60 notes as another word processor writes it (47 pages in LibreOffice
+// Writer). A change of the layout that moves a page break shows here: say why in the change.
+TEST(PageFidelity, TheOfficeRecordKeepsItsPages) {
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, sample::officeRecordRtf(60)).ok);
+    const std::vector<std::string> expected = {
+        "2024-03-1 08",
+        "患者神志清楚，精神可，诉",
+        "患者诉偶有乏力，活动后明",
+        "2024-03-5 08",
+        "有效，继续目前方案。",
+        "诉偶有乏力，活动后明显，",
+        "根据指南（《中国成人社区",
+        "泻。根据指南（《中国成人",
+        "后复查胸片评估疗效。",
+        "强营养，家属表示理解并同",
+        "根据指南（《中国成人社区",
+        "患者诉偶有乏力，活动后明",
+        "",
+        "同意。患者既往有高血压病",
+        "于三天后复查胸片评估疗效",
+        "便正常。查体：T 36.",
+        "许湿性啰音。今日复查血常",
+        "解质。向患者及家属交代病",
+        "2024-03-24 0",
+        "",
+        "及少许湿性啰音。今日复查",
+        "性啰音。",
+        "2024-03-1 08",
+        "于三天后复查胸片评估疗效",
+        "病病史。夜间体温最高37",
+        "性啰音。今日复查血常规：",
+        "患者神志清楚，精神可，诉",
+        "测肝肾功能及电解质。向患",
+        "理解并同意。患者既往有高",
+        "指南（《中国成人社区获得",
+        "患者诉偶有乏力，活动后明",
+        "2024-03-12 0",
+        "患者诉偶有乏力，活动后明",
+        "主任医师查房后指出：患者",
+        "及少许湿性啰音。今日复查",
+        "查体：T 36.8℃，P",
+        "疗效。继续予头孢曲松钠2",
+        "患者既往有高血压病史10",
+        "大小便正常。查体：T 3",
+        "今日复查血常规：WBC ",
+        "许湿性啰音。今日复查血常",
+        "清楚，精神可，诉咳嗽较前",
+        "心率78次/分。心电图示",
+        "患者神志清楚，精神可，诉",
+        "2024-03-1 08",
+        "中性粒细胞百分比",
+        "患者诉偶有乏力，活动后明",
+        "诉偶有乏力，活动后明显，",
+    };
+    EXPECT_EQ(pageStarts(doc), expected);
+    // The stored form lays out the same pages.
+    Document stored;
+    StoredForm::load(stored, StoredForm::save(doc));
+    EXPECT_EQ(pageStarts(stored), pageStarts(doc));
+}
+
+namespace {
+
+struct BreakCase {
+    const char* name;
+    QString text;
+    int fits;               // characters of the text's first line that fill it exactly
+    QString firstLineEnd;   // how the first line must end
+    QString secondLineStart;
+};
+
+// A paragraph whose first line holds exactly `fits` ideographs of the text, the body
+// breaking anywhere (as records do) or at words.
+QStringList linesOf(const BreakCase& c, bool anywhere) {
+    Document doc;
+    doc.setWrapAnywhere(anywhere);
+    const QFontMetricsF m(doc.styles().font(0));
+    const double line = m.horizontalAdvance(c.text.left(c.fits)) + m.horizontalAdvance(QChar(0x5b57)) / 2;
+    ParaStyle narrow;
+    narrow.rightIndent = doc.bodyRect().width() - line;
+    QTextCursor cursor(doc.part(Part::Body));
+    doc.setParagraphStyle(cursor, doc.styles().findOrAppendParaStyle(narrow));
+    doc.insertText(cursor, c.text, 0);
+    QStringList lines = sample::lineTexts(doc, 0);
+    // The copy a print makes is laid out afresh: it breaks the same.
+    Document copy;
+    copy.setWrapAnywhere(anywhere);
+    StoredForm::load(copy, StoredForm::save(doc));
+    EXPECT_EQ(texts(sample::lineTexts(copy, 0)), texts(lines)) << c.name;
+    return lines;
+}
+
+}  // namespace
+
+TEST(PageFidelity, ChineseLinesKeepThePunctuationRules) {
+    const QString w = QString(10, QChar(0x5b57));  // 字 ten times
+    const std::vector<BreakCase> cases = {
+        {"full stop after a full line", w + QStringLiteral("。WBC 12.3"), 10, w.left(9), QStringLiteral("字。WBC")},
+        {"comma after a full line", w + QStringLiteral("，体温"), 10, w.left(9), QStringLiteral("字，体温")},
+        {"closing quote and stop", w + QStringLiteral("”。之后"), 10, w.left(9), QStringLiteral("字”。之后")},
+        {"closing bracket", w + QStringLiteral("）后文"), 10, w.left(9), QStringLiteral("字）后文")},
+        {"opening bracket at the line end", w.left(9) + QStringLiteral("（括号）"), 10, w.left(9),
+         QStringLiteral("（括号）")},
+        {"opening quote at the line end", w.left(9) + QStringLiteral("“引文”"), 10, w.left(9),
+         QStringLiteral("“引文”")},
+        {"plain ideographs", w + QStringLiteral("字字"), 10, w, QStringLiteral("字字")},
+        {"stop that fits", w.left(9) + QStringLiteral("。后文"), 10, w.left(9) + QStringLiteral("。"),
+         QStringLiteral("后文")},
+    };
+    for (const BreakCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool anywhere : {true, false}) {
+            SCOPED_TRACE(anywhere ? "anywhere" : "at words");
+            const QStringList lines = linesOf(c, anywhere);
+            ASSERT_GE(lines.size(), 2);
+            EXPECT_FALSE(QStringLiteral("（“《「").contains(lines[0].back())) << lines[0].toStdString();
+            EXPECT_FALSE(QStringLiteral("。，”）」》").contains(lines[1].front())) << lines[1].toStdString();
+            // Breaking anywhere gives the one character before to the next line; at words
+            // Qt's own rules may give more.
+            if (!anywhere) continue;
+            EXPECT_EQ(lines[0].toStdString(), c.firstLineEnd.toStdString());
+            EXPECT_TRUE(lines[1].startsWith(c.secondLineStart)) << lines[1].toStdString();
+        }
+    }
+}
