@@ -366,7 +366,7 @@ TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
     const QString family = view.document()->styles().textStyle(view.currentTextStyle()).fontFamily;
     const int styles = view.document()->styles().textStyleCount();
     fonts->lineEdit()->selectAll();
-    QTest::keyClicks(fonts->lineEdit(), QStringLiteral("没有这种字体"));
+    QTest::keyClicks(fonts->lineEdit(), QStringLiteral("No Such Face 59"));
     QTest::keyClick(fonts->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(view.document()->styles().textStyle(view.currentTextStyle()).fontFamily, family);
     EXPECT_EQ(view.document()->styles().textStyleCount(), styles);
