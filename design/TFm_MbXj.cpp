@@ -216,6 +216,11 @@ void TFm_MbXj::buildMenus() {
     for (auto kind : {richtext::Commands::EditMenu, richtext::Commands::FontMenu, richtext::Commands::ParagraphMenu})
         MainMenu->addMenu(m_commands->menu(kind, this));
 
+    QMenu* format = MainMenu->addMenu(QStringLiteral("格式"));
+    format->setObjectName(QStringLiteral("mnuFormat"));
+    for (const char* id : {"format.background", "format.backgroundColor", "format.fillColor", "format.itemProperties"})
+        if (QAction* a = m_commands->action(QString::fromLatin1(id))) format->addAction(a);
+
     QMenu* insert = MainMenu->addMenu(QStringLiteral("插入"));
     insert->setObjectName(QStringLiteral("mnuInsert"));
     insert->addAction(QStringLiteral("图像"), this, [this] { m_emr->InsertPictureFile(*SRichViewEdit1); });

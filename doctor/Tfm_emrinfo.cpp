@@ -4,26 +4,48 @@
 #include "shell/WebSettings.h"
 
 #include <QCheckBox>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QTextBrowser>
+#include <QCoreApplication>
 #include <QVBoxLayout>
+#include <QWebEngineLoadingInfo>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 
-Tfm_emrinfo::Tfm_emrinfo(QWidget* owner) : QDialog(owner), network_(new QNetworkAccessManager(this)) {
+#include <unistd.h>
+
+namespace {
+
+void disableSandboxUnderRoot() {
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+}
+
+}  // namespace
+
+void Tfm_emrinfo::PrepareApplication() {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    disableSandboxUnderRoot();
+}
+
+Tfm_emrinfo::Tfm_emrinfo(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("fm_emrinfo"));
     setWindowTitle(QStringLiteral("Pavrel资讯"));
     // A window of its own on the task bar.
     setWindowFlags(Qt::Window | Qt::WindowCloseButtonHint);
+    disableSandboxUnderRoot();
     auto* column = new QVBoxLayout(this);
-    CppWebBrowser = new QTextBrowser(this);
+    CppWebBrowser = new QWebEngineView(this);
     CppWebBrowser->setObjectName(QStringLiteral("CppWebBrowser"));
-    CppWebBrowser->setOpenExternalLinks(true);
     column->addWidget(CppWebBrowser, 1);
     CheckBox = new QCheckBox(QStringLiteral("下次不再自动弹出"), this);
     CheckBox->setObjectName(QStringLiteral("CheckBox"));
     CheckBox->setVisible(false);
     column->addWidget(CheckBox);
     connect(CheckBox, &QCheckBox::clicked, this, &Tfm_emrinfo::CheckBoxClick);
+    connect(CppWebBrowser->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
+        // The failure text is itself a page without an address: it must not fail again.
+        if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url().scheme() != QLatin1String("data"))
+            showFailure(info.errorString());
+    });
     resize(810, 607);
     navigate(WebSettings::NewsPage());
 }
@@ -41,14 +63,10 @@ void Tfm_emrinfo::CheckBoxClick() {
 void Tfm_emrinfo::navigate(const QString& address) {
     const QUrl url(address);
     if (address.isEmpty() || !url.isValid()) return;
-    QNetworkReply* reply = network_->get(QNetworkRequest(url));
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        reply->deleteLater();
-        if (reply->error() != QNetworkReply::NoError) {
-            CppWebBrowser->setHtml(QStringLiteral("<p align=center>无法打开资讯页面：%1</p>")
-                                       .arg(reply->errorString().toHtmlEscaped()));
-            return;
-        }
-        CppWebBrowser->setHtml(QString::fromUtf8(reply->readAll()));
-    });
+    CppWebBrowser->load(url);
+}
+
+void Tfm_emrinfo::showFailure(const QString& reason) {
+    CppWebBrowser->setHtml(QStringLiteral("<html><body><p align=center>无法打开资讯页面：%1</p></body></html>")
+                               .arg(reason.toHtmlEscaped()));
 }

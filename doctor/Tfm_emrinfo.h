@@ -5,8 +5,7 @@
 #include <QDialog>
 
 class QCheckBox;
-class QNetworkAccessManager;
-class QTextBrowser;
+class QWebEngineView;
 
 class Tfm_emrinfo : public QDialog {
     Q_OBJECT
@@ -16,12 +15,14 @@ public:
     void CheckBoxClick();
     // Whether a news page address is set (section [Web]); without one the window is not opened.
     static bool HasNewsPage();
+    // Before the application object: the browser shares its drawing contexts, and under root
+    // (as on the build machines) it runs without its sandbox, which refuses root.
+    static void PrepareApplication();
 
-    QTextBrowser* CppWebBrowser;
+    QWebEngineView* CppWebBrowser;
     QCheckBox* CheckBox;   // hidden until the caller shows it
 
 private:
     void navigate(const QString& address);
-
-    QNetworkAccessManager* network_;
+    void showFailure(const QString& reason);
 };

@@ -5,6 +5,9 @@
 #include "document/DateTimePattern.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/PageView.h"
+#include "records/TElementKey.h"
+
+#include <QHash>
 
 namespace {
 
@@ -19,6 +22,57 @@ QString trimmed(const QString& s) {
     while (b < e && (s[b].isSpace() || s[b].category() == QChar::Other_Control)) ++b;
     while (e > b && (s[e - 1].isSpace() || s[e - 1].category() == QChar::Other_Control)) --e;
     return s.mid(b, e - b);
+}
+
+// An element key's time format as the key dialog offers it, as a date-time pattern; any
+// other text is taken as a pattern itself.
+QString keyTimePattern(const QString& format) {
+    static const QHash<QString, QString> patterns{
+        {QStringLiteral("年"), QStringLiteral("yyyy")},     {QStringLiteral("月"), QStringLiteral("mm")},
+        {QStringLiteral("日"), QStringLiteral("dd")},       {QStringLiteral("时"), QStringLiteral("hh")},
+        {QStringLiteral("时:分"), QStringLiteral("hh:nn")}, {QStringLiteral("分"), QStringLiteral("nn")},
+        {QStringLiteral("秒"), QStringLiteral("ss")},       {QStringLiteral("年-月-日"), QStringLiteral("yyyy-mm-dd")}};
+    return patterns.value(format.trimmed(), format.trimmed());
+}
+
+QString keyTimeText(const QDateTime& now, const QString& format) {
+    if (format.trimmed() == QStringLiteral("上/下午"))
+        return now.time().hour() < 12 ? QStringLiteral("上午") : QStringLiteral("下午");
+    const QString fallback = DateTimePattern::format(now, QStringLiteral("yyyy-mm-dd hh:nn:ss")).value_or(QString());
+    if (format.trimmed().isEmpty()) return fallback;
+    return DateTimePattern::format(now, keyTimePattern(format)).value_or(fallback);
+}
+
+// The Wubi code of a patient field's column name; the names are few and always the same.
+QString fieldCode(const QString& name) {
+    static QHash<QString, QString> codes;
+    if (const auto known = codes.constFind(name); known != codes.cend()) return *known;
+    const QString code = DMod->GetWubiCode(name);
+    // A database without the character table yet gives nothing worth keeping.
+    if (!code.isEmpty()) codes.insert(name, code);
+    return code;
+}
+
+// The text of an element key item ("pavrelelement|..."), or none when it is left.
+std::optional<QString> keyItemText(const QList<TDoc::TMyFiledDate>& fields, const QString& tag,
+                                   std::optional<QString>& hospital) {
+    TKeyDateInfo info;
+    if (!TKeyDateInfo::FromTag(tag, info)) return std::nullopt;
+    const QString kind = info.Kind.trimmed();
+    if (kind == QString::number(TElementKey::TimeData)) {
+        if (DMod->RecordRefresh) return std::nullopt;
+        return keyTimeText(QDateTime::currentDateTime(), info.TimeFormat);
+    }
+    if (kind == QString::number(TElementKey::HospitalName)) {
+        if (!hospital) hospital = DMod->GetHospitalName();
+        return *hospital;
+    }
+    // Keys without a field code (free input, choices) keep what the writer put there.
+    const QString code = info.Field.trimmed();
+    if (code.isEmpty()) return std::nullopt;
+    for (const TDoc::TMyFiledDate& f : fields)
+        if (fieldCode(f.FieldName) == code) return trimmed(f.FieldValue);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -44,7 +98,7 @@ void TDoc::LoadPatientFields() {
 std::optional<QString> TDoc::filledText(const richtext::Item& item, std::optional<QString>& hospital) {
     if (item.kind != richtext::ItemKind::Text || item.tag.isEmpty()) return std::nullopt;
     TDocKey key;
-    if (!GetKey(item.tag, key)) return std::nullopt;
+    if (!GetKey(item.tag, key)) return keyItemText(PatientFields, item.tag, hospital);
     if (key.kind == QStringLiteral("数据字段")) {
         const auto field = std::find_if(PatientFields.cbegin(), PatientFields.cend(),
                                         [&](const TMyFiledDate& f) { return f.FieldName == key.DateFiled; });

@@ -5,6 +5,7 @@
 #include "core/StoredBody.h"
 #include "core/TemplateCodec.h"
 #include "core/TDMod.h"
+#include "editor/CEmrExchangeKeys.h"
 #include "editor/TemplateImport.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/OutsideLibrary.h"
@@ -126,7 +127,7 @@ bool CEmr::CreateExchangeTable() {
     db::Query q;
     bool ok = false;
     DMod->QueryLocal(q, tableOf(ExchangeKind).createSql, false, {}, &ok);
-    return ok;
+    return ok && (ExchangeKind == 1 || ExchangeKeys::CreateTables());
 }
 
 bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
@@ -147,6 +148,7 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
             file.cancel();
             break;
         }
+        if (ExchangeKind == 0 && !(ok = ExchangeKeys::CopyToFile(source.value(QStringLiteral("GsRl")).toByteArray()))) break;
         advance(progress);
     }
     file.close();
@@ -326,11 +328,27 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             break;
         }
         const bool replace = answer == 0;
+        // A template brings its element keys, in the import's transaction; its items follow
+        // a key that had to take a new number here.
+        QVariant body = rows.value(t.body);
+        if (kind == 0) {
+            QByteArray bytes = body.toByteArray();
+            QString error;
+            if (!ExchangeKeys::ImportFromFile(bytes, error)) {
+                ImportFailed = true;
+                DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
+                break;
+            }
+            if (!body.isNull()) body = bytes;
+        }
         QStringList names;
         QVariantList values;
         for (const QString& c : columns) {
             names << c;
-            values << (replace && c.toLower() == QLatin1String("zhxgr") ? QVariant(DMod->person.XM) : rows.value(c));
+            const QString lower = c.toLower();
+            values << (replace && lower == QLatin1String("zhxgr") ? QVariant(DMod->person.XM)
+                       : lower == t.body.toLower()                ? body
+                                                                  : rows.value(c));
         }
         // A sub-template, replaced or new, takes the next number when it is written: one
         // drawn ahead for the first replaced could meet a new one that took it meanwhile.

@@ -3,15 +3,18 @@
 #include "editor/CEmr.h"
 
 #include "core/CEmrError.h"
+#include "platform/image/Metafile.h"
+#include "platform/os/PrivateFile.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
-#include "platform/os/PrivateFile.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QTextCursor>
 
 namespace {
 
@@ -58,7 +61,24 @@ void CEmr::InsertPictureFile(richtext::PageView& editor) {
 
 bool CEmr::InsertPicture(richtext::PageView& editor, const QString& path, int kind) {
     if (path.isEmpty() || kind < JpegPicture || kind > PngPicture || editor.isReadOnly()) return false;
-    return richtext::Editing::insertPictureFile(editor, path, QLatin1Char('.') + QFileInfo(path).suffix().toUpper());
+    const QString name = QLatin1Char('.') + QFileInfo(path).suffix().toUpper();
+    image::Metafile::Kind metafile;
+    if (kind != MetafilePicture || !image::Metafile::kindOf(path, metafile))
+        return richtext::Editing::insertPictureFile(editor, path, name);
+    // A metafile is drawn once at its own size and kept as that picture, so it is saved,
+    // shown and printed as every other picture is.
+    QFile file(path);
+    const QImage drawn = image::Metafile::render(file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray(), metafile);
+    if (drawn.isNull()) {
+        ui::MessageBox::error(QStringLiteral("提示"), QStringLiteral("无法读取图片文件“%1”：文件不存在或不是可识别的图片。")
+                                                        .arg(QFileInfo(path).fileName()));
+        return false;
+    }
+    QTextCursor c = editor.textCursor();
+    c.removeSelectedText();
+    editor.document()->insertPicture(c, drawn, name);
+    editor.setTextCursor(c);
+    return true;
 }
 
 void CEmr::EditSelectedPicture(richtext::PageView& editor) {

@@ -1,13 +1,18 @@
 #include "platform/richtext/Commands.h"
 
 #include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/PageBackground.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/TableEditing.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFontComboBox>
+#include <QFontDatabase>
+#include <QImage>
 #include <QMenu>
 #include <QToolBar>
 
@@ -76,6 +81,19 @@ Commands::Commands(QObject* parent) : QObject(parent) {
 Commands::~Commands() = default;
 
 QWidget* Commands::dialogParent() const { return m_view ? m_view->window() : nullptr; }
+
+std::optional<QColor> Commands::pickColor(const char* id, const QString& title, const QColor& initial,
+                                          bool allowNone) const {
+    // Its tool button stays pressed while the picker is open.
+    QAction* button = action(QString::fromLatin1(id));
+    if (button) {
+        button->setCheckable(true);
+        button->setChecked(true);
+    }
+    const auto chosen = CommandDialogs::askColor(dialogParent(), title, initial, allowNone);
+    if (button) button->setChecked(false);
+    return chosen;
+}
 
 QAction* Commands::add(const QString& id, const QString& text, const std::function<void(PageView&)>& run,
                        bool checkable) {
@@ -161,12 +179,12 @@ void Commands::build() {
     add("font.grow1", QStringLiteral("增大一磅"), [](PageView& v) { E::changePointSize(v, 1); });
     add("char.color", QStringLiteral("文本颜色(&C)..."), [this](PageView& v) {
         const TextStyle& s = v.document()->styles().textStyle(v.currentTextStyle());
-        if (const auto c = CommandDialogs::askColor(dialogParent(), QStringLiteral("文本颜色"), s.color, false))
+        if (const auto c = pickColor("char.color", QStringLiteral("文本颜色"), s.color, false))
             E::setTextColor(v, *c);
     });
     add("char.background", QStringLiteral("文本背景色(&G)..."), [this](PageView& v) {
         const TextStyle& s = v.document()->styles().textStyle(v.currentTextStyle());
-        if (const auto c = CommandDialogs::askColor(dialogParent(), QStringLiteral("文本背景色"), s.background, true))
+        if (const auto c = pickColor("char.background", QStringLiteral("文本背景色"), s.background, true))
             E::setTextBackground(v, *c);
     });
 
@@ -217,11 +235,50 @@ void Commands::build() {
     add("para.spacing150", QStringLiteral("1.5 倍行距"), [](PageView& v) { E::setLineSpacing(v, 150); }, true);
     add("para.spacing200", QStringLiteral("2 倍行距"), [](PageView& v) { E::setLineSpacing(v, 200); }, true);
     add("para.color", QStringLiteral("段落颜色..."), [this](PageView& v) {
-        const auto c = CommandDialogs::askColor(dialogParent(), QStringLiteral("段落颜色"),
-                                                E::currentParagraph(v).background, true);
+        const auto c = pickColor("para.color", QStringLiteral("段落颜色"), E::currentParagraph(v).background, true);
         if (c) E::setParagraphColor(v, *c);
     });
     add("para.wrap", QStringLiteral("自动换行"), [](PageView& v) { E::toggleWordWrap(v); }, true);
+
+    // --- format ---
+    add("format.background", QStringLiteral("背景图片..."), [this](PageView& v) {
+        const QString f = CommandDialogs::chooseFile(dialogParent(), QStringLiteral("背景图片"), E::pictureFilter(), false);
+        if (f.isEmpty()) return;
+        QFile file(f);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        if (QImage::fromData(bytes).isNull()) {
+            ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("不能读取图片文件：") + f);
+            return;
+        }
+        PageBackground b = PageBackground::of(*v.document());
+        b.picture = bytes;
+        PageBackground::set(*v.document(), b);
+        v.viewport()->update();
+    });
+    add("format.backgroundColor", QStringLiteral("背景颜色..."), [this](PageView& v) {
+        PageBackground b = PageBackground::of(*v.document());
+        const auto c = pickColor("format.backgroundColor", QStringLiteral("背景颜色"), b.color, true);
+        if (!c) return;
+        b.color = *c;
+        PageBackground::set(*v.document(), b);
+        v.viewport()->update();
+    });
+    // The cells in a table, the paragraph elsewhere.
+    add("format.fillColor", QStringLiteral("填充颜色..."), [this](PageView& v) {
+        const bool cells = T::inTable(v);
+        const QColor now = cells ? T::cellBackground(v) : E::currentParagraph(v).background;
+        const auto c = pickColor("format.fillColor", QStringLiteral("填充颜色"), now, true);
+        if (!c) return;
+        if (cells) T::setCellBackground(v, *c);
+        else E::setParagraphColor(v, *c);
+    });
+    add("format.itemProperties", QStringLiteral("项目属性..."), [this](PageView& v) {
+        if (T::inTable(v)) {
+            if (const auto l = CommandDialogs::askTableLook(dialogParent(), T::tableLook(v))) T::setTableLook(v, *l);
+        } else if (QAction* paragraph = action(QStringLiteral("para.dialog"))) {
+            paragraph->trigger();
+        }
+    });
 
     // --- insert ---
     add("insert.table", QStringLiteral("插入表格(&T)..."), [this](PageView& v) {
@@ -382,8 +439,19 @@ QToolBar* Commands::toolBar(ToolBarKind kind, QWidget* parent) const {
         bar->addWidget(name);
         bar->addWidget(size);
         auto* self = const_cast<Commands*>(this);
-        connect(name, &QComboBox::textActivated, self, [self](const QString& f) {
-            if (self->m_view) Editing::setFontFamily(*self->m_view, f);
+        connect(name, &QComboBox::textActivated, self, [self, name](const QString& f) {
+            if (!self->m_view) return;
+            // A typed name that is no installed font changes nothing.
+            if (!QFontDatabase::families().contains(f, Qt::CaseInsensitive)) {
+                if (name->isVisible()) QApplication::beep();
+                // Enter put the typed text into the list; it is no font.
+                const int typed = name->findText(f, Qt::MatchFixedString);
+                if (typed >= 0) name->removeItem(typed);
+                const QSignalBlocker quiet(name);
+                name->setEditText(self->m_view->document()->styles().textStyle(self->m_view->currentTextStyle()).fontFamily);
+                return;
+            }
+            Editing::setFontFamily(*self->m_view, f);
         });
         connect(size, &QComboBox::textActivated, self, [self](const QString& t) {
             bool ok = false;

@@ -16,6 +16,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -57,6 +58,7 @@ private:
                  bool checkable = false);
     void build();
     QWidget* dialogParent() const;
+    std::optional<QColor> pickColor(const char* id, const QString& title, const QColor& initial, bool allowNone) const;
 
     QPointer<PageView> m_view;
     QHash<QString, QAction*> m_actions;

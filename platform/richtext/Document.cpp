@@ -1,5 +1,7 @@
 #include "platform/richtext/Document.h"
 
+#include "platform/richtext/PageBackground.h"
+
 #include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/CheckBoxHandler.h"
 #include "platform/richtext/impl/Formats.h"
@@ -563,6 +565,7 @@ void Document::clear() {
     }
     d->pictures.clear();
     d->images.clear();
+    PageBackground::restore(*this, {});
     relayout();
 }
 

@@ -1,5 +1,7 @@
 #include "platform/richtext/StoredForm.h"
 
+#include "platform/richtext/PageBackground.h"
+
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/ByteReader.h"
 #include "platform/richtext/impl/ByteWriter.h"
@@ -42,16 +44,24 @@ enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, No
 // Answers whether the flows carry the cells' own borders.
 bool writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& parts) {
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
-    bool borders = false;
+    const PageBackground background = PageBackground::of(doc);
+    bool borders = !background.isEmpty();
     for (const QTextDocument* part : parts) borders = borders || fmt::hasCellBorders(part);
     const bool extended = borders || needsExtended(doc.styles());
-    w.u8(borders ? stored::CellBorderVersion : extended ? stored::ExtendedVersion : stored::Version);
+    w.u8(!background.isEmpty() ? stored::BackgroundVersion
+         : borders             ? stored::CellBorderVersion
+         : extended            ? stored::ExtendedVersion
+                               : stored::Version);
     const PageSetup& s = doc.pageSetup();
     w.str(s.paperName);
     w.dbl(s.paperWidthMm);
     w.dbl(s.paperHeightMm);
     w.u8(s.orientation);
     for (double v : {s.leftMm, s.topMm, s.rightMm, s.bottomMm, s.headerMm, s.footerMm}) w.dbl(v);
+    if (!background.isEmpty()) {
+        w.color(background.color);
+        w.bytes(background.picture);
+    }
 
     const StyleSheet& sheet = doc.styles();
     w.count(quint32(sheet.textStyleCount()));
@@ -91,6 +101,7 @@ bool writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& 
 struct Head {
     bool cellBorders = false;
     PageSetup setup;
+    PageBackground background;
     QList<TextStyle> text;
     QList<ParaStyle> para;
 };
@@ -100,16 +111,21 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version != stored::Version && version != stored::ExtendedVersion && version != stored::CellBorderVersion)
+    if (version != stored::Version && version != stored::ExtendedVersion && version != stored::CellBorderVersion &&
+        version != stored::BackgroundVersion)
         return false;
     const bool extended = version != stored::Version;
-    h.cellBorders = version == stored::CellBorderVersion;
+    h.cellBorders = version == stored::CellBorderVersion || version == stored::BackgroundVersion;
     PageSetup& s = h.setup;
     s.paperName = r.str();
     s.paperWidthMm = r.dbl();
     s.paperHeightMm = r.dbl();
     s.orientation = r.u8() ? PageSetup::Landscape : PageSetup::Portrait;
     for (double* v : {&s.leftMm, &s.topMm, &s.rightMm, &s.bottomMm, &s.headerMm, &s.footerMm}) *v = r.dbl();
+    if (version == stored::BackgroundVersion) {
+        h.background.color = r.color();
+        h.background.picture = r.bytes();
+    }
     if (s.paperWidthMm < PageSetup::MinPaperMm || s.paperHeightMm < PageSetup::MinPaperMm) r.fail();
 
     const quint32 nText = r.count();
@@ -245,6 +261,7 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
         doc.styles().setTextStyles(h.text);
         doc.styles().setParaStyles(h.para);
         doc.setPageSetup(h.setup);
+        PageBackground::restore(doc, h.background);
     }
     const bool headDamaged = r.bad();
     const bool damaged = readParts(doc, r, h) || headDamaged;

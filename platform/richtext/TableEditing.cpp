@@ -17,6 +17,26 @@ QTextTable* tableOf(const PageView& view) {
 
 QTextTable* editableTable(const PageView& view) { return view.isReadOnly() ? nullptr : tableOf(view); }
 
+// One undo step over the cells the caret or the selection covers.
+bool changeSelectedCells(PageView& view, const std::function<void(QTextCharFormat&)>& change) {
+    QTextTable* t = editableTable(view);
+    if (!t) return false;
+    const TableEditing::CellRange r = TableEditing::selectedCells(view);
+    QTextCursor edit = view.textCursor();
+    edit.beginEditBlock();
+    for (int row = r.row; row < r.row + r.rows; ++row)
+        for (int col = r.column; col < r.column + r.columns; ++col) {
+            QTextTableCell cell = t->cellAt(row, col);
+            if (cell.row() != row || cell.column() != col) continue;
+            QTextCharFormat f = cell.format();
+            change(f);
+            cell.setFormat(f);
+        }
+    edit.endEditBlock();
+    view.viewport()->update();
+    return true;
+}
+
 // New cells get the plain style so typed text there is style 0 like everywhere else.
 void formatNewCells(PageView& view, QTextTable* t, int row, int rows, int col, int cols) {
     const QTextCharFormat f = view.document()->textFormat(0);
@@ -168,25 +188,25 @@ bool TableEditing::selectCell(PageView& view) {
 }
 
 bool TableEditing::setCellAlignment(PageView& view, CellAlign align) {
-    QTextTable* t = editableTable(view);
-    if (!t) return false;
     static const QTextCharFormat::VerticalAlignment map[] = {
         QTextCharFormat::AlignNormal, QTextCharFormat::AlignTop, QTextCharFormat::AlignMiddle,
         QTextCharFormat::AlignBottom};
-    const CellRange r = selectedCells(view);
-    QTextCursor edit = view.textCursor();
-    edit.beginEditBlock();
-    for (int row = r.row; row < r.row + r.rows; ++row)
-        for (int col = r.column; col < r.column + r.columns; ++col) {
-            QTextTableCell cell = t->cellAt(row, col);
-            if (cell.row() != row || cell.column() != col) continue;
-            QTextCharFormat f = cell.format();
-            f.setVerticalAlignment(map[align]);
-            cell.setFormat(f);
-        }
-    edit.endEditBlock();
-    view.viewport()->update();
-    return true;
+    return changeSelectedCells(view, [&](QTextCharFormat& f) { f.setVerticalAlignment(map[align]); });
+}
+
+bool TableEditing::setCellBackground(PageView& view, const QColor& color) {
+    return changeSelectedCells(view, [&](QTextCharFormat& f) {
+        if (color.isValid()) f.setBackground(color);
+        else f.clearBackground();
+    });
+}
+
+
+QColor TableEditing::cellBackground(const PageView& view) {
+    QTextTable* t = tableOf(view);
+    if (!t) return {};
+    const QTextCharFormat f = t->cellAt(view.textCursor()).format();
+    return f.hasProperty(QTextFormat::BackgroundBrush) ? f.background().color() : QColor();
 }
 
 TableEditing::CellAlign TableEditing::cellAlignment(const PageView& view) {

@@ -31,6 +31,9 @@ public:
 
     enum CellAlign { AlignDefault, AlignTop, AlignMiddle, AlignBottom };
     static bool setCellAlignment(PageView& view, CellAlign align);
+    // The fill of the cells the caret or the selection covers; invalid: none.
+    static bool setCellBackground(PageView& view, const QColor& color);
+    static QColor cellBackground(const PageView& view);
     static CellAlign cellAlignment(const PageView& view);
 
     static bool mergeCells(PageView& view);

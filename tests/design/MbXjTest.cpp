@@ -8,21 +8,28 @@
 #include "editor/Tfm_EditSub.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/Editing.h"
+#include "platform/richtext/PageBackground.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Ruler.h"
 #include "platform/richtext/StoredForm.h"
+#include "platform/richtext/TableEditing.h"
 #include "tests/document/DocTestBase.h"
 #include "tests/print/PdfText.h"
 
 #include <QAction>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextTable>
+#include <QToolButton>
 
 namespace {
 
@@ -291,6 +298,105 @@ TEST_P(MbXj, TheRulersFollowAMarginChange) {
     QCoreApplication::processEvents();
     EXPECT_NEAR(f->SclRVRuler1->startMarginCm(), 3.0, 0.01);
     EXPECT_NEAR(f->SclRVRuler2->endMarginCm(), 2.5, 0.01);
+}
+
+// The menu 格式 on a template: page background picture and colour, the fill of a table
+// cell and of a paragraph, all kept through save and reload; the colour buttons are pressed
+// while their pickers are open; a font name that is no installed font changes nothing.
+TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
+    const QString no = putTemplate(0);
+    TFm_MbXj* f = open(no);
+    richtext::PageView& view = *f->SRichViewEdit1;
+    const QString picture = folder + QStringLiteral("/纸.png");
+    {
+        QImage img(40, 30, QImage::Format_RGB32);
+        img.fill(QColor(10, 200, 30));
+        ASSERT_TRUE(img.save(picture));
+    }
+    QMenu* format = f->findChild<QMenu*>(QStringLiteral("mnuFormat"));
+    ASSERT_NE(format, nullptr);
+    QStringList captions;
+    for (QAction* a : format->actions()) captions << a->text();
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("背景图片..."), QStringLiteral("背景颜色..."),
+                                     QStringLiteral("填充颜色..."), QStringLiteral("项目属性...")}));
+    const auto entry = [&](int i) { return format->actions().at(i); };
+
+    QColor next;
+    QStringList pressed;
+    richtext::CommandDialogs::setDialogRunner([&](QDialog& d) {
+        auto* picker = qobject_cast<QColorDialog*>(&d);
+        if (!picker) return int(QDialog::Rejected);
+        for (const char* id : {"char.color", "char.background", "para.color", "format.backgroundColor", "format.fillColor"})
+            if (f->findChild<QAction*>(QString::fromLatin1(id))->isChecked()) pressed << QString::fromLatin1(id);
+        // On the tool bar the text colour's button shows it pressed.
+        for (QToolButton* b : f->findChildren<QToolButton*>())
+            if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("char.color") && b->isChecked())
+                pressed << QStringLiteral("button");
+        picker->setCurrentColor(next);
+        return int(QDialog::Accepted);
+    });
+    richtext::CommandDialogs::setFileChooser([&](QWidget*, const QString&, const QString&, bool) { return picture; });
+
+    entry(0)->trigger();
+    next = QColor(250, 240, 200);
+    entry(1)->trigger();
+    // A paragraph, then a cell of a table.
+    next = QColor(200, 220, 250);
+    view.setTextCursor(QTextCursor(view.document()->part(richtext::Part::Body)));
+    entry(2)->trigger();
+    QTextCursor c = view.textCursor();
+    c.movePosition(QTextCursor::End);
+    QTextTable* made = view.document()->insertTable(c, 1, 2);
+    ASSERT_NE(made, nullptr);
+    view.setTextCursor(made->cellAt(0, 0).firstCursorPosition());
+    ASSERT_TRUE(richtext::TableEditing::inTable(view));
+    next = QColor(255, 0, 0);
+    entry(2)->trigger();
+    next = QColor(1, 2, 3);
+    f->findChild<QAction*>(QStringLiteral("char.color"))->trigger();
+    EXPECT_EQ(pressed, (QStringList{QStringLiteral("format.backgroundColor"), QStringLiteral("format.fillColor"),
+                                    QStringLiteral("format.fillColor"), QStringLiteral("char.color"),
+                                    QStringLiteral("button")}));
+    for (const char* id : {"char.color", "char.background", "para.color", "format.backgroundColor", "format.fillColor"})
+        EXPECT_FALSE(f->findChild<QAction*>(QString::fromLatin1(id))->isChecked()) << id;
+
+    // A typed font name outside the list: the style stays.
+    auto* fonts = f->findChild<QComboBox*>(QStringLiteral("fontName"));
+    ASSERT_NE(fonts, nullptr);
+    const QString family = view.document()->styles().textStyle(view.currentTextStyle()).fontFamily;
+    const int styles = view.document()->styles().textStyleCount();
+    fonts->lineEdit()->selectAll();
+    QTest::keyClicks(fonts->lineEdit(), QStringLiteral("No Such Face 59"));
+    QTest::keyClick(fonts->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(view.document()->styles().textStyle(view.currentTextStyle()).fontFamily, family);
+    EXPECT_EQ(view.document()->styles().textStyleCount(), styles);
+    EXPECT_EQ(fonts->currentText(), family);
+
+    ASSERT_TRUE(f->SaveDesign());
+    form.reset();
+    TFm_MbXj* again = open(no);
+    richtext::Document& d = *again->SRichViewEdit1->document();
+    const richtext::PageBackground b = richtext::PageBackground::of(d);
+    EXPECT_EQ(b.color, QColor(250, 240, 200));
+    EXPECT_EQ(QImage::fromData(b.picture).pixelColor(5, 5), QColor(10, 200, 30));
+    QTextTable* table = nullptr;
+    for (QTextFrame* fr : d.part(richtext::Part::Body)->rootFrame()->childFrames())
+        if ((table = qobject_cast<QTextTable*>(fr))) break;
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->cellAt(0, 0).format().background().color(), QColor(255, 0, 0));
+    EXPECT_FALSE(table->cellAt(0, 1).format().hasProperty(QTextFormat::BackgroundBrush));
+    richtext::PageView& v2 = *again->SRichViewEdit1;
+    v2.setTextCursor(QTextCursor(d.part(richtext::Part::Body)));
+    EXPECT_EQ(richtext::Editing::currentParagraph(v2).background, QColor(200, 220, 250));
+
+    // The background is on the printed page too.
+    QImage page(d.pageSize().toSize(), QImage::Format_RGB32);
+    page.fill(Qt::black);
+    {
+        QPainter p(&page);
+        d.drawPage(&p, 0);
+    }
+    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() - 5), QColor(10, 200, 30));
 }
 
 EMR_DOC_BOTH_ENGINES(MbXj);

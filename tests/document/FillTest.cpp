@@ -258,6 +258,64 @@ TEST_P(FillTest, EachDocumentKeepsItsOwnStaysGroups) {
     EXPECT_EQ(first.DateXML->XMLDocumentDataGroup.documentElement().text(), QStringLiteral("一号,"));
 }
 
+// Element key items ("pavrelelement|number|field code|separator|kind|time format") of a
+// stored template, filled as the template becomes a record of the stay: the time in the
+// key's format, the hospital name, patient fields found by their Wubi codes; keys without
+// a field code and codes no field has keep their text.
+TEST_P(FillTest, ElementKeyItemsOfATemplateBecomeTheStaysValues) {
+    const auto tag = [](const QString& field, int kind, const QString& format = {}) {
+        return QStringList{QStringLiteral("pavrelelement"), QStringLiteral("K%1").arg(kind), field, QString(),
+                           QString::number(kind), format}
+            .join(QLatin1Char('|'));
+    };
+    const QString name = tag(mod->GetWubiCode(QStringLiteral("姓名")), 3);
+    const QString bed = tag(mod->GetWubiCode(QStringLiteral("床号")), 3);
+    ASSERT_NE(name, bed);
+    const QString day = tag({}, 4, QStringLiteral("年-月-日"));
+    const QString clock = tag({}, 4, QStringLiteral("时:分"));
+    const QString hospital = tag({}, 6);
+    const QString free = tag({}, 0);
+    const QString unknown = tag(QStringLiteral("zzzz"), 3);
+    {
+        richtext::Document& d = *editor->document();
+        QTextCursor c(d.part(richtext::Part::Body));
+        for (const QString& t : {name, bed, day, clock, hospital, free, unknown}) {
+            d.insertText(c, QStringLiteral("["), 0);
+            d.insertText(c, QStringLiteral("原文"), 1, t);
+            d.insertText(c, QStringLiteral("]"), 0);
+        }
+    }
+    const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("入院记录")}});
+    TDoc designer;
+    designer.GUID = QStringLiteral("T-1");
+    ASSERT_TRUE(designer.SaveTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
+
+    richtext::PageView record;
+    TDoc made;
+    ASSERT_TRUE(made.LoadTemplate(record, no));
+    made.SetPatient(QStringLiteral("Z100"), QStringLiteral("1"));
+    const QDateTime before = QDateTime::currentDateTime();
+    made.FillElements(record);
+    const QDateTime after = QDateTime::currentDateTime();
+    const richtext::Document& d = *record.document();
+    EXPECT_EQ(shown(d, name), QStringLiteral("张三"));
+    EXPECT_EQ(shown(d, bed), QStringLiteral("12床"));
+    EXPECT_TRUE(shown(d, day) == before.toString("yyyy-MM-dd") || shown(d, day) == after.toString("yyyy-MM-dd"));
+    EXPECT_TRUE(shown(d, clock) == before.toString("HH:mm") || shown(d, clock) == after.toString("HH:mm"))
+        << shown(d, clock).toStdString();
+    EXPECT_EQ(shown(d, hospital), QStringLiteral("第一人民医院"));
+    EXPECT_EQ(shown(d, free), QStringLiteral("原文"));
+    EXPECT_EQ(shown(d, unknown), QStringLiteral("原文"));
+
+    // The next stay's fields replace the first's; the time stays during a refresh.
+    mod->RecordRefresh = true;
+    made.SetPatient(QStringLiteral("Z100"), QStringLiteral("2"));
+    made.FillElements(record);
+    mod->RecordRefresh = false;
+    EXPECT_EQ(shown(d, bed), QStringLiteral("7床"));
+    EXPECT_TRUE(shown(d, day) == before.toString("yyyy-MM-dd") || shown(d, day) == after.toString("yyyy-MM-dd"));
+}
+
 TEST_P(FillTest, QuotesInTheStayNumberAreOnlyAValue) {
     doc.SetPatient(QStringLiteral("Z100' or '1'='1"), QStringLiteral("1"));
     ASSERT_FALSE(doc.PatientFields.isEmpty());

@@ -11,7 +11,10 @@
 #include "platform/richtext/LineSegments.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Ruler.h"
+#include "platform/richtext/StoredForm.h"
 #include "tests/document/DocTestBase.h"
+#include "tests/editor/MetafileFixtures.h"
+#include "tests/print/PdfText.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +29,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -640,6 +644,77 @@ TEST_F(PageServices, PictureFilesGoInByTheirExtension) {
     richtext::CommandDialogs::setFileChooser([](QWidget*, const QString&, const QString&, bool) { return QString(); });
     emr.InsertPictureFile(*editor);  // cancelled
     EXPECT_EQ(pictures(*editor->document()).size(), 5u);
+}
+
+// Metafiles are drawn at their own size, kept through save and load and printed like
+// every other picture; one that neither library reads inserts nothing and says so.
+TEST_F(PageServices, MetafilesGoInAtTheirOwnSizeAndPrint) {
+    struct Case {
+        QString file;
+        QByteArray bytes;
+        QColor fill;
+    };
+    const Case cases[] = {
+        // libwmf names its colours, so the fill is one that has a name (forestgreen).
+        {QStringLiteral("图.wmf"), metafiles::wmf(120, 60, QColor(34, 139, 34)), QColor(34, 139, 34)},
+        {QStringLiteral("图.EMF"), metafiles::emf(90, 70, QColor(30, 60, 200)), QColor(30, 60, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        const QString path = folder + QLatin1Char('/') + c.file;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.bytes);
+        f.close();
+        ASSERT_EQ(CEmr::PictureKindOf(path), CEmr::MetafilePicture);
+        ASSERT_TRUE(emr.InsertPicture(*editor, path, CEmr::MetafilePicture));
+        EXPECT_TRUE(boxes->shown().isEmpty());
+    }
+    const richtext::Document& doc = *editor->document();
+    const auto inserted = pictures(doc);
+    ASSERT_EQ(inserted.size(), 2u);
+    EXPECT_EQ(doc.pictureName(inserted[0]), QStringLiteral(".WMF"));
+    EXPECT_EQ(doc.pictureName(inserted[1]), QStringLiteral(".EMF"));
+    const QSize sizes[] = {{120, 60}, {90, 70}};
+    for (int i = 0; i < 2; ++i) {
+        const QImage picture = doc.picture(inserted[size_t(i)]);
+        EXPECT_EQ(picture.size(), sizes[i]);
+        EXPECT_EQ(picture.pixelColor(sizes[i].width() / 2, sizes[i].height() / 2), cases[i].fill);
+    }
+
+    // Saved and loaded, the pictures are the same; printed, their colours are on the sheet.
+    richtext::PageView again;
+    ASSERT_TRUE(richtext::StoredForm::load(*again.document(), richtext::StoredForm::save(doc)).ok);
+    const auto loaded = pictures(*again.document());
+    ASSERT_EQ(loaded.size(), 2u);
+    for (int i = 0; i < 2; ++i) EXPECT_EQ(again.document()->pictureData(loaded[size_t(i)]), doc.pictureData(inserted[size_t(i)]));
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty()) GTEST_SKIP() << "pdftoppm is not installed";
+    printing::DocumentPrinter printer(*again.document());
+    printing::PrintRequest where;
+    where.pdfFile = folder + QStringLiteral("/metafiles.pdf");
+    ASSERT_TRUE(emr.Print(again, printer, false, where).ok);
+    const QImage sheet = pdftext::firstSheet(where.pdfFile);
+    ASSERT_FALSE(sheet.isNull());
+    for (const Case& c : cases) {
+        bool found = false;
+        for (int y = 0; y < sheet.height() && !found; ++y)
+            for (int x = 0; x < sheet.width() && !found; ++x) {
+                const QColor p = sheet.pixelColor(x, y);
+                found = std::abs(p.red() - c.fill.red()) < 12 && std::abs(p.green() - c.fill.green()) < 12 &&
+                        std::abs(p.blue() - c.fill.blue()) < 12;
+            }
+        EXPECT_TRUE(found) << c.file.toStdString();
+    }
+
+    // Neither library reads it: nothing goes in, and the user is told.
+    const QString bad = folder + QStringLiteral("/坏.emf");
+    QFile b(bad);
+    ASSERT_TRUE(b.open(QIODevice::WriteOnly));
+    b.write(QByteArray(200, 'x'));
+    b.close();
+    EXPECT_FALSE(emr.InsertPicture(*editor, bad, CEmr::MetafilePicture));
+    EXPECT_EQ(pictures(doc).size(), 2u);
+    EXPECT_EQ(boxes->shown().size(), 1);
 }
 
 TEST_F(PageServices, SelectedPictureGoesThroughTheProcessorAndComesBackInPlace) {

@@ -3,6 +3,7 @@
 #include "tests/document/DocTestBase.h"
 #include "tests/document/DataGroupTestSupport.h"
 
+#include "document/TemplateKeyTags.h"
 #include "editor/CEmr.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
@@ -13,7 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QProgressBar>
+#include <QTextCursor>
 #include <QTreeWidget>
+#include <algorithm>
 
 using namespace doctest;
 
@@ -401,3 +404,163 @@ TEST_F(TemplateExchangeTest, ThousandsOfTemplatesComeInInOneTransaction) {
 }
 
 }  // namespace
+
+// Element keys travel with their templates: exported beside them, imported in the same
+// transaction; a number the importing database holds with other content is renumbered in
+// the imported template's items, one held with the same content is used as it is.
+class TemplateKeyExchangeTest : public EngineDocTest {
+protected:
+    void SetUp() override {
+        EngineDocTest::SetUp();
+        if (!ready()) return;
+        ASSERT_TRUE(QFile::copy(fixtures::binDir() + QStringLiteral("/libVaultmint.so"),
+                                folder + QStringLiteral("/libVaultmint.so")));
+        // After the set-up, which puts the codec library beside the program.
+        doc = std::make_unique<TDoc>();
+        doc->GUID = QStringLiteral("T-1");
+        path = folder + QStringLiteral("/键.emr");
+        ui::FileChooser::setHook([this](const ui::FileChooser::Request&) { return QStringList{path}; });
+    }
+    void TearDown() override {
+        ui::FileChooser::setHook(nullptr);
+        if (mod) mod->ADO_Acs.close();
+        EngineDocTest::TearDown();
+    }
+
+    void putKey(const QString& no, const QString& name, int kind, const QStringList& values) {
+        putRow(QStringLiteral("EMR_KEY"), {{"KeyNo", no}, {"KNAME", name}, {"KeyKind", QString::number(kind)},
+                                           {"definestr", name}, {"sperotstr", ","}, {"bemuset", 0}});
+        for (const QString& v : values) putRow(QStringLiteral("Emr_Keyvalues"), {{"KeyNo", no}, {"KeyValues", v}});
+    }
+    QString keyTag(const QString& no, int kind) {
+        return QStringList{QStringLiteral("pavrelelement"), no, QString(), QStringLiteral(","), QString::number(kind), QString()}
+            .join(QLatin1Char('|'));
+    }
+    // "number name values…" of every key, in number order.
+    QStringList keys() {
+        db::Query q;
+        mod->db->Query(q, QStringLiteral("select KeyNo, KNAME from EMR_KEY order by KeyNo"), true);
+        QStringList out;
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+            QStringList row{q.value("KeyNo").toString(), q.value("KNAME").toString()};
+            db::Query v;
+            mod->db->Query(v, QStringLiteral("select KeyValues from Emr_Keyvalues where KeyNo = ? order by row_id"), true,
+                           {row[0]});
+            for (bool m = v.first(); m && !v.eof(); m = v.next()) row << v.value("KeyValues").toString();
+            out << row.join(QLatin1Char(' '));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    // The key numbers of the tagged items of the stored template of that name.
+    QStringList templateKeys(const QString& name) {
+        TDoc doc;
+        QStringList numbers;
+        EXPECT_TRUE(TemplateKeyTags::Numbers(doc, value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {name})
+                                           .toByteArray(),
+                                       numbers));
+        return numbers;
+    }
+
+    std::unique_ptr<TDoc> doc;
+    CEmr emr;
+    QProgressBar progress;
+    QString path;
+};
+
+TEST_P(TemplateKeyExchangeTest, KeysGoWithTheTemplateAndClashingNumbersAreRenumbered) {
+    const QString a = QStringLiteral("AAAA0000000000000000000000000001");
+    const QString b = QStringLiteral("BBBB0000000000000000000000000002");
+    const QString c = QStringLiteral("CCCC0000000000000000000000000003");
+    putKey(a, QStringLiteral("咳嗽"), 1, {QStringLiteral("有"), QStringLiteral("无")});
+    putKey(b, QStringLiteral("发热"), 2, {QStringLiteral("低热"), QStringLiteral("高热"), QStringLiteral("低热")});
+    putKey(c, QStringLiteral("时间"), 4, {});
+    {
+        richtext::Document& d = *editor->document();
+        QTextCursor cur(d.part(richtext::Part::Body));
+        d.insertText(cur, QStringLiteral("咳嗽："), 0);
+        d.insertText(cur, QStringLiteral("有"), 1, keyTag(a, 1));
+        d.insertText(cur, QStringLiteral(" 发热："), 0);
+        d.insertText(cur, QStringLiteral("高热"), 1, keyTag(b, 2));
+        d.insertText(cur, QStringLiteral(" "), 0);
+        d.insertText(cur, QStringLiteral("时间"), 1, keyTag(c, 4));
+    }
+    const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "0100101"}});
+    ASSERT_TRUE(doc->SaveTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
+    const QStringList before = keys();
+
+    db::Query source;
+    ASSERT_GT(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew"), true), 0);
+    ASSERT_EQ(emr.ExportTemplatesToFile(source, &progress, QString(), 0), 0);
+
+    // The importing database: no such template, key b missing, key a taken by another
+    // key of the same number, key c the same.
+    runSql(QStringLiteral("delete from Emr_BlGSNew"));
+    runSql(QStringLiteral("delete from Emr_Keyvalues where KeyNo = ? or KeyNo = ?"), {a, b});
+    runSql(QStringLiteral("delete from EMR_KEY where KeyNo = ?"), {b});
+    runSql(QStringLiteral("update EMR_KEY set KNAME = ? where KeyNo = ?"), {QStringLiteral("血型"), a});
+    putRow(QStringLiteral("Emr_Keyvalues"), {{"KeyNo", a}, {"KeyValues", QStringLiteral("A型")}});
+
+    db::Query rows;
+    mod->ADO_Acs.close();
+    db::ConnectionParams params;
+    params.file = path;
+    ASSERT_TRUE(mod->ADO_Acs.open(params));
+    ASSERT_EQ(mod->QueryLocal(rows, QStringLiteral("select * from Emr_BlGSNew"), true), 1);
+    ASSERT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('\n').toStdString();
+
+    const QStringList imported = templateKeys(QStringLiteral("查房记录"));
+    ASSERT_EQ(imported.size(), 3);
+    const QString renumbered = imported[0];
+    EXPECT_NE(renumbered, a);
+    EXPECT_EQ(renumbered.size(), 32);
+    EXPECT_EQ(imported.mid(1), (QStringList{b, c}));
+    QStringList expected{a + QStringLiteral(" 血型 A型"), before[1], before[2],
+                         renumbered + QStringLiteral(" 咳嗽 有 无")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys(), expected);
+
+    // The record made from it shows the texts and keeps the new tag.
+    richtext::PageView view;
+    TDoc made;
+    ASSERT_TRUE(made.LoadTemplate(view, value(QStringLiteral("select GSBH from Emr_BlGSNew")).toString()));
+    QStringList shown;
+    view.document()->walkAllItems([&](const richtext::Item& it) {
+        if (it.tag.startsWith(QStringLiteral("pavrelelement"))) shown << view.document()->itemText(it) + it.tag.section('|', 1, 1);
+    });
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("有") + renumbered, QStringLiteral("高热") + b, QStringLiteral("时间") + c}));
+}
+
+TEST_P(TemplateKeyExchangeTest, AFailedKeyWriteLeavesNeitherTemplateNorKeys) {
+    const QString a = QStringLiteral("AAAA0000000000000000000000000001");
+    putKey(a, QStringLiteral("咳嗽"), 1, {QStringLiteral("有")});
+    {
+        richtext::Document& d = *editor->document();
+        QTextCursor cur(d.part(richtext::Part::Body));
+        d.insertText(cur, QStringLiteral("有"), 1, keyTag(a, 1));
+    }
+    const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "0100101"}});
+    ASSERT_TRUE(doc->SaveTemplate(*editor, no));
+    db::Query source;
+    ASSERT_GT(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew"), true), 0);
+    ASSERT_EQ(emr.ExportTemplatesToFile(source, &progress, QString(), 0), 0);
+    runSql(QStringLiteral("delete from Emr_BlGSNew"));
+    runSql(QStringLiteral("delete from Emr_Keyvalues"));
+    runSql(QStringLiteral("delete from EMR_KEY"));
+
+    // A file whose key values cannot be read.
+    mod->ADO_Acs.close();
+    db::ConnectionParams params;
+    params.file = path;
+    ASSERT_TRUE(mod->ADO_Acs.open(params));
+    db::Query q;
+    ASSERT_EQ(mod->QueryLocal(q, QStringLiteral("alter table Emr_Keyvalues rename column KeyValues to Broken"), false), 0);
+    db::Query rows;
+    ASSERT_EQ(mod->QueryLocal(rows, QStringLiteral("select * from Emr_BlGSNew"), true), 1);
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 1);
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 0);
+    EXPECT_EQ(count(QStringLiteral("EMR_KEY")), 0);
+}
+
+EMR_DOC_BOTH_ENGINES(TemplateKeyExchangeTest);

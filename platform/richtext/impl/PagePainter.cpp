@@ -1,12 +1,14 @@
 #include "platform/richtext/impl/PagePainter.h"
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/PageBackground.h"
 #include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/Formats.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include <QImage>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -67,6 +69,21 @@ void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF&
     for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) drawBlockRuns(paint, td, b, p, clip);
 }
 
+// The page's colour, then its picture stretched over the page. The last picture decoded
+// is kept: every page of every repaint draws the same one.
+void drawBackground(const Document& doc, QPainter* p, const QRectF& pageArea, const QRectF& area) {
+    const PageBackground b = PageBackground::of(doc);
+    p->fillRect(area, b.color.isValid() ? b.color : QColor(Qt::white));
+    if (b.picture.isEmpty()) return;
+    static QByteArray decodedFrom;
+    static QImage decoded;
+    if (decodedFrom != b.picture) {
+        decodedFrom = b.picture;
+        decoded = QImage::fromData(b.picture);
+    }
+    if (!decoded.isNull()) p->drawImage(pageArea, decoded);
+}
+
 }  // namespace
 
 void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
@@ -76,7 +93,7 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     const QRectF area = clip.isEmpty() ? pageArea : clip.intersected(pageArea);
     p->save();
     p->setClipRect(pageArea, Qt::IntersectClip);
-    p->fillRect(area, Qt::white);
+    drawBackground(doc, p, pageArea, area);
 
     for (Part part : {Part::Header, Part::Footer}) {
         const QRectF band = part == Part::Header ? doc.headerRect() : doc.footerRect();

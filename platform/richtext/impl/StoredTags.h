@@ -11,6 +11,9 @@ constexpr int ExtendedVersion = 2;
 // Version 3 is version 2 with a byte of the cell's own borders on each table cell;
 // documents without such cells stay version 1 or 2.
 constexpr int CellBorderVersion = 3;
+// Version 4 is version 3 with the page background (colour, picture) after the page set-up;
+// documents without a background stay version 1 to 3.
+constexpr int BackgroundVersion = 4;
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };

@@ -1,0 +1,23 @@
+#pragma once
+// Windows metafiles as pictures: ".wmf" through libwmf, ".emf" through libemf2svg, both
+// turned into SVG and drawn by Qt SVG at the size the metafile gives itself.
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+
+namespace image {
+
+class Metafile {
+public:
+    enum Kind { Wmf, Emf };
+
+    // The drawing as SVG text; empty when the bytes are no metafile of that kind.
+    static QByteArray toSvg(const QByteArray& bytes, Kind kind);
+    // The drawing on white at its own size; null when it does not read.
+    static QImage render(const QByteArray& bytes, Kind kind);
+    // The kind by a file's extension ("wmf", "emf", any case); false for other files.
+    static bool kindOf(const QString& path, Kind& kind);
+};
+
+}  // namespace image
