@@ -1,7 +1,7 @@
 #include "document/TemplateKeyTags.h"
 
 #include "document/TDoc.h"
-#include "document/StoredBody.h"
+#include "core/StoredBody.h"
 #include "outside/Plexcodec/Plexcodec.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/Document.h"
