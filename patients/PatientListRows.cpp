@@ -40,8 +40,6 @@ bool PatientListRows::narrows(const PatientFilter& f) const {
         const QString now = (f.*t.filter).trimmed(), before = (*filter_.*t.filter).trimmed();
         if (now == before) continue;
         if (!before.isEmpty() || !db::SqlLike::canMatch(now)) return false;
-        // The database reads a typed "%" or "_" as itself (escaped); here they would be wildcards.
-        if (now.contains(QLatin1Char('%')) || now.contains(QLatin1Char('_'))) return false;
     }
     return true;
 }
@@ -53,7 +51,7 @@ std::optional<PatientQuery::Result> PatientListRows::narrowed(const PatientFilte
     for (const Text& t : texts()) {
         const QString text = (f.*t.filter).trimmed();
         if (!text.isEmpty() && (*filter_.*t.filter).trimmed().isEmpty())
-            added.emplace_back(QLatin1Char('%') + text + QLatin1Char('%'), t.card);
+            added.emplace_back(db::SqlLike::Containing(text), t.card);  // as the query binds it
     }
     PatientQuery::Result r;
     r.ok = true;

@@ -19,14 +19,17 @@ uint folded(uint c, Engine engine) {
     return QChar::toLower(c);
 }
 
+// Pattern codes for the two wildcards, outside the range of code points.
+constexpr uint kAny = 0x110000, kOne = 0x110001;
+
 // Iterative match with backtracking to the last "%": linear in practice, no recursion.
 bool match(const QList<uint>& value, const QList<uint>& pattern) {
     qsizetype v = 0, p = 0, starP = -1, starV = 0;
     while (v < value.size()) {
-        if (p < pattern.size() && pattern[p] == uint('%')) {
+        if (p < pattern.size() && pattern[p] == kAny) {
             starP = p++;
             starV = v;
-        } else if (p < pattern.size() && (pattern[p] == uint('_') || pattern[p] == value[v])) {
+        } else if (p < pattern.size() && (pattern[p] == kOne || pattern[p] == value[v])) {
             ++p;
             ++v;
         } else if (starP >= 0) {
@@ -36,8 +39,23 @@ bool match(const QList<uint>& value, const QList<uint>& pattern) {
             return false;
         }
     }
-    while (p < pattern.size() && pattern[p] == uint('%')) ++p;
+    while (p < pattern.size() && pattern[p] == kAny) ++p;
     return p == pattern.size();
+}
+
+// The pattern as the statements read it with kEscape: "\" makes the next character plain.
+QList<uint> patternCodes(const QString& pattern, Engine engine) {
+    const QList<uint> chars = pattern.toUcs4();
+    QList<uint> codes;
+    codes.reserve(chars.size());
+    for (qsizetype i = 0; i < chars.size(); ++i) {
+        const uint c = chars[i];
+        if (c == uint('\\') && i + 1 < chars.size()) codes << folded(chars[++i], engine);
+        else if (c == uint('%')) codes << kAny;
+        else if (c == uint('_')) codes << kOne;
+        else codes << folded(c, engine);
+    }
+    return codes;
 }
 
 }  // namespace
@@ -51,10 +69,9 @@ bool SqlLike::canMatch(const QString& pattern) {
 
 bool SqlLike::matches(const QString& value, const QString& pattern, Engine engine) {
     // By code point, as both engines count "_": a character outside the basic plane is one.
-    QList<uint> v = value.toUcs4(), p = pattern.toUcs4();
+    QList<uint> v = value.toUcs4();
     for (uint& c : v) c = folded(c, engine);
-    for (uint& c : p) c = folded(c, engine);
-    return match(v, p);
+    return match(v, patternCodes(pattern, engine));
 }
 
 }  // namespace db

@@ -26,7 +26,8 @@ public:
     // A pattern that matches the empty text is refused too: a null value never matches,
     // and rows read hold null as empty text.
     static bool canMatch(const QString& pattern);
-    // `value` like `pattern` (ilike on PostgreSQL), for a pattern canMatch accepts.
+    // `value` like `pattern` (ilike on PostgreSQL) with kEscape, so that a pattern made by
+    // Containing or StartingWith compares here as in the statement.
     static bool matches(const QString& value, const QString& pattern, Engine engine);
 };
 

@@ -209,8 +209,8 @@ PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
     QPainter painter;
     if (!where.pdfFile.isEmpty()) {
         // A PDF file needs no printer: Qt's PDF writer spares the print plugin and the print
-        // system it talks to, most of what a small job would wait for.
-        // A PDF of records is its owner's alone: made anew with that mode before Qt writes into it.
+        // system it talks to, most of what a small job would wait for. The file is made
+        // private first, as beginPainting does for a printer's file.
         if (total > 0 && !os::createPrivateFile(where.pdfFile)) return noPrinter();
         QPdfWriter writer(where.pdfFile);
         parts.front().printer->setUp(writer, where);

@@ -43,6 +43,12 @@ TEST_P(SqlLikeTest, TypedWildcardsMatchOnlyThemselves) {
             EXPECT_EQ(found(op, db::SqlLike::Containing(c.typed)), c.contains);
             EXPECT_EQ(found(op, db::SqlLike::StartingWith(c.typed)), c.startsWith);
         }
+        // Rows already read compare the same way.
+        for (const QString& v : values) {
+            SCOPED_TRACE(qPrintable(c.typed + QStringLiteral(" / ") + v));
+            EXPECT_EQ(db::SqlLike::matches(v, db::SqlLike::Containing(c.typed), GetParam()), c.contains.contains(v));
+            EXPECT_EQ(db::SqlLike::matches(v, db::SqlLike::StartingWith(c.typed), GetParam()), c.startsWith.contains(v));
+        }
     }
 }
 
