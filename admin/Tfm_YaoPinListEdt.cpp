@@ -1,6 +1,6 @@
 #include "admin/Tfm_YaoPinListEdt.h"
 
-#include "admin/Pyjm.h"
+#include "core/Pyjm.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"

@@ -1,8 +1,8 @@
 #include "doctor/PatientRecordTree.h"
 
 #include "core/TDMod.h"
-#include "design/RadioGroup.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/Tfm_Input.h"
 #include "doctor/CurrentStay.h"
 #include "shell/Mypower.h"
 #include "shell/PowerOptions.h"

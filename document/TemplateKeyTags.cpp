@@ -6,7 +6,7 @@
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/StoredForm.h"
-#include "records/TElementKey.h"
+#include "document/TElementKey.h"
 
 namespace {
 

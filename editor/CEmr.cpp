@@ -3,7 +3,7 @@
 #include "core/TDMod.h"
 #include "core/TDateXML.h"
 #include "editor/TemplateImport.h"
-#include "design/Tfm_MdSx.h"
+#include "elements/Tfm_MdSx.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Document.h"

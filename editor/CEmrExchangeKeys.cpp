@@ -4,7 +4,7 @@
 #include "document/TDoc.h"
 #include "document/TemplateKeyTags.h"
 #include "platform/db/DbQuery.h"
-#include "records/TElementKey.h"
+#include "document/TElementKey.h"
 
 #include <QHash>
 

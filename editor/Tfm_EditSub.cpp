@@ -6,7 +6,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "shell/TEmrRz.h"
 #include "document/TDoc.h"
 #include "editor/CEmr.h"

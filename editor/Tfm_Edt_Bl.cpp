@@ -3,7 +3,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "document/TDoc.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"

@@ -2,7 +2,7 @@
 #include "core/Backup.h"
 #include "core/ConfigManage.h"
 #include "core/Tfm_Backup.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "shell/Tfm_checkpower.h"
 #include "tests/admin/AdminTest.h"
 #include "tests/fixtures/TestEnv.h"

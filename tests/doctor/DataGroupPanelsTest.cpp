@@ -2,7 +2,7 @@
 // QTest on an open record of the stay 2024000101.
 
 #include "core/EmrMessages.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "doctor/PatientRecordTree.h"
 #include "document/TDoc.h"
 #include "document/Tfm_datagroupsx.h"

@@ -3,7 +3,7 @@
 #include "core/ConfigManage.h"
 #include "core/EmrMessages.h"
 #include "core/TF_AQGZKL.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"

@@ -1,5 +1,5 @@
-#include "design/RadioGroup.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/Tfm_Input.h"
 #include "doctor/PatientRecordTree.h"
 #include "shell/Tfm_checkpower.h"
 #include "doctor/Tfm_combinebl.h"

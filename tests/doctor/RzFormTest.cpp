@@ -1,6 +1,6 @@
 #include "doctor/TFRM_RZ.h"
 #include "platform/print/PagePrinter.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "tests/doctor/MainWindowFixture.h"
 
 #include <QComboBox>

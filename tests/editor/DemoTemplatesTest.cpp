@@ -12,7 +12,7 @@
 #include "platform/richtext/PageView.h"
 #include "platform/ui/MessageBoxHook.h"
 #include "platform/ui/WindowMessage.h"
-#include "schema/demotemplates/DemoTemplates.h"
+#include "dbtool/DemoTemplates.h"
 #include "tests/editor/TemplateChosenProbe.h"
 #include "tests/fixtures/DbFixture.h"
 #include "tests/fixtures/TestEnv.h"
