@@ -281,7 +281,7 @@ void Tfm_login::bu_okClick() {
     const QString card = co_gzkh->currentText();
     const QString trimmed = card.trimmed();
     LoginGate gate;
-    if (!gate.MayTry(card)) return;
+    if (!gate.MayTry(card) || !gate.Enabled(card)) return;
     if (!IsDoctorUser(card)) return showError(kError, QStringLiteral("您没有权限登录医生工作站！"));
     if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的工作口令不正确！"))) return;
     DMod->person.Load(card);

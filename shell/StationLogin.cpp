@@ -199,7 +199,7 @@ void StationLogin::Button2Click() {
     if (!DMod) return;
     const QString card = co_gzkh->currentText();
     LoginGate gate;
-    if (!gate.MayTry(card)) return;
+    if (!gate.MayTry(card) || !gate.Enabled(card)) return;
     if (!IsEnabledUser(card)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
     if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的用户密码不正确！"))) return;
     if (!gate.Passed(card)) return;

@@ -107,9 +107,9 @@ TEST_P(NurseLoginTest, RefusalsInTheirOrder) {
     } cases[] = {
         {"no caredesk flag, right password", QStringLiteral("1001"), QStringLiteral("1001"),
          QStringLiteral("您没有权限登录护士工作站！")},
-        {"disabled", QStringLiteral("2002"), QStringLiteral("x"), QStringLiteral("您没有权限登录护士工作站！")},
-        {"null state counts as disabled", QStringLiteral("2003"), QStringLiteral("x"),
-         QStringLiteral("您没有权限登录护士工作站！")},
+        {"disabled", QStringLiteral("2002"), QStringLiteral("x"), QStringLiteral("该账号已停用")},
+        {"disabled, with a wrong password", QStringLiteral("2002"), QStringLiteral("y"), QStringLiteral("该账号已停用")},
+        {"null state counts as disabled", QStringLiteral("2003"), QStringLiteral("x"), QStringLiteral("该账号已停用")},
         {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), QStringLiteral("您没有权限登录护士工作站！")},
         {"wrong password", QStringLiteral("2001"), QStringLiteral("2002"), QStringLiteral("您输入的用户密码不正确！")},
         {"quote in the card", QStringLiteral("2001' or '1'='1"), QStringLiteral("x"),
