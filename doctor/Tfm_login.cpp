@@ -159,7 +159,10 @@ bool Tfm_login::UpgradeNeeded(const QString& storedVersion, const QString& progr
 void Tfm_login::versionCheck() {
     if (!DMod || !DMod->db) return;
     const QString stored = VersionText::ReadStored(*DMod->db, DMod->ProductNo);
-    if (!UpgradeNeeded(stored, DMod->VersionText)) return;
+    if (!UpgradeNeeded(stored, DMod->VersionText)) {
+        Tfm_Ver::RepublishIfChanged(*DMod, Tfm_Ver::Options::ForProduct(DMod->ProductNo));
+        return;
+    }
     bool goOn = true;
     if (hooks_.upgrade) {
         goOn = hooks_.upgrade(*this, stored);
