@@ -18,6 +18,7 @@
 #include "shell/PowerOptions.h"
 #include "shell/TEmrRz.h"
 #include "shell/TEmrYHRZ.h"
+#include "shell/UpdaterCloseRequests.h"
 #include "doctor/Tfm_SetFirst.h"
 #include "doctor/Tfm_Waiting.h"
 #include "platform/os/ProgramInfo.h"
@@ -53,7 +54,7 @@ bool startDetached(const QString& program, const QStringList& arguments) {
 }  // namespace
 
 Tfm_login::Tfm_login(QWidget* owner, Hooks hooks)
-    : QDialog(owner), hooks_(std::move(hooks)), ini_(ConfigManage::IniFile()) {
+    : QDialog(owner), hooks_(std::move(hooks)), ini_(ConfigManage::IniFile()), closeRequests_(this) {
     setObjectName(QStringLiteral("fm_login"));
     setWindowTitle(QStringLiteral("VOVozor平台"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -205,6 +206,7 @@ void Tfm_login::startUpdater() {
         hooks_.startProgram(program, arguments);
     else
         startDetached(program, arguments);
+    if (!local) closeRequests_.Listen();
 }
 
 void Tfm_login::showEvent(QShowEvent* e) {
@@ -336,7 +338,9 @@ void Tfm_login::ShowMainWindow() {
     const QString card = DMod->person.GZKH;
     EmrMessageInstance()->SetOnline(card, true);
     window.SayInStatusBar(EmrMessageInstance()->TakeStartNotice());
+    closeRequests_.SessionStarts();
     window.exec();
+    closeRequests_.SessionEnded();
     // Each logout takes its own mark away, so a later login of another user in this run
     // leaves no stale row behind.
     EmrMessageInstance()->SetOnline(card, false);

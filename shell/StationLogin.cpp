@@ -32,7 +32,7 @@ bool startDetached(const QString& program) {
 }  // namespace
 
 StationLogin::StationLogin(QWidget* owner, Options options, Hooks hooks)
-    : QDialog(owner), hooks_(std::move(hooks)), options_(std::move(options)) {
+    : QDialog(owner), hooks_(std::move(hooks)), options_(std::move(options)), closeRequests_(this) {
     setObjectName(QStringLiteral("fm_login"));
     setWindowTitle(options_.caption);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -139,6 +139,7 @@ void StationLogin::FormCreate() {
             hooks_.startProgram(QStringLiteral("Update"));
         else
             startDetached(QStringLiteral("Update"));
+        closeRequests_.Listen();
     }
 }
 
@@ -212,10 +213,12 @@ void StationLogin::Button2Click() {
 
 void StationLogin::ShowMainWindow() {
     move(x(), -5000);
+    closeRequests_.SessionStarts();
     if (hooks_.showMainWindow)
         hooks_.showMainWindow(*this);
     else
         execMainWindow();
+    closeRequests_.SessionEnded();
 }
 
 void StationLogin::Button3Click() { close(); }
