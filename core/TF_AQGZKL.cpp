@@ -60,7 +60,7 @@ TF_AQGZKL::TF_AQGZKL(QWidget* owner, Options options) : QDialog(owner), options_
     if (resetting()) {
         // A forgotten password is set anew by the administrator.
         suiEdit2->setEnabled(false);
-        suiEdit2->setPlaceholderText(QStringLiteral("管理员重设，无需旧口令"));
+        suiEdit2->setPlaceholderText(QStringLiteral("无需旧口令"));
     }
 }
 
