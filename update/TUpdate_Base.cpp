@@ -97,7 +97,8 @@ bool TUpdate_Base::closeRunningProgram(const TExeDate& program) {
     if (!os::RequestClose(program.Path)) return false;
     const QDeadlineTimer deadline(closeWaitMs);
     while (IsFileLocked(program.Path) && QFileInfo(program.Path).isFile() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        // The window repaints, but takes no clicks that would start another run meanwhile.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 50);
         QThread::msleep(50);
     }
     return true;
