@@ -7,6 +7,7 @@
 #include "core/TF_AQGZKL.h"
 #include "platform/ui/RowButton.h"
 #include "shell/LoginSettings.h"
+#include "shell/Mypower.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -423,7 +424,11 @@ void Tfm_userSet::suiButton5Click() {
 
 void Tfm_userSet::suiButton6Click() {
     if (edt1->text().isEmpty()) return;
-    TF_AQGZKL dialog(this, TF_AQGZKL::Options::Administration());
+    TF_AQGZKL::Options options = TF_AQGZKL::Options::Administration();
+    // The rights maintainer sets or clears a forgotten password; anyone else who got here
+    // (by another user's authorisation) still needs the old one.
+    options.mayReset = [] { return DMod && HasPower(DMod->person.GZKH, QStringLiteral("权限维护权限")); };
+    TF_AQGZKL dialog(this, options);
     dialog.SetDataBase(DMod ? DMod->db.get() : nullptr);
     dialog.suiEdit1->setText(edt1->text());
     dialog.exec();

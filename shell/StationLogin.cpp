@@ -32,7 +32,7 @@ bool startDetached(const QString& program) {
 }  // namespace
 
 StationLogin::StationLogin(QWidget* owner, Options options, Hooks hooks)
-    : QDialog(owner), hooks_(std::move(hooks)), options_(std::move(options)) {
+    : QDialog(owner), hooks_(std::move(hooks)), options_(std::move(options)), closeRequests_(this) {
     setObjectName(QStringLiteral("fm_login"));
     setWindowTitle(options_.caption);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -139,6 +139,7 @@ void StationLogin::FormCreate() {
             hooks_.startProgram(QStringLiteral("Update"));
         else
             startDetached(QStringLiteral("Update"));
+        closeRequests_.Listen();
     }
 }
 
@@ -199,7 +200,7 @@ void StationLogin::Button2Click() {
     if (!DMod) return;
     const QString card = co_gzkh->currentText();
     LoginGate gate;
-    if (!gate.MayTry(card)) return;
+    if (!gate.MayTry(card) || !gate.Enabled(card)) return;
     if (!IsEnabledUser(card)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
     if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的用户密码不正确！"))) return;
     if (!gate.Passed(card)) return;
@@ -212,10 +213,12 @@ void StationLogin::Button2Click() {
 
 void StationLogin::ShowMainWindow() {
     move(x(), -5000);
+    closeRequests_.SessionStarts();
     if (hooks_.showMainWindow)
         hooks_.showMainWindow(*this);
     else
         execMainWindow();
+    closeRequests_.SessionEnded();
 }
 
 void StationLogin::Button3Click() { close(); }

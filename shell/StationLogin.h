@@ -7,6 +7,8 @@
 // password gets the main window, shown modally, under the login policy (LoginGate);
 // afterwards the login is back with the password emptied.
 
+#include "shell/UpdaterCloseRequests.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -86,4 +88,6 @@ private:
     void ShowMainWindow();
 
     Options options_;
+    // The updater started in networked mode may end the program while nobody is logged in.
+    UpdaterCloseRequests closeRequests_;
 };

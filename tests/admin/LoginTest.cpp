@@ -90,8 +90,9 @@ TEST_P(AdminLoginTest, RefusalsInTheirOrder) {
         QString card, password, message;
     } cases[] = {
         {"doctor without the flag", QStringLiteral("1001"), QStringLiteral("1001"), refusal},
-        {"flag but disabled", QStringLiteral("9002"), QStringLiteral("9002"), refusal},
-        {"null state counts as disabled", QStringLiteral("9003"), QStringLiteral("9003"), refusal},
+        {"flag but disabled", QStringLiteral("9002"), QStringLiteral("9002"), QStringLiteral("该账号已停用")},
+        {"disabled, with a wrong password", QStringLiteral("9002"), QStringLiteral("x"), QStringLiteral("该账号已停用")},
+        {"null state counts as disabled", QStringLiteral("9003"), QStringLiteral("9003"), QStringLiteral("该账号已停用")},
         {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), refusal},
         {"quote in the card", QStringLiteral("9001' or '1'='1"), QStringLiteral("x"), refusal},
         {"wrong password", QStringLiteral("9001"), QStringLiteral("9002"), QStringLiteral("您输入的用户密码不正确！")},

@@ -6,6 +6,7 @@
 #include "admin/Tfm_userSet.h"
 #include "core/TDialectDataBase.h"
 #include "core/TF_AQGZKL.h"
+#include "platform/os/PasswordHash.h"
 #include "shell/LoginSettings.h"
 #include "tests/admin/AdminTest.h"
 #include "tests/fixtures/Typing.h"
@@ -183,6 +184,58 @@ protected:
     static void choose(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
     QString super;
 };
+
+// 口令设置 and 清空口令: the rights maintainer resets a forgotten password without the old
+// one; a user who reached the dialog without that right still needs it.
+TEST_P(AdminUserSetTest, TheRightsMaintainerResetsAPasswordWithoutTheOldOne) {
+    const auto stored = [&] { return value("select MM from EMR_YHB where GZKH = '7001'"); };
+    const struct {
+        const char* name;
+        QString user;   // the one at the desk
+        bool resets;
+    } cases[] = {
+        {"the administrator of group 10", QStringLiteral("9001"), true},
+        {"an administrator given the right", QStringLiteral("9005"), true},
+        {"an administrator without the right", QStringLiteral("9006"), false},
+    };
+    addAdministrator(QStringLiteral("9005"), QStringLiteral("持权管理员"));
+    addAdministrator(QStringLiteral("9006"), QStringLiteral("无权管理员"));
+    run({"insert into EMR_YHBQX (gzkh, qxid) select '9005', qxid from EMR_QX where qxmc = '权限维护权限'"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run({"update EMR_YHB set MM = ? where GZKH = '7001'"}, {os::hashPassword("forgotten")});
+        ASSERT_TRUE(dmod->person.Load(c.user));
+        admin::Tfm_userSet f;
+        ASSERT_TRUE(f.SelectUserNode("7001"));
+        {
+            bool oldAsked = false;
+            fixtures::ModalAnswer password("TF_AQGZKL", [&](QWidget* d) {
+                auto* dialog = static_cast<TF_AQGZKL*>(d);
+                oldAsked = dialog->suiEdit2->isEnabled();
+                dialog->suiEdit3->setText("new7001");
+                dialog->suiEdit4->setText("new7001");
+                dialog->suiButton1Click();
+                if (dialog->isVisible()) dialog->reject();
+            });
+            boxes->clear();
+            QTest::mouseClick(f.suiButton6, Qt::LeftButton);
+            ASSERT_EQ(password.handled(), 1);
+            EXPECT_EQ(oldAsked, !c.resets);
+            EXPECT_EQ(lastBox(), c.resets ? "提示：|口令设置成功！" : "错误：|您输入的旧密码不正确！");
+            EXPECT_EQ(os::verifyPassword("new7001", stored()), c.resets);
+            EXPECT_EQ(os::verifyPassword("forgotten", stored()), !c.resets);
+        }
+
+        fixtures::ModalAnswer clear("TF_AQGZKL", [](QWidget* d) {
+            auto* dialog = static_cast<TF_AQGZKL*>(d);
+            dialog->suiButton3Click();
+            dialog->reject();
+        });
+        QTest::mouseClick(f.suiButton6, Qt::LeftButton);
+        ASSERT_EQ(clear.handled(), 1);
+        EXPECT_EQ(os::verifyPassword(QString(), stored()), c.resets);
+    }
+}
 
 TEST_P(AdminUserSetTest, TheTreeByDepartmentAndTheSuperAdministratorApart) {
     admin::Tfm_userSet f;

@@ -160,6 +160,42 @@ TEST_P(PasswordFormTest, AdministrationFormClearsThePassword) {
     EXPECT_TRUE(os::verifyPassword(QStringLiteral("x1"), storedHash()));
 }
 
+// The administrator who may reset a password sets or clears it without the old one; the
+// question is asked again at each button.
+TEST_P(PasswordFormTest, AnAdministratorResetsAForgottenPassword) {
+    bool mayReset = true;
+    TF_AQGZKL::Options options = TF_AQGZKL::Options::Administration();
+    options.mayReset = [&] { return mayReset; };
+    auto f = form(options);
+    EXPECT_FALSE(f->suiEdit2->isEnabled()) << "no old password to type";
+    QTest::keyClicks(f->suiEdit3, QStringLiteral("Reset-77"));
+    QTest::keyClicks(f->suiEdit4, QStringLiteral("Reset-77"));
+    QTest::mouseClick(f->suiButton1, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), QStringLiteral("口令设置成功！"));
+    EXPECT_TRUE(os::verifyPassword(QStringLiteral("Reset-77"), storedHash()));
+
+    f = form(options);
+    QTest::mouseClick(f->suiButton3, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), QStringLiteral("清空口令成功！"));
+    EXPECT_TRUE(os::verifyPassword(QString(), storedHash()));
+
+    // The right taken away while the form is open: the old password after all.
+    ASSERT_TRUE(form(TF_AQGZKL::Options::Administration())->suiEdit2->isEnabled());
+    {
+        db::Query q;
+        dbo->Query(q, QStringLiteral("update EMR_YHB set MM = ? where GZKH = ?"), false,
+                   {os::hashPassword(QStringLiteral("旧口令1")), QStringLiteral("0001")});
+    }
+    f = form(options);
+    mayReset = false;
+    QTest::keyClicks(f->suiEdit3, QStringLiteral("Reset-88"));
+    QTest::keyClicks(f->suiEdit4, QStringLiteral("Reset-88"));
+    QTest::mouseClick(f->suiButton1, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), QStringLiteral("您输入的旧密码不正确！"));
+    EXPECT_TRUE(f->suiEdit2->isEnabled());
+    EXPECT_TRUE(os::verifyPassword(QStringLiteral("旧口令1"), storedHash()));
+}
+
 EMR_BOTH_ENGINES(PasswordFormTest);
 
 }  // namespace

@@ -140,7 +140,8 @@ TEST_P(LoginTest, RefusalsLeaveTheFormOpenWithTheirMessage) {
         {"8888", "8888", QStringLiteral("您没有权限登录医生工作站！")},   // nobody
         {"1002", "wrong", QStringLiteral("您输入的工作口令不正确！")},
         {"1002", "", QStringLiteral("您输入的工作口令不正确！")},
-        {"1003", "1003", QStringLiteral("您输入的工作口令不正确！")},     // disabled
+        {"1003", "1003", QStringLiteral("该账号已停用")},                 // disabled
+        {"1003", "wrong", QStringLiteral("该账号已停用")},                // disabled, whatever the password
     };
     auto f = form();
     for (const Case& c : cases) {
