@@ -99,7 +99,13 @@ bool TF_AQGZKL::storePassword(const QString& password) {
         box.ShowError(QStringLiteral("错误："), QStringLiteral("您输入的旧密码不正确！"));
         return false;
     }
-    if (!q.edit() || !q.setValue(QStringLiteral("MM"), os::hashPassword(password)) || !q.post()) {
+    // Without a hash the row would hold no password at all, which lets anyone in.
+    const QString hash = os::hashPassword(password);
+    if (hash.isEmpty()) {
+        box.ShowError(QStringLiteral("错误："), QStringLiteral("无法加密新口令（内存不足），口令没有修改！"));
+        return false;
+    }
+    if (!q.edit() || !q.setValue(QStringLiteral("MM"), hash) || !q.post()) {
         const QString error = q.lastError();
         q.cancel();
         box.ShowError(QStringLiteral("数据库错误"), error);

@@ -395,6 +395,38 @@ TEST_P(AdminHisTest, ImportedPasswordsAreHashedWithProgress) {
     EXPECT_TRUE(os::verifyPassword("", value("select MM from EMR_YHB where GZKH = 'P8'")));
 }
 
+TEST_P(AdminHisTest, APasswordThatCannotBeHashedImportsNoUser) {
+    map("EMR_YHB", "GZKH", "his_user", "gh");
+    map("EMR_YHB", "MM", "his_user", "mm");
+    for (int i = 0; i < 4; ++i) onHis({"insert into his_user (gh, mm) values (?, ?)"}, {QString("Q%1").arg(i), QString("pw%1").arg(i)});
+    const struct {
+        const char* name;
+        int failing;   // hashes that fail before the rest succeed
+        bool imported;
+    } cases[] = {
+        // Two that found no memory beside the others are made again alone.
+        {"failures of the parallel pass", 2, true},
+        {"failures also when tried alone", 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run({"delete from EMR_YHB where GZKH like 'Q%'"});
+        const QStringList before = rows("select GZKH, MM from EMR_YHB order by GZKH");
+        boxes->clear();
+        os::failPasswordHashesForTesting(c.failing);
+        EXPECT_EQ(import(2, false), c.imported);
+        os::failPasswordHashesForTesting(0);
+        if (c.imported) {
+            for (int n = 0; n < 4; ++n)
+                EXPECT_TRUE(os::verifyPassword(QString("pw%1").arg(n), value("select MM from EMR_YHB where GZKH = ?", {QString("Q%1").arg(n)})));
+            continue;
+        }
+        // Stored without a hash they would log in with no password: none is written.
+        EXPECT_EQ(boxTexts(), QStringList{"无法加密导入用户的口令（内存不足），没有导入任何用户！"});
+        EXPECT_EQ(rows("select GZKH, MM from EMR_YHB order by GZKH"), before);
+    }
+}
+
 TEST_P(AdminHisTest, PatientsMatchTheFirstStayOfTheirNumber) {
     onHis({"create table his_brxx (zyh varchar(20), cs integer, xm varchar(40), ryrq timestamp)",
            "insert into his_brxx values ('Z1', 3, '新名', '2024-03-01 08:30:00'), ('Z9', 1, '九', null)"});

@@ -69,6 +69,8 @@ TEST_P(RecordStorage, NewRecordLoadsBackWithItemsTagsAndSidecar) {
     const QDateTime written = db::DbValue::toDateTime(value("select ZHXGRQ from EMR_BGBLB where BH = ?", {saved.number.toInt()}));
     EXPECT_LE(qAbs(written.secsTo(mod->db->GetServerTime())), 60);
     EXPECT_EQ(count("EMR_NURSEHULI"), 0);
+    // The side-car's working copy holds the patient's data: its owner's alone.
+    EXPECT_FALSE(fixtures::openToOthers(folder + QStringLiteral("/data/test.xml")));
 
     richtext::PageView other;
     TDoc loaded;

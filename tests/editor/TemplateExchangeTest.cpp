@@ -135,6 +135,7 @@ TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADecline
     EXPECT_EQ(shownTexts(), QStringList{target + QStringLiteral("/出院.记录.emr文件已存在，是否替换?")});
     EXPECT_EQ(templateRows(target + QStringLiteral("/入院记录.emr")), QStringList{QStringLiteral("1 入院记录 BODY1")});
     EXPECT_EQ(templateRows(target + QStringLiteral("/越界.emr")), QStringList{QStringLiteral("1 ../越界 BODY3")});
+    EXPECT_FALSE(fixtures::openToOthers(target + QStringLiteral("/入院记录.emr")));
     EXPECT_EQ(readRaw(target + QStringLiteral("/出院.记录.emr")), QByteArray("old"));
     EXPECT_EQ(progress.value(), 0);
 
