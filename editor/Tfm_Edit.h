@@ -156,6 +156,11 @@ private:
     // Page numbers of the active page by style (0 off, 1, 2); the menu follows.
     void setPageNumberStyle(int style);
     void newFromTemplate(const QString& gsbh, bool web);
+    // The steps after the active page loaded a stored record of that category and
+    // page-number style.
+    void showLoadedRecord(const QString& category, int gkbz);
+    // The tab's stored record read again into its page, as when it was opened.
+    void reopenTab(TTabInfo* tab);
     // The one-line name dialog; false when cancelled.
     bool askName(const QString& caption, QString& name);
     // Record and template numbers are integer keys; a text that is none finds nothing.
