@@ -78,6 +78,8 @@ void TFm_GroupSJ::buildForm() {
     layout->setMenuBar(MainMenu1);
 
     SRichViewEdit1 = new richtext::PageView(this);
+    // A label typed after an element is the group's own text, never the element's.
+    SRichViewEdit1->setTaggedRunsClosed(true);
     SRichViewEdit1->setObjectName(QStringLiteral("SRichViewEdit1"));
     m_commands->setView(SRichViewEdit1);
 
