@@ -166,8 +166,8 @@ public:
     // ==== printing, continuation printing and page decorations (Tfm_EditSubPrint.cpp) ====
     // Prints a copy of the body through the print dialog; `where` names a printer or PDF.
     printing::PrintResult PrintRecord(const printing::PrintRequest& where = {});
-    // The print preview of the same copy.
-    void PreviewRecord();
+    // The print preview of the same copy; a print from it passes the gate first.
+    printing::PrintResult PreviewRecord(const printing::PrintRequest& where = {}, const printing::PrintGate& gate = {});
     // Prints from the continuation line on: its page below the line, then the pages after.
     // Refused ("请调整续打线！") while no line is being placed.
     printing::PrintResult PrintContinuation(const printing::PrintRequest& where = {});

@@ -23,7 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
+#include "platform/print/PreviewDialog.h"
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCursor>
@@ -352,7 +352,7 @@ TEST_F(PictureProcc, PrintingPreviewsThePaintedPictureAndTheObjectsStayObjects) 
     int previews = 0;
     printing::DocumentPrinter::setDialogRunner([&](QDialog& d) {
         ++previews;
-        EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&d), nullptr);
+        EXPECT_NE(dynamic_cast<printing::PreviewDialog*>(&d), nullptr);
         title = d.windowTitle();
         return int(QDialog::Rejected);
     });
