@@ -78,6 +78,8 @@ public:
     // them (是), drop them (否) or stay (取消). True when closing may go on; a save that
     // stores nothing (name cancelled, replacement declined, a failed write) keeps it open.
     bool ConfirmUnsavedOnExit();
+    // Whether an editable tab holds edits not saved.
+    bool HasUnsaved() const;
     // The keyboard goes to the active page's body (after a tab change or a new record).
     void FocusActivePage();
     bool CloseAllTabs();
