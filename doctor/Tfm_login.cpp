@@ -233,6 +233,9 @@ void Tfm_login::FormShow() {
         }
     }
     ed_gzkl->clear();
+    // The remembered card is offered, not added to: a card typed or swiped replaces it.
+    co_gzkh->setFocus();
+    co_gzkh->lineEdit()->selectAll();
 }
 
 void Tfm_login::co_gzkhExit() {

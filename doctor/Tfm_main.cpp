@@ -347,9 +347,11 @@ void Tfm_main::FormClose() {
 
 bool Tfm_main::mayClose() {
     // Unsaved records first, new ones too: the question below knows only whether a record
-    // was opened from the tree, and its 是 would drop the edits.
+    // was opened from the tree, and its 是 would drop the edits. With nothing changed
+    // there is nothing to have saved, and nothing is asked.
+    const bool changed = edit_ && edit_->HasUnsaved();
     if (edit_ && !edit_->ConfirmUnsavedOnExit()) return false;
-    if (!DMod || !DMod->RecordPageOpen) return true;
+    if (!DMod || !DMod->RecordPageOpen || !changed) return true;
     return DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("病例是否已保存?"));
 }
 
