@@ -219,6 +219,10 @@ void Tfm_BrDj::build() {
     lb_IdCheck = new QLabel(kWrongCheck, idBox);
     lb_IdCheck->setObjectName(QStringLiteral("lb_IdCheck"));
     lb_IdCheck->setStyleSheet(QStringLiteral("color: red;"));
+    // Its line is kept while hidden, so the form does not move as the number is typed.
+    QSizePolicy keep = lb_IdCheck->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    lb_IdCheck->setSizePolicy(keep);
     lb_IdCheck->hide();
     idLayout->addWidget(suiEdit3);
     idLayout->addWidget(lb_IdCheck);
