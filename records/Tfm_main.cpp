@@ -121,7 +121,8 @@ Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) {
 }
 
 QWidget* Tfm_main::CreateChart(QWidget* parent) {
-    return new Tfm_twd(parent, this, DMod ? DMod->ZhuYuanNo : QString());
+    return new Tfm_twd(parent, this, DMod ? DMod->ZhuYuanNo : QString(), DMod ? DMod->RuYuanCount : QString(),
+                       ChartOptions::RecordsOffice());
 }
 
 QWidget* Tfm_main::CreateOrdersSheet(QWidget* parent) {

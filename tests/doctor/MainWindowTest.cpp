@@ -604,7 +604,7 @@ TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
     ASSERT_EQ(found.size(), 1);
     found.first()->parent()->setExpanded(true);
     struct Seen {
-        QString week;
+        QString week, why;
         bool entry = true, save = true, box = true;
         int page = 0;
     } seen;
@@ -613,6 +613,7 @@ TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
             auto* chart = static_cast<Tfm_twd*>(w);
             seen.week = chart->cb_Zhoushu->currentText();
             seen.entry = chart->suiButton1->isEnabled();
+            seen.why = chart->suiButton1->toolTip();
             seen.save = chart->suiButton4->isEnabled();
             seen.box = chart->CheckBox1->isEnabled();
             chart->tmr1Timer();
@@ -624,6 +625,7 @@ TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
     }
     EXPECT_EQ(seen.week, QStringLiteral("1"));
     EXPECT_FALSE(seen.entry);
+    EXPECT_EQ(seen.why, QStringLiteral("体温单在护士工作站录入，医生工作站只查看和打印"));
     EXPECT_FALSE(seen.save);
     EXPECT_FALSE(seen.box);
     EXPECT_EQ(seen.page, 1);
