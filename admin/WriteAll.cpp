@@ -14,7 +14,7 @@ bool WriteAll(const QString& lockName, const std::function<Statements()>& statem
     for (int i = 0; ok && i < list.size(); ++i) {
         db::Query q;
         DMod->db->Query(q, list[i].first, false, list[i].second, &ok);
-        if (!ok) error = q.lastError();
+        if (!ok) error = CEmrError::DbErrorText(q);
     }
     if (ok && !(ok = t.Commit())) error = t.Error();
     if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
@@ -36,7 +36,7 @@ bool InsertNextKey(const QString& table, const QString& keyColumn, const QString
     }
     if (ok) {
         DMod->db->Query(q, insert, false, QVariantList{key} + values, &ok);
-        if (!ok) error = q.lastError();
+        if (!ok) error = CEmrError::DbErrorText(q);
     }
     if (ok && !(ok = t.Commit())) error = t.Error();
     if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
