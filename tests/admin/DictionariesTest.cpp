@@ -257,7 +257,7 @@ TEST_P(AdminDictionariesTest, IcdCodesAreAddedChangedAndDeleted) {
     trigger(&f, "dxBarButton2");
     add.reset();
     EXPECT_EQ(page, 2);
-    EXPECT_EQ(refusals, QStringList{"信息填写不完整"});
+    EXPECT_EQ(refusals, QStringList{"信息填写不完整：请填写ICD10编码"});
     EXPECT_EQ(value("select ICD10Name from EMR_ICD10 where ID = 41"), longName);
     EXPECT_EQ(value("select KindID from EMR_ICD10 where ID = 41"), "2");
     EXPECT_EQ(value("select BigKindCode from EMR_ICD10 where ID = 41"), "A");
