@@ -24,7 +24,7 @@ protected:
         };
         hooks.showMainWindow = [this](StationLogin& f) {
             ++mainWindows;
-            positionWhileShown = f.y();
+            visibleWhileShown = f.isVisible();
         };
         auto f = std::make_unique<nurse::Tfm_login>(nullptr, hooks);
         f->show();
@@ -50,7 +50,7 @@ protected:
 
     QStringList upgrades, started;
     int mainWindows = 0;
-    int positionWhileShown = 0;
+    bool visibleWhileShown = true;
 };
 
 TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
@@ -66,9 +66,10 @@ TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(dmod->person.GZKH, QStringLiteral("2001"));
     EXPECT_EQ(dmod->person.XM, QStringLiteral("赵丽"));
-    EXPECT_EQ(positionWhileShown, -5000);
+    // Out of sight, not off the screen, while the main window works; back afterwards.
+    EXPECT_FALSE(visibleWhileShown);
     // Back after the session with the card, but the next person types the password.
-    EXPECT_NE(f->y(), -5000);
+    EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("2001"));
     EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
     boxes->clear();
