@@ -1,5 +1,6 @@
 #include "admin/Tfm_OrgSet.h"
 
+#include "admin/WriteAll.h"
 #include "core/TDMod.h"
 
 #include <QComboBox>
@@ -311,7 +312,7 @@ bool Tfm_OrgSet::saveModification() {
     // In place: the number stays, and a failed update leaves the stored row as it was.
     DMod->db->Query(q, QStringLiteral("update %1 set %2 where BH = ?").arg(spec_.table, sets.join(QStringLiteral(", "))), false,
                     values, &ok);
-    if (!ok) DMod->ErrorBox.ShowDbError(q);
+    if (!ok) ShowStatementError(q);
     return ok;
 }
 
@@ -332,7 +333,7 @@ void Tfm_OrgSet::suiButton5Click() {
         db::Query q;
         bool ok = false;
         DMod->db->Query(q, QStringLiteral("delete from %1 where BH = ?").arg(spec_.table), false, {currentKey()}, &ok);
-        if (!ok) DMod->ErrorBox.ShowDbError(q);
+        if (!ok) ShowStatementError(q);
         RefreshList();
     }
     SetEditing(false);

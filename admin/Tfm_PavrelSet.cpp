@@ -133,7 +133,7 @@ bool Tfm_PavrelSet::run(const QString& sql, const QVariantList& values) {
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, sql, false, values, &ok);
-    if (!ok) DMod->ErrorBox.ShowDbError(q);
+    if (!ok) ShowStatementError(q);
     return ok;
 }
 
