@@ -234,22 +234,18 @@ TEST_P(AdminMasterDataTest, EveryDictionaryRefusesDuplicates) {
             EXPECT_NE(d.result(), int(QDialog::Accepted));
         };
     };
-    const auto directory = [this](const char* command, const QString& current, const QString& name) {
+    // A tree command of a dictionary window on the node named, the name typed into its box.
+    using Window = std::function<std::unique_ptr<admin::DictionaryEditor>()>;
+    const auto treeCommand = [this](Window make, const char* command, const QString& current, const QString& name) {
         return [=, this] {
-            admin::Tfm_YaoPinList w(nullptr);
-            w.dxDBTreeView1->setCurrentItem(node(w.dxDBTreeView1, current));
+            auto w = make();
+            w->dxDBTreeView1->setCurrentItem(node(w->dxDBTreeView1, current));
             typed = name;
-            trigger(&w, command);
+            trigger(w.get(), command);
         };
     };
-    const auto category = [this](const char* command, const QString& current, const QString& name) {
-        return [=, this] {
-            admin::Tfm_zlgf w(nullptr);
-            w.dxDBTreeView1->setCurrentItem(node(w.dxDBTreeView1, current));
-            typed = name;
-            trigger(&w, command);
-        };
-    };
+    const Window drugs = [] { return std::make_unique<admin::Tfm_YaoPinList>(nullptr); };
+    const Window plans = [] { return std::make_unique<admin::Tfm_zlgf>(nullptr); };
     const auto rightsGroup = [](const QString& rename, const QString& name) {
         return [=] {
             admin::Tfm_PowerGroup f;
@@ -284,13 +280,13 @@ TEST_P(AdminMasterDataTest, EveryDictionaryRefusesDuplicates) {
          "该药品名称已存在,请返回更改！"},
         {"drug renamed onto another", drug("头孢呋辛", "阿莫西林"), "select count(*) from EMR_YAOPINLIST where name_cn = '阿莫西林'",
          "该药品名称已存在,请返回更改！"},
-        {"drug directory beside its sibling", directory("bsAddNode", "抗生素", "解热镇痛药"),
+        {"drug directory beside its sibling", treeCommand(drugs, "bsAddNode", "抗生素", "解热镇痛药"),
          "select count(*) from EMR_YAOPINDIRLIST where Dirname = '解热镇痛药'", "该目录名称已存在,请返回更改！"},
-        {"drug directory renamed onto its sibling", directory("bbRenameNode", "抗生素", "解热镇痛药"),
+        {"drug directory renamed onto its sibling", treeCommand(drugs, "bbRenameNode", "抗生素", "解热镇痛药"),
          "select count(*) from EMR_YAOPINDIRLIST where Dirname = '解热镇痛药'", "该目录名称已存在,请返回更改！"},
-        {"plan category of the kind", category("bsAddNode", "呼吸系统", "消化系统"),
+        {"plan category of the kind", treeCommand(plans, "bsAddNode", "呼吸系统", "消化系统"),
          "select count(*) from EMR_ZHENLIAOFANGANUNIT where unitname = '消化系统'", "该类型名称已存在,请返回更改！"},
-        {"plan category renamed onto another", category("bbRenameNode", "呼吸系统", "消化系统"),
+        {"plan category renamed onto another", treeCommand(plans, "bbRenameNode", "呼吸系统", "消化系统"),
          "select count(*) from EMR_ZHENLIAOFANGANUNIT where unitname = '消化系统'", "该类型名称已存在,请返回更改！"},
         {"plan of the category added twice", plan({}, 1, "肺炎"),
          "select count(*) from Emr_ZhenLiaoFangAn where JiBingMingCheng = '肺炎'", "该疾病名称已存在,请返回更改！"},
