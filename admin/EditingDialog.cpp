@@ -52,6 +52,8 @@ bool EditingDialog::AskToSave(const QString& name, const std::function<bool()>& 
 
 void EditingDialog::reject() {
     if (HasChanges() && !AskToSave(ChangesName(), [this] { return SaveChanges(); })) return;
+    // A save that ends the dialog with OK keeps that answer for its caller.
+    if (!isVisible() && result() == QDialog::Accepted) return;
     QDialog::reject();
 }
 

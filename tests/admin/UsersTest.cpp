@@ -52,17 +52,6 @@ protected:
         else
             run({QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, 'full'); end").arg(table)});
     }
-    static QCheckBox* right(admin::RightsPanel* panel, const QString& name) {
-        for (const auto& g : panel->groups)
-            for (QCheckBox* r : g.rights)
-                if (r->text() == name) return r;
-        return nullptr;
-    }
-    static QListWidgetItem* entry(QListWidget* list, const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == text) return list->item(i);
-        return nullptr;
-    }
 };
 
 // ---- rights groups ---------------------------------------------------------------
