@@ -226,6 +226,12 @@ bool Tfm_ICD10Edt::saveKind() {
     });
 }
 
+QString Tfm_ICD10Edt::ChangesName() const {
+    // The code, or the kind's name, as typed.
+    const QLineEdit* named = mode == Code ? DBAdvEdit6 : Level == 0 ? DBAdvEdit2 : DBAdvEdit4;
+    return named->text().trimmed().isEmpty() ? windowTitle() : named->text().trimmed();
+}
+
 bool Tfm_ICD10Edt::SaveChanges() {
     if (!DMod || !DMod->db) return false;
     const bool saved = mode == Code ? saveCode() : Level == 0 ? saveBigKind() : saveKind();

@@ -50,6 +50,7 @@ public:
     QPushButton* Button2;
 
 protected:
+    QString ChangesName() const override;
     bool SaveChanges() override;
 
 private:

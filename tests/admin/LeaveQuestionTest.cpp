@@ -111,7 +111,7 @@ TEST_P(AdminLeaveQuestionTest, EveryEditingDialogAsksBeforeChangesAreLeft) {
              f.AdvDBLookupComboBox1->setCurrentIndex(0);
              f.AdvDBLookupComboBox2->setCurrentIndex(0);
          },
-         "[ICD10编辑] 数据已改变 ,是否保存?", "select count(*) from EMR_ICD10 where ICD10 = 'Z99.9'", "0", "1"},
+         "[Z99.9] 数据已改变 ,是否保存?", "select count(*) from EMR_ICD10 where ICD10 = 'Z99.9'", "0", "1"},
         {"药品信息编辑", [] { return std::make_unique<admin::Tfm_YaoPinListEdt>(nullptr, QString(), "1"); },
          [](QDialog& d) { as<admin::Tfm_YaoPinListEdt>(d).DBAdvEdit1->setText("测试药"); }, "[测试药] 数据已改变 ,是否保存?",
          "select count(*) from EMR_YAOPINLIST where name_cn = '测试药'", "0", "1"},
