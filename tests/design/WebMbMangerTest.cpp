@@ -446,6 +446,8 @@ TEST_P(WebTemplates, TheBrowserShowsItsListsAndTheTemplatesOfADepartment) {
 
 TEST_P(WebTemplates, DownloadImportsAndTheSecondPressUsesTheFileThere) {
     if (!ready()) return;
+    // In pieces, so the window is still up when the watcher looks, however busy the machine.
+    site.setSlow(4096, 15);
     open();
     pickDepartment(QStringLiteral("内科"));
     int maximum = 0, last = -1;
