@@ -492,7 +492,7 @@ void TFm_MbXj::SaveAsDataGroup() {
         return;
     }
     v.setModified(true);
-    CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("设置成功"));
+    CEmrError().ShowInfo(QStringLiteral("提示："), QStringLiteral("设置成功"));
 }
 
 // --- element groups ---

@@ -16,6 +16,7 @@
 #include "shell/LoginSettings.h"
 #include "doctor/Tfm_main.h"
 #include "shell/PowerOptions.h"
+#include "shell/StationLogin.h"
 #include "shell/TEmrRz.h"
 #include "shell/TEmrYHRZ.h"
 #include "shell/UpdaterCloseRequests.h"
@@ -336,13 +337,12 @@ TF_AQGZKL::Options Tfm_login::PasswordFormOptions() {
 
 void Tfm_login::ShowMainWindow() {
     Tfm_main window(nullptr);
-    move(x(), -5000);
     // The first login starts the message receiver.
     const QString card = DMod->person.GZKH;
     EmrMessageInstance()->SetOnline(card, true);
     window.SayInStatusBar(EmrMessageInstance()->TakeStartNotice());
     closeRequests_.SessionStarts();
-    window.exec();
+    StationLogin::HiddenWhile(this, [&window] { window.exec(); });
     closeRequests_.SessionEnded();
     // Each logout takes its own mark away, so a later login of another user in this run
     // leaves no stale row behind.

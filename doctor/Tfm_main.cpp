@@ -3,6 +3,7 @@
 #include "core/ConfigManage.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
+#include "core/VersionText.h"
 #include "shell/BarcodeRequest.h"
 #include "shell/Mypower.h"
 #include "shell/PowerOptions.h"
@@ -261,7 +262,7 @@ void Tfm_main::buildStatusBar() {
 void Tfm_main::FormCreate() {
     TUISet::Instance()->SetMainUI(this, RzStatusPane3);
     // The look library may have changed the caption; the version follows it directly.
-    setWindowTitle(windowTitle() + (DMod ? DMod->VersionText : QString()));
+    setWindowTitle(VersionText::WindowTitle(windowTitle(), DMod ? DMod->VersionText : QString()));
     if (DMod) DMod->RecordPageOpen = false;
     menuControl_ = std::make_unique<TMenuControl>(PowerOptions::WorkstationName(TDialectDataBase::Workstation::Doctor));
     menuControl_->Load();

@@ -217,7 +217,8 @@ void Tfm_BrDCR::exportChecked(const QList<Stay>& stays) {
             }
     rows.first();
     const bool exported = ExportToFile(rows, ProgressBar1);
-    DMod->ErrorBox.ShowError(kHint, exported ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"));
+    if (exported) DMod->ErrorBox.ShowInfo(kHint, QStringLiteral("导出成功！"));
+    else DMod->ErrorBox.ShowError(kHint, QStringLiteral("导出失败！"));
     if (!exported || !chkdel->isChecked() || !deleteStays(stays)) return;
     for (QTreeWidgetItem* item : ListView1->Checked()) delete item;
 }

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -44,7 +45,9 @@ StationLogin::StationLogin(QWidget* owner, Options options, Hooks hooks)
     pnl1 = new QWidget(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
     pnl1->setAttribute(Qt::WA_StyledBackground);
-    pnl1->setGeometry(0, 283, 425, 321);
+    // In the middle of the form: without the maker's background picture a panel at the left
+    // edge looks dropped there.
+    pnl1->setGeometry((width() - 425) / 2, (height() - 321) / 2, 425, 321);
     img1 = new QLabel(pnl1);
     img1->setObjectName(QStringLiteral("img1"));
     img1->setGeometry(pnl1->rect());
@@ -212,13 +215,26 @@ void StationLogin::Button2Click() {
 }
 
 void StationLogin::ShowMainWindow() {
-    move(x(), -5000);
     closeRequests_.SessionStarts();
-    if (hooks_.showMainWindow)
-        hooks_.showMainWindow(*this);
-    else
-        execMainWindow();
+    HiddenWhile(this, [this] {
+        if (hooks_.showMainWindow)
+            hooks_.showMainWindow(*this);
+        else
+            execMainWindow();
+    });
     closeRequests_.SessionEnded();
+}
+
+void StationLogin::HiddenWhile(QWidget* login, const std::function<void()>& run) {
+    // Hidden, not moved off the screen, where a desktop may still show it or bring it back.
+    // Only the window goes (the dialog's own hide would end its modal run), and the main
+    // window closing meanwhile is not the last window closing.
+    const bool quitWhenLast = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    login->QWidget::setVisible(false);
+    run();
+    login->show();
+    QGuiApplication::setQuitOnLastWindowClosed(quitWhenLast);
 }
 
 void StationLogin::Button3Click() { close(); }

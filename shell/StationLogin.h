@@ -44,6 +44,9 @@ public:
     StationLogin(QWidget* owner, Options options, Hooks hooks);
     ~StationLogin() override;
 
+    // Runs a workstation's main window with the login form out of sight, and shows the form again.
+    static void HiddenWhile(QWidget* login, const std::function<void()>& run);
+
     // The run must end (the upgrade failed): the form is not shown.
     bool QuitRequested() const { return quit_; }
     // Shows the form modally unless the run must end; closeAtOnce: the start check, which

@@ -200,9 +200,18 @@ TEST_P(AdminHisTest, SavingTheMappingNeedsTheKeyAndIsWrittenWhole) {
     ASSERT_EQ(boxes->shown().size(), 1);
     EXPECT_TRUE(lastBox().contains("refused")) << qPrintable(lastBox());
     EXPECT_EQ(value("select yourfiled from Emr_HisInterfaceSet where emrtable = 'EMR_BQ' and filedname = 'BH'"), "bqbh");
-    // Another tab shows what is stored.
+    // Another tab asks about the mapping not stored: 取消 stays with it, 否 drops it, and the
+    // table shows what is stored.
+    boxes->clear();
+    boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::Cancel); });
+    f.AdvOfficeTabSet1->setCurrentIndex(1);
+    EXPECT_EQ(boxTexts(), QStringList{"[病区配置] 数据已改变 ,是否保存?"});
+    EXPECT_EQ(f.AdvOfficeTabSet1->currentIndex(), 0);
+    EXPECT_EQ(g->cell(5, 1), "bqmc");
+    boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
     f.AdvOfficeTabSet1->setCurrentIndex(1);
     f.AdvOfficeTabSet1->setCurrentIndex(0);
+    boxes->setAnswerer(nullptr);
     EXPECT_EQ(g->cell(5, 1), "bqbh");
 }
 

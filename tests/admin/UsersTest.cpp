@@ -53,17 +53,6 @@ protected:
         else
             run({QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, 'full'); end").arg(table)});
     }
-    static QCheckBox* right(admin::RightsPanel* panel, const QString& name) {
-        for (const auto& g : panel->groups)
-            for (QCheckBox* r : g.rights)
-                if (r->text() == name) return r;
-        return nullptr;
-    }
-    static QListWidgetItem* entry(QListWidget* list, const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == text) return list->item(i);
-        return nullptr;
-    }
 };
 
 // ---- rights groups ---------------------------------------------------------------
@@ -91,7 +80,7 @@ TEST_P(AdminUsersTest, GroupNumbersByValueAndDefaultGroupsStay) {
     EXPECT_EQ(entry(f.AdvSmoothListBox1, "十三组"), nullptr);
     add("新十三组");
     EXPECT_EQ(value("select qxzid from EMR_QXZ where qxzmc = '新十三组'"), "13");
-    // The defaults 1 to 10 are refused; group 11's users keep their number.
+    // The defaults 1 to 10 are refused, and so is a group that users hold, before any question.
     run({"insert into EMR_YHB (GZKH, XM, qxzid) values ('7001', '甲', '11')"});
     boxes->clear();
     f.AdvSmoothListBox1->setCurrentItem(entry(f.AdvSmoothListBox1, "超级管理员"));
@@ -99,9 +88,13 @@ TEST_P(AdminUsersTest, GroupNumbersByValueAndDefaultGroupsStay) {
     EXPECT_EQ(lastBox(), "错误：|默认权限组不能删除！");
     EXPECT_EQ(count("select count(*) from EMR_QXZ where qxzid = '10'"), 1);
     f.AdvSmoothListBox1->setCurrentItem(entry(f.AdvSmoothListBox1, "十一组"));
+    boxes->clear();
+    QTest::mouseClick(f.suiButton3, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{"该权限组下还有用户，不能删除！"});
+    EXPECT_EQ(count("select count(*) from EMR_QXZ where qxzid = '11'"), 1);
+    run({"update EMR_YHB set qxzid = '1' where GZKH = '7001'"});
     QTest::mouseClick(f.suiButton3, Qt::LeftButton);
     EXPECT_EQ(count("select count(*) from EMR_QXZ where qxzid = '11'"), 0);
-    EXPECT_EQ(value("select qxzid from EMR_YHB where GZKH = '7001'"), "11");
     boxes->setAnswerer(nullptr);
     // Empty name refused; a rename changes the name only.
     boxes->clear();

@@ -73,7 +73,7 @@ TEST_P(MainWindowTest, OpensOnThePatientListWithTheUserAndNoPatient) {
     choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
     dmod->RecordPageOpen = true;
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V4.3.1") + dmod->VersionText);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + dmod->VersionText);
     EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:张明  工作科室:内科"));
     EXPECT_EQ(window->RzStatusPane2->text(), QStringLiteral("系统时间:"));
     EXPECT_FALSE(window->RzClockStatus1->text().isEmpty());

@@ -31,7 +31,7 @@ protected:
         };
         hooks.showMainWindow = [this](StationLogin& f) {
             ++mainWindows;
-            positionWhileShown = f.y();
+            visibleWhileShown = f.isVisible();
             if (mainWindowAction) mainWindowAction();
         };
         auto f = std::make_unique<nurse::Tfm_login>(nullptr, hooks);
@@ -58,7 +58,7 @@ protected:
 
     QStringList upgrades, started;
     int mainWindows = 0;
-    int positionWhileShown = 0;
+    bool visibleWhileShown = true;
     std::function<void()> mainWindowAction;   // while the main window would be open
 };
 
@@ -75,9 +75,10 @@ TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(dmod->person.GZKH, QStringLiteral("2001"));
     EXPECT_EQ(dmod->person.XM, QStringLiteral("赵丽"));
-    EXPECT_EQ(positionWhileShown, -5000);
+    // Out of sight, not off the screen, while the main window works; back afterwards.
+    EXPECT_FALSE(visibleWhileShown);
     // Back after the session with the card, but the next person types the password.
-    EXPECT_NE(f->y(), -5000);
+    EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("2001"));
     EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
     boxes->clear();
