@@ -1,125 +1,18 @@
 #include "dbtool/DemoTemplates.h"
 
-#include "core/TDMod.h"
-#include "document/TDoc.h"
+#include "dbtool/DemoPage.h"
+#include "dbtool/DemoRow.h"
+
 #include "platform/db/DbQuery.h"
-#include "platform/richtext/Compression.h"
-#include "platform/richtext/Document.h"
-#include "platform/richtext/StoredForm.h"
 
 #include <QDateTime>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <functional>
 
 namespace {
 
-constexpr int PlainStyle = 0;
-constexpr int ElementStyle = 1;
-constexpr int PlainParagraph = 0;
-constexpr int CentredParagraph = 1;
-const QString DateTime = QStringLiteral("yyyy-mm-dd hh:nn");
-const QString DateOnly = QStringLiteral("yyyy-mm-dd");
-
-// Writes one template's page: text and elements at the end of the body, the hospital
-// name and the template's name in the header. Each element goes into the document's
-// groups and shows its default text until the record fills it.
-class Page {
-public:
-    Page(TDoc& doc, richtext::Document& body) : doc_(doc), body_(body), c_(body.part(richtext::Part::Body)) {}
-
-    void header(const QString& name) {
-        QTextCursor h(body_.part(richtext::Part::Header));
-        body_.setParagraphStyle(h, CentredParagraph);
-        TDocKey key;
-        key.kind = QStringLiteral("医院名称");
-        key.DefineStr = QStringLiteral("医院名称");
-        element(h, key);
-        body_.insertText(h, QStringLiteral("　") + name, PlainStyle);
-    }
-
-    void title(const QString& text) {
-        richtext::TextStyle style = body_.styles().textStyle(PlainStyle);
-        style.name = QStringLiteral("Title");
-        style.fontFamily = QStringLiteral("黑体");
-        style.pointSize = 16;
-        style.bold = true;
-        const int titleStyle = body_.styles().findOrAppendTextStyle(style);
-        body_.setParagraphStyle(c_, CentredParagraph);
-        body_.insertText(c_, text, titleStyle);
-        line();
-    }
-
-    Page& text(const QString& text) {
-        body_.insertText(c_, text, PlainStyle);
-        return *this;
-    }
-
-    // A column of view_EMR_DOC_EMR_INFO; dates in the given form.
-    Page& field(const QString& column, const QString& format = {}) {
-        TDocKey key;
-        key.kind = QStringLiteral("数据字段");
-        key.DateFiled = column;
-        key.DateFiledTimeFormate = format;
-        key.DefineStr = column;
-        element(c_, key);
-        return *this;
-    }
-
-    // The time the record is written.
-    Page& time(const QString& format) {
-        TDocKey key;
-        key.kind = QStringLiteral("时间数据");
-        key.TimeFormate = format;
-        key.DefineStr = QStringLiteral("记录时间");
-        element(c_, key);
-        return *this;
-    }
-
-    // A choice: "固定选项" only the options, "有备选项" the options or typed text.
-    Page& choice(const QString& kind, const QStringList& options, bool multiple = false) {
-        TDocKey key;
-        key.kind = kind;
-        key.datevalue = options;
-        key.DefineStr = options.value(0);
-        key.IsMutile = multiple;
-        key.SplitStr = QStringLiteral("、");
-        element(c_, key);
-        return *this;
-    }
-
-    void line() {
-        c_.insertBlock();
-        body_.setParagraphStyle(c_, PlainParagraph);
-    }
-
-    // Name, sex, age, department, bed and inpatient number on one line.
-    void patientLine() {
-        text(QStringLiteral("姓名：")).field(QStringLiteral("姓名"));
-        text(QStringLiteral("　性别：")).field(QStringLiteral("性别"));
-        text(QStringLiteral("　年龄：")).field(QStringLiteral("年龄"));
-        text(QStringLiteral("　科室：")).field(QStringLiteral("科室"));
-        text(QStringLiteral("　床号：")).field(QStringLiteral("床号"));
-        text(QStringLiteral("　住院号：")).field(QStringLiteral("住院号"));
-        line();
-    }
-
-    void heading(const QString& caption) {
-        text(caption);
-        line();
-    }
-
-private:
-    void element(QTextCursor& c, TDocKey key) {
-        key.GUID = TDMod::NewGuid();
-        doc_.AddKey(key);
-        body_.insertText(c, key.DefineStr, ElementStyle, key.GUID);
-    }
-
-    TDoc& doc_;
-    richtext::Document& body_;
-    QTextCursor c_;
-};
+using Page = DemoPage;
+const QString DateTime = DemoPage::DateTime;
+const QString DateOnly = DemoPage::DateOnly;
 
 struct Spec {
     const char* name;
@@ -134,8 +27,8 @@ struct Spec {
     int pageNumbers = 0;  // Sort: the page-number style a new record starts with
 };
 
-const QString Fixed = QStringLiteral("固定选项");
-const QString Offered = QStringLiteral("有备选项");
+const QString Fixed = DemoPage::Fixed;
+const QString Offered = DemoPage::Offered;
 
 void signature(Page& p, const QString& caption = QStringLiteral("医师签名：")) {
     p.line();
@@ -275,36 +168,21 @@ const QList<Spec>& specs() {
     return all;
 }
 
-bool fail(QString* error, const QString& text) {
-    if (error) *error = text;
-    return false;
-}
-
 }  // namespace
 
-QStringList DemoTemplates::Names() {
-    QStringList names;
-    for (const Spec& s : specs()) names << QString::fromUtf8(s.name);
-    return names;
-}
+QStringList DemoTemplates::Names() { return demo::names(specs()); }
 
 bool DemoTemplates::Write(db::Connection& connection, QString* error) {
-    // The codec is not needed: the bodies are stored compressed, not encoded.
-    TDoc::Options plain = TDoc::Options::Doctor();
-    plain.codec = false;
     for (const Spec& spec : specs()) {
         const QString name = QString::fromUtf8(spec.name);
-        TDoc doc(plain);
-        doc.GUID = TDMod::NewGuid();
-        richtext::Document body;
-        Page page(doc, body);
-        page.header(name);
-        spec.body(page);
-        if (!doc.BuildXml()) return fail(error, name + QStringLiteral(": ") + doc.LastError());
+        QByteArray stored, sidecar;
+        QString why;
+        if (!DemoPage::Make(spec.body, &stored, &sidecar, &why, name))
+            return demo::fail(error, name + QStringLiteral(": ") + why);
 
         db::Query q(&connection);
         q.setSql(QStringLiteral("select * from Emr_BlGSNew where 1 = 2"));
-        if (!q.open() || !q.append()) return fail(error, q.lastError());
+        if (!q.open() || !q.append()) return demo::fail(error, q.lastError());
         const QList<std::pair<const char*, QVariant>> values = {
             {"GsMc", name},
             {"kind", spec.kind},
@@ -317,21 +195,21 @@ bool DemoTemplates::Write(db::Connection& connection, QString* error) {
             {"zhxgrq", QDateTime::currentDateTime()},
             {"BZ", QString::fromUtf8(spec.remark)},
             {"SpecialistName", QString::fromUtf8(spec.specialist)},
-            {"GsRL", richtext::Compression::compress(richtext::StoredForm::save(body), 6)},
-            {"XML", doc.SidecarBytes()},
+            {"GsRL", stored},
+            {"XML", sidecar},
             {"iszip", 1},
             {"usecount", 0},
         };
         for (const auto& [field, value] : values)
-            if (!q.setValue(QString::fromLatin1(field), value)) return fail(error, q.lastError());
-        if (!q.post()) return fail(error, q.lastError());
+            if (!q.setValue(QString::fromLatin1(field), value)) return demo::fail(error, q.lastError());
+        if (!q.post()) return demo::fail(error, q.lastError());
         const QString gsbh = q.lastInsertKey().toString();
 
         for (const QString& department : spec.sets) {
             db::Query set(&connection);
             set.setSql(QStringLiteral("insert into Emr_KbMbSet (kbno, mbno) values (?, ?)"));
             set.setValues({department, gsbh});
-            if (!set.exec()) return fail(error, set.lastError());
+            if (!set.exec()) return demo::fail(error, set.lastError());
         }
     }
     return true;

@@ -5,6 +5,8 @@
 
 #include "core/ConfigSecret.h"
 #include "schema/DatabaseCreator.h"
+#include "dbtool/DemoExtras.h"
+#include "dbtool/DemoReports.h"
 #include "dbtool/DemoTemplates.h"
 
 #include <QCommandLineParser>
@@ -38,7 +40,7 @@ int main(int argc, char** argv) {
     }
     schema::BuildOptions options;
     options.demo = cl.isSet(demo);
-    options.demoExtras = DemoTemplates::Write;
+    options.demoExtras = DemoExtras::Write;
     // The settings file gets its passwords sealed for this machine's user.
     options.sealPassword = [](const QString& clear) { return ConfigSecret::Protect(clear); };
     QString error;
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     QString where;
     if (cl.isSet(sqlite)) {
         ok = schema::DatabaseCreator::createSqlite(cl.value(sqlite), options, cl.isSet(force), &error);
+        // The sample reports are a file beside the local database.
+        if (ok && options.demo) ok = DemoReports::Write(cl.value(sqlite), &error);
         where = cl.value(sqlite) + QStringLiteral("/emr.mdb");
     } else {
         db::ConnectionParams p;

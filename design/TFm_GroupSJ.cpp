@@ -78,6 +78,8 @@ void TFm_GroupSJ::buildForm() {
     layout->setMenuBar(MainMenu1);
 
     SRichViewEdit1 = new richtext::PageView(this);
+    // A label typed after an element is the group's own text, never the element's.
+    SRichViewEdit1->setTaggedRunsClosed(true);
     SRichViewEdit1->setObjectName(QStringLiteral("SRichViewEdit1"));
     m_commands->setView(SRichViewEdit1);
 
@@ -131,10 +133,11 @@ void TFm_GroupSJ::buildToolBars(QWidget* host) {
 
     MainBar = new QToolBar(QStringLiteral("Main"), host);
     MainBar->setObjectName(QStringLiteral("Main"));
-    ToolButton2 = MainBar->addAction(QStringLiteral("&Save"), this, [this] { SaveGroup(); });
+    // Chinese captions, as every designer's: an English one reads as a foreign tool.
+    ToolButton2 = MainBar->addAction(QStringLiteral("保存"), this, [this] { SaveGroup(); });
     ToolButton2->setObjectName(QStringLiteral("ToolButton2"));
     ToolButton2->setToolTip(QStringLiteral("保存"));
-    ToolButton22 = MainBar->addAction(QStringLiteral("&Print"), this, [this] { PrintGroup(); });
+    ToolButton22 = MainBar->addAction(QStringLiteral("打印"), this, [this] { PrintGroup(); });
     ToolButton22->setObjectName(QStringLiteral("ToolButton22"));
     ToolButton22->setToolTip(QStringLiteral("打印"));
     MainBar->addSeparator();

@@ -254,8 +254,6 @@ void Tfm_main::OpenChartWeek(int week) {
     // The doctor views and prints the chart; the nurses enter it.
     Tfm_twd chart(this, this, DMod->ZhuYuanNo, count);
     chart.SelectPage(week);
-    chart.suiButton1->setEnabled(false);
-    chart.suiButton4->setEnabled(false);
-    chart.CheckBox1->setEnabled(false);
+    chart.ViewOnly(QStringLiteral("体温单在护士工作站录入，医生工作站只查看和打印"));
     chart.exec();
 }

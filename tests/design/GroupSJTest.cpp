@@ -117,7 +117,7 @@ TEST_P(GroupSJ, AGroupDesignedAndSavedOpensAgainAsItWas) {
     f = open(guid);
     EXPECT_EQ(describe(*f->SRichViewEdit1->document()), designed);
     EXPECT_FALSE(f->SRichViewEdit1->isModified());
-    // The tool bar's &Save writes too; a group that is gone is not written.
+    // The tool bar's 保存 writes too; a group that is gone is not written.
     typeText(QStringLiteral("x"));
     f->ToolButton2->trigger();
     EXPECT_FALSE(f->SRichViewEdit1->isModified());
@@ -259,8 +259,11 @@ TEST_P(GroupSJ, TheToolBarsAndOk) {
     }
     EXPECT_EQ(bars, (QStringList{"Main", "Formatting", "Table", "Cell Borders", "Font"}));
     EXPECT_EQ(f->CellBordersBar->actions().size(), 6);
-    EXPECT_TRUE(f->Actions().action(QStringLiteral("font.dialog"))->text().endsWith(QStringLiteral(" (Standard)")));
-    EXPECT_TRUE(f->Actions().action(QStringLiteral("font.dialogAdvanced"))->text().endsWith(QStringLiteral(" (Advanced)")));
+    // The two font dialogs are told apart in Chinese, and the bar's own commands speak it too.
+    EXPECT_TRUE(f->Actions().action(QStringLiteral("font.dialog"))->text().endsWith(QStringLiteral("（标准）")));
+    EXPECT_TRUE(f->Actions().action(QStringLiteral("font.dialogAdvanced"))->text().endsWith(QStringLiteral("（高级）")));
+    EXPECT_EQ(f->ToolButton2->text(), QStringLiteral("保存"));
+    EXPECT_EQ(f->ToolButton22->text(), QStringLiteral("打印"));
     // "OK" goes back to the top left and drops the selection.
     for (int i = 0; i < 80; ++i) f->SRichViewEdit1->insertText(QStringLiteral("第%1行\n").arg(i));
     selectRange(0, 3);

@@ -14,6 +14,7 @@
 #include "platform/richtext/StoredForm.h"
 #include "tests/document/DocTestBase.h"
 #include "tests/editor/MetafileFixtures.h"
+#include "tests/fixtures/TestEnv.h"
 #include "tests/print/PdfText.h"
 
 #include <QAction>
@@ -541,6 +542,7 @@ TEST_F(PagePrinting, WithoutTheDialogEveryPageOnce) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.sheets, 4);
     EXPECT_TRUE(errors().isEmpty());
+    EXPECT_FALSE(fixtures::openToOthers(where.pdfFile));
 }
 
 TEST_F(PagePrinting, TheDialogsRangeAndCopies) {
