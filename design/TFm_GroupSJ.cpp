@@ -9,7 +9,6 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Editing.h"
 #include "platform/richtext/PageView.h"
-#include "platform/richtext/Ruler.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,12 +25,8 @@
 #include <QTextCursor>
 #include <QToolBar>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace {
-
-const QList<const char*> CellBorders = {"table.borderLeft",   "table.borderTop",  "table.borderRight",
-                                        "table.borderBottom", "table.borderAll", "table.borderNone"};
 
 // Items that are listed but carry no command.
 void inert(QMenu* menu, const QStringList& captions) {
@@ -51,15 +46,8 @@ TFm_GroupSJ::Options TFm_GroupSJ::Options::Nurse() {
 TFm_GroupSJ::Options TFm_GroupSJ::Options::Administration() { return Nurse(); }
 
 TFm_GroupSJ::TFm_GroupSJ(QWidget* owner, const QString& guid, const Options& options)
-    : QDialog(owner), Guid(guid), m_options(options) {
-    setObjectName(QStringLiteral("Fm_GroupSJ"));
-    setWindowTitle(QStringLiteral("元素组设计"));
-    resize(1024, 768);
-    setWindowState(windowState() | Qt::WindowMaximized);
-    m_doc = std::make_unique<TDoc>();
-    m_commands = std::make_unique<richtext::Commands>(this);
+    : PageDesigner(owner, QStringLiteral("Fm_GroupSJ"), QStringLiteral("元素组设计")), Guid(guid), m_options(options) {
     buildForm();
-    m_emr = std::make_unique<CEmr>();
     m_emr->SetDefaultMargins(*SRichViewEdit1);
     m_doc->LoadGroupBody(*SRichViewEdit1, Guid);
     FormCreate();
@@ -70,46 +58,19 @@ TFm_GroupSJ::~TFm_GroupSJ() = default;
 // --- the form ---
 
 void TFm_GroupSJ::buildForm() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    MainMenu1 = new QMenuBar(this);
+    MainMenu1 = Menus;
     MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
-    layout->setMenuBar(MainMenu1);
+    BarHost->setObjectName(QStringLiteral("CoolBar1"));
+    buildToolBars();
 
-    SRichViewEdit1 = new richtext::PageView(this);
-    // A label typed after an element is the group's own text, never the element's.
-    SRichViewEdit1->setTaggedRunsClosed(true);
-    SRichViewEdit1->setObjectName(QStringLiteral("SRichViewEdit1"));
-    m_commands->setView(SRichViewEdit1);
-
-    auto* bars = new QWidget(this);
-    bars->setObjectName(QStringLiteral("CoolBar1"));
-    buildToolBars(bars);
-    layout->addWidget(bars);
-
-    auto* page = new QWidget(this);
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    SclRVRuler1 = new richtext::Ruler(Qt::Horizontal, page);
-    SclRVRuler1->setObjectName(QStringLiteral("SclRVRuler1"));
-    SclRVRuler2 = new richtext::Ruler(Qt::Vertical, page);
-    SclRVRuler2->setObjectName(QStringLiteral("SclRVRuler2"));
-    SclRVRuler1->setView(SRichViewEdit1);
-    SclRVRuler2->setView(SRichViewEdit1);
-    grid->addWidget(SclRVRuler1, 0, 1);
-    grid->addWidget(SclRVRuler2, 1, 0);
-    grid->addWidget(SRichViewEdit1, 1, 1);
     auto* foot = new QHBoxLayout;
     foot->addStretch();
-    btn1 = new QPushButton(QStringLiteral("OK"), page);
+    btn1 = new QPushButton(QStringLiteral("OK"), PageGrid->parentWidget());
     btn1->setObjectName(QStringLiteral("btn1"));
     btn1->setAutoDefault(false);
     connect(btn1, &QPushButton::clicked, this, &TFm_GroupSJ::btn1Click);
     foot->addWidget(btn1);
-    grid->addLayout(foot, 2, 1);
-    layout->addWidget(page, 1);
+    PageGrid->addLayout(foot, 2, 1);
 
     buildMenus();
     buildPopupMenu();
@@ -121,17 +82,8 @@ void TFm_GroupSJ::buildForm() {
             [this](const QPoint& at) { AdvPopupMenu2->popup(at); });
 }
 
-void TFm_GroupSJ::buildToolBars(QWidget* host) {
-    // Two rows: Main and Font above, Formatting, Table and Cell Borders below.
-    auto* rows = new QVBoxLayout(host);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    auto* top = new QHBoxLayout;
-    auto* second = new QHBoxLayout;
-    rows->addLayout(top);
-    rows->addLayout(second);
-
-    MainBar = new QToolBar(QStringLiteral("Main"), host);
+void TFm_GroupSJ::buildToolBars() {
+    MainBar = new QToolBar(QStringLiteral("Main"), BarHost);
     MainBar->setObjectName(QStringLiteral("Main"));
     // Chinese captions, as every designer's: an English one reads as a foreign tool.
     ToolButton2 = MainBar->addAction(QStringLiteral("保存"), this, [this] { SaveGroup(); });
@@ -144,7 +96,7 @@ void TFm_GroupSJ::buildToolBars(QWidget* host) {
     for (const char* id : {"edit.cut", "edit.copy", "edit.paste", "edit.undo", "edit.redo", "edit.find"})
         MainBar->addAction(m_commands->action(QString::fromLatin1(id)));
 
-    FontBar = new QToolBar(QStringLiteral("Font"), host);
+    FontBar = new QToolBar(QStringLiteral("Font"), BarHost);
     FontBar->setObjectName(QStringLiteral("Font"));
     cmbFont = new QFontComboBox(FontBar);
     cmbFont->setObjectName(QStringLiteral("cmbFont"));
@@ -173,22 +125,13 @@ void TFm_GroupSJ::buildToolBars(QWidget* host) {
         connect(box->lineEdit(), &QLineEdit::returnPressed, this, [this, box, handler] {
             if (box->findText(box->currentText()) < 0) (this->*handler)();
         });
-    top->addWidget(MainBar);
-    top->addWidget(FontBar);
-    top->addStretch();
 
-    FormattingBar = m_commands->toolBar(richtext::Commands::FormattingBar, host);
-    FormattingBar->setObjectName(QStringLiteral("Formatting"));
+    const LowerBars lower = layBars(MainBar, FontBar);
+    FormattingBar = lower.formatting;
     FormattingBar->setWindowTitle(QStringLiteral("Formatting"));
-    TableBar = m_commands->toolBar(richtext::Commands::TableBar, host);
-    TableBar->setObjectName(QStringLiteral("Table"));
+    TableBar = lower.table;
     TableBar->setWindowTitle(QStringLiteral("Table"));
-    CellBordersBar = new QToolBar(QStringLiteral("Cell Borders"), host);
-    CellBordersBar->setObjectName(QStringLiteral("Cell Borders"));
-    for (const char* id : CellBorders)
-        if (QAction* a = m_commands->action(QString::fromLatin1(id))) CellBordersBar->addAction(a);
-    for (QToolBar* b : {FormattingBar, TableBar, CellBordersBar}) second->addWidget(b);
-    second->addStretch();
+    CellBordersBar = lower.borders;
 }
 
 void TFm_GroupSJ::buildMenus() {
@@ -202,8 +145,7 @@ void TFm_GroupSJ::buildMenus() {
     file->addSeparator();
     inert(file, {QStringLiteral("退出")});
 
-    for (auto kind : {richtext::Commands::EditMenu, richtext::Commands::FontMenu, richtext::Commands::ParagraphMenu})
-        MainMenu1->addMenu(m_commands->menu(kind, this));
+    addTextMenus();
 
     QMenu* format = MainMenu1->addMenu(QStringLiteral("格式"));
     for (const char* id : {"char.color", "char.background", "para.color", "para.borders"})
@@ -220,11 +162,7 @@ void TFm_GroupSJ::buildMenus() {
     inert(insert, {QStringLiteral("页眉编辑"), QStringLiteral("删除页眉"), QStringLiteral("页脚编辑"),
                    QStringLiteral("删除页脚")});
 
-    QMenu* table = m_commands->menu(richtext::Commands::TableMenu, this);
-    QMenu* borders = table->addMenu(QStringLiteral("单元格边框"));
-    for (const char* id : CellBorders)
-        if (QAction* a = m_commands->action(QString::fromLatin1(id))) borders->addAction(a);
-    MainMenu1->addMenu(table);
+    addTableMenu();
 
     QMenu* keys = MainMenu1->addMenu(QStringLiteral("关健字"));
     N28 = keys->addAction(QStringLiteral("插入关键字"), this, [this] { InsertKeyword(); });
@@ -237,9 +175,7 @@ void TFm_GroupSJ::buildPopupMenu() {
     AdvPopupMenu2->setObjectName(QStringLiteral("AdvPopupMenu2"));
     QMenu* m = AdvPopupMenu2;
     richtext::PageView& v = *SRichViewEdit1;
-    m->addAction(QStringLiteral("剪切(&X)"), this, [this, &v] { m_emr->Cut(v); });
-    m->addAction(QStringLiteral("复制(&C)"), this, [this, &v] { m_emr->Copy(v); });
-    m->addAction(QStringLiteral("粘贴(&P)"), this, [this, &v] { m_emr->Paste(v); });
+    addClipboardEntries(m);
     m->addSeparator();
     m->addAction(QStringLiteral("居左(&L)"), this, [this, &v] { m_emr->AlignLeft(v); });
     m->addAction(QStringLiteral("居中(&M)"), this, [this, &v] { m_emr->AlignCenter(v); });
@@ -270,13 +206,6 @@ bool TFm_GroupSJ::SaveGroup() {
     return true;
 }
 
-void TFm_GroupSJ::done(int result) {
-    if (SRichViewEdit1->isModified() &&
-        !CEmrError().Confirm(QStringLiteral("提示："), QStringLiteral("模板没有保存，确定退出?")))
-        return;
-    QDialog::done(result);
-}
-
 printing::PrintResult TFm_GroupSJ::PrintGroup(const printing::PrintRequest& where) {
     printing::DocumentPrinter printer(*SRichViewEdit1->document());
     return m_emr->Print(*SRichViewEdit1, printer, true, where);
@@ -284,11 +213,7 @@ printing::PrintResult TFm_GroupSJ::PrintGroup(const printing::PrintRequest& wher
 
 void TFm_GroupSJ::PageSetup1Click() { m_emr->PageSetup(*SRichViewEdit1, QString()); }
 
-void TFm_GroupSJ::Button3Click() {
-    // The caption names the mode the next click leads to.
-    Button3->setText(m_emr->IsPreviewMode(*SRichViewEdit1) ? QStringLiteral("预览模式") : QStringLiteral("编辑模式"));
-    m_emr->TogglePreviewMode(*SRichViewEdit1);
-}
+void TFm_GroupSJ::Button3Click() { togglePreview(Button3); }
 
 void TFm_GroupSJ::btn1Click() {
     if (!m_options.okScrollsToTop) return;

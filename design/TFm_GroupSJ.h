@@ -6,29 +6,16 @@
 // with unsaved changes asks first. The element-group list of the administration opens it
 // modally; the nurse, records office and administration programs all carry it.
 
+#include "design/PageDesigner.h"
 #include "platform/print/PrintRequest.h"
 
-#include <QDialog>
 #include <QString>
-#include <memory>
 
-class CEmr;
 class QAction;
 class QComboBox;
-class QMenu;
-class QMenuBar;
 class QPushButton;
-class QToolBar;
-class QToolButton;
-class TDoc;
 
-namespace richtext {
-class Commands;
-class PageView;
-class Ruler;
-}  // namespace richtext
-
-class TFm_GroupSJ : public QDialog {
+class TFm_GroupSJ : public PageDesigner {
     Q_OBJECT
 public:
     struct Options {
@@ -64,21 +51,12 @@ public:
     virtual bool EditKeyword();
     virtual bool QuickSetKeyword(const QString& text);
 
-    // The question on closing; a window kept open answers without closing.
-    void done(int result) override;
-
     // --- state ---
     const QString Guid;
-    TDoc* Doc() const { return m_doc.get(); }
-    CEmr* Emr() const { return m_emr.get(); }
-    richtext::Commands& Actions() const { return *m_commands; }
     int Beeps() const { return m_beeps; }
 
     // --- components ---
     QMenuBar* MainMenu1 = nullptr;
-    richtext::PageView* SRichViewEdit1 = nullptr;
-    richtext::Ruler* SclRVRuler1 = nullptr;  // top
-    richtext::Ruler* SclRVRuler2 = nullptr;  // left
     QToolBar* MainBar = nullptr;
     QToolBar* FormattingBar = nullptr;
     QToolBar* TableBar = nullptr;
@@ -105,7 +83,7 @@ public:
 
 private:
     void buildForm();
-    void buildToolBars(QWidget* host);
+    void buildToolBars();
     void buildMenus();
     void buildPopupMenu();
     void FormCreate();
@@ -113,9 +91,5 @@ private:
     void beep();
 
     Options m_options;
-    std::unique_ptr<TDoc> m_doc;
-    std::unique_ptr<CEmr> m_emr;
-    std::unique_ptr<richtext::Commands> m_commands;
-    bool m_updating = false;
     int m_beeps = 0;
 };

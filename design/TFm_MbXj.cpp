@@ -14,7 +14,6 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Editing.h"
 #include "platform/richtext/PageView.h"
-#include "platform/richtext/Ruler.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/os/PrivateFile.h"
@@ -23,7 +22,6 @@
 #include <QActionGroup>
 #include <QComboBox>
 #include <QFile>
-#include <QGridLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -34,7 +32,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -76,16 +73,21 @@ TFm_MbXj::Options TFm_MbXj::Options::SubTemplates() {
     return o;
 }
 
+namespace {
+QString designTitle(int designMode) {
+    return designMode == TFm_MbXj::PageHeader   ? QStringLiteral("页眉设计")
+           : designMode == TFm_MbXj::PageFooter ? QStringLiteral("页脚设计")
+                                                : QStringLiteral("模板设计");
+}
+}  // namespace
+
 TFm_MbXj::TFm_MbXj(QWidget* owner, const QString& designKey, int designMode, const Options& options)
-    : QDialog(owner), DesignKey(designKey), DesignModeNo(designMode), m_options(options) {
-    setObjectName(QStringLiteral("Fm_MbXj"));
-    setWindowTitle(designMode == PageHeader   ? QStringLiteral("页眉设计")
-                   : designMode == PageFooter ? QStringLiteral("页脚设计")
-                                              : QStringLiteral("模板设计"));
-    resize(1024, 768);
-    setWindowState(windowState() | Qt::WindowMaximized);
-    m_doc = std::make_unique<TDoc>();
-    m_commands = std::make_unique<richtext::Commands>(this);
+    : PageDesigner(owner, QStringLiteral("Fm_MbXj"), designTitle(designMode)),
+      DesignKey(designKey),
+      DesignModeNo(designMode),
+      m_options(options) {
+    m_commands->setConversionHandler(
+        [this](const richtext::TextStyle& s, int code) { return SRichViewEdit1StyleConversion(s, code); });
     buildForm();
     m_doc->FillGroupTree(TreeView1);
     FormCreate();
@@ -96,41 +98,8 @@ TFm_MbXj::~TFm_MbXj() = default;
 // --- the form ---
 
 void TFm_MbXj::buildForm() {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    MainMenu = new QMenuBar(this);
-    layout->setMenuBar(MainMenu);
-
-    SRichViewEdit1 = new richtext::PageView(this);
-    // A label typed after an element is the template's own text, never the element's.
-    SRichViewEdit1->setTaggedRunsClosed(true);
-    SRichViewEdit1->setObjectName(QStringLiteral("SRichViewEdit1"));
-    m_commands->setView(SRichViewEdit1);
-    m_commands->setConversionHandler(
-        [this](const richtext::TextStyle& s, int code) { return SRichViewEdit1StyleConversion(s, code); });
-
-    auto* bars = new QWidget(this);
-    buildToolBars(bars);
-    layout->addWidget(bars);
-
-    auto* page = new QWidget(this);
-    auto* grid = new QGridLayout(page);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(0);
-    SclRVRuler1 = new richtext::Ruler(Qt::Horizontal, page);
-    SclRVRuler1->setObjectName(QStringLiteral("SclRVRuler1"));
-    SclRVRuler2 = new richtext::Ruler(Qt::Vertical, page);
-    SclRVRuler2->setObjectName(QStringLiteral("SclRVRuler2"));
-    SclRVRuler1->setView(SRichViewEdit1);
-    SclRVRuler2->setView(SRichViewEdit1);
-    grid->addWidget(SclRVRuler1, 0, 1);
-    grid->addWidget(SclRVRuler2, 1, 0);
-    grid->addWidget(SRichViewEdit1, 1, 1);
-    WorkArea = new QHBoxLayout;
-    WorkArea->setContentsMargins(0, 0, 0, 0);
-    WorkArea->addWidget(page, 1);
-    layout->addLayout(WorkArea, 1);
+    MainMenu = Menus;
+    buildToolBars();
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -157,16 +126,8 @@ void TFm_MbXj::buildForm() {
             [this](const QPoint& at) { AdvPopupMenu1->popup(at); });
 }
 
-void TFm_MbXj::buildToolBars(QWidget* host) {
-    // Two rows: the commands and lists above, the formatting and table bars below.
-    auto* rows = new QVBoxLayout(host);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(0);
-    auto* row = new QHBoxLayout;
-    auto* second = new QHBoxLayout;
-    rows->addLayout(row);
-    rows->addLayout(second);
-    auto* main = new QToolBar(QStringLiteral("Main"), host);
+void TFm_MbXj::buildToolBars() {
+    auto* main = new QToolBar(QStringLiteral("Main"), BarHost);
     main->setObjectName(QStringLiteral("MainBar"));
     // Every caption of the bar is Chinese; an English one reads as a foreign tool.
     QAction* save = main->addAction(QStringLiteral("保存"), this, [this] { SaveDesign(); });
@@ -188,17 +149,7 @@ void TFm_MbXj::buildToolBars(QWidget* host) {
         connect(cmbZoom, &QComboBox::currentIndexChanged, this, &TFm_MbXj::ZoomChange);
         main->addWidget(cmbZoom);
     }
-    row->addWidget(main);
-    row->addWidget(m_commands->toolBar(richtext::Commands::FontBar, host));
-    row->addStretch();
-    for (auto kind : {richtext::Commands::FormattingBar, richtext::Commands::TableBar})
-        second->addWidget(m_commands->toolBar(kind, host));
-    auto* borders = new QToolBar(QStringLiteral("Cell Borders"), host);
-    for (const char* id : {"table.borderLeft", "table.borderTop", "table.borderRight", "table.borderBottom",
-                           "table.borderAll", "table.borderNone"})
-        if (QAction* a = m_commands->action(QString::fromLatin1(id))) borders->addAction(a);
-    second->addWidget(borders);
-    second->addStretch();
+    layBars(main, m_commands->toolBar(richtext::Commands::FontBar, BarHost));
 }
 
 void TFm_MbXj::buildMenus() {
@@ -215,8 +166,7 @@ void TFm_MbXj::buildMenus() {
     file->addSeparator();
     file->addAction(QStringLiteral("退出"), this, &QDialog::reject);
 
-    for (auto kind : {richtext::Commands::EditMenu, richtext::Commands::FontMenu, richtext::Commands::ParagraphMenu})
-        MainMenu->addMenu(m_commands->menu(kind, this));
+    addTextMenus();
 
     QMenu* format = MainMenu->addMenu(QStringLiteral("格式"));
     format->setObjectName(QStringLiteral("mnuFormat"));
@@ -248,12 +198,7 @@ void TFm_MbXj::buildMenus() {
     }
     insert->addAction(QStringLiteral("选择框"), this, &TFm_MbXj::InsertCheckBox)->setVisible(pages);
 
-    QMenu* table = m_commands->menu(richtext::Commands::TableMenu, this);
-    QMenu* borders = table->addMenu(QStringLiteral("单元格边框"));
-    for (const char* id : {"table.borderLeft", "table.borderTop", "table.borderRight", "table.borderBottom",
-                           "table.borderAll", "table.borderNone"})
-        if (QAction* a = m_commands->action(QString::fromLatin1(id))) borders->addAction(a);
-    MainMenu->addMenu(table);
+    addTableMenu();
 
     QMenu* keys = MainMenu->addMenu(QStringLiteral("关键字"));
     keys->setObjectName(QStringLiteral("mnuKeys"));
@@ -283,9 +228,7 @@ void TFm_MbXj::buildPopupMenu() {
     auto command = [this](QMenu* menu, const QString& text, const char* id) {
         menu->addAction(text, this, [this, id] { m_commands->trigger(QString::fromLatin1(id)); });
     };
-    m->addAction(QStringLiteral("剪切(&X)"), this, [this] { m_emr->Cut(*SRichViewEdit1); });
-    m->addAction(QStringLiteral("复制(&C)"), this, [this] { m_emr->Copy(*SRichViewEdit1); });
-    m->addAction(QStringLiteral("粘贴(&P)"), this, [this] { m_emr->Paste(*SRichViewEdit1); });
+    addClipboardEntries(m);
     QMenu* text = m->addMenu(QStringLiteral("文本属性(&T)"));
     text->menuAction()->setVisible(!m_options.subTemplates);
     command(text, QStringLiteral("居左(&L)"), "para.left");
@@ -315,7 +258,6 @@ void TFm_MbXj::buildPopupMenu() {
 }
 
 void TFm_MbXj::FormCreate() {
-    m_emr = std::make_unique<CEmr>();
     m_emr->SetDefaultMargins(*SRichViewEdit1);
     if (m_options.outlines) {
         m_outlines = std::make_unique<TDaGang>();
@@ -406,13 +348,6 @@ bool TFm_MbXj::SaveDesign() {
     return m_outlines->SaveOutlines();
 }
 
-void TFm_MbXj::done(int result) {
-    if (!m_closeUnasked && SRichViewEdit1->isModified() &&
-        !CEmrError().Confirm(QStringLiteral("提示："), QStringLiteral("模板没有保存，确定退出?")))
-        return;
-    QDialog::done(result);
-}
-
 // --- files ---
 
 void TFm_MbXj::SaveAsRvf() {
@@ -463,10 +398,7 @@ void TFm_MbXj::PreviewDesign() {
     printer.preview(this);
 }
 
-void TFm_MbXj::TogglePreview() {
-    btnPreview->setText(m_emr->IsPreviewMode(*SRichViewEdit1) ? QStringLiteral("预览模式") : QStringLiteral("编辑模式"));
-    m_emr->TogglePreviewMode(*SRichViewEdit1);
-}
+void TFm_MbXj::TogglePreview() { togglePreview(btnPreview); }
 
 // --- inserting and binding ---
 

@@ -6,34 +6,22 @@
 // style a template's records show (Emr_BlGSNew.Sort: 0 none, 1 "第 n 页", 2 with the
 // page count). Shown modally by its opener; closing with a modified body asks first.
 
+#include "design/PageDesigner.h"
 #include "platform/print/PrintRequest.h"
 #include "platform/richtext/TextStyle.h"
 
-#include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
 
-class CEmr;
 class QAction;
 class QComboBox;
-class QHBoxLayout;
-class QMenu;
-class QMenuBar;
 class QPainter;
 class QRectF;
-class QToolButton;
 class QTreeWidget;
 class TDaGang;
-class TDoc;
 
-namespace richtext {
-class Commands;
-class PageView;
-class Ruler;
-}  // namespace richtext
-
-class TFm_MbXj : public QDialog {
+class TFm_MbXj : public PageDesigner {
     Q_OBJECT
 public:
     // What the workstations' designers differ in.
@@ -101,17 +89,11 @@ public:
     void EditElementGroups();
     QMenu* GroupPopup = nullptr;  // the element-group tree's pop-up menu
 
-    // The question on closing; a window kept open answers without closing.
-    void done(int result) override;
-
     // --- state ---
     const QString DesignKey;
     const int DesignModeNo;
     bool ShowPageNumbers = false;
     int PageNumberStyle = 0;
-    TDoc* Doc() const { return m_doc.get(); }
-    CEmr* Emr() const { return m_emr.get(); }
-    richtext::Commands& Actions() const { return *m_commands; }
     const Options& options() const { return m_options; }
     TDaGang* Outlines() const { return m_outlines.get(); }  // null without the menu 大纲
     bool OutlineFlag = false;  // while set, conversion 11 protects
@@ -119,9 +101,6 @@ public:
     // --- components ---
     QMenuBar* MainMenu = nullptr;
     QMenu* FileMenu = nullptr;
-    richtext::PageView* SRichViewEdit1 = nullptr;
-    richtext::Ruler* SclRVRuler1 = nullptr;  // horizontal
-    richtext::Ruler* SclRVRuler2 = nullptr;  // vertical
     QComboBox* cmbZoom = nullptr;            // null without the zoom list
     QToolButton* btnPreview = nullptr;       // "预览模式"
     QMenu* N44 = nullptr;                    // 是否显示页数
@@ -131,25 +110,18 @@ public:
     QTreeWidget* TreeView1 = nullptr;        // the element groups; its panel is not shown
 
 protected:
-    // The row beside the page (with its rulers): a library puts its panel in front.
-    QHBoxLayout* WorkArea = nullptr;
     // An empty footer gets one space, so it can be clicked into.
     void PadEmptyFooter();
 
 private:
     void buildForm();
     void buildMenus();
-    void buildToolBars(QWidget* host);
+    void buildToolBars();
     void buildPopupMenu();
     void FormCreate();
     void readPageNumberStyle();
     void setPageNumberStyle(int style);
 
     Options m_options;
-    std::unique_ptr<TDoc> m_doc;
-    std::unique_ptr<CEmr> m_emr;
-    std::unique_ptr<richtext::Commands> m_commands;
     std::unique_ptr<TDaGang> m_outlines;
-    bool m_updating = false;
-    bool m_closeUnasked = false;
 };

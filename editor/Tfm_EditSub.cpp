@@ -3,6 +3,7 @@
 #include "editor/Tfm_EditSub.h"
 
 #include "editor/KeyHistory.h"
+#include "editor/RuledPage.h"
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
@@ -29,7 +30,6 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QToolButton>
-#include <QGridLayout>
 
 namespace {
 
@@ -93,18 +93,9 @@ Tfm_EditSub::Tfm_EditSub(QWidget* owner, QComboBox* zoomList, QComboBox* fontSiz
     SRichViewEdit1 = new richtext::PageView(this);
     SRichViewEdit1->setObjectName(QStringLiteral("SRichViewEdit1"));
     // The rulers stand above and left of the body; their panel is hidden on the record page.
-    SclRVRuler1 = new richtext::Ruler(Qt::Horizontal, this);
-    SclRVRuler1->setObjectName(QStringLiteral("SclRVRuler1"));
-    SclRVRuler2 = new richtext::Ruler(Qt::Vertical, this);
-    SclRVRuler2->setObjectName(QStringLiteral("SclRVRuler2"));
-    SclRVRuler1->setView(SRichViewEdit1);
-    SclRVRuler2->setView(SRichViewEdit1);
-    auto* layout = new QGridLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(SclRVRuler1, 0, 1);
-    layout->addWidget(SclRVRuler2, 1, 0);
-    layout->addWidget(SRichViewEdit1, 1, 1);
+    const RuledPage ruled(this, SRichViewEdit1);
+    SclRVRuler1 = ruled.SclRVRuler1;
+    SclRVRuler2 = ruled.SclRVRuler2;
     SclRVRuler1->hide();
     SclRVRuler2->hide();
 
