@@ -6,11 +6,8 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QLayout>
-#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -18,13 +15,10 @@ namespace admin {
 
 DictionaryEditor::DictionaryEditor(QWidget* owner, const QString& caption, const QStringList& fields,
                                    const QStringList& titles, const QString& textField)
-    : ReferenceViewer(owner, caption, fields, titles, textField) {
-    MainMenu = new QMenuBar(this);
-    layout()->setMenuBar(MainMenu);
-    DBTreeViewToolbar = new QToolBar(QStringLiteral("DBTreeView Toolbar"), this);
-    DBTreeViewToolbar->setObjectName(QStringLiteral("DBTreeViewToolbar"));
-    DBTreeViewToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    static_cast<QVBoxLayout*>(layout())->insertWidget(0, DBTreeViewToolbar);
+    : ReferenceViewer(owner, caption, fields, titles, textField),
+      commands_(this, static_cast<QVBoxLayout*>(layout())) {
+    MainMenu = commands_.MainMenu;
+    DBTreeViewToolbar = commands_.DBTreeViewToolbar;
     dxDBTreeView1 = TreeView1;
     dxDBTreeView1->setObjectName(QStringLiteral("dxDBTreeView1"));
     DBGridEh1 = DBGrid1;
@@ -40,13 +34,6 @@ DictionaryEditor::DictionaryEditor(QWidget* owner, const QString& caption, const
     // Copying here confirms what went to the clipboard.
     disconnect(Button1, nullptr, this, nullptr);
     connect(Button1, &QPushButton::clicked, this, &DictionaryEditor::Button1Click);
-}
-
-QAction* DictionaryEditor::addCommand(QMenu* menu, const char* name, const QString& text,
-                                      const std::function<void()>& handler) {
-    QAction* a = menu->addAction(text, this, handler);
-    a->setObjectName(QLatin1String(name));
-    return a;
 }
 
 bool DictionaryEditor::askName(const QString& instruction, QString& name) const {

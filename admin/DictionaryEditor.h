@@ -3,15 +3,10 @@
 // menu bar and the tool bar "DBTreeView Toolbar" for their commands, a question for a
 // name, and "复  制" confirming with "复制成功".
 
+#include "admin/DictionaryCommands.h"
 #include "references/ReferenceViewer.h"
 
 #include <QString>
-#include <functional>
-
-class QAction;
-class QMenu;
-class QMenuBar;
-class QToolBar;
 
 namespace admin {
 
@@ -34,13 +29,14 @@ protected:
                      const QString& textField);
     template <class Editor>
     QAction* command(QMenu* menu, const char* name, const QString& text, void (Editor::*handler)()) {
-        return addCommand(menu, name, text, [this, handler] { (static_cast<Editor*>(this)->*handler)(); });
+        return commands_.add(menu, name, text, [this, handler] { (static_cast<Editor*>(this)->*handler)(); });
     }
+    const DictionaryCommands& commands() const { return commands_; }
     // The name for a new or renamed row, trimmed; false when cancelled or left blank.
     bool askName(const QString& instruction, QString& name) const;
 
 private:
-    QAction* addCommand(QMenu* menu, const char* name, const QString& text, const std::function<void()>& handler);
+    DictionaryCommands commands_;
 };
 
 }  // namespace admin

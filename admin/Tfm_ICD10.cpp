@@ -1,5 +1,6 @@
 #include "admin/Tfm_ICD10.h"
 
+#include "admin/DictionaryCommands.h"
 #include "admin/Tfm_ICD10Edt.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
@@ -40,35 +41,16 @@ void Tfm_ICD10::build() {
     setWindowTitle(QStringLiteral("ICD_10编码"));
     resize(860, 560);
     auto* outer = new QVBoxLayout(this);
-    MainMenu = new QMenuBar(this);
-    outer->setMenuBar(MainMenu);
-    DBTreeViewToolbar = new QToolBar(QStringLiteral("DBTreeView Toolbar"), this);
-    DBTreeViewToolbar->setObjectName(QStringLiteral("DBTreeViewToolbar"));
-    DBTreeViewToolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    outer->addWidget(DBTreeViewToolbar);
-
-    auto command = [this](QMenu* menu, const char* name, const QString& text, void (Tfm_ICD10::*slot)()) {
-        QAction* a = menu->addAction(text, this, slot);
-        a->setObjectName(QLatin1String(name));
-        return a;
-    };
-    QMenu* file = MainMenu->addMenu(QStringLiteral("文件"));
-    command(file, "bbExit", QStringLiteral("退出"), &Tfm_ICD10::reject)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    QMenu* kinds = MainMenu->addMenu(QStringLiteral("编辑ICD10类"));
-    QAction* addNode = command(kinds, "bsAddNode", QStringLiteral("添加项目"), &Tfm_ICD10::bsAddNodeClick);
-    QAction* addChild = command(kinds, "bbAddChild", QStringLiteral("添加子项目"), &Tfm_ICD10::bbAddChildClick);
-    QAction* rename = command(kinds, "bbRenameNode", QStringLiteral("重命名项目"), &Tfm_ICD10::bbRenameNodeClick);
-    QAction* remove = command(kinds, "bbDeleteNode", QStringLiteral("删除项目"), &Tfm_ICD10::bbDeleteNodeClick);
+    const DictionaryCommands commands(this, outer);
+    MainMenu = commands.MainMenu;
+    DBTreeViewToolbar = commands.DBTreeViewToolbar;
+    commands.addFileMenu([this] { reject(); });
+    commands.addNodeMenu(QStringLiteral("编辑ICD10类"), {[this] { bsAddNodeClick(); }, [this] { bbAddChildClick(); },
+                                                      [this] { bbRenameNodeClick(); }, [this] { bbDeleteNodeClick(); }});
     QMenu* codes = MainMenu->addMenu(QStringLiteral("编辑ICD10类信息"));
-    command(codes, "dxBarButton2", QStringLiteral("增加信息"), &Tfm_ICD10::dxBarButton2Click);
-    command(codes, "dxBarButton6", QStringLiteral("修改信息"), &Tfm_ICD10::dxBarButton6Click);
-    command(codes, "dxBarButton3", QStringLiteral("删除信息"), &Tfm_ICD10::dxBarButton3Click);
-    QMenu* view = MainMenu->addMenu(QStringLiteral("视图"));
-    QAction* expand = command(view, "bbFullExpand", QStringLiteral("全部展开"), &Tfm_ICD10::bbFullExpandClick);
-    QAction* collapse = command(view, "bbFullCollaps", QStringLiteral("全部收缩"), &Tfm_ICD10::bbFullCollapsClick);
-    DBTreeViewToolbar->addActions({addNode, addChild, rename, remove});
-    DBTreeViewToolbar->addSeparator();
-    DBTreeViewToolbar->addActions({expand, collapse});
+    commands.add(codes, "dxBarButton2", QStringLiteral("增加信息"), [this] { dxBarButton2Click(); });
+    commands.add(codes, "dxBarButton6", QStringLiteral("修改信息"), [this] { dxBarButton6Click(); });
+    commands.add(codes, "dxBarButton3", QStringLiteral("删除信息"), [this] { dxBarButton3Click(); });
 
     auto* split = new QSplitter(this);
     outer->addWidget(split, 1);
@@ -76,6 +58,7 @@ void Tfm_ICD10::build() {
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->header()->hide();
     connect(TreeView1, &QTreeWidget::currentItemChanged, this, &Tfm_ICD10::TreeView1Change);
+    commands.addViewMenu(TreeView1);
     auto* right = new QWidget(split);
     split->setStretchFactor(1, 1);
     auto* column = new QVBoxLayout(right);
@@ -247,10 +230,6 @@ void Tfm_ICD10::bbDeleteNodeClick() {
     // A node whose row could not be deleted stays; the codes under it stay either way.
     if (ok) delete node;
 }
-
-void Tfm_ICD10::bbFullExpandClick() { TreeView1->expandAll(); }
-
-void Tfm_ICD10::bbFullCollapsClick() { TreeView1->collapseAll(); }
 
 void Tfm_ICD10::dxBarButton2Click() {
     Tfm_ICD10Edt dialog(this, QString());

@@ -42,8 +42,6 @@ public:
     void bbAddChildClick();  // 添加子项目
     void bbRenameNodeClick();  // 重命名项目
     void bbDeleteNodeClick();  // 删除项目
-    void bbFullExpandClick();
-    void bbFullCollapsClick();
     // Code commands.
     void dxBarButton2Click();  // 增加信息
     void dxBarButton6Click();  // 修改信息

@@ -42,23 +42,14 @@ Tfm_YaoPinList::Tfm_YaoPinList(QWidget* owner)
     connect(Button3, &QPushButton::clicked, this, &Tfm_YaoPinList::SearchEntries);
 
     using E = Tfm_YaoPinList;
-    QMenu* file = MainMenu->addMenu(QStringLiteral("文件"));
-    command<E>(file, "bbExit", QStringLiteral("退出"), &E::reject)->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
-    QMenu* dirs = MainMenu->addMenu(QStringLiteral("编辑药品类"));
-    QAction* addNode = command<E>(dirs, "bsAddNode", QStringLiteral("添加项目"), &E::bsAddNodeClick);
-    QAction* addChild = command<E>(dirs, "bbAddChild", QStringLiteral("添加子项目"), &E::bbAddChildClick);
-    QAction* rename = command<E>(dirs, "bbRenameNode", QStringLiteral("重命名项目"), &E::bbRenameNodeClick);
-    QAction* remove = command<E>(dirs, "bbDeleteNode", QStringLiteral("删除项目"), &E::bbDeleteNodeClick);
-    QMenu* view = MainMenu->addMenu(QStringLiteral("视图"));
-    QAction* expand = command<E>(view, "bbFullExpand", QStringLiteral("全部展开"), &E::bbFullExpandClick);
-    QAction* collapse = command<E>(view, "bbFullCollaps", QStringLiteral("全部收缩"), &E::bbFullCollapsClick);
+    commands().addFileMenu([this] { reject(); });
+    commands().addNodeMenu(QStringLiteral("编辑药品类"), {[this] { bsAddNodeClick(); }, [this] { bbAddChildClick(); },
+                                                        [this] { bbRenameNodeClick(); }, [this] { bbDeleteNodeClick(); }});
+    commands().addViewMenu(dxDBTreeView1, [this] { ListEntries(); });
     QMenu* entries = MainMenu->addMenu(QStringLiteral("编辑药品信息"));
     command<E>(entries, "dxBarButton2", QStringLiteral("增加药品信息"), &E::dxBarButton2Click);
     command<E>(entries, "dxBarButton6", QStringLiteral("修改药品信息"), &E::dxBarButton6Click);
     command<E>(entries, "dxBarButton3", QStringLiteral("删除药品信息"), &E::dxBarButton3Click);
-    DBTreeViewToolbar->addActions({addNode, addChild, rename, remove});
-    DBTreeViewToolbar->addSeparator();
-    DBTreeViewToolbar->addActions({expand, collapse});
 
     connect(dxDBTreeView1, &QTreeWidget::currentItemChanged, this, [this] {
         if (refresh_) ListEntries();
@@ -184,20 +175,6 @@ void Tfm_YaoPinList::bbDeleteNodeClick() {
         return;
     QTreeWidgetItem* parent = node->parent();
     LoadDirectories(parent ? parent->data(0, ReferenceTree::IdRole).toString() : QString());
-}
-
-void Tfm_YaoPinList::bbFullExpandClick() {
-    refresh_ = false;
-    dxDBTreeView1->expandAll();
-    refresh_ = true;
-    ListEntries();
-}
-
-void Tfm_YaoPinList::bbFullCollapsClick() {
-    refresh_ = false;
-    dxDBTreeView1->collapseAll();
-    refresh_ = true;
-    ListEntries();
 }
 
 void Tfm_YaoPinList::dxBarButton2Click() {

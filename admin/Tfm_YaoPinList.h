@@ -24,8 +24,6 @@ public:
     void bbAddChildClick();    // 添加子项目
     void bbRenameNodeClick();  // 重命名项目
     void bbDeleteNodeClick();  // 删除项目
-    void bbFullExpandClick();
-    void bbFullCollapsClick();
     void dxBarButton2Click();  // 增加药品信息
     void dxBarButton6Click();  // 修改药品信息
     void dxBarButton3Click();  // 删除药品信息

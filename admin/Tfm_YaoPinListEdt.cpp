@@ -6,41 +6,21 @@
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
 
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace admin {
 
 Tfm_YaoPinListEdt::Tfm_YaoPinListEdt(QWidget* owner, const QString& entryId, const QString& directoryId)
-    : EditingDialog(owner), EntryID(entryId), DirectoryID(directoryId) {
-    setObjectName(QStringLiteral("fm_YaoPinListEdt"));
-    setWindowTitle(QStringLiteral("药品信息编辑"));
-    resize(520, 420);
-    auto* column = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    column->addLayout(form);
-    DBAdvEdit1 = new QLineEdit(this);
-    DBAdvEdit1->setObjectName(QStringLiteral("DBAdvEdit1"));
-    DBAdvEdit1->setMaxLength(60);
-    form->addRow(QStringLiteral("名  称："), DBAdvEdit1);
-    DBAdvEdit2 = new QLineEdit(this);
-    DBAdvEdit2->setObjectName(QStringLiteral("DBAdvEdit2"));
-    DBAdvEdit2->setMaxLength(60);
-    form->addRow(QStringLiteral("拼  音："), DBAdvEdit2);
-    DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(DBMemo1, 1);
-    auto* buttons = new QHBoxLayout;
-    column->addLayout(buttons);
-    buttons->addStretch();
-    Button1 = ui::rowButton(buttons, this, "Button1", QStringLiteral("保  存"), &Tfm_YaoPinListEdt::Button1Click);
-    Button3 = ui::rowButton(buttons, this, "Button3", QStringLiteral("保存后新增"), &Tfm_YaoPinListEdt::Button3Click);
-    Button2 = ui::rowButton(buttons, this, "Button2", QStringLiteral("退  出"), &Tfm_YaoPinListEdt::Button2Click);
+    : DictionaryEntryEditor(owner, QStringLiteral("fm_YaoPinListEdt"), QStringLiteral("药品信息编辑"), {520, 420}),
+      EntryID(entryId),
+      DirectoryID(directoryId) {
+    DBAdvEdit1 = addLineField(QStringLiteral("名  称："), QStringLiteral("DBAdvEdit1"), 60);
+    DBAdvEdit2 = addLineField(QStringLiteral("拼  音："), QStringLiteral("DBAdvEdit2"), 60);
+    addTextAndButtons([this](QHBoxLayout* row) {
+        Button3 = ui::rowButton(row, this, "Button3", QStringLiteral("保存后新增"), &Tfm_YaoPinListEdt::Button3Click);
+    });
     connect(DBAdvEdit1, &QLineEdit::textChanged, this,
             [this](const QString& t) { DBAdvEdit2->setText(Pyjm().PyjmOfText(t.trimmed())); });
     db::Query q;
@@ -52,11 +32,6 @@ Tfm_YaoPinListEdt::Tfm_YaoPinListEdt(QWidget* owner, const QString& entryId, con
         DBMemo1->setPlainText(q.field(QStringLiteral("Content")).toString());
     }
     WatchFields({DBAdvEdit1, DBAdvEdit2, DBMemo1});
-}
-
-QString Tfm_YaoPinListEdt::ChangesName() const {
-    const QString name = DBAdvEdit1->text().trimmed();
-    return name.isEmpty() ? windowTitle() : name;
 }
 
 bool Tfm_YaoPinListEdt::SaveChanges() {
@@ -88,8 +63,6 @@ bool Tfm_YaoPinListEdt::save() {
     });
 }
 
-void Tfm_YaoPinListEdt::Button1Click() { SaveChanges(); }
-
 void Tfm_YaoPinListEdt::Button3Click() {
     if (!save()) return;
     EntryID.clear();
@@ -99,7 +72,5 @@ void Tfm_YaoPinListEdt::Button3Click() {
     DBAdvEdit1->setFocus();
     MarkStored();
 }
-
-void Tfm_YaoPinListEdt::Button2Click() { reject(); }
 
 }  // namespace admin

@@ -3,35 +3,24 @@
 // directory given. OK after 保  存; 保存后新增 stores and starts the next new entry. A drug
 // name is held once in the library; leaving with typed changes asks first.
 
-#include "admin/EditingDialog.h"
-
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
+#include "admin/DictionaryEntryEditor.h"
 
 namespace admin {
 
-class Tfm_YaoPinListEdt : public EditingDialog {
+class Tfm_YaoPinListEdt : public DictionaryEntryEditor {
     Q_OBJECT
 public:
     Tfm_YaoPinListEdt(QWidget* owner, const QString& entryId, const QString& directoryId);
 
-    void Button1Click();  // 保  存
     void Button3Click();  // 保存后新增
-    void Button2Click();  // 退  出
 
     QString EntryID;  // empty while a new entry is pending
     const QString DirectoryID;
 
-    QLineEdit* DBAdvEdit1;  // 名  称
-    QLineEdit* DBAdvEdit2;  // 拼  音
-    QPlainTextEdit* DBMemo1;
-    QPushButton* Button1;
-    QPushButton* Button3;
-    QPushButton* Button2;
+    QLineEdit* DBAdvEdit2 = nullptr;  // 拼  音
+    QPushButton* Button3 = nullptr;   // 保存后新增
 
 protected:
-    QString ChangesName() const override;
     bool SaveChanges() override;
 
 private:

@@ -46,15 +46,13 @@ Tfm_zlgf::Tfm_zlgf(QWidget* owner)
     leftLayout()->insertWidget(0, cb_kind);
 
     using E = Tfm_zlgf;
-    QMenu* units = MainMenu->addMenu(QStringLiteral("编辑疾病类"));
-    QAction* addNode = command<E>(units, "bsAddNode", QStringLiteral("添加项目"), &E::bsAddNodeClick);
-    QAction* rename = command<E>(units, "bbRenameNode", QStringLiteral("重命名项目"), &E::bbRenameNodeClick);
-    QAction* remove = command<E>(units, "bbDeleteNode", QStringLiteral("删除项目"), &E::bbDeleteNodeClick);
+    // The categories are a flat list: no child items.
+    commands().addNodeMenu(QStringLiteral("编辑疾病类"),
+                           {[this] { bsAddNodeClick(); }, {}, [this] { bbRenameNodeClick(); }, [this] { bbDeleteNodeClick(); }});
     QMenu* plans = MainMenu->addMenu(QStringLiteral("编辑疾病信息"));
     command<E>(plans, "dxBarButton2", QStringLiteral("增加疾病信息"), &E::dxBarButton2Click);
     command<E>(plans, "dxBarButton6", QStringLiteral("修改疾病信息"), &E::dxBarButton6Click);
     command<E>(plans, "dxBarButton3", QStringLiteral("删除疾病信息"), &E::dxBarButton3Click);
-    DBTreeViewToolbar->addActions({addNode, rename, remove});
 
     connect(cb_kind, &QComboBox::currentIndexChanged, this, [this] { cb_kindChange(); });
     connect(dxDBTreeView1, &QTreeWidget::currentItemChanged, this, [this] {

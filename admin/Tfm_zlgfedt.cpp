@@ -3,41 +3,22 @@
 #include "admin/Duplicate.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
-#include "platform/ui/RowButton.h"
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 namespace admin {
 
-Tfm_zlgfedt::Tfm_zlgfedt(QWidget* owner, const QString& planId) : EditingDialog(owner), PlanID(planId) {
-    setObjectName(QStringLiteral("fm_zlgfedt"));
-    setWindowTitle(QStringLiteral("常用诊疗规范编辑"));
-    resize(560, 440);
-    auto* column = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    column->addLayout(form);
+Tfm_zlgfedt::Tfm_zlgfedt(QWidget* owner, const QString& planId)
+    : DictionaryEntryEditor(owner, QStringLiteral("fm_zlgfedt"), QStringLiteral("常用诊疗规范编辑"), {560, 440}),
+      PlanID(planId) {
     AdvDBLookupComboBox1 = new QComboBox(this);
     AdvDBLookupComboBox1->setObjectName(QStringLiteral("AdvDBLookupComboBox1"));
-    form->addRow(QStringLiteral("类型:"), AdvDBLookupComboBox1);
-    DBAdvEdit1 = new QLineEdit(this);
-    DBAdvEdit1->setObjectName(QStringLiteral("DBAdvEdit1"));
-    DBAdvEdit1->setMaxLength(100);
-    form->addRow(QStringLiteral("名称:"), DBAdvEdit1);
-    DBMemo1 = new QPlainTextEdit(this);
-    DBMemo1->setObjectName(QStringLiteral("DBMemo1"));
-    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    column->addWidget(DBMemo1, 1);
-    auto* buttons = new QHBoxLayout;
-    column->addLayout(buttons);
-    buttons->addStretch();
-    Button1 = ui::rowButton(buttons, this, "Button1", QStringLiteral("保  存"), &Tfm_zlgfedt::Button1Click);
-    Button2 = ui::rowButton(buttons, this, "Button2", QStringLiteral("退  出"), &Tfm_zlgfedt::Button2Click);
+    Form->addRow(QStringLiteral("类型:"), AdvDBLookupComboBox1);
+    DBAdvEdit1 = addLineField(QStringLiteral("名称:"), QStringLiteral("DBAdvEdit1"), 100);
+    addTextAndButtons();
     load();
     WatchFields({AdvDBLookupComboBox1, DBAdvEdit1, DBMemo1});
 }
@@ -56,11 +37,6 @@ void Tfm_zlgfedt::load() {
         DBAdvEdit1->setText(q.field(QStringLiteral("JiBingMingCheng")).toString());
         DBMemo1->setPlainText(q.field(QStringLiteral("Content")).toString());
     }
-}
-
-QString Tfm_zlgfedt::ChangesName() const {
-    const QString name = DBAdvEdit1->text().trimmed();
-    return name.isEmpty() ? windowTitle() : name;
 }
 
 bool Tfm_zlgfedt::SaveChanges() {
@@ -84,9 +60,5 @@ bool Tfm_zlgfedt::SaveChanges() {
     accept();
     return true;
 }
-
-void Tfm_zlgfedt::Button1Click() { SaveChanges(); }
-
-void Tfm_zlgfedt::Button2Click() { reject(); }
 
 }  // namespace admin

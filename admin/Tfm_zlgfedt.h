@@ -3,33 +3,22 @@
 // among those of both kinds. OK after a save that succeeded. A disease has one plan in a
 // category; leaving with typed changes asks first.
 
-#include "admin/EditingDialog.h"
+#include "admin/DictionaryEntryEditor.h"
 
 class QComboBox;
-class QLineEdit;
-class QPlainTextEdit;
-class QPushButton;
 
 namespace admin {
 
-class Tfm_zlgfedt : public EditingDialog {
+class Tfm_zlgfedt : public DictionaryEntryEditor {
     Q_OBJECT
 public:
     Tfm_zlgfedt(QWidget* owner, const QString& planId);
 
-    void Button1Click();  // 保  存
-    void Button2Click();  // 退  出
-
     const QString PlanID;
 
-    QComboBox* AdvDBLookupComboBox1;  // 类型 (UnitID as data)
-    QLineEdit* DBAdvEdit1;            // 名称
-    QPlainTextEdit* DBMemo1;
-    QPushButton* Button1;
-    QPushButton* Button2;
+    QComboBox* AdvDBLookupComboBox1 = nullptr;  // 类型 (UnitID as data)
 
 protected:
-    QString ChangesName() const override;
     bool SaveChanges() override;
 
 private:
