@@ -13,8 +13,6 @@ public:
     void ShowError(const QString& caption, const QString& text) const;
     // A success or notice: the same box with the information icon instead of the warning.
     void ShowInfo(const QString& caption, const QString& text) const;
-    // The notice of a command whose window this version does not have.
-    void ShowNotProvided(const QString& feature, const QString& caption = QStringLiteral("提示")) const;
     bool Confirm(const QString& caption, const QString& text) const;
     // "是"/"否"/"全部": replace one existing item or all of them.
     int AskYesNoAll(const QString& caption, const QString& text) const;

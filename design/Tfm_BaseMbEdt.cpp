@@ -86,7 +86,6 @@ Tfm_BaseMbEdt::Options Tfm_BaseMbEdt::Options::Administration() {
     o.search = Search::All;
     o.templateSets = false;
     o.doctorCommands = false;
-    o.planButton = true;
     o.properties = Tfm_MdSx::Options::Administration();
     o.exchange = Tfm_MbDaoCR::Options::Administration();
     o.designer = TFm_MbXj::Options::Administration();
@@ -138,7 +137,7 @@ void Tfm_BaseMbEdt::buildForm() {
     suiButton8 = tool("退出");
     tools->addStretch();
     btn_webmb->setVisible(options_.doctorCommands);
-    suiButton10->setVisible(options_.planButton);
+    suiButton10->setVisible(bool(options_.openPlanSets));
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setHeaderHidden(true);
@@ -413,14 +412,9 @@ void Tfm_BaseMbEdt::btn_webmbClick() {
 
 void Tfm_BaseMbEdt::suiButton10Click() {
     if (options_.openPlanSets) options_.openPlanSets(this);
-    else notProvided(suiButton10->text());
 }
 
 void Tfm_BaseMbEdt::suiButton8Click() { reject(); }
-
-void Tfm_BaseMbEdt::notProvided(const QString& feature) {
-    DMod->ErrorBox.ShowNotProvided(feature);
-}
 
 // ---- sets, default marks and the mode ---------------------------------------------------
 

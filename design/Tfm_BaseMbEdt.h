@@ -46,9 +46,8 @@ public:
         bool templateSets = true;
         // The default marks, the template-set mode and "在线模板".
         bool doctorCommands = true;
-        // "医生方案模板设置" (the administration workstation's department template sets).
-        bool planButton = false;
-        // What it opens: the administration workstation's set editor (the notice without).
+        // What "医生方案模板设置" opens: the administration workstation's department template
+        // sets. The button is shown only where it is given.
         std::function<void(QWidget* owner)> openPlanSets;
         // The program's waiting notice while "在线模板" fetches the list (none without).
         std::function<void(bool shown, const QString& text)> waitingNotice;
@@ -137,7 +136,6 @@ private:
     void relistSelectedNode();
     void openProperties(const QString& gsbh);
     void addToSet(const QString& kbno);
-    void notProvided(const QString& feature);
 
     Options options_;
     std::unique_ptr<CEmr> emr_;

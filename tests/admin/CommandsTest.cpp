@@ -2,6 +2,7 @@
 #include "core/Backup.h"
 #include "core/ConfigManage.h"
 #include "core/Tfm_Backup.h"
+#include "design/Tfm_BaseMbEdt.h"
 #include "platform/ui/Tfm_Input.h"
 #include "shell/Tfm_checkpower.h"
 #include "tests/admin/AdminTest.h"
@@ -116,6 +117,25 @@ TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("连接数据库失败")});
 }
 
+TEST_P(AdminCommandsTest, TemplateManagementOpensTheDepartmentTemplateSets) {
+    auto w = window();
+    bool shown = false;
+    int sets = 0;
+    answer = [&](QDialog& d) {
+        if (auto* management = qobject_cast<Tfm_BaseMbEdt*>(&d)) {
+            shown = !management->suiButton10->isHidden();
+            doctortest::ModalAnswer editor("admin::Tfm_MbSet", [](QWidget* s) { static_cast<QDialog*>(s)->reject(); });
+            management->suiButton10->click();
+            sets = editor.handled();
+        }
+        return int(QDialog::Rejected);
+    };
+    click(*w, QStringLiteral("0301"));
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(sets, 1);
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
 TEST_P(AdminCommandsTest, NetworkedBackupAndRestoreOnlyTellWhy) {
     dmod->ConKind = 1;
     auto w = window();
@@ -175,9 +195,7 @@ TEST_P(AdminCommandsTest, GuardedCodesAskForTheRightOrAnotherAdministrator) {
         click(*w, c.code);
         EXPECT_EQ(question.handled(), c.questions);
         const QStringList texts = boxTexts();
-        const bool reached =
-            !opened.isEmpty() || (!texts.isEmpty() && texts.last().endsWith(QStringLiteral("在本版本中尚未提供。")));
-        EXPECT_EQ(reached, c.passes) << qPrintable(texts.join('|'));
+        EXPECT_EQ(!opened.isEmpty(), c.passes) << qPrintable(texts.join('|'));
         if (!c.passes && !c.authoriser.isEmpty()) {
             EXPECT_EQ(texts, QStringList{noRight});
         }

@@ -112,6 +112,8 @@ TEST_P(TemplateManagement, TheMainWindowsButtonOpensItWithItsTreeAndImages) {
         auto* dialog = static_cast<Tfm_BaseMbEdt*>(w);
         EXPECT_EQ(dialog->windowTitle(), QStringLiteral("基本模板管理"));
         EXPECT_EQ(dialog->parent(), nullptr);
+        // The department template sets are the administration's.
+        EXPECT_TRUE(dialog->suiButton10->isHidden());
         for (int i = 0; i < dialog->TreeView1->topLevelItemCount(); ++i) roots << dialog->TreeView1->topLevelItem(i)->text(0);
         auto* delegate = qobject_cast<ui::StateImageDelegate*>(dialog->TreeView1->itemDelegate());
         const QModelIndex root = dialog->TreeView1->model()->index(0, 0);
