@@ -54,9 +54,10 @@ bool CharTable::load(const QString& folder) {
         if (code.isEmpty() || (codeWild && !wild) || (wild == codeWild && cols[1].size() > code.size()))
             code = cols[1];
     }) && eachRow(folder + QStringLiteral("/pinyin_simp.dict.yaml"), &error_, [&](const QStringList& cols) {
-        // A reading counts with the weight of every entry it is read in, words included: the
-        // weight of "咳" alone (hai, the interjection) is higher than its ke, but 咳嗽, 止咳
-        // and 咳咳 make ke the common reading.
+        // A reading counts by the entries it is read in, words included, and then by their
+        // weight: "咳" alone (hai, the interjection) weighs more than its ke, but 咳嗽, 止咳
+        // and 咳咳 make ke the common reading; 长 is read chang in more words than zhang,
+        // though the zhang words (校长, 增长) weigh more.
         const QList<uint> text = cols[0].toUcs4();
         const QStringList syllables = cols[1].split(QLatin1Char(' '), Qt::SkipEmptyParts);
         if (text.isEmpty() || text.size() != syllables.size()) return;
@@ -65,15 +66,20 @@ bool CharTable::load(const QString& folder) {
             QList<Reading>& readings = readings_[QString::fromUcs4(reinterpret_cast<const char32_t*>(&text[i]), 1)];
             auto it = std::find_if(readings.begin(), readings.end(),
                                    [&](const Reading& r) { return r.pinyin == syllables[i]; });
-            if (it == readings.end()) readings.append({syllables[i], weight});
-            else it->weight += weight;
+            if (it == readings.end()) {
+                readings.append({syllables[i], weight, 1});
+            } else {
+                it->weight += weight;
+                ++it->entries;
+            }
         }
     });
     // The most frequent reading of each character; of equal ones the first listed.
     for (auto it = readings_.cbegin(); it != readings_.cend(); ++it) {
         const Reading* best = nullptr;
         for (const Reading& r : it.value())
-            if (!best || r.weight > best->weight) best = &r;
+            if (!best || r.entries > best->entries || (r.entries == best->entries && r.weight > best->weight))
+                best = &r;
         if (best) pinyin_.insert(it.key(), {best->pinyin, best->weight});
     }
     readings_.clear();

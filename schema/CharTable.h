@@ -37,6 +37,7 @@ private:
     struct Reading {
         QString pinyin;
         qint64 weight = 0;
+        int entries = 0;   // the words and characters it is read in
     };
     QHash<QString, QList<Reading>> readings_;   // while loading: each reading with its weight
     mutable QString error_;
