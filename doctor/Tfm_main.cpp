@@ -2,11 +2,10 @@
 
 #include "core/ConfigManage.h"
 #include "core/TDMod.h"
-#include "core/TUISet.h"
-#include "core/VersionText.h"
 #include "shell/BarcodeRequest.h"
 #include "shell/Mypower.h"
 #include "shell/PowerOptions.h"
+#include "shell/StationFrame.h"
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "shell/TMenuControl.h"
@@ -21,10 +20,8 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateTime>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -39,16 +36,11 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace {
 
-QWidget* panelHost(QWidget* parent, const QString& name) {
-    auto* w = new QWidget(parent);
-    w->setObjectName(name);
-    auto* layout = new QVBoxLayout(w);
-    layout->setContentsMargins(0, 0, 0, 0);
-    return w;
-}
+using StationFrame::PanelHost;
 
 QLineEdit* searchBox(QWidget* panel, QVBoxLayout* column, const QString& label, const QString& name) {
     column->addWidget(new QLabel(label, panel));
@@ -69,7 +61,7 @@ QPlainTextEdit* memoUnder(QWidget* panel, QVBoxLayout* column, const QString& na
 
 }  // namespace
 
-Tfm_main::Tfm_main(QWidget* owner) : QDialog(owner) {
+Tfm_main::Tfm_main(QWidget* owner) : StationWindow(owner) {
     setObjectName(QStringLiteral("fm_main"));
     // Its own task-bar button: a top-level window of its own, not a child of the login.
     setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
@@ -175,7 +167,7 @@ void Tfm_main::buildToolBar() {
 void Tfm_main::buildLeftPanel() {
     AdvToolPanelTab2 = new ui::ToolPanelTab(ui::ToolPanelTab::Side::Left, this);
     AdvToolPanelTab2->setObjectName(QStringLiteral("AdvToolPanelTab2"));
-    AdvToolPanel2 = panelHost(AdvToolPanelTab2, QStringLiteral("AdvToolPanel2"));
+    AdvToolPanel2 = PanelHost(AdvToolPanelTab2, QStringLiteral("AdvToolPanel2"));
     auto* column = static_cast<QVBoxLayout*>(AdvToolPanel2->layout());
     RecordTree = new PatientRecordTree(AdvToolPanel2);
     RecordTree->setObjectName(QStringLiteral("RecordTree"));
@@ -195,17 +187,14 @@ void Tfm_main::buildLeftPanel() {
 void Tfm_main::buildPages() {
     nb_main = new QStackedWidget(this);
     nb_main->setObjectName(QStringLiteral("nb_main"));
-    auto* list = panelHost(nb_main, QStringLiteral("BR_list"));
-    Pl_BrList = panelHost(list, QStringLiteral("Pl_BrList"));
-    list->layout()->addWidget(Pl_BrList);
-    nb_main->addWidget(list);
+    Pl_BrList = StationFrame::AddPage(nb_main, QStringLiteral("BR_list"), QStringLiteral("Pl_BrList"));
 
     auto* info = new QWidget(nb_main);
     info->setObjectName(QStringLiteral("BR_Brinfo"));
     auto* row = new QHBoxLayout(info);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    Pl_BrEdt = panelHost(info, QStringLiteral("Pl_BrEdt"));
+    Pl_BrEdt = PanelHost(info, QStringLiteral("Pl_BrEdt"));
     row->addWidget(Pl_BrEdt, 1);
     buildRightPanels();
     AdvToolPanelTab1->setParent(info);
@@ -217,7 +206,7 @@ void Tfm_main::buildRightPanels() {
     AdvToolPanelTab1 = new ui::ToolPanelTab(ui::ToolPanelTab::Side::Right, this);
     AdvToolPanelTab1->setObjectName(QStringLiteral("AdvToolPanelTab1"));
 
-    AdvToolPanel4 = panelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel4"));
+    AdvToolPanel4 = PanelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel4"));
     auto* cases = static_cast<QVBoxLayout*>(AdvToolPanel4->layout());
     AdvEdit2 = searchBox(AdvToolPanel4, cases, QStringLiteral("典型病例"), QStringLiteral("AdvEdit2"));
     rglx = new QButtonGroup(AdvToolPanel4);
@@ -233,12 +222,12 @@ void Tfm_main::buildRightPanels() {
     cases->addWidget(buildTypicalCaseTree(), 1);
     datagroupmemo = memoUnder(AdvToolPanel4, cases, QStringLiteral("datagroupmemo"));
 
-    AdvToolPanel1 = panelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel1"));
+    AdvToolPanel1 = PanelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel1"));
     auto* subs = static_cast<QVBoxLayout*>(AdvToolPanel1->layout());
     AdvEdit1 = searchBox(AdvToolPanel1, subs, QStringLiteral("子模板名称"), QStringLiteral("AdvEdit1"));
     buildSubTemplatePanel(subs);
 
-    AdvToolPanel3 = panelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel3"));
+    AdvToolPanel3 = PanelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel3"));
     auto* groups = static_cast<QVBoxLayout*>(AdvToolPanel3->layout());
     groups->addWidget(buildDataGroupTree(), 1);
     Memo = memoUnder(AdvToolPanel3, groups, QStringLiteral("Memo"));
@@ -250,26 +239,17 @@ void Tfm_main::buildRightPanels() {
 }
 
 void Tfm_main::buildStatusBar() {
-    auto* bar = new WorkstationStatusBar(this);
-    RzStatusBar = bar;
+    RzStatusBar = new WorkstationStatusBar(this);
     RzStatusBar->setObjectName(QStringLiteral("RzStatusBar"));
-    RzStatusPane1 = bar->RzStatusPane1;
-    RzStatusPane2 = bar->RzStatusPane2;
-    RzClockStatus1 = bar->RzClockStatus1;
-    RzStatusPane3 = bar->RzStatusPane3;
 }
 
 void Tfm_main::FormCreate() {
-    TUISet::Instance()->SetMainUI(this, RzStatusPane3);
-    // The look library may have changed the caption; the version follows it directly.
-    setWindowTitle(VersionText::WindowTitle(windowTitle(), DMod ? DMod->VersionText : QString()));
+    RzStatusBar->DressMainWindow(this);
     if (DMod) DMod->RecordPageOpen = false;
     menuControl_ = std::make_unique<TMenuControl>(PowerOptions::WorkstationName(TDialectDataBase::Workstation::Doctor));
     menuControl_->Load();
     resize(1024, 737);
     setWindowState(windowState() | Qt::WindowMaximized);
-    if (DMod)
-        RzStatusPane1->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     ShowPatientInfo();
     spnl1->FillCaptions();
 
@@ -287,15 +267,7 @@ void Tfm_main::startBarcodeServer() {
 }
 
 void Tfm_main::SayInStatusBar(const QString& text) {
-    if (auto* bar = qobject_cast<WorkstationStatusBar*>(RzStatusBar)) bar->Say(text);
-}
-
-void Tfm_main::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!shown_ && !e->spontaneous()) {
-        shown_ = true;
-        FormShow();
-    }
+    RzStatusBar->Say(text);
 }
 
 void Tfm_main::FormShow() {
@@ -364,20 +336,7 @@ void Tfm_main::btn_CloseClick() {
     close();
 }
 
-void Tfm_main::closeEvent(QCloseEvent* e) {
+bool Tfm_main::MayClose() {
     // The window frame's close asks the same question as the close button.
-    if (!closeAsked_ && !mayClose()) {
-        e->ignore();
-        return;
-    }
-    closeAsked_ = false;
-    FormClose();
-    e->accept();
-    done(QDialog::Accepted);
-}
-
-void Tfm_main::keyPressEvent(QKeyEvent* e) {
-    // Escape does not close the main window; only the close button and the frame do.
-    if (e->key() == Qt::Key_Escape) return e->accept();
-    QDialog::keyPressEvent(e);
+    return std::exchange(closeAsked_, false) || mayClose();
 }

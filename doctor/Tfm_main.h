@@ -5,6 +5,8 @@
 // panels of the record page, and a status bar. The embedded pages talk to it with window
 // messages; another program of the same user can make a patient current by barcode.
 
+#include "shell/StationWindow.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -15,7 +17,6 @@ class PatientPanel;
 class PatientRecordTree;
 class QAction;
 class QButtonGroup;
-class QLabel;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -25,7 +26,6 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class ReferenceGrid;
-class QStatusBar;
 class QTimer;
 class QToolBar;
 class QVBoxLayout;
@@ -33,6 +33,7 @@ class TMenuControl;
 class Tfm_BrList;
 class Tfm_Edit;
 class Tfm_emrinfo;
+class WorkstationStatusBar;
 namespace os {
 class CopyDataServer;
 }
@@ -41,7 +42,7 @@ class NoticeWindow;
 class ToolPanelTab;
 }
 
-class Tfm_main : public QDialog {
+class Tfm_main : public StationWindow {
     Q_OBJECT
 public:
     explicit Tfm_main(QWidget* owner = nullptr);
@@ -55,8 +56,10 @@ public:
     static constexpr int NoticeMilliseconds = 15000;
 
     void FormCreate();
-    void FormShow();
-    void FormClose();
+    void FormShow() override;
+    void FormClose() override;
+    // The unsaved records are settled first; the close button has asked already.
+    bool MayClose() override;
     // Whatever ends the modal run (a logout back to the login form) closes as the frame does.
     void reject() override;
 
@@ -239,18 +242,8 @@ public:
     QPushButton* agb_clear = nullptr;           // "重填"
     QPushButton* agb_saveas = nullptr;          // "存为典型病例"
 
-    QStatusBar* RzStatusBar = nullptr;
-    QLabel* RzStatusPane1 = nullptr;
-    QLabel* RzStatusPane2 = nullptr;
-    QLabel* RzClockStatus1 = nullptr;
-    QLabel* RzStatusPane3 = nullptr;
+    WorkstationStatusBar* RzStatusBar = nullptr;
     ui::NoticeWindow* suiMSNPopForm = nullptr;
-
-protected:
-    bool event(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void buildToolBar();
@@ -273,7 +266,7 @@ private:
     void connectActions();
     void startBarcodeServer();
     // One private window message (the table of the embedded pages' messages).
-    void WndProc(int message, qintptr lParam);
+    void WndProc(int message, qintptr lParam) override;
     // A dialog whose form is not part of this build yet.
     bool patientChosen();
     // The unsaved-records question, then the record-opened one; true when the window may close.
@@ -285,7 +278,6 @@ private:
     os::CopyDataServer* barcodeServer_ = nullptr;
     Tfm_emrinfo* news_ = nullptr;   // no owner: a window of its own
     MessageService messageService_ = &Tfm_main::AskMessageService;
-    bool shown_ = false;
     bool closed_ = false;
     bool closeAsked_ = false;
     bool newsOpenedAtStart_ = false;

@@ -17,15 +17,6 @@
 #include <QPlainTextEdit>
 #include <QStackedWidget>
 
-bool Tfm_main::event(QEvent* e) {
-    if (e->type() == ui::WindowMessage::eventType()) {
-        const auto* m = static_cast<const ui::WindowMessage*>(e);
-        WndProc(m->message(), m->lParam());
-    }
-    // Every message, handled or not, goes on to the usual handling.
-    return QDialog::event(e);
-}
-
 void Tfm_main::WndProc(int message, qintptr lParam) {
     switch (message) {
     case WM_EMR_PATIENTCHANGED:

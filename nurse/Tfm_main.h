@@ -7,43 +7,23 @@
 // window messages; another program of this user can make a patient current by barcode.
 
 #include "editor/Tfm_Edt_Bl.h"
-#include "patients/StayHeader.h"
-#include "patients/StayRecordTree.h"
+#include "patients/StayStationWindow.h"
 
-#include "shell/StationWindow.h"
-
-#include <QDialog>
 #include <QList>
 #include <QString>
-#include <memory>
 #include <vector>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QStackedWidget;
-class QStatusBar;
-class QTimer;
 class QToolButton;
-class QTreeWidget;
 class QTreeWidgetItem;
-class StayLeftPanel;
+class QWidget;
 class Tfm_twd;
-class Tfm_BrList;
-namespace os {
-class CopyDataServer;
-}
 
 namespace nurse {
 
-
-class Tfm_main : public StationWindow {
+class Tfm_main : public StayStationWindow {
     Q_OBJECT
 public:
-    using TTreeRootDate = StayRecordTree::TTreeRootDate;
     using THuLiJiLuDate = StayRecordTree::TMydate;
-    using TMydate = THuLiJiLuDate;
-    using NodeKind = StayRecordTree::NodeKind;
 
     static QString NursingRoot() { return StayRecordTree::NursingRoot(); }
     static QString MedicalRoot() { return StayRecordTree::MedicalRoot(); }
@@ -52,16 +32,12 @@ public:
     explicit Tfm_main(QWidget* owner = nullptr);
     ~Tfm_main() override;
 
-    void FormCreate();
     void FormShow() override;
-    void FormClose() override;
     // A changed record is saved, left or kept (and the window with it) first.
     bool MayClose() override;
 
-    // --- the patient panel and the tree (window, panel and tree) ---
-    void ShowPatientInfo();
-    void LoadRecordTree() { TreeView1->LoadRecordTree(); }
-    void TreeView1Click();
+    // --- the tree ---
+    void TreeView1Click() override;
     void TreeView1MouseDown(Qt::MouseButton button, const QPoint& position);
 
     // --- the commands and messages ---
@@ -72,22 +48,19 @@ public:
     void RzBmpButton7Click();   // exit
     void RzBmpButton8Click();   // nursing templates
     void suiForm1TitleBarCustomBtnsClick(int index);
-    void N8Click();             // "删除病历"
+    void N8Click() override;    // "删除病历"
     void SelectPatientByBarcode(const QString& barcode);
-    void BarcodeRequested(const QByteArray& data);
+    void BarcodeRequested(const QByteArray& data) override;
 
     // --- state ---
-    Tfm_BrList* BrList() const { return brList_; }
     Tfm_Edt_Bl* RecordPage() const { return page_; }
     Tfm_twd* ChartWindow() const { return chart_; }
     const QList<TTreeRootDate>& Roots() const { return TreeView1->Roots(); }
     const std::vector<THuLiJiLuDate>& Rows(const QString& kind) const { return TreeView1->Rows(kind); }
     // The row of a category, item or document node; null for roots and weeks.
     const THuLiJiLuDate* RowOf(const QTreeWidgetItem* node) const { return TreeView1->RowOf(node); }
-    const os::CopyDataServer* BarcodeServer() const { return barcodeServer_; }
 
     // --- controls ---
-    QWidget* pl_Top = nullptr;
     QToolButton* RzBmpButton1 = nullptr;
     QToolButton* RzBmpButton2 = nullptr;
     QToolButton* RzBmpButton3 = nullptr;
@@ -97,22 +70,7 @@ public:
     QToolButton* RzBmpButton7 = nullptr;
     QToolButton* RzBmpButton8 = nullptr;
     QToolButton* MinimiseButton = nullptr;   // the title bar's custom button 2
-    QWidget* pl_left = nullptr;
-    // The stay's header: picture, name, number, bed and the "病人信息" grid.
-    const StayHeader& Header() const;
-    StayRecordTree* TreeView1 = nullptr;
-    QStackedWidget* nb_main = nullptr;
-    QWidget* Pl_BrList = nullptr;
-    QWidget* Pl_BrEdt = nullptr;
-    QWidget* pl_twd = nullptr;
     QWidget* Pl_YiZhu = nullptr;
-    QStatusBar* RzStatusBar1 = nullptr;
-    QLabel* RzStatusPane1 = nullptr;
-    QLabel* RzStatusPane2 = nullptr;
-    QLabel* RzClockStatus1 = nullptr;
-    QLabel* RzStatusPane3 = nullptr;
-    QMenu* TreePopMenu = nullptr;
-    QAction* N8 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -125,11 +83,8 @@ protected:
 
 private:
     void buildTopBar();
-    void buildLeftPanel();
-    void buildPages();
-    void buildStatusBar();
-    void startBarcodeServer();
-    void WndProc(int message) override;
+    void FreeForms() override;
+    void WndProc(int message, qintptr lParam) override;
     void openChart();
     void closeChart();
     // The stay of a found row made current as the patient list does, tree and panel rebuilt.
@@ -142,12 +97,8 @@ private:
     // The record-adding dialog and, on OK, the new document on the record page.
     void addDocumentFromTemplate();
 
-    Tfm_BrList* brList_ = nullptr;
     Tfm_Edt_Bl* page_ = nullptr;
     Tfm_twd* chart_ = nullptr;
-    os::CopyDataServer* barcodeServer_ = nullptr;
-    std::unique_ptr<StayLeftPanel> left_;
-    bool closed_ = false;
     bool barcodeBusy_ = false;
 };
 

@@ -13,9 +13,9 @@
 #include "platform/ui/WindowMessage.h"
 #include "shell/BarcodeRequest.h"
 #include "shell/Mypower.h"
+#include "shell/StationFrame.h"
 #include "shell/StaySelection.h"
 
-#include <QLayout>
 #include <QStackedWidget>
 #include <QTreeWidget>
 
@@ -29,7 +29,7 @@ const QString kTemplateRight = QStringLiteral("护理模板管理权限");
 
 }  // namespace
 
-void Tfm_main::WndProc(int message) {
+void Tfm_main::WndProc(int message, qintptr) {
     switch (message) {
     case WM_EMR_PATIENTCHANGED:
         // The chart of the previous patient must not stay behind its page.
@@ -61,8 +61,7 @@ void Tfm_main::openChart() {
     ChartOptions options = ChartOptions::Nurse();
     options.checkPower = [](const QString& card, const QString& right) { return CheckPowerOrAuthorise(card, right); };
     chart_ = new Tfm_twd(pl_twd, this, DMod->ZhuYuanNo, DMod->RuYuanCount, options);
-    pl_twd->layout()->addWidget(chart_);
-    chart_->show();
+    StationFrame::Embed(pl_twd, chart_);
 }
 
 void Tfm_main::closeChart() {
@@ -91,7 +90,7 @@ bool Tfm_main::mayAddDocument() {
 
 void Tfm_main::RzBmpButton1Click() {
     if (!DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要返回病人主界面!"))) return;
-    if (brList_) nb_main->setCurrentIndex(0);
+    if (BrList()) nb_main->setCurrentIndex(0);
     ui::WindowMessage::send(this, WM_EMR_SELECTRECORD);
 }
 
@@ -149,7 +148,7 @@ void Tfm_main::makeStayCurrent(const QString& zyh, const QString& ruyuancount) {
     if (!q.isOpen() || q.isEmpty()) return;
     q.first();
     StaySelection::Take(q);
-    WndProc(WM_EMR_PATIENTCHANGED);
+    WndProc(WM_EMR_PATIENTCHANGED, 0);
 }
 
 void Tfm_main::RzBmpButton5Click() {
@@ -221,7 +220,7 @@ void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
         return;
     // The whole stay of the found row, then tree and panel as a list choice does.
     StaySelection::Take(row);
-    WndProc(WM_EMR_PATIENTCHANGED);
+    WndProc(WM_EMR_PATIENTCHANGED, 0);
 }
 
 }  // namespace nurse

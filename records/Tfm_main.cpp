@@ -2,56 +2,29 @@
 
 #include "chart/Tfm_twd.h"
 #include "core/TDMod.h"
-#include "core/TUISet.h"
-#include "core/VersionText.h"
 #include "editor/Tfm_Edt_Bl.h"
-#include "patients/StayLeftPanel.h"
-#include "patients/Tfm_BrList.h"
-#include "platform/os/CopyDataServer.h"
 #include "records/Tfm_BrInfo.h"
 #include "records/Tfm_YiZhu.h"
-#include "shell/BarcodeRequest.h"
-#include "shell/Mypower.h"
 #include "shell/StationFrame.h"
-#include "shell/WorkstationStatusBar.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QToolButton>
-#include <QVBoxLayout>
 
 namespace records {
 
-Tfm_main::Tfm_main(QWidget* owner) : StationWindow(owner) {
-    setObjectName(QStringLiteral("fm_main"));
-    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    setWindowTitle(QStringLiteral("病案管理工作站"));
-    auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+Tfm_main::Tfm_main(QWidget* owner)
+    : StayStationWindow(owner, {QStringLiteral("病案管理工作站"), QStringLiteral("Pavrel 病案管理工作站"),
+                                QStringLiteral("#1f5f8b"), QStringLiteral("archivedesk"),
+                                StayHeader::Options::RecordsOffice(), StayRecordTree::Options::RecordsOffice()}) {
     buildTopBar();
-    column->addWidget(pl_Top);
-    auto* middle = new QHBoxLayout;
-    middle->setSpacing(0);
-    column->addLayout(middle, 1);
-    buildLeftPanel();
-    middle->addWidget(pl_left);
-    buildPages();
-    middle->addWidget(nb_main, 1);
-    auto* bar = new WorkstationStatusBar(this);
-    RzStatusBar1 = bar;
-    RzStatusBar1->setObjectName(QStringLiteral("RzStatusBar1"));
-    RzStatusPane1 = bar->RzStatusPane1;
-    RzStatusPane2 = bar->RzStatusPane2;
-    RzStatusPane3 = bar->RzStatusPane3;
-    column->addWidget(RzStatusBar1);
+    BuildBody();
+    Pl_BrInfo = AddPage(QStringLiteral("BR_Info"), QStringLiteral("Pl_BrInfo"));
+    Pl_YiZhu = AddPage(QStringLiteral("BR_YiZhu"), QStringLiteral("Pl_YiZhu"));
     nb_main->setCurrentIndex(BR_Info);
     FormCreate();
 }
@@ -61,19 +34,14 @@ Tfm_main::~Tfm_main() {
 }
 
 void Tfm_main::buildTopBar() {
-    QHBoxLayout* row = nullptr;
-    pl_Top = StationFrame::TopBar(this, QStringLiteral("Pavrel 病案管理工作站"), QStringLiteral("#1f5f8b"), &row);
-    const auto button = [this, row](const char* name, QStyle::StandardPixmap icon, const QString& text) {
-        return StationFrame::BarButton(pl_Top, row, name, icon, text);
-    };
-    RzBmpButton1 = button("RzBmpButton1", QStyle::SP_FileDialogContentsView, QStringLiteral("质控评分"));
-    RzBmpButton2 = button("RzBmpButton2", QStyle::SP_DialogSaveButton, QStringLiteral("病历归档"));
-    RzBmpButton3 = button("RzBmpButton3", QStyle::SP_DialogOpenButton, QStringLiteral("取消归档"));
-    RzBmpButton4 = button("RzBmpButton4", QStyle::SP_FileDialogDetailedView, QStringLiteral("编码管理"));
-    RzBmpButton5 = button("RzBmpButton5", QStyle::SP_FileIcon, QStringLiteral("病案首页"));
-    RzBmpButton6 = button("RzBmpButton6", QStyle::SP_FileDialogInfoView, QStringLiteral("质控设置"));
-    RzBmpButton7 = button("RzBmpButton7", QStyle::SP_DialogCloseButton, QStringLiteral("退出"));
-    row->addStretch(1);
+    RzBmpButton1 = BarButton("RzBmpButton1", QStyle::SP_FileDialogContentsView, QStringLiteral("质控评分"));
+    RzBmpButton2 = BarButton("RzBmpButton2", QStyle::SP_DialogSaveButton, QStringLiteral("病历归档"));
+    RzBmpButton3 = BarButton("RzBmpButton3", QStyle::SP_DialogOpenButton, QStringLiteral("取消归档"));
+    RzBmpButton4 = BarButton("RzBmpButton4", QStyle::SP_FileDialogDetailedView, QStringLiteral("编码管理"));
+    RzBmpButton5 = BarButton("RzBmpButton5", QStyle::SP_FileIcon, QStringLiteral("病案首页"));
+    RzBmpButton6 = BarButton("RzBmpButton6", QStyle::SP_FileDialogInfoView, QStringLiteral("质控设置"));
+    RzBmpButton7 = BarButton("RzBmpButton7", QStyle::SP_DialogCloseButton, QStringLiteral("退出"));
+    TopRow()->addStretch(1);
     connect(RzBmpButton1, &QToolButton::clicked, this, &Tfm_main::RzBmpButton1Click);
     connect(RzBmpButton2, &QToolButton::clicked, this, &Tfm_main::RzBmpButton2Click);
     connect(RzBmpButton3, &QToolButton::clicked, this, &Tfm_main::RzBmpButton3Click);
@@ -81,40 +49,6 @@ void Tfm_main::buildTopBar() {
     connect(RzBmpButton5, &QToolButton::clicked, this, &Tfm_main::RzBmpButton5Click);
     connect(RzBmpButton6, &QToolButton::clicked, this, &Tfm_main::RzBmpButton6Click);
     connect(RzBmpButton7, &QToolButton::clicked, this, &Tfm_main::RzBmpButton7Click);
-}
-
-void Tfm_main::buildLeftPanel() {
-    left_ = std::make_unique<StayLeftPanel>(this, StayHeader::Options::RecordsOffice(), StayRecordTree::Options::RecordsOffice(),
-                                            [this] { TreeView1Click(); }, [this] { N8Click(); });
-    pl_left = left_->pl_left;
-    TreeView1 = left_->TreeView1;
-    TreePopMenu = left_->TreePopMenu;
-    N8 = left_->N8;
-}
-
-void Tfm_main::buildPages() {
-    nb_main = new QStackedWidget(this);
-    nb_main->setObjectName(QStringLiteral("nb_main"));
-    const auto page = [this](const QString& pageName, const QString& panelName) {
-        return StationFrame::AddPage(nb_main, pageName, panelName);
-    };
-    Pl_BrList = page(QStringLiteral("BR_list"), QStringLiteral("Pl_BrList"));
-    Pl_BrEdt = page(QStringLiteral("BR_Brinfo"), QStringLiteral("Pl_BrEdt"));
-    pl_twd = page(QStringLiteral("Twd"), QStringLiteral("pl_twd"));
-    Pl_BrInfo = page(QStringLiteral("BR_Info"), QStringLiteral("Pl_BrInfo"));
-    Pl_YiZhu = page(QStringLiteral("BR_YiZhu"), QStringLiteral("Pl_YiZhu"));
-}
-
-void Tfm_main::FormCreate() {
-    TUISet::Instance()->SetMainUI(this, RzStatusPane3);
-    // The caption is followed directly by the version text.
-    setWindowTitle(VersionText::WindowTitle(windowTitle(), DMod ? DMod->VersionText : QString()));
-    if (DMod) RzStatusPane1->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
-    ShowPatientInfo();
-    resize(1024, 737);
-    setWindowState(windowState() | Qt::WindowMaximized);
-    barcodeServer_ = BarcodeRequest::StartServer(
-        this, QStringLiteral("archivedesk"), [this](const QByteArray& data) { BarcodeRequested(data); }, RzStatusBar1);
 }
 
 Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) {
@@ -133,46 +67,27 @@ QWidget* Tfm_main::CreateOrdersSheet(QWidget* parent) {
 }
 
 void Tfm_main::FormShow() {
-    brList_ = new Tfm_BrList(Pl_BrList, this, [] {
-        BrListOptions o = BrListOptions::RecordsOffice();
-        o.checkPower = [](const QString& card, const QString& right) { return CheckPowerOrAuthorise(card, right); };
-        return o;
-    }());
-    brList_->setObjectName(QStringLiteral("fm_BrList"));
-    Pl_BrList->layout()->addWidget(brList_);
-    brList_->show();
+    ShowPatientList(BrListOptions::RecordsOffice());
     brInfo_ = new Tfm_BrInfo(Pl_BrInfo, this);
-    Pl_BrInfo->layout()->addWidget(brInfo_);
-    brInfo_->show();
+    StationFrame::Embed(Pl_BrInfo, brInfo_);
     page_ = CreateRecordPage(Pl_BrEdt);
-    Pl_BrEdt->layout()->addWidget(page_);
-    page_->show();
+    StationFrame::Embed(Pl_BrEdt, page_);
     nb_main->setCurrentIndex(BR_Info);
 }
 
-void Tfm_main::FormClose() {
-    closed_ = true;
-    delete barcodeServer_;
-    barcodeServer_ = nullptr;
+void Tfm_main::FreeForms() {
     freeChart();
     freeOrders();
     delete page_;
     page_ = nullptr;
     delete brInfo_;
     brInfo_ = nullptr;
-    delete brList_;
-    brList_ = nullptr;
 }
-
-const StayHeader& Tfm_main::Header() const { return left_->header; }
-
-void Tfm_main::ShowPatientInfo() { left_->header.ShowPatientInfo(); }
 
 void Tfm_main::openChart(const QString& week) {
     if (!chart_) {
         chart_ = CreateChart(pl_twd);
-        pl_twd->layout()->addWidget(chart_);
-        chart_->show();
+        StationFrame::Embed(pl_twd, chart_);
     }
     nb_main->setCurrentIndex(Twd);
     auto* chart = qobject_cast<Tfm_twd*>(chart_);
@@ -224,8 +139,7 @@ void Tfm_main::TreeView1Click() {
         }
         if (!orders_) {
             orders_ = CreateOrdersSheet(Pl_YiZhu);
-            Pl_YiZhu->layout()->addWidget(orders_);
-            orders_->show();
+            StationFrame::Embed(Pl_YiZhu, orders_);
         }
         nb_main->setCurrentIndex(BR_YiZhu);
     }

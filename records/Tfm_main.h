@@ -5,41 +5,23 @@
 // start page) and the long-term orders (4). The pages drive the window with window
 // messages; another program of this user can make a patient current by barcode.
 
-#include "patients/StayHeader.h"
-#include "patients/StayRecordTree.h"
+#include "patients/StayStationWindow.h"
 
-#include "shell/StationWindow.h"
-
-#include <QDialog>
 #include <QList>
-#include <memory>
 
-class QAction;
-class QLabel;
-class QMenu;
-class QStackedWidget;
-class QStatusBar;
 class QToolButton;
+class QWidget;
 class Tfm_Edt_Bl;
-class StayLeftPanel;
-class Tfm_BrList;
-class Tfm_twd;
-namespace os {
-class CopyDataServer;
-}
 
 namespace records {
 
 class Tfm_BrInfo;
 
-class Tfm_main : public StationWindow {
+class Tfm_main : public StayStationWindow {
     Q_OBJECT
 public:
-    using TTreeRootDate = StayRecordTree::TTreeRootDate;
-    using TMydate = StayRecordTree::TMydate;
     // The nursing records under "护理记录", listed as the inpatient records are.
     using THuLiJiLuDate = StayRecordTree::TMydate;
-    using NodeKind = StayRecordTree::NodeKind;
     // A chart day of the stay (a row of Emr_TwdDate). The tree only counts the days into
     // its week nodes, so the list of them stays empty.
     struct TtwdDate {
@@ -51,13 +33,9 @@ public:
     explicit Tfm_main(QWidget* owner = nullptr);
     ~Tfm_main() override;
 
-    void FormCreate();
     void FormShow() override;
-    void FormClose() override;
 
-    void ShowPatientInfo();
-    void LoadRecordTree() { TreeView1->LoadRecordTree(); }
-    void TreeView1Click();
+    void TreeView1Click() override;
 
     void RzBmpButton1Click();   // quality-control scoring
     void RzBmpButton2Click();   // archive
@@ -66,18 +44,15 @@ public:
     void RzBmpButton5Click();   // front sheet
     void RzBmpButton6Click();   // quality-control rules
     void RzBmpButton7Click();   // exit
-    void N8Click();             // "删除病历"
+    void N8Click() override;    // "删除病历"
     void SelectPatientByBarcode(const QString& barcode);
-    void BarcodeRequested(const QByteArray& data);
+    void BarcodeRequested(const QByteArray& data) override;
 
-    Tfm_BrList* BrList() const { return brList_; }
     Tfm_Edt_Bl* RecordPage() const { return page_; }
     Tfm_BrInfo* BrInfo() const { return brInfo_; }
     QWidget* ChartWindow() const { return chart_; }
     QWidget* OrdersSheet() const { return orders_; }
-    const os::CopyDataServer* BarcodeServer() const { return barcodeServer_; }
 
-    QWidget* pl_Top = nullptr;
     QToolButton* RzBmpButton1 = nullptr;
     QToolButton* RzBmpButton2 = nullptr;
     QToolButton* RzBmpButton3 = nullptr;
@@ -85,22 +60,8 @@ public:
     QToolButton* RzBmpButton5 = nullptr;
     QToolButton* RzBmpButton6 = nullptr;
     QToolButton* RzBmpButton7 = nullptr;
-    QWidget* pl_left = nullptr;
-    // The stay's header: picture, name, number, bed and the "病人信息" grid.
-    const StayHeader& Header() const;
-    StayRecordTree* TreeView1 = nullptr;
-    QStackedWidget* nb_main = nullptr;
-    QWidget* Pl_BrList = nullptr;
-    QWidget* Pl_BrEdt = nullptr;
-    QWidget* pl_twd = nullptr;
     QWidget* Pl_BrInfo = nullptr;
     QWidget* Pl_YiZhu = nullptr;
-    QStatusBar* RzStatusBar1 = nullptr;
-    QLabel* RzStatusPane1 = nullptr;
-    QLabel* RzStatusPane2 = nullptr;
-    QLabel* RzStatusPane3 = nullptr;
-    QMenu* TreePopMenu = nullptr;
-    QAction* N8 = nullptr;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
@@ -117,9 +78,8 @@ protected:
 
 private:
     void buildTopBar();
-    void buildLeftPanel();
-    void buildPages();
-    void WndProc(int message) override;
+    void FreeForms() override;
+    void WndProc(int message, qintptr lParam) override;
     void patientChanged();
     void openChart(const QString& week);
     void freeChart();
@@ -127,15 +87,11 @@ private:
     // Archives (flag 1) or un-archives (0) every stay of the current number.
     void setArchived(bool archive);
 
-    Tfm_BrList* brList_ = nullptr;
     Tfm_Edt_Bl* page_ = nullptr;
     Tfm_BrInfo* brInfo_ = nullptr;
     QWidget* chart_ = nullptr;
     QWidget* orders_ = nullptr;
     QList<TtwdDate> twdDates_;
-    os::CopyDataServer* barcodeServer_ = nullptr;
-    std::unique_ptr<StayLeftPanel> left_;
-    bool closed_ = false;
 };
 
 }  // namespace records

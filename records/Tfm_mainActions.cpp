@@ -27,7 +27,7 @@ const QString kError = QStringLiteral("错误：");
 
 }  // namespace
 
-void Tfm_main::WndProc(int message) {
+void Tfm_main::WndProc(int message, qintptr) {
     switch (message) {
     case WM_EMR_PATIENTCHANGED:
     case WM_RECORDS_STAYCHOSEN:

@@ -8,17 +8,13 @@
 
 namespace StationFrame {
 
-namespace {
-
-QWidget* panelHost(QWidget* parent, const QString& name) {
+QWidget* PanelHost(QWidget* parent, const QString& name) {
     auto* w = new QWidget(parent);
     w->setObjectName(name);
     auto* layout = new QVBoxLayout(w);
     layout->setContentsMargins(0, 0, 0, 0);
     return w;
 }
-
-}  // namespace
 
 QWidget* TopBar(QWidget* window, const QString& title, const QString& colour, QHBoxLayout** row) {
     auto* bar = new QWidget(window);
@@ -49,11 +45,16 @@ QToolButton* BarButton(QWidget* bar, QHBoxLayout* row, const char* name, QStyle:
 }
 
 QWidget* AddPage(QStackedWidget* notebook, const QString& pageName, const QString& panelName) {
-    QWidget* host = panelHost(notebook, pageName);
-    QWidget* panel = panelHost(host, panelName);
+    QWidget* host = PanelHost(notebook, pageName);
+    QWidget* panel = PanelHost(host, panelName);
     host->layout()->addWidget(panel);
     notebook->addWidget(host);
     return panel;
+}
+
+void Embed(QWidget* panel, QWidget* form) {
+    panel->layout()->addWidget(form);
+    form->show();
 }
 
 }  // namespace StationFrame

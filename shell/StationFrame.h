@@ -1,6 +1,6 @@
 #pragma once
-// The pieces of the nurse and records office main windows' frame: the top bar with the
-// workstation's title and its buttons, and the notebook pages the embedded forms fill.
+// The pieces of the workstations' main window frames: the top bar with the workstation's
+// title and its buttons, and the panels and notebook pages the embedded forms fill.
 
 #include <QString>
 #include <QStyle>
@@ -17,7 +17,11 @@ QWidget* TopBar(QWidget* window, const QString& title, const QString& colour, QH
 // A button of the top bar: its icon over its text.
 QToolButton* BarButton(QWidget* bar, QHBoxLayout* row, const char* name, QStyle::StandardPixmap icon,
                        const QString& text);
+// An empty panel of that name whose column of forms has no margins.
+QWidget* PanelHost(QWidget* parent, const QString& name);
 // A page of the notebook holding one client panel, which answers.
 QWidget* AddPage(QStackedWidget* notebook, const QString& pageName, const QString& panelName);
+// Puts a form made for the panel into its column and shows it.
+void Embed(QWidget* panel, QWidget* form);
 
 }  // namespace StationFrame

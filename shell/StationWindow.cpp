@@ -9,7 +9,10 @@
 StationWindow::StationWindow(QWidget* owner) : QDialog(owner) {}
 
 bool StationWindow::event(QEvent* e) {
-    if (e->type() == ui::WindowMessage::eventType()) WndProc(static_cast<const ui::WindowMessage*>(e)->message());
+    if (e->type() == ui::WindowMessage::eventType()) {
+        const auto* m = static_cast<const ui::WindowMessage*>(e);
+        WndProc(m->message(), m->lParam());
+    }
     // Every message, handled or not, goes on to the usual handling.
     return QDialog::event(e);
 }

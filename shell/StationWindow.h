@@ -1,10 +1,11 @@
 #pragma once
-// The modal main window of the nurse and records office workstations: FormShow runs once,
-// when the window is first shown; FormClose when it closes, unless MayClose keeps it open;
-// Escape does not close it (the exit button and the frame do); each window message goes to
-// WndProc.
+// The modal main window of the doctor, nurse and records office workstations: FormShow runs
+// once, when the window is first shown; FormClose when it closes, unless MayClose keeps it
+// open; Escape does not close it (the exit button and the frame do); each window message
+// goes to WndProc with its parameter.
 
 #include <QDialog>
+#include <QtGlobal>
 
 class StationWindow : public QDialog {
     Q_OBJECT
@@ -13,7 +14,7 @@ public:
 
     virtual void FormShow() = 0;
     virtual void FormClose() = 0;
-    virtual void WndProc(int message) = 0;
+    virtual void WndProc(int message, qintptr lParam) = 0;
     // Asked before the window closes (its exit button or the frame).
     virtual bool MayClose() { return true; }
 

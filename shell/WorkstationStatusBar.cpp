@@ -1,5 +1,9 @@
 #include "shell/WorkstationStatusBar.h"
 
+#include "core/TDMod.h"
+#include "core/TUISet.h"
+#include "core/VersionText.h"
+
 #include <QDateTime>
 #include <QLabel>
 #include <QTimer>
@@ -31,6 +35,13 @@ WorkstationStatusBar::WorkstationStatusBar(QWidget* parent) : QStatusBar(parent)
 
 QString WorkstationStatusBar::UserText(const QString& name, const QString& department) {
     return QStringLiteral("工作人员:") + name + QStringLiteral("  工作科室:") + department;
+}
+
+void WorkstationStatusBar::DressMainWindow(QWidget* window) {
+    TUISet::Instance()->SetMainUI(window, RzStatusPane3);
+    // The caption is followed directly by the version text.
+    window->setWindowTitle(VersionText::WindowTitle(window->windowTitle(), DMod ? DMod->VersionText : QString()));
+    if (DMod) RzStatusPane1->setText(UserText(DMod->person.XM, DMod->person.ksmc));
 }
 
 void WorkstationStatusBar::Say(const QString& text) {

@@ -14,15 +14,9 @@
 namespace admintest {
 
 void AdminTest::SetUp() {
-    DoctorTest::SetUp();
+    StationTest::SetUp();
     // Closing the main window must not end the test program's event loops for good.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-}
-
-TDMod::Options AdminTest::moduleOptions() const {
-    TDMod::Options options = TDMod::Options::Administration();
-    options.startProgram = [](const QString&) { return true; };
-    return options;
 }
 
 void AdminTest::addAdministrator(const QString& card, const QString& name, const QVariant& zt, const QString& group) {

@@ -1,9 +1,8 @@
 #pragma once
-// An administration workstation test on either engine: the shared workstation fixture with
-// the administration data module (product 2, version "5.9.0"), whose runner start is only
-// noted.
+// An administration workstation test on either engine: the station fixture with the
+// administration data module (product 2, version "5.9.0").
 
-#include "tests/doctor/DoctorTest.h"
+#include "tests/station/StationTest.h"
 
 class QCheckBox;
 class QListWidget;
@@ -15,10 +14,10 @@ class RightsPanel;
 
 namespace admintest {
 
-class AdminTest : public doctortest::DoctorTest {
+class AdminTest : public stationtest::StationTest {
 protected:
+    AdminTest() : StationTest(TDMod::Options::Administration()) {}
     void SetUp() override;
-    TDMod::Options moduleOptions() const override;
     // A user of the administration workstation: enabled unless zt says otherwise,
     // password = card, rights group as given.
     void addAdministrator(const QString& card, const QString& name, const QVariant& zt = 1,

@@ -2,6 +2,7 @@
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/admin/AdminTest.h"
+#include "tests/station/StationLoginTest.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,39 +14,7 @@
 
 namespace {
 
-class AdminLoginTest : public admintest::AdminTest {
-protected:
-    std::unique_ptr<admin::Tfm_login> form(bool realMainWindow = false) {
-        admin::Tfm_login::Hooks hooks;
-        hooks.upgrade = [this](StationLogin&, const QString& stored) {
-            upgrades << stored;
-            return true;
-        };
-        hooks.startProgram = [this](const QString& program) {
-            started << program;
-            return true;
-        };
-        if (!realMainWindow) hooks.showMainWindow = [this](StationLogin&) { ++mainWindows; };
-        auto f = std::make_unique<admin::Tfm_login>(nullptr, hooks);
-        f->show();
-        return f;
-    }
-
-    void type(admin::Tfm_login& f, const QString& card, const QString& password) {
-        f.co_gzkh->setEditText(QString());
-        QTest::keyClicks(f.co_gzkh->lineEdit(), card);
-        f.ed_gzkl->clear();
-        QTest::keyClicks(f.ed_gzkl, password);
-    }
-
-    void setVersion(const QString& version) {
-        run({QStringLiteral("delete from ver where product = 2")});
-        if (!version.isNull()) run({QStringLiteral("insert into ver (ver, product) values (?, 2)")}, {version});
-    }
-
-    QStringList upgrades, started;
-    int mainWindows = 0;
-};
+class AdminLoginTest : public stationtest::StationLoginTest<admin::Tfm_login, admintest::AdminTest> {};
 
 TEST_P(AdminLoginTest, TheAdministratorReachesTheMainWindowAndComesBackWithAnEmptyPassword) {
     addAdministrator(QStringLiteral("9002"), QStringLiteral("停用者"), 0);
@@ -54,12 +23,9 @@ TEST_P(AdminLoginTest, TheAdministratorReachesTheMainWindowAndComesBackWithAnEmp
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历系统管理工作站"));
     // Only enabled users with the SysManager flag are listed.
-    QStringList cards;
-    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
-    EXPECT_EQ(cards, QStringList{QStringLiteral("9001")});
+    EXPECT_EQ(listedCards(*f), QStringList{QStringLiteral("9001")});
 
     QString title, userLine;
-    bool visibleWhileShown = true;
     doctortest::ModalAnswer main("admin::Tfrm_AdmindeskMain", [&](QWidget* w) {
         auto* window = static_cast<admin::Tfrm_AdmindeskMain*>(w);
         title = window->windowTitle();
@@ -101,20 +67,11 @@ TEST_P(AdminLoginTest, RefusalsInTheirOrder) {
     auto f = form();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes->clear();
-        const int before = mainWindows;
-        type(*f, c.card, c.password);
-        QTest::mouseClick(f->Button2, Qt::LeftButton);
-        if (c.message.isEmpty()) {
-            EXPECT_EQ(mainWindows, before + 1);
-            EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
-            continue;
+        EXPECT_EQ(loginRefusal(*f, c.card, c.password), c.message);
+        // A refused password stays as typed.
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(f->ed_gzkl->text(), c.password);
         }
-        EXPECT_EQ(mainWindows, before);
-        ASSERT_EQ(boxes->shown().size(), 1);
-        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
-        EXPECT_EQ(boxes->shown()[0].text, c.message);
-        EXPECT_EQ(f->ed_gzkl->text(), c.password);
     }
 }
 
@@ -124,7 +81,7 @@ TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndTheUpdaterOnlyNetworke
     const QString templates = QStringLiteral("select count(*) from Emr_BlGSNew where GsMc = '通用入院记录'");
 
     dmod->ConKind = 1;
-    setVersion(QStringLiteral("5.8.9"));
+    storeVersion(QStringLiteral("5.8.9"));
     form();
     EXPECT_TRUE(upgrades.isEmpty());
     EXPECT_EQ(count(templates), 2);
@@ -132,23 +89,12 @@ TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndTheUpdaterOnlyNetworke
 
     dmod->ConKind = 2;
     started.clear();
-    struct Case {
-        const char* name;
-        QString stored;   // null: no row of product 2
-        bool upgrade;
-    } cases[] = {
+    checkUpgrades({
         {"none", QString(), true},
         {"older", QStringLiteral("5.8.9"), true},
         {"same", QStringLiteral("5.9.0"), false},
         {"newer by its numbers", QStringLiteral("5.10.0"), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        setVersion(c.stored);
-        upgrades.clear();
-        form();
-        EXPECT_EQ(upgrades, c.upgrade ? QStringList{c.stored.isNull() ? QString() : c.stored} : QStringList{});
-    }
+    });
     EXPECT_EQ(count(templates), 1);
     EXPECT_TRUE(started.isEmpty());
 }

@@ -1,6 +1,7 @@
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "platform/os/CopyDataServer.h"
+#include "tests/fixtures/BarcodeSocket.h"
 #include "tests/doctor/MainWindowFixture.h"
 #include "tests/fixtures/TestEnv.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
-#include <QProcess>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -23,17 +23,7 @@ protected:
         const QTreeWidgetItem* top = window->RecordTree->TreeView1->topLevelItem(0);
         return top ? top->text(0) : QString();
     }
-    // Runs the sender while this process keeps answering its socket.
-    int sendWithProgram(const QString& code) {
-        QProcess sender;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("EMR_BARCODE_SOCKET"), socketName);
-        sender.setProcessEnvironment(env);
-        sender.start(fixtures::binDir() + QStringLiteral("/emr-barcode"), {code});
-        EXPECT_TRUE(sender.waitForStarted(5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, 15000));
-        return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
-    }
+    int sendWithProgram(const QString& code) { return fixtures::sendBarcode(socketName, QString(), code); }
 };
 
 TEST_P(BarcodeTest, ABarcodeMakesItsStayCurrentWithoutChangingThePage) {
@@ -94,9 +84,7 @@ TEST_P(BarcodeTest, TheSenderProgramSelectsThePatientInTheRunningWindow) {
     open();
     ASSERT_TRUE(window->BarcodeServer()->IsListening());
     // The socket is the user's alone.
-    const QFileInfo socket(os::CopyDataServer::SocketPath(socketName));
-    ASSERT_TRUE(socket.exists());
-    EXPECT_FALSE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_TRUE(fixtures::socketIsPrivate(socketName));
 
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000107")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));

@@ -24,7 +24,7 @@ protected:
     void TearDown() override;
 
     bool pg() const { return GetParam() == db::Engine::Postgres; }
-    // The data module's options (the nurse workstation's tests use this fixture too).
+    // The data module's options (the station fixture of the other workstations sets its own).
     virtual TDMod::Options moduleOptions() const { return TDMod::Options::Doctor(); }
     // The demo as emr-dbtool makes it (with its files in the program folder) instead of the
     // demo seeds alone.

@@ -2,6 +2,7 @@
 #include "core/TF_AQGZKL.h"
 #include "shell/TEmrRz.h"
 #include "shell/TEmrYHRZ.h"
+#include "shell/WorkstationStatusBar.h"
 #include "doctor/Tfm_login.h"
 #include "doctor/Tfm_main.h"
 #include "platform/os/PasswordHash.h"
@@ -48,7 +49,7 @@ protected:
         f.ed_gzkl->clear();
         QTest::keyClicks(f.ed_gzkl, password);
         ModalAnswer main("Tfm_main", [this](QWidget* w) {
-            status = static_cast<Tfm_main*>(w)->RzStatusPane1->text();
+            status = static_cast<Tfm_main*>(w)->RzStatusBar->RzStatusPane1->text();
             onlineWhileShown = count(QStringLiteral("select count(*) from Emr_Online where GZKH = ?"),
                                      {DMod->person.GZKH});
             static_cast<QDialog*>(w)->accept();

@@ -3,6 +3,7 @@
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
 #include "editor/Tfm_Edit.h"
+#include "tests/fixtures/BarcodeSocket.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QDateTime>
@@ -23,14 +24,12 @@ void MainWindowFixture::SetUp() {
     ASSERT_TRUE(QFile::copy(fixtures::sourceDir() + QStringLiteral("/data/doc.xml"), folder + QStringLiteral("/data/doc.xml")));
     run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
          QStringLiteral("delete from Emr_BlGSNew"), QStringLiteral("delete from Emr_TwdDate")});
-    socketName = QStringLiteral("emr-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                 QLatin1Char('-') + QString::number(qintptr(this), 16);
-    qputenv("EMR_BARCODE_SOCKET", socketName.toUtf8());
+    socketName = fixtures::useOwnBarcodeSocket(QStringLiteral("emr"), this);
 }
 
 void MainWindowFixture::TearDown() {
     window.reset();
-    qunsetenv("EMR_BARCODE_SOCKET");
+    fixtures::dropOwnBarcodeSocket();
     DoctorTest::TearDown();
 }
 

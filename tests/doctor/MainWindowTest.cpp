@@ -10,6 +10,7 @@
 #include "editor/Tfm_Edit.h"
 #include "orders/Tfm_YiZhu.h"
 #include "patients/Tfm_BrList.h"
+#include "shell/WorkstationStatusBar.h"
 #include "references/ReferenceGrid.h"
 #include "references/TBG_Fmain.h"
 #include "references/Tfm_ICD10.h"
@@ -74,9 +75,9 @@ TEST_P(MainWindowTest, OpensOnThePatientListWithTheUserAndNoPatient) {
     dmod->RecordPageOpen = true;
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + dmod->VersionText);
-    EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:张明  工作科室:内科"));
-    EXPECT_EQ(window->RzStatusPane2->text(), QStringLiteral("系统时间:"));
-    EXPECT_FALSE(window->RzClockStatus1->text().isEmpty());
+    EXPECT_EQ(window->RzStatusBar->RzStatusPane1->text(), QStringLiteral("工作人员:张明  工作科室:内科"));
+    EXPECT_EQ(window->RzStatusBar->RzStatusPane2->text(), QStringLiteral("系统时间:"));
+    EXPECT_FALSE(window->RzStatusBar->RzClockStatus1->text().isEmpty());
     // The window starts with no patient and no record opened.
     EXPECT_TRUE(dmod->ZhuYuanNo.isEmpty());
     EXPECT_FALSE(dmod->RecordPageOpen);

@@ -3,18 +3,16 @@
 #include "design/Tfm_BaseMbEdt.h"
 #include "chart/Tfm_twd.h"
 #include "platform/os/CopyDataServer.h"
+#include "tests/fixtures/BarcodeSocket.h"
 #include "platform/ui/WindowMessage.h"
-#include "tests/fixtures/TestEnv.h"
 #include "tests/nurse/MainWindowFixture.h"
 
 #include "patients/Tfm_BrList.h"
 
-#include <QFileInfo>
 #include <QListView>
 #include <algorithm>
 #include <QLabel>
 #include <QMenu>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
@@ -44,17 +42,6 @@ protected:
     }
     void withoutRight(const QString& qxid) {
         run({QStringLiteral("delete from EMR_YHBQX where gzkh = '2001' and qxid = ?")}, {qxid});
-    }
-    int sendWithProgram(const QString& code) {
-        QProcess sender;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("EMR_BARCODE_SOCKET"), socketName);
-        sender.setProcessEnvironment(env);
-        sender.start(fixtures::binDir() + QStringLiteral("/emr-barcode"),
-                     {QStringLiteral("--program"), QStringLiteral("caredesk"), code});
-        EXPECT_TRUE(sender.waitForStarted(5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, 15000));
-        return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
     }
 };
 
@@ -367,9 +354,7 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
 
     // From a second process, through this user's socket.
     ASSERT_TRUE(window->BarcodeServer()->IsListening());
-    const QFileInfo socket(os::CopyDataServer::SocketPath(socketName));
-    ASSERT_TRUE(socket.exists());
-    EXPECT_FALSE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_TRUE(fixtures::socketIsPrivate(socketName));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000107")), 0);
     // Handled after the sender has its answer.
     EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000107"); }, 5000));

@@ -3,6 +3,7 @@
 #include "platform/os/PasswordHash.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/nurse/NurseTest.h"
+#include "tests/station/StationLoginTest.h"
 
 #include <QApplication>
 #include <QFile>
@@ -17,59 +18,14 @@
 
 namespace {
 
-class NurseLoginTest : public nursetest::NurseTest {
-protected:
-    std::unique_ptr<nurse::Tfm_login> form() {
-        nurse::Tfm_login::Hooks hooks;
-        hooks.upgrade = [this](StationLogin&, const QString& stored) {
-            upgrades << stored;
-            return true;
-        };
-        hooks.startProgram = [this](const QString& program) {
-            started << program;
-            return true;
-        };
-        hooks.showMainWindow = [this](StationLogin& f) {
-            ++mainWindows;
-            visibleWhileShown = f.isVisible();
-            if (mainWindowAction) mainWindowAction();
-        };
-        auto f = std::make_unique<nurse::Tfm_login>(nullptr, hooks);
-        f->show();
-        return f;
-    }
-
-    bool login(nurse::Tfm_login& f, const QString& card, const QString& password) {
-        const int before = mainWindows;
-        f.co_gzkh->setEditText(QString());
-        QTest::keyClicks(f.co_gzkh->lineEdit(), card);
-        f.ed_gzkl->clear();
-        QTest::keyClicks(f.ed_gzkl, password);
-        QTest::mouseClick(f.Button2, Qt::LeftButton);
-        return mainWindows == before + 1;
-    }
-
-    void setVersion(const QString& version) {
-        if (version.isNull())
-            run({QStringLiteral("delete from ver where product = 1")});
-        else
-            run({QStringLiteral("update ver set ver = ? where product = 1")}, {version});
-    }
-
-    QStringList upgrades, started;
-    int mainWindows = 0;
-    bool visibleWhileShown = true;
-    std::function<void()> mainWindowAction;   // while the main window would be open
-};
+class NurseLoginTest : public stationtest::StationLoginTest<nurse::Tfm_login, nursetest::NurseTest> {};
 
 TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
     auto f = form();
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历护士工作站"));
     // Only users with the caredesk flag are listed.
-    QStringList cards;
-    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
-    EXPECT_EQ(cards, (QStringList{QStringLiteral("2001"), QStringLiteral("9001")}));
+    EXPECT_EQ(listedCards(*f), (QStringList{QStringLiteral("2001"), QStringLiteral("9001")}));
 
     ASSERT_TRUE(login(*f, QStringLiteral("2001"), QStringLiteral("2001"))) << qPrintable(boxTexts().join('|'));
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
@@ -128,11 +84,7 @@ TEST_P(NurseLoginTest, RefusalsInTheirOrder) {
     auto f = form();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        boxes->clear();
-        EXPECT_FALSE(login(*f, c.card, c.password));
-        ASSERT_EQ(boxes->shown().size(), 1);
-        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
-        EXPECT_EQ(boxes->shown()[0].text, c.message);
+        EXPECT_EQ(loginRefusal(*f, c.card, c.password), c.message);
         // The password stays as typed.
         EXPECT_EQ(f->ed_gzkl->text(), c.password);
     }
@@ -148,7 +100,7 @@ TEST_P(NurseLoginTest, TheVersionCheckAndTheTemplateCleanUpOnlyOnTheLocalFile) {
 
     // Networked: nothing of it; the updater starts.
     dmod->ConKind = 1;
-    setVersion(QStringLiteral("5.9.2"));
+    storeVersion(QStringLiteral("5.9.2"));
     form();
     EXPECT_TRUE(upgrades.isEmpty());
     EXPECT_EQ(count(remaining), 4);
@@ -157,28 +109,12 @@ TEST_P(NurseLoginTest, TheVersionCheckAndTheTemplateCleanUpOnlyOnTheLocalFile) {
     // Local file: the empty-remark "通用入院记录" goes, the null remark stays; no updater.
     dmod->ConKind = 2;
     started.clear();
-    struct Case {
-        const char* name;
-        QString stored;   // null: no row of product 1
-        bool upgrade;
-    } cases[] = {
+    checkUpgrades({
         {"same", QStringLiteral("5.9.3"), false},
         {"older", QStringLiteral("5.9.2"), true},
         {"newer by its numbers", QStringLiteral("5.9.10"), false},
         {"no row", QString(), true},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (c.stored.isNull()) {
-            setVersion(QString());
-        } else {
-            setVersion(QString());
-            run({QStringLiteral("insert into ver (ver, product) values (?, 1)")}, {c.stored});
-        }
-        upgrades.clear();
-        form();
-        EXPECT_EQ(upgrades, c.upgrade ? QStringList{c.stored.isNull() ? QString() : c.stored} : QStringList{});
-    }
+    });
     EXPECT_EQ(count(remaining), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_BlGSNew where GsMc = '通用入院记录' and BZ = ''")), 0);
     EXPECT_TRUE(started.isEmpty());

@@ -6,42 +6,12 @@
 #include "editor/Tfm_EditSub.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/PageView.h"
-#include "tests/fixtures/TestEnv.h"
 
-#include <QDateTime>
-#include <QDir>
-#include <QFile>
+#include <QDate>
 #include <QTextCursor>
 #include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 namespace nursetest {
-
-void NurseMainFixture::SetUp() {
-    NurseTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(dmod->person.Load(QStringLiteral("2001")));
-    // Saving a record reads the side-car skeleton beside the program.
-    ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("data")));
-    ASSERT_TRUE(QFile::copy(fixtures::sourceDir() + QStringLiteral("/data/doc.xml"), folder + QStringLiteral("/data/doc.xml")));
-    run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
-         QStringLiteral("delete from Emr_TwdDate")});
-    socketName = QStringLiteral("caredesk-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                 QLatin1Char('-') + QString::number(qintptr(this), 16);
-    qputenv("EMR_BARCODE_SOCKET", socketName.toUtf8());
-    dmod->ZhuYuanNo.clear();
-}
-
-void NurseMainFixture::TearDown() {
-    window.reset();
-    qunsetenv("EMR_BARCODE_SOCKET");
-    NurseTest::TearDown();
-}
-
-void NurseMainFixture::open() {
-    window = std::make_unique<NotingMain>(nullptr);
-    window->show();
-}
 
 void NurseMainFixture::choose(const QString& zyh) {
     dmod->ZhuYuanNo = zyh;
@@ -88,22 +58,6 @@ void NurseMainFixture::addChartDays(int n, const QString& op, const QString& zyh
     for (int i = 0; i < n; ++i)
         run({QStringLiteral("insert into Emr_TwdDate (idNo, zyh, ruyuancount, date, operator) values (?, ?, 1, ?, ?)")},
             {op + zyh + QString::number(i), zyh, QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate), op});
-}
-
-QStringList NurseMainFixture::treeTexts() const {
-    QStringList texts;
-    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it) {
-        int level = 0;
-        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
-        texts << QString(level * 2, QLatin1Char(' ')) + (*it)->text(0);
-    }
-    return texts;
-}
-
-QTreeWidgetItem* NurseMainFixture::node(const QString& text) const {
-    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it)
-        if ((*it)->text(0) == text) return *it;
-    return nullptr;
 }
 
 void NurseMainFixture::click(const QString& text) {

@@ -1,16 +1,13 @@
 #pragma once
 // The nurse main window on a demo database, logged in as 2001 (赵丽), shown without a modal
-// loop. The record page, the reminders and the template management note their calls; the
-// barcode socket gets a name of its own for each test.
+// loop. The record page, the reminders and the template management note their calls.
 
 #include "editor/Tfm_Edt_Bl.h"
 #include "nurse/Tfm_main.h"
 #include "tests/nurse/NurseTest.h"
+#include "tests/station/StayWindowFixture.h"
 
 #include <QStringList>
-#include <memory>
-
-class QTreeWidgetItem;
 
 namespace nursetest {
 
@@ -67,12 +64,10 @@ public:
     bool realTemplateManager = false;
 };
 
-class NurseMainFixture : public NurseTest {
+class NurseMainFixture : public stationtest::StayWindowFixture<NotingMain, NurseTest> {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    NurseMainFixture() : StayWindowFixture(QStringLiteral("2001"), QStringLiteral("caredesk")) {}
 
-    void open();
     // Makes a stay current as the ward list does and sends 4002.
     void choose(const QString& zyh);
     // A record of the stay 2024000101 / 1 in the table; answers its BH.
@@ -85,13 +80,8 @@ protected:
     void answerLeaving(int leave);
     // n chart days of the stay, entered by the operator.
     void addChartDays(int n, const QString& op, const QString& zyh = QStringLiteral("2024000101"));
-    // Texts of the tree, depth first, indented two blanks a level.
-    QStringList treeTexts() const;
-    QTreeWidgetItem* node(const QString& text) const;
     void click(const QString& text);
 
-    std::unique_ptr<NotingMain> window;
-    QString socketName;
     int leaveAnswer = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "core/TreeIcons.h"
 #include "chart/TTWD.h"
 #include "chart/Tfm_twd.h"
+#include "shell/WorkstationStatusBar.h"
 #include "tests/nurse/MainWindowFixture.h"
 
 #include <QComboBox>
@@ -20,7 +21,7 @@ class NurseMainWindowTest : public NurseMainFixture {};
 TEST_P(NurseMainWindowTest, CaptionStatusAndAnEmptyStart) {
     open();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("住院护士工作站 V5.9.3"));
-    EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:赵丽  工作科室:内科"));
+    EXPECT_EQ(window->RzStatusBar1->RzStatusPane1->text(), QStringLiteral("工作人员:赵丽  工作科室:内科"));
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
     EXPECT_NE(window->BrList(), nullptr);
     EXPECT_FALSE(window->Header().Panel2->isVisible());

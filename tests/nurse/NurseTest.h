@@ -1,19 +1,14 @@
 #pragma once
-// A nurse workstation test on either engine: the shared workstation fixture with the nurse
-// data module (product 1, version "5.9.3"), whose runner start is only noted.
+// A nurse workstation test on either engine: the station fixture with the nurse data module
+// (product 1, version "5.9.3").
 
-#include "tests/doctor/DoctorTest.h"
-
-#include <QStringList>
+#include "tests/station/StationTest.h"
 
 namespace nursetest {
 
-// Programs the data modules of the tests were asked to start.
-QStringList& startedPrograms();
-
-class NurseTest : public doctortest::DoctorTest {
+class NurseTest : public stationtest::StationTest {
 protected:
-    TDMod::Options moduleOptions() const override;
+    NurseTest() : StationTest(TDMod::Options::Nurse()) {}
 };
 
 }  // namespace nursetest

@@ -1,5 +1,5 @@
 #include "platform/os/SingleInstanceLock.h"
-#include "tests/fixtures/SchemaFixture.h"
+#include "tests/fixtures/ProgramStart.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QDir>
@@ -14,12 +14,6 @@
 
 namespace {
 
-QProcessEnvironment offscreen() {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return env;
-}
-
 void writeIni(const QString& folder, const QByteArray& text) {
     QFile ini(folder + QStringLiteral("/ConfigEMR.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
@@ -28,20 +22,8 @@ void writeIni(const QString& folder, const QByteArray& text) {
 
 // caredesk beside a local demo database comes up to its login form and ends cleanly.
 TEST(NurseProgram, StartsToTheLoginFormOnTheLocalDemoDatabase) {
-    const QString folder = fixtures::scratchDir();
-    for (const char* file : {"caredesk", "libSkinbay.so"})
-        ASSERT_TRUE(QFile::copy(fixtures::binDir() + QLatin1Char('/') + QLatin1String(file),
-                                folder + QLatin1Char('/') + QLatin1String(file)))
-            << file;
-    ASSERT_TRUE(QFile::copy(fixtures::schemaSqliteDb(true).file, folder + QStringLiteral("/emr.mdb")));
-    writeIni(folder, "[SQL_LINK]\r\nConKind=2\r\n");
-    QProcess caredesk;
-    caredesk.setProcessEnvironment(offscreen());
-    caredesk.start(folder + QStringLiteral("/caredesk"), {QStringLiteral("--check-start")});
-    ASSERT_TRUE(caredesk.waitForFinished(30000)) << "caredesk did not end";
-    const QString out = QString::fromUtf8(caredesk.readAllStandardOutput());
-    EXPECT_EQ(caredesk.exitCode(), 0) << qPrintable(QString::fromUtf8(caredesk.readAllStandardError()));
-    EXPECT_TRUE(out.contains(QStringLiteral("login form reached (ConKind 2, version 5.9.3)"))) << qPrintable(out);
+    EXPECT_TRUE(fixtures::startsToLoginForm({QStringLiteral("caredesk"), QStringLiteral("libSkinbay.so")},
+                                            QStringLiteral("login form reached (ConKind 2, version 5.9.3)")));
 }
 
 class RunnerTest : public ::testing::Test {

@@ -1,14 +1,12 @@
 #include "core/EmrMessages.h"
 #include "platform/os/CopyDataServer.h"
+#include "tests/fixtures/BarcodeSocket.h"
 #include "platform/ui/WindowMessage.h"
 #include "records/Tfm_BrInfo.h"
 #include "shell/Tfm_checkpower.h"
-#include "tests/fixtures/TestEnv.h"
 #include "tests/records/MainWindowFixture.h"
 
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -43,17 +41,6 @@ protected:
             d->Edit1->setText(card);
             QTest::mouseClick(d->suiButton1, Qt::LeftButton);
         });
-    }
-    int sendWithProgram(const QString& code) {
-        QProcess sender;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("EMR_BARCODE_SOCKET"), socketName);
-        sender.setProcessEnvironment(env);
-        sender.start(fixtures::binDir() + QStringLiteral("/emr-barcode"),
-                     {QStringLiteral("--program"), QStringLiteral("archivedesk"), code});
-        EXPECT_TRUE(sender.waitForStarted(5000));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return sender.state() == QProcess::NotRunning; }, 15000));
-        return sender.exitStatus() == QProcess::NormalExit ? sender.exitCode() : -1;
     }
 };
 
@@ -229,9 +216,7 @@ TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
 
     // From another program of this user, through the private socket.
     ASSERT_TRUE(window->BarcodeServer()->IsListening());
-    const QFileInfo socket(os::CopyDataServer::SocketPath(socketName));
-    ASSERT_TRUE(socket.exists());
-    EXPECT_FALSE(socket.permissions() & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther));
+    EXPECT_TRUE(fixtures::socketIsPrivate(socketName));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000107")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));

@@ -2,6 +2,7 @@
 #include "records/Tfm_login.h"
 #include "platform/os/PasswordHash.h"
 #include "tests/records/RecordsTest.h"
+#include "tests/station/StationLoginTest.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -14,60 +15,21 @@ namespace {
 
 using recordstest::ModalAnswer;
 
-class RecordsLoginTest : public recordstest::RecordsTest {
+class RecordsLoginTest : public stationtest::StationLoginTest<records::Tfm_login, recordstest::RecordsTest> {
 protected:
-    std::unique_ptr<records::Tfm_login> form() {
-        records::Tfm_login::Hooks hooks;
-        hooks.upgrade = [this](StationLogin&, const QString& stored) {
-            upgrades << stored;
-            return true;
-        };
-        hooks.startProgram = [this](const QString& program) {
-            started << program;
-            return true;
-        };
-        hooks.showMainWindow = [this](StationLogin& f) {
-            ++mainWindows;
-            passwordWhileShown = f.ed_gzkl->text();
-        };
-        auto f = std::make_unique<records::Tfm_login>(nullptr, hooks);
-        f->show();
-        return f;
-    }
-
-    bool login(records::Tfm_login& f, const QString& card, const QString& password) {
-        const int before = mainWindows;
-        f.co_gzkh->setEditText(QString());
-        QTest::keyClicks(f.co_gzkh->lineEdit(), card);
-        f.ed_gzkl->clear();
-        QTest::keyClicks(f.ed_gzkl, password);
-        QTest::mouseClick(f.Button2, Qt::LeftButton);
-        return mainWindows == before + 1;
-    }
-
-    void storeVersion(const QString& version) {
-        run({QStringLiteral("delete from ver where product = 3")});
-        if (!version.isNull()) run({QStringLiteral("insert into ver (ver, product) values (?, 3)")}, {version});
-    }
     void firstRun(bool on) {
         run({QStringLiteral("update EMR_ModuleSet set FirstRun = ? where wordstation = '病案管理工作站'")}, {on ? 1 : 0});
     }
     int firstRunMark() {
         return count(QStringLiteral("select FirstRun from EMR_ModuleSet where wordstation = '病案管理工作站'"));
     }
-
-    QStringList upgrades, started;
-    int mainWindows = 0;
-    QString passwordWhileShown;
 };
 
 TEST_P(RecordsLoginTest, TheAdministratorLogsInAndThePasswordIsGoneAfterwards) {
     auto f = form();
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历病案管理工作站"));
-    QStringList cards;
-    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
-    EXPECT_EQ(cards, QStringList{QStringLiteral("9001")});
+    EXPECT_EQ(listedCards(*f), QStringList{QStringLiteral("9001")});
     ASSERT_TRUE(login(*f, QStringLiteral("9001"), QStringLiteral("9001"))) << qPrintable(boxTexts().join('|'));
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(dmod->person.XM, QStringLiteral("管理员"));
@@ -100,8 +62,7 @@ TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
         hash);
     run({QStringLiteral("insert into EMR_YHZB (yhzbh, qxs) values ('G1', ?)")}, {QByteArray("<rights>G1</rights>")});
     auto f = form();
-    QStringList cards;
-    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
+    QStringList cards = listedCards(*f);
     cards.sort();
     // The disabled user is not listed.
     EXPECT_EQ(cards, (QStringList{QStringLiteral("3003"), QStringLiteral("3004"), QStringLiteral("9001")}));
@@ -118,11 +79,7 @@ TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
     };
     for (const Case& c : refusals) {
         SCOPED_TRACE(c.name);
-        boxes->clear();
-        EXPECT_FALSE(login(*f, c.card, c.password));
-        ASSERT_EQ(boxes->shown().size(), 1);
-        EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
-        EXPECT_EQ(boxes->shown()[0].text, c.message);
+        EXPECT_EQ(loginRefusal(*f, c.card, c.password), c.message);
     }
     const QString file = records::Tfm_login::RightsFile();
     EXPECT_TRUE(file.endsWith(QStringLiteral("/data/temp.xml")));
@@ -154,24 +111,13 @@ TEST_P(RecordsLoginTest, TheSingleMachineStepsByStoredVersion) {
     firstRun(false);
 
     dmod->ConKind = 2;
-    struct Case {
-        const char* name;
-        QString stored;   // null: no row of product 3
-        bool upgrade;
-    } cases[] = {
+    checkUpgrades({
         {"none", QString(), true},
         {"4.9.9", QStringLiteral("4.9.9"), true},
         {"5.0.0", QStringLiteral("5.0.0"), false},
         {"5.1", QStringLiteral("5.1"), false},
         {"10.0 is newer by its numbers", QStringLiteral("10.0"), false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        storeVersion(c.stored);
-        upgrades.clear();
-        form();
-        EXPECT_EQ(upgrades, c.upgrade ? QStringList{c.stored.isNull() ? QString() : c.stored} : QStringList{});
-    }
+    });
     EXPECT_EQ(count(cleaned), 0);
 }
 

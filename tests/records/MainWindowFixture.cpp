@@ -3,41 +3,16 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QDateTime>
+#include <QDate>
 #include <QStackedWidget>
 #include <QTreeWidget>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 
 namespace recordstest {
 
 QWidget* NotingMain::CreateOrdersSheet(QWidget* parent) {
     ordersMade << DMod->ZhuYuanNo;
     return Tfm_main::CreateOrdersSheet(parent);
-}
-
-void RecordsMainFixture::SetUp() {
-    RecordsTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
-    run({QStringLiteral("delete from EMR_BGBLB"), QStringLiteral("delete from EMR_NURSEHULI"),
-         QStringLiteral("delete from Emr_TwdDate")});
-    socketName = QStringLiteral("archivedesk-barcode-test-") + QString::number(QDateTime::currentMSecsSinceEpoch()) +
-                 QLatin1Char('-') + QString::number(qintptr(this), 16);
-    qputenv("EMR_BARCODE_SOCKET", socketName.toUtf8());
-    dmod->ZhuYuanNo.clear();
-}
-
-void RecordsMainFixture::TearDown() {
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    qunsetenv("EMR_BARCODE_SOCKET");
-    RecordsTest::TearDown();
-}
-
-void RecordsMainFixture::open() {
-    window = std::make_unique<NotingMain>(nullptr);
-    window->show();
 }
 
 void RecordsMainFixture::choose(const QString& zyh) {
@@ -57,22 +32,6 @@ void RecordsMainFixture::addChartDays(int n, const QString& zyh) {
         run({QStringLiteral("insert into Emr_TwdDate (idNo, zyh, ruyuancount, date, operator) values (?, ?, 1, ?, ?)")},
             {zyh + QString::number(i), zyh, QDate(2024, 3, 1).addDays(i).toString(Qt::ISODate),
              i % 2 ? QStringLiteral("赵丽") : QStringLiteral("钱芳")});
-}
-
-QStringList RecordsMainFixture::treeTexts() const {
-    QStringList texts;
-    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it) {
-        int level = 0;
-        for (const QTreeWidgetItem* p = (*it)->parent(); p; p = p->parent()) ++level;
-        texts << QString(level * 2, QLatin1Char(' ')) + (*it)->text(0);
-    }
-    return texts;
-}
-
-QTreeWidgetItem* RecordsMainFixture::node(const QString& text) const {
-    for (QTreeWidgetItemIterator it(window->TreeView1); *it; ++it)
-        if ((*it)->text(0) == text) return *it;
-    return nullptr;
 }
 
 void RecordsMainFixture::click(const QString& text) {

@@ -1,18 +1,15 @@
 #pragma once
 // The records office main window on a demo database, logged in as 9001 (管理员), shown
 // without a modal loop. The record page notes what it was asked to open, the orders sheet
-// notes its stay, the three forms of the buttons note their opening; the barcode socket
-// gets a name of its own for each test.
+// notes its stay, the three forms of the buttons note their opening.
 
 #include "editor/Tfm_Edt_Bl.h"
 #include "records/Tfm_main.h"
 #include "tests/records/RecordsTest.h"
+#include "tests/station/StayWindowFixture.h"
 
 #include <QLabel>
 #include <QStringList>
-#include <memory>
-
-class QTreeWidgetItem;
 
 namespace recordstest {
 
@@ -52,27 +49,19 @@ protected:
     void OpenRules() override { calls << QStringLiteral("rules"); }
 };
 
-class RecordsMainFixture : public RecordsTest {
+class RecordsMainFixture : public stationtest::StayWindowFixture<NotingMain, RecordsTest> {
 protected:
-    void SetUp() override;
-    void TearDown() override;
+    RecordsMainFixture() : StayWindowFixture(QStringLiteral("9001"), QStringLiteral("archivedesk")) {}
 
-    void open();
     // Makes a number current as the patient list does and sends 4002.
     void choose(const QString& zyh);
     // An inpatient record of the stay 2024000101 / 1; answers its BH.
     QString addRecord(const QString& item, const QString& name, const QString& zyh = QStringLiteral("2024000101"));
     // n chart days of the number.
     void addChartDays(int n, const QString& zyh);
-    // Texts of the tree, depth first, indented two blanks a level.
-    QStringList treeTexts() const;
-    QTreeWidgetItem* node(const QString& text) const;
     void click(const QString& text);
     int page() const;
     QString lastBox() const;
-
-    std::unique_ptr<NotingMain> window;
-    QString socketName;
 };
 
 }  // namespace recordstest

@@ -6,14 +6,8 @@
 
 namespace recordstest {
 
-TDMod::Options RecordsTest::moduleOptions() const {
-    TDMod::Options options = TDMod::Options::RecordsOffice();
-    options.startProgram = [](const QString&) { return true; };
-    return options;
-}
-
 void RecordsTest::SetUp() {
-    DoctorTest::SetUp();
+    StationTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_EQ(dmod->ProductNo, 3);
     // The records office's own database object: statements in their own transactions, a
