@@ -22,13 +22,14 @@ namespace admin {
 
 namespace {
 
-void say(const QString& text) { ui::MessageBox::platform(QStringLiteral("提示"), text); }
+void say(const QString& text) { ui::MessageBox::platform(QStringLiteral("提示"), text, ui::BoxIcon::Warning); }
+void sayDone(const QString& text) { ui::MessageBox::platform(QStringLiteral("提示"), text, ui::BoxIcon::Information); }
 
 enum Page { HisPage, LisPage, PacsPage };
 
 }  // namespace
 
-TFm_HisInterfaceSet::TFm_HisInterfaceSet(QWidget* owner) : QDialog(owner) {
+TFm_HisInterfaceSet::TFm_HisInterfaceSet(QWidget* owner) : EditingDialog(owner) {
     setObjectName(QStringLiteral("Fm_HisInterfaceSet"));
     setWindowTitle(QStringLiteral("数据接口配置"));
     resize(940, 580);
@@ -102,6 +103,10 @@ TFm_HisInterfaceSet::TFm_HisInterfaceSet(QWidget* owner) : QDialog(owner) {
     loadLink(lis_);
 }
 
+QStringList TFm_HisInterfaceSet::Link::values() const {
+    return {server->text(), database->text(), user->text(), password->text(), QString::number(enabled->isChecked())};
+}
+
 TFm_HisInterfaceSet::~TFm_HisInterfaceSet() = default;
 
 QWidget* TFm_HisInterfaceSet::linkPage(Link& link, const QStringList& names, QPushButton*& test, QPushButton*& save,
@@ -135,7 +140,7 @@ QWidget* TFm_HisInterfaceSet::linkPage(Link& link, const QStringList& names, QPu
     return page;
 }
 
-void TFm_HisInterfaceSet::loadLink(const Link& link) {
+void TFm_HisInterfaceSet::loadLink(Link& link) {
     db::Query q;
     bool ok = false;
     if (DMod->db->Query(q, QStringLiteral("select * from EMR_InterfaceConfig where BH = ?"), true, {link.bh}, &ok) > 0) {
@@ -146,9 +151,36 @@ void TFm_HisInterfaceSet::loadLink(const Link& link) {
         link.password->setText(q.field(QStringLiteral("PassWord")).toString());
         link.enabled->setChecked(q.field(QStringLiteral("ZT")).toBool());
     }
+    link.stored = link.values();
+}
+
+QStringList TFm_HisInterfaceSet::mapping() const {
+    QStringList cells;
+    for (int row = 1; row < AdvStringGrid1->rowCount(); ++row)
+        cells << AdvStringGrid1->cell(4, row) + QLatin1Char('|') + AdvStringGrid1->cell(5, row);
+    return cells;
+}
+
+bool TFm_HisInterfaceSet::HasChanges() const {
+    return mapping() != storedMapping_ || lis_.values() != lis_.stored || pacs_.values() != pacs_.stored;
+}
+
+bool TFm_HisInterfaceSet::SaveChanges() {
+    if (mapping() != storedMapping_ && !saveMapping()) return false;
+    for (Link* link : {&lis_, &pacs_})
+        if (link->values() != link->stored && !saveLink(*link)) return false;
+    return true;
 }
 
 void TFm_HisInterfaceSet::AdvOfficeTabSet1Change(int tab) {
+    // The grid is about to show another table's mapping.
+    if (shownTab_ >= 0 && tab != shownTab_ && mapping() != storedMapping_ &&
+        !AskToSave(AdvOfficeTabSet1->tabText(shownTab_), [this] { return saveMapping(); })) {
+        const QSignalBlocker quiet(AdvOfficeTabSet1);
+        AdvOfficeTabSet1->setCurrentIndex(shownTab_);
+        return;
+    }
+    shownTab_ = tab;
     Pages->setCurrentIndex(tab <= 3 ? HisPage : tab == 4 ? LisPage : PacsPage);
     btn1->setVisible(tab < 3);
     chk1->setVisible(tab < 3);
@@ -156,6 +188,7 @@ void TFm_HisInterfaceSet::AdvOfficeTabSet1Change(int tab) {
     loading_ = true;
     his_->LoadMapping(THisInterface::SystemTable(tab), AdvStringGrid1);
     loading_ = false;
+    storedMapping_ = mapping();
 }
 
 void TFm_HisInterfaceSet::AdvStringGrid1SelectCell(int col, int row) {
@@ -184,12 +217,18 @@ void TFm_HisInterfaceSet::btn1Click() {
     const bool ok = his_->ImportTable(AdvOfficeTabSet1->currentIndex(), chk1->isChecked());
     his_->HashProgress = nullptr;
     progress.close();
-    if (ok) say(QStringLiteral("导入成功"));
+    if (ok) sayDone(QStringLiteral("导入成功"));
 }
 
 void TFm_HisInterfaceSet::Button1Click() {
-    if (!his_->HasKeyField(AdvStringGrid1)) return say(QStringLiteral("请选择第一个主键字段！"));
-    if (his_->SaveMapping(AdvOfficeTabSet1->currentIndex(), AdvStringGrid1)) say(QStringLiteral("保存成功"));
+    if (saveMapping()) sayDone(QStringLiteral("保存成功"));
+}
+
+bool TFm_HisInterfaceSet::saveMapping() {
+    if (!his_->HasKeyField(AdvStringGrid1)) return say(QStringLiteral("请选择第一个主键字段！")), false;
+    if (!his_->SaveMapping(shownTab_, AdvStringGrid1)) return false;
+    storedMapping_ = mapping();
+    return true;
 }
 
 void TFm_HisInterfaceSet::Button2Click() { reject(); }
@@ -199,10 +238,11 @@ void TFm_HisInterfaceSet::testLink(const Link& link) {
     const bool ok = OutsideConnection::Open(con, link.server->text().trimmed(), link.database->text().trimmed(),
                                             link.user->text().trimmed(), link.password->text(), &error);
     con.close();
-    say(ok ? QStringLiteral("连接成功") : QStringLiteral("连接失败"));
+    if (ok) sayDone(QStringLiteral("连接成功"));
+    else say(QStringLiteral("连接失败"));
 }
 
-void TFm_HisInterfaceSet::saveLink(const Link& link) {
+bool TFm_HisInterfaceSet::saveLink(Link& link) {
     db::Connection& main = DMod->db->MainConnection;
     const QVariantList values{link.server->text().trimmed(), link.database->text().trimmed(),
                               link.user->text().trimmed(), link.password->text(), link.enabled->isChecked() ? 1 : 0};
@@ -217,7 +257,9 @@ void TFm_HisInterfaceSet::saveLink(const Link& link) {
         q.setValues(values + QVariantList{link.bh});
         ok = q.exec();
     }
-    if (!ok) say(q.lastError());
+    if (!ok) return say(CEmrError::DbErrorText(q)), false;
+    link.stored = link.values();
+    return true;
 }
 
 void TFm_HisInterfaceSet::suiButton3Click() { testLink(lis_); }

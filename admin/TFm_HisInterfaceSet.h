@@ -1,11 +1,13 @@
 #pragma once
 // "数据接口配置": the HIS field mapping of wards, departments, users and patients with the
 // import by it, and the connections of the LIS (row '02' of EMR_InterfaceConfig) and PACS
-// (row '01') databases. The HIS connection lives as long as the form.
+// (row '01') databases. The HIS connection lives as long as the form. A mapping or a
+// connection typed but not saved is asked about before another page's mapping replaces it
+// and before the form is left.
 
+#include "admin/EditingDialog.h"
 #include "platform/db/DbConnection.h"
 
-#include <QDialog>
 #include <memory>
 
 class QCheckBox;
@@ -22,7 +24,7 @@ namespace admin {
 
 class THisInterface;
 
-class TFm_HisInterfaceSet : public QDialog {
+class TFm_HisInterfaceSet : public EditingDialog {
     Q_OBJECT
 public:
     explicit TFm_HisInterfaceSet(QWidget* owner = nullptr);
@@ -54,24 +56,35 @@ public:
     QCheckBox* chkpacs;
     QPushButton *suiButton1, *suiButton5;
 
+protected:
+    bool HasChanges() const override;
+    bool SaveChanges() override;
+
 private:
+    // The table and field chosen for each row of the mapping shown.
+    QStringList mapping() const;
+    bool saveMapping();
     struct Link {
         QLineEdit *server, *database, *user, *password;
         QCheckBox* enabled;
         QString bh;
+        QStringList stored;   // the values as last loaded or saved
+        QStringList values() const;
     };
     // A connection page: its four fields, "是否启用", "测试连接" and "确定", under the
     // object names given (edits, check box, test button, save button).
     QWidget* linkPage(Link& link, const QStringList& names, QPushButton*& test, QPushButton*& save,
                       void (TFm_HisInterfaceSet::*onTest)(), void (TFm_HisInterfaceSet::*onSave)());
-    void loadLink(const Link& link);
+    void loadLink(Link& link);
     void testLink(const Link& link);
-    void saveLink(const Link& link);
+    bool saveLink(Link& link);
 
     std::unique_ptr<THisInterface> his_;
     db::Connection con;   // the connection tests only
     Link lis_, pacs_;
     bool loading_ = false;
+    int shownTab_ = -1;            // whose mapping the grid holds
+    QStringList storedMapping_;
 };
 
 }  // namespace admin

@@ -300,7 +300,10 @@ bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const
         incoming << values;
     }
     outside.close();
-    if (password >= 0) hashIncoming(&incoming, password);
+    if (password >= 0 && !hashIncoming(&incoming, password)) {
+        *error = QStringLiteral("无法加密导入用户的口令（内存不足），没有导入任何用户！");
+        return false;
+    }
 
     // What each row does is decided in order, as a statement a row would: a row whose key the
     // table holds changes that row, one whose key an earlier row brought changes the new row,
@@ -371,11 +374,16 @@ bool THisInterface::ensureSuperAdministrator(QString* error) {
         *error = QStringLiteral("无法读取超级管理员的初始口令（ConfigEMR.ini [Login] SuperAccountPassword）！");
         return false;
     }
+    const QString hash = os::hashPassword(password);
+    if (hash.isEmpty()) {
+        *error = QStringLiteral("无法加密超级管理员的初始口令（内存不足），没有导入！");
+        return false;
+    }
     return exec(QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, SysManager, qxzid) values (?, ?, ?, 1, 1, '10')"),
-                {card, card, os::hashPassword(password)}, error);
+                {card, card, hash}, error);
 }
 
-void THisInterface::hashIncoming(QList<QVariantList>* rows, int column) {
+bool THisInterface::hashIncoming(QList<QVariantList>* rows, int column) {
     // Hashing is nearly all of a users import's time: every core works on it.
     QStringList clear;
     clear.reserve(rows->size());
@@ -383,9 +391,15 @@ void THisInterface::hashIncoming(QList<QVariantList>* rows, int column) {
     const QStringList hashed = os::hashPasswords(clear, [&](int done) {
         if (HashProgress) HashProgress(done, int(clear.size()));
     });
-    for (int i = 0; i < rows->size(); ++i)
+    for (int i = 0; i < rows->size(); ++i) {
         // An empty password is hashed too; only a null stays null.
-        if (!(*rows)[i][column].isNull()) (*rows)[i][column] = clear[i].isEmpty() ? os::hashPassword(QString()) : hashed[i];
+        if ((*rows)[i][column].isNull()) continue;
+        const QString hash = clear[i].isEmpty() ? os::hashPassword(QString()) : hashed[i];
+        // A missing hash would be stored as no password at all, which lets anyone in.
+        if (hash.isEmpty()) return false;
+        (*rows)[i][column] = hash;
+    }
+    return true;
 }
 
 bool THisInterface::disabledUsers(QSet<QString>* cards, QString* error) {

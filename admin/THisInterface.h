@@ -76,7 +76,8 @@ private:
     bool ensureSuperAdministrator(QString* error);
     bool disabledUsers(QSet<QString>* cards, QString* error);
     bool enableUsers(const QVariantList& cards, const QSet<QString>& disabled, QString* error);
-    void hashIncoming(QList<QVariantList>* rows, int column);
+    // False when a password could not be hashed.
+    bool hashIncoming(QList<QVariantList>* rows, int column);
 };
 
 }  // namespace admin

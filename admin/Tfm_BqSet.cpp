@@ -27,6 +27,18 @@ Tfm_OrgSet::Spec spec() {
     s.modifyNone = {QStringLiteral("提示："), QStringLiteral("请选择你要修改的病区！")};
     s.deleteNone = {QStringLiteral("错误："), QStringLiteral("请选择你要删除的病区！")};
     s.emptyNameOnModify = true;
+    // Departments and beds hold the ward by number or name, users by number, patients in
+    // hospital by name.
+    s.usedSubject = QStringLiteral("该病区下");
+    s.uses = [](const QString& key, const QString& name) {
+        return QList<DataUse>{
+            {QStringLiteral("科室"), QStringLiteral("select BH from EMR_KB where BQBH = ? or BQMC = ?"), {key, name}},
+            {QStringLiteral("床位"), QStringLiteral("select BH from EMR_CWSET where BQBH = ? or BQMC = ?"), {key, name}},
+            {QStringLiteral("用户"), QStringLiteral("select GZKH from EMR_YHB where BQBH = ?"), {key}},
+            {QStringLiteral("在院病人"),
+             QStringLiteral("select ZhuYuanNo from EMR_DOC_EMR_INFO where BingQu = ? and PeopleEmrState = ?"),
+             {name, QStringLiteral("在院")}}};
+    };
     return s;
 }
 

@@ -28,6 +28,14 @@ Tfm_OrgSet::Spec spec() {
     s.deleteNone = {};
     s.askBeforeEmptyDelete = false;
     s.modifierOnAdd = true;
+    // Bed numbers are unique over every ward: a stay in hospital in that bed occupies it.
+    s.usedSubject = QStringLiteral("该床位上");
+    s.uses = [](const QString&, const QString& bed) {
+        return QList<DataUse>{
+            {QStringLiteral("在院病人"),
+             QStringLiteral("select ZhuYuanNo from EMR_DOC_EMR_INFO where ChuangHao = ? and PeopleEmrState = ?"),
+             {bed, QStringLiteral("在院")}}};
+    };
     return s;
 }
 

@@ -2,12 +2,12 @@
 
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
-#include "design/Tfm_GroupEdtPop.h"
+#include "elements/Tfm_GroupEdtPop.h"
 #include "document/TDoc.h"
 #include "document/TDocGroup.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/ui/RowButton.h"
-#include "records/TFm_GroupSJ.h"
+#include "design/TFm_GroupSJ.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,6 +1,7 @@
 #include "admin/Tfm_ICD10Edt.h"
 
-#include "admin/Pyjm.h"
+#include "admin/Duplicate.h"
+#include "core/Pyjm.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
@@ -41,12 +42,12 @@ bool blank(const QLineEdit* e) { return e->text().trimmed().isEmpty(); }
 
 Tfm_ICD10Edt::Tfm_ICD10Edt(QWidget* owner, const QString& bigKindCode, const QString& key, int level,
                            const QString& parentId)
-    : QDialog(owner), mode(TreeItem), Key(key), Level(level), ParentID(parentId), BigKindCode(bigKindCode) {
+    : EditingDialog(owner), mode(TreeItem), Key(key), Level(level), ParentID(parentId), BigKindCode(bigKindCode) {
     build();
 }
 
 Tfm_ICD10Edt::Tfm_ICD10Edt(QWidget* owner, const QString& codeId)
-    : QDialog(owner), mode(Code), Key(codeId), Level(0) {
+    : EditingDialog(owner), mode(Code), Key(codeId), Level(0) {
     build();
 }
 
@@ -85,7 +86,9 @@ void Tfm_ICD10Edt::build() {
             [this](const QString& t) { DBAdvEdit5->setText(Pyjm().PyjmOfText(t.trimmed())); });
     connect(DBAdvEdit7, &QLineEdit::textChanged, this,
             [this](const QString& t) { DBAdvEdit8->setText(Pyjm().PyjmOfText(t.trimmed())); });
+    connect(AdvDBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this] { listKinds(); });
     FormCreate();
+    WatchFields({Notebook1});
 }
 
 void Tfm_ICD10Edt::FormCreate() {
@@ -98,16 +101,13 @@ void Tfm_ICD10Edt::FormCreate() {
         if (DMod->db->Query(q, QStringLiteral("select BigKindCode, BigKindName from EMR_ICD10BIGKIND order by BigKindCode"), true) > 0)
             for (bool more = q.first(); more && !q.eof(); more = q.next())
                 AdvDBLookupComboBox1->addItem(q.field(1).toString(), q.field(0).toString());
-        if (DMod->db->Query(q, QStringLiteral("select id, KindName from EMR_ICD10kind order by id"), true) > 0)
-            for (bool more = q.first(); more && !q.eof(); more = q.next())
-                AdvDBLookupComboBox2->addItem(q.field(1).toString(), q.field(0).toString());
         AdvDBLookupComboBox1->setCurrentIndex(-1);
-        AdvDBLookupComboBox2->setCurrentIndex(-1);
         if (!Key.isEmpty() && DMod->db->Query(q, QStringLiteral("select * from EMR_ICD10 where ID = ?"), true, {Key.toInt()}) > 0) {
             DBAdvEdit6->setText(q.field(QStringLiteral("ICD10")).toString());
             DBAdvEdit7->setText(q.field(QStringLiteral("ICD10Name")).toString());
             DBAdvEdit8->setText(q.field(QStringLiteral("ICD10HeadPY")).toString());
             select(AdvDBLookupComboBox1, q.field(QStringLiteral("BigKindCode")).toString());
+            listKinds();
             select(AdvDBLookupComboBox2, q.field(QStringLiteral("KindID")).toString());
         }
     } else if (Level == 0) {
@@ -129,13 +129,36 @@ void Tfm_ICD10Edt::FormCreate() {
     }
 }
 
+void Tfm_ICD10Edt::listKinds() {
+    const QString kept = AdvDBLookupComboBox2->currentData().toString();
+    AdvDBLookupComboBox2->clear();
+    db::Query q;
+    if (DMod && DMod->db && AdvDBLookupComboBox1->currentIndex() >= 0 &&
+        DMod->db->Query(q, QStringLiteral("select id, KindName from EMR_ICD10kind where Bigkindcode = ? order by id"), true,
+                        {AdvDBLookupComboBox1->currentData().toString()}) > 0)
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            AdvDBLookupComboBox2->addItem(q.field(1).toString(), q.field(0).toString());
+    select(AdvDBLookupComboBox2, kept);
+}
+
 bool Tfm_ICD10Edt::saveCode() {
-    if (blank(DBAdvEdit6) || blank(DBAdvEdit7) || AdvDBLookupComboBox1->currentText().isEmpty() ||
-        AdvDBLookupComboBox2->currentText().isEmpty()) {
-        DMod->ErrorBox.ShowError(kNotice, QStringLiteral("信息填写不完整"));
+    // The first field left empty is named, so the administrator knows what is missing.
+    const std::pair<bool, const char*> missing[] = {{blank(DBAdvEdit6), "ICD10编码"},
+                                                    {blank(DBAdvEdit7), "ICD10名称"},
+                                                    {AdvDBLookupComboBox1->currentText().isEmpty(), "一级类型"},
+                                                    {AdvDBLookupComboBox2->currentText().isEmpty(), "二级类型"}};
+    for (const auto& [empty, label] : missing)
+        if (empty) {
+            DMod->ErrorBox.ShowError(kNotice, QStringLiteral("信息填写不完整：请填写") + QString::fromUtf8(label));
+            return false;
+        }
+    // One row per code: A09.0 twice would be found twice by every look-up.
+    if (Duplicate::Refuse(kNotice, Key.isEmpty() ? QStringLiteral("select ID from EMR_ICD10 where ICD10 = ?")
+                            : QStringLiteral("select ID from EMR_ICD10 where ICD10 = ? and ID <> ?"),
+              Key.isEmpty() ? QVariantList{DBAdvEdit6->text().trimmed()} : QVariantList{DBAdvEdit6->text().trimmed(), Key.toInt()},
+              QStringLiteral("该ICD10编码已存在,请返回更改！")))
         return false;
-    }
-    const QVariantList values{DBAdvEdit6->text(), DBAdvEdit7->text(), DBAdvEdit8->text(),
+    const QVariantList values{DBAdvEdit6->text().trimmed(), DBAdvEdit7->text(), DBAdvEdit8->text(),
                               AdvDBLookupComboBox2->currentData().toInt(), AdvDBLookupComboBox1->currentData().toString()};
     if (Key.isEmpty()) {
         int id = 0;
@@ -160,6 +183,12 @@ bool Tfm_ICD10Edt::saveBigKind() {
         DMod->ErrorBox.ShowError(kNotice, QStringLiteral("类型编码或类型名称不能为空"));
         return false;
     }
+    if (Key.isEmpty() && Duplicate::Refuse(kNotice, QStringLiteral("select BigKindCode from EMR_ICD10BIGKIND where BigKindCode = ?"),
+                               {DBAdvEdit1->text()}, QStringLiteral("该类型编码已存在,请返回更改！")))
+        return false;
+    if (Duplicate::Refuse(kNotice, QStringLiteral("select BigKindCode from EMR_ICD10BIGKIND where BigKindName = ? and BigKindCode <> ?"),
+              {DBAdvEdit2->text(), Key.isEmpty() ? DBAdvEdit1->text() : Key}, QStringLiteral("该类型名称已存在,请返回更改！")))
+        return false;
     SavedKey = Key.isEmpty() ? DBAdvEdit1->text() : Key;
     return WriteAll(QStringLiteral("EMR_ICD10BIGKIND"), [&] {
         if (Key.isEmpty())
@@ -175,6 +204,11 @@ bool Tfm_ICD10Edt::saveKind() {
         DMod->ErrorBox.ShowError(kNotice, QStringLiteral("类型名称或ICD范围不能为空"));
         return false;
     }
+    // Beside its siblings: the kinds of the same parent in the same big kind.
+    if (Duplicate::Refuse(kNotice, QStringLiteral("select id from EMR_ICD10kind where KindName = ? and parentid = ? and Bigkindcode = ? and id <> ?"),
+              {DBAdvEdit4->text(), ParentID, BigKindCode, Key.isEmpty() ? -1 : Key.toInt()},
+              QStringLiteral("该类型名称已存在,请返回更改！")))
+        return false;
     if (Key.isEmpty()) {
         int id = 0;
         if (!InsertNextKey(QStringLiteral("EMR_ICD10kind"), QStringLiteral("id"),
@@ -192,12 +226,24 @@ bool Tfm_ICD10Edt::saveKind() {
     });
 }
 
-void Tfm_ICD10Edt::Button1Click() {
-    if (!DMod || !DMod->db) return;
-    const bool saved = mode == Code ? saveCode() : Level == 0 ? saveBigKind() : saveKind();
-    // A refused or failed save keeps the dialog open with what was typed.
-    if (saved) accept();
+QString Tfm_ICD10Edt::ChangesName() const {
+    // The code, or the kind's name, as typed.
+    const QLineEdit* named = mode == Code ? DBAdvEdit6 : Level == 0 ? DBAdvEdit2 : DBAdvEdit4;
+    return named->text().trimmed().isEmpty() ? windowTitle() : named->text().trimmed();
 }
+
+bool Tfm_ICD10Edt::SaveChanges() {
+    if (!DMod || !DMod->db) return false;
+    const bool saved = mode == Code ? saveCode() : Level == 0 ? saveBigKind() : saveKind();
+    if (saved) {
+        MarkStored();
+        accept();
+    }
+    return saved;
+}
+
+// A refused or failed save keeps the dialog open with what was typed.
+void Tfm_ICD10Edt::Button1Click() { SaveChanges(); }
 
 void Tfm_ICD10Edt::Button2Click() { reject(); }
 

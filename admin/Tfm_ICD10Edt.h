@@ -1,8 +1,11 @@
 #pragma once
 // "ICD10编辑": one row of the ICD-10 dictionary, a big kind (level 0), a kind (any other
-// level) or a code, new when its key is empty. OK only after a save that succeeded.
+// level) or a code, new when its key is empty. OK only after a save that succeeded. A code
+// is unique in the dictionary, a big kind's code and name among the big kinds, a kind's name
+// beside its siblings. The 二级类型 list offers the kinds of the chosen 一级类型.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
+
 #include <QString>
 
 class QComboBox;
@@ -12,7 +15,7 @@ class QStackedWidget;
 
 namespace admin {
 
-class Tfm_ICD10Edt : public QDialog {
+class Tfm_ICD10Edt : public EditingDialog {
     Q_OBJECT
 public:
     enum Mode { TreeItem, Code };
@@ -46,9 +49,15 @@ public:
     QPushButton* Button1;
     QPushButton* Button2;
 
+protected:
+    QString ChangesName() const override;
+    bool SaveChanges() override;
+
 private:
     void build();
     void FormCreate();
+    // The kinds of the chosen big kind, the chosen kind kept when it is one of them.
+    void listKinds();
     bool saveCode();
     bool saveBigKind();
     bool saveKind();

@@ -26,6 +26,16 @@ Tfm_OrgSet::Spec spec() {
     s.duplicate = {QStringLiteral("提示"), QStringLiteral("该科室名称已存在,请返回更改！")};
     s.modifyNone = {QStringLiteral("错误"), QStringLiteral("请选择你要修改的科室!")};
     s.deleteNone = {QStringLiteral("提示"), QStringLiteral("请选择你要删除的科室！")};
+    // Users, stays, categories and template sets hold the department's number.
+    s.usedSubject = QStringLiteral("该科室下");
+    s.uses = [](const QString& key, const QString&) {
+        return QList<DataUse>{
+            {QStringLiteral("用户"), QStringLiteral("select GZKH from EMR_YHB where KBBH = ?"), {key}},
+            {QStringLiteral("病人"),
+             QStringLiteral("select ZhuYuanNo from EMR_DOC_EMR_INFO where TagReciveUnitID = ? or UnitID = ?"), {key, key}},
+            {QStringLiteral("业务活动分类"), QStringLiteral("select ywhdflbh from Emr_ywhd where ksbh = ?"), {key}},
+            {QStringLiteral("科室模板套餐"), QStringLiteral("select kbno from Emr_KbMbSet where kbno = ?"), {key}}};
+    };
     return s;
 }
 

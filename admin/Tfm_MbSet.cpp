@@ -41,7 +41,7 @@ void moveSelected(QListWidget* from, QListWidget* to) {
 
 }  // namespace
 
-Tfm_MbSet::Tfm_MbSet(QWidget* owner) : QDialog(owner) {
+Tfm_MbSet::Tfm_MbSet(QWidget* owner) : EditingDialog(owner) {
     setObjectName(QStringLiteral("fm_MbSet"));
     setWindowTitle(QStringLiteral("设置"));
     resize(760, 520);
@@ -95,6 +95,7 @@ Tfm_MbSet::Tfm_MbSet(QWidget* owner) : QDialog(owner) {
     connect(AdvComboBox1, &QComboBox::activated, this, [this] { AdvComboBox1Click(); });
     connect(AdvEdit1, &QLineEdit::textChanged, this, [this] { AdvEdit1Change(); });
     connect(cb_KB, &QComboBox::currentIndexChanged, this, [this] { cb_KBChange(); });
+    WatchFields({ListBox2});
 }
 
 void Tfm_MbSet::listTemplates() {
@@ -119,16 +120,24 @@ void Tfm_MbSet::AdvEdit1Change() { listTemplates(); }
 void Tfm_MbSet::btnqueryClick() { listTemplates(); }
 
 void Tfm_MbSet::cb_KBChange() {
+    if (HasChanges() && shown_ >= 0 && !AskToSave(cb_KB->itemText(shown_), [this] { return writeSet(); })) {
+        // Cancelled: the set being composed stays with its department.
+        const QSignalBlocker quiet(cb_KB);
+        cb_KB->setCurrentIndex(shown_);
+        return;
+    }
+    shown_ = cb_KB->currentIndex();
     ListBox2->clear();
-    if (!DMod || !DMod->db || cb_KB->currentIndex() < 0) return;
     db::Query q;
-    if (DMod->db->Query(q,
+    if (DMod && DMod->db && shown_ >= 0 &&
+        DMod->db->Query(q,
                         QStringLiteral("select S.mbno, T.GsMc from Emr_KbMbSet S inner join Emr_BlGSNew T"
                                        " on cast(T.GSBH as varchar(20)) = S.mbno where S.kbno = ? order by S.sortno"),
-                        true, {cb_KB->currentData()}) <= 0)
-        return;
-    for (bool more = q.first(); more && !q.eof(); more = q.next())
-        addEntry(ListBox2, q.field(QStringLiteral("GsMc")).toString(), q.field(QStringLiteral("mbno")).toString());
+                        true, {cb_KB->currentData()}) > 0)
+        for (bool more = q.first(); more && !q.eof(); more = q.next())
+            addEntry(ListBox2, q.field(QStringLiteral("GsMc")).toString(), q.field(QStringLiteral("mbno")).toString());
+    // What is listed now is the stored set.
+    MarkStored();
 }
 
 void Tfm_MbSet::suiButton1Click() { moveSelected(ListBox1, ListBox2); }
@@ -155,10 +164,18 @@ void Tfm_MbSet::suiButton7Click() { move(-1); }
 
 void Tfm_MbSet::suiButton8Click() { move(1); }
 
-void Tfm_MbSet::suiButton3Click() {
-    if (!DMod || !DMod->db) return;
-    if (cb_KB->currentIndex() < 0) return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请选择科室！"));
-    const QString department = cb_KB->currentData().toString();
+QString Tfm_MbSet::ChangesName() const { return shown_ >= 0 ? cb_KB->itemText(shown_) : windowTitle(); }
+
+bool Tfm_MbSet::SaveChanges() {
+    if (!writeSet()) return false;
+    DMod->ErrorBox.ShowInfo(kNotice, QStringLiteral("设置成功！"));
+    return true;
+}
+
+bool Tfm_MbSet::writeSet() {
+    if (!DMod || !DMod->db) return false;
+    if (shown_ < 0) return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请选择科室！")), false;
+    const QString department = cb_KB->itemData(shown_).toString();
     // The set is replaced whole: a failure keeps the old one.
     const bool ok = WriteAll(QStringLiteral("Emr_KbMbSet"), [&] {
         Statements list{{QStringLiteral("delete from Emr_KbMbSet where kbno = ?"), {department}}};
@@ -167,7 +184,16 @@ void Tfm_MbSet::suiButton3Click() {
                          {department, ListBox2->item(i)->data(Qt::UserRole).toString(), i + 1}});
         return list;
     });
-    DMod->ErrorBox.ShowError(kNotice, ok ? QStringLiteral("设置成功！") : QStringLiteral("设置失败！"));
+    if (ok) MarkStored();
+    return ok;
+}
+
+void Tfm_MbSet::suiButton3Click() {
+    if (!DMod || !DMod->db) return;
+    if (cb_KB->currentIndex() < 0) return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请选择科室！"));
+    const bool ok = writeSet();
+    if (ok) DMod->ErrorBox.ShowInfo(kNotice, QStringLiteral("设置成功！"));
+    else DMod->ErrorBox.ShowError(kNotice, QStringLiteral("设置失败！"));
     accept();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // "设置": a department's template set (Emr_KbMbSet), templates picked by business item and
-// name, ordered, and written as a whole.
+// name, ordered, and written as a whole. A composition not yet written is not dropped
+// unasked, neither by choosing another department nor by leaving.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -11,7 +12,7 @@ class QPushButton;
 
 namespace admin {
 
-class Tfm_MbSet : public QDialog {
+class Tfm_MbSet : public EditingDialog {
     Q_OBJECT
 public:
     explicit Tfm_MbSet(QWidget* owner = nullptr);
@@ -44,9 +45,17 @@ public:
     QPushButton* suiButton3;
     QPushButton* suiButton4;
 
+protected:
+    QString ChangesName() const override;
+    bool SaveChanges() override;
+
 private:
+    // Replaces the set of the department shown; false (said) when it could not be written.
+    bool writeSet();
     void listTemplates();
     void move(int step);
+
+    int shown_ = -1;   // the department whose set ListBox2 holds
 };
 
 }  // namespace admin

@@ -1,5 +1,6 @@
 #include "admin/Tfm_OrgSet.h"
 
+#include "admin/WriteAll.h"
 #include "core/TDMod.h"
 
 #include <QComboBox>
@@ -35,7 +36,7 @@ QLabel* required(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-Tfm_OrgSet::Tfm_OrgSet(QWidget* owner, Spec spec) : QDialog(owner), spec_(std::move(spec)) {
+Tfm_OrgSet::Tfm_OrgSet(QWidget* owner, Spec spec) : EditingDialog(owner), spec_(std::move(spec)) {
     setObjectName(spec_.objectName);
     setWindowTitle(spec_.caption);
     resize(900, 520);
@@ -108,6 +109,7 @@ Tfm_OrgSet::Tfm_OrgSet(QWidget* owner, Spec spec) : QDialog(owner), spec_(std::m
     }
     RefreshList();
     SetEditing(false);
+    WatchFields({Edit7, ComboBox1, Edit1, Memo1, Edit2, Edit4, Edit3, Edit5});
 }
 
 void Tfm_OrgSet::SetEditing(bool editing) {
@@ -197,6 +199,7 @@ void Tfm_OrgSet::suiButton1Click() {
     Edit5->setText(today);
     Edit7->setFocus();
     adding_ = true;
+    MarkStored();
 }
 
 void Tfm_OrgSet::suiButton2Click() {
@@ -209,15 +212,29 @@ void Tfm_OrgSet::suiButton2Click() {
     SetEditing(true);
     Edit7->setFocus();
     adding_ = false;
+    MarkStored();
 }
 
-void Tfm_OrgSet::suiButton3Click() {
-    if (!DMod || !DMod->db) return;
-    if (!(adding_ ? saveNew() : saveModification())) return;
+void Tfm_OrgSet::suiButton3Click() { save(); }
+
+bool Tfm_OrgSet::save() {
+    if (!DMod || !DMod->db) return false;
+    if (!(adding_ ? saveNew() : saveModification())) return false;
     RefreshList();
     clearPanel();
     SetEditing(false);
+    return true;
 }
+
+// Only the edit state holds changes: in the browse state the panel shows the list's row.
+bool Tfm_OrgSet::HasChanges() const { return editing_ && FieldsChanged(); }
+
+QString Tfm_OrgSet::ChangesName() const {
+    const QString typed = Edit7->text().trimmed();
+    return !typed.isEmpty() ? typed : windowTitle();
+}
+
+bool Tfm_OrgSet::SaveChanges() { return save(); }
 
 bool Tfm_OrgSet::nameTaken(const QString& name, const QString& exceptKey) {
     db::Query q;
@@ -261,7 +278,7 @@ bool Tfm_OrgSet::saveNew() {
         set("ZHXGRQ", now);
     }
     if (!ok || !q.post()) {
-        const QString error = q.lastError();
+        const QString error = CEmrError::DbErrorText(q);
         q.cancel();
         DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
         return false;
@@ -295,7 +312,7 @@ bool Tfm_OrgSet::saveModification() {
     // In place: the number stays, and a failed update leaves the stored row as it was.
     DMod->db->Query(q, QStringLiteral("update %1 set %2 where BH = ?").arg(spec_.table, sets.join(QStringLiteral(", "))), false,
                     values, &ok);
-    if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), q.lastError());
+    if (!ok) ShowStatementError(q);
     return ok;
 }
 
@@ -305,6 +322,10 @@ void Tfm_OrgSet::suiButton5Click() {
     if (!DMod || !DMod->db) return;
     const bool none = dbgrdh1->currentRow() < 0 || currentCell(0).isEmpty();
     if (none && !spec_.askBeforeEmptyDelete) return;
+    // Refused before the question: nothing is asked that cannot be done.
+    if (!none && spec_.uses &&
+        DataUse::Refuse(QStringLiteral("提示"), spec_.usedSubject, spec_.uses(currentKey(), currentCell(0))))
+        return;
     if (!DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要删除!"))) return;
     if (none) {
         show(spec_.deleteNone);
@@ -312,7 +333,7 @@ void Tfm_OrgSet::suiButton5Click() {
         db::Query q;
         bool ok = false;
         DMod->db->Query(q, QStringLiteral("delete from %1 where BH = ?").arg(spec_.table), false, {currentKey()}, &ok);
-        if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), q.lastError());
+        if (!ok) ShowStatementError(q);
         RefreshList();
     }
     SetEditing(false);

@@ -4,9 +4,12 @@
 // a browse and an edit state, unique names and the four audit fields. A new row is
 // numbered by the database object; a modification updates the row in place, keeping its
 // number. In the edit state the list cannot move, so a modification applies to the row
-// chosen with 修改.
+// chosen with 修改; leaving it with typed changes asks first. A row that users, stays or
+// other rows still refer to is not deleted.
 
-#include <QDialog>
+#include "admin/DataUse.h"
+#include "admin/EditingDialog.h"
+
 #include <QString>
 #include <functional>
 
@@ -23,7 +26,7 @@ class Query;
 
 namespace admin {
 
-class Tfm_OrgSet : public QDialog {
+class Tfm_OrgSet : public EditingDialog {
     Q_OBJECT
 public:
     struct Message {
@@ -42,6 +45,9 @@ public:
         bool emptyNameOnModify = false;   // wards refuse an emptied name also when modifying
         bool askBeforeEmptyDelete = true; // beds ask nothing on an empty list
         bool modifierOnAdd = false;       // beds: a new row has its last modifier and time
+        // What still refers to the row of that number and name, and the refusal's subject.
+        std::function<QList<DataUse>(const QString& key, const QString& name)> uses;
+        QString usedSubject;              // "该科室下"
     };
 
     void SetEditing(bool editing);
@@ -76,7 +82,12 @@ public:
 protected:
     Tfm_OrgSet(QWidget* owner, Spec spec);
 
+    bool HasChanges() const override;
+    QString ChangesName() const override;
+    bool SaveChanges() override;
+
 private:
+    bool save();
     bool saveNew();
     bool saveModification();
     bool nameTaken(const QString& name, const QString& exceptKey);

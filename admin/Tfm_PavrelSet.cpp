@@ -1,5 +1,6 @@
 #include "admin/Tfm_PavrelSet.h"
 
+#include "admin/DataUse.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
@@ -26,7 +27,7 @@ QString tableOf(const QString& kind) {
 
 }  // namespace
 
-Tfm_PavrelSet::Tfm_PavrelSet(QWidget* owner, const QString& kind) : QDialog(owner), kind_(kind) {
+Tfm_PavrelSet::Tfm_PavrelSet(QWidget* owner, const QString& kind) : EditingDialog(owner), kind_(kind) {
     setObjectName(QStringLiteral("fm_PavrelSet"));
     resize(420, 460);
     auto* column = new QVBoxLayout(this);
@@ -56,6 +57,7 @@ Tfm_PavrelSet::Tfm_PavrelSet(QWidget* owner, const QString& kind) : QDialog(owne
     suiButton5 = ui::rowButton(buttons, this, "suiButton5", QStringLiteral("退  出"), &Tfm_PavrelSet::suiButton5Click);
     connect(DBGridEh1, &QTableWidget::currentCellChanged, this, [this] { ADOQuery1AfterScroll(); });
     FormCreate();
+    WatchFields({Edit1});
 }
 
 void Tfm_PavrelSet::FormCreate() {
@@ -111,6 +113,7 @@ void Tfm_PavrelSet::suiButton1Click() {
     adding_ = true;
     Edit1->clear();
     Edit1->setFocus();
+    MarkStored();
 }
 
 void Tfm_PavrelSet::suiButton6Click() {
@@ -118,13 +121,19 @@ void Tfm_PavrelSet::suiButton6Click() {
     Edit1->setText(cell(1));
     adding_ = false;
     SetEditing(true);
+    MarkStored();
+}
+
+QString Tfm_PavrelSet::ChangesName() const {
+    const QString typed = Edit1->text().trimmed();
+    return !typed.isEmpty() ? typed : windowTitle();
 }
 
 bool Tfm_PavrelSet::run(const QString& sql, const QVariantList& values) {
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, sql, false, values, &ok);
-    if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), q.lastError());
+    if (!ok) ShowStatementError(q);
     return ok;
 }
 
@@ -158,16 +167,27 @@ bool Tfm_PavrelSet::saveModification(const QString& typed) {
     return run(QStringLiteral("update %1 set MC = ? where BH = ?").arg(table_), {name, code});
 }
 
-void Tfm_PavrelSet::suiButton2Click() {
-    if (!DMod || !DMod->db) return;
-    if (!(adding_ ? saveNew(Edit1->text()) : saveModification(Edit1->text()))) return;
+void Tfm_PavrelSet::suiButton2Click() { save(); }
+
+bool Tfm_PavrelSet::save() {
+    if (!DMod || !DMod->db) return false;
+    if (!(adding_ ? saveNew(Edit1->text()) : saveModification(Edit1->text()))) return false;
     RefreshList();
     Edit1->clear();
     SetEditing(false);
+    return true;
 }
 
 void Tfm_PavrelSet::suiButton3Click() {
     if (!DMod || !DMod->db || DBGridEh1->currentRow() < 0) return;
+    // Users hold their position and title by code; occupations are held by name as text.
+    const QString column = table_ == QLatin1String("EMR_ZW") ? QStringLiteral("ZWBH")
+                           : table_ == QLatin1String("EMR_ZC") ? QStringLiteral("ZCBH")
+                                                               : QString();
+    if (!column.isEmpty() &&
+        DataUse::Refuse(kNotice, QStringLiteral("该") + windowTitle() + QStringLiteral("下"),
+                        {{QStringLiteral("用户"), QStringLiteral("select GZKH from EMR_YHB where %1 = ?").arg(column), {cell(0)}}}))
+        return;
     if (!DMod->ErrorBox.Confirm(kNotice, QStringLiteral("您是否真的要删除!"))) return;
     run(QStringLiteral("delete from %1 where MC = ?").arg(table_), {cell(1)});
     RefreshList();

@@ -1,9 +1,11 @@
 #pragma once
 // The three small code tables of one shape: positions (职位, EMR_ZW), titles (职称, EMR_ZC)
 // and occupations (职业, EMR_Zy), each a two-digit code and a unique name. The kind given
-// at creation chooses the table, the caption and the label.
+// at creation chooses the table, the caption and the label. A position or title that users
+// hold is not deleted; leaving with a typed name asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
+
 #include <QString>
 
 class QLabel;
@@ -13,7 +15,7 @@ class QTableWidget;
 
 namespace admin {
 
-class Tfm_PavrelSet : public QDialog {
+class Tfm_PavrelSet : public EditingDialog {
     Q_OBJECT
 public:
     Tfm_PavrelSet(QWidget* owner, const QString& kind);
@@ -43,7 +45,13 @@ public:
     QPushButton* suiButton4;
     QPushButton* suiButton5;
 
+protected:
+    bool HasChanges() const override { return editing_ && FieldsChanged(); }
+    QString ChangesName() const override;
+    bool SaveChanges() override { return save(); }
+
 private:
+    bool save();
     bool saveNew(const QString& name);
     bool saveModification(const QString& name);
     QString cell(int column) const;

@@ -1,8 +1,11 @@
 #pragma once
 // "权限管理": the rights groups (EMR_QXZ) and the rights of each (EMR_QXZQX). Groups 1 to 10
-// come with the database and cannot be deleted; group 10 grants every right anyway.
+// come with the database and cannot be deleted; group 10 grants every right anyway. Names
+// are unique, a group that users hold is not deleted, and ticked rights or a typed name
+// are not dropped unasked when another group is chosen or the dialog is left.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
+
 #include <QString>
 
 class QLineEdit;
@@ -14,7 +17,7 @@ namespace admin {
 
 class RightsPanel;
 
-class Tfm_PowerGroup : public QDialog {
+class Tfm_PowerGroup : public EditingDialog {
     Q_OBJECT
 public:
     explicit Tfm_PowerGroup(QWidget* owner = nullptr);
@@ -35,6 +38,7 @@ public:
     void suiButton7Click();   // 保存权限
 
     QString CurrentGroup() const { return currentGroup_; }
+    bool Editing() const { return editing_; }
 
     QListWidget* AdvSmoothListBox1;
     QLineEdit* AdvEdit1;
@@ -47,11 +51,24 @@ public:
     QPushButton* suiButton6;
     QPushButton* suiButton7;
 
+protected:
+    bool HasChanges() const override;
+    QString ChangesName() const override;
+    bool SaveChanges() override;
+
 private:
     bool saveName(const QString& name);
+    bool saveEditedName();
+    bool saveRights();
+    bool nameChanged() const;
+    bool rightsChanged() const;
+    QListWidgetItem* itemOf(const QString& group) const;
 
     QString currentGroup_, currentName_;
     bool adding_ = false;
+    bool editing_ = false;
+    QString typedFrom_;          // the name field when 新增 or 修改 began
+    QStringList storedRights_;   // the current group's rights as stored
 };
 
 }  // namespace admin

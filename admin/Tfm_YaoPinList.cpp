@@ -1,5 +1,6 @@
 #include "admin/Tfm_YaoPinList.h"
 
+#include "admin/Duplicate.h"
 #include "admin/Tfm_YaoPinListEdt.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
@@ -21,6 +22,12 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示");
 const char* const Columns = "select Name_CN, ID, Content from EMR_YAOPINLIST";
+
+// Two directories of one name under one parent could not be told apart.
+bool siblingNamed(const QString& parent, const QString& name, const QString& except = QStringLiteral("-1")) {
+    return Duplicate::Refuse(kNotice, QStringLiteral("select id from EMR_YAOPINDIRLIST where paraid = ? and Dirname = ? and id <> ?"),
+                             {parent, name, except.toInt()}, QStringLiteral("该目录名称已存在,请返回更改！"));
+}
 
 }  // namespace
 
@@ -128,6 +135,7 @@ void Tfm_YaoPinList::bsAddNodeClick() {
     const ReferenceTree::Row current = CurrentDirectory();
     const int parent = current.id.isEmpty() ? -1 : current.parent.toInt();
     const int level = current.group.toInt();
+    if (siblingNamed(QString::number(parent), name)) return;
     int id = 0;
     if (!InsertNextKey(QStringLiteral("EMR_YAOPINDIRLIST"), QStringLiteral("id"),
                        QStringLiteral("insert into EMR_YAOPINDIRLIST (id, paraid, theLevel, Dirname) values (?, ?, ?, ?)"),
@@ -141,6 +149,7 @@ void Tfm_YaoPinList::bbAddChildClick() {
     if (current.id.isEmpty()) return;
     QString name;
     if (!askName(QStringLiteral("子目录为:"), name)) return;
+    if (siblingNamed(current.id, name)) return;
     int id = 0;
     if (!InsertNextKey(QStringLiteral("EMR_YAOPINDIRLIST"), QStringLiteral("id"),
                        QStringLiteral("insert into EMR_YAOPINDIRLIST (id, paraid, theLevel, Dirname) values (?, ?, ?, ?)"),
@@ -154,6 +163,7 @@ void Tfm_YaoPinList::bbRenameNodeClick() {
     if (current.id.isEmpty()) return;
     QString name = current.caption;
     if (!askName(QStringLiteral("目录为:"), name)) return;
+    if (siblingNamed(current.parent, name, current.id)) return;
     if (!WriteAll(QStringLiteral("EMR_YAOPINDIRLIST"), [&] {
             return Statements{{QStringLiteral("update EMR_YAOPINDIRLIST set Dirname = ? where id = ?"), {name, current.id.toInt()}}};
         }))

@@ -1,6 +1,7 @@
 #include "admin/Tfm_YaoPinListEdt.h"
 
-#include "admin/Pyjm.h"
+#include "admin/Duplicate.h"
+#include "core/Pyjm.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
@@ -15,7 +16,7 @@
 namespace admin {
 
 Tfm_YaoPinListEdt::Tfm_YaoPinListEdt(QWidget* owner, const QString& entryId, const QString& directoryId)
-    : QDialog(owner), EntryID(entryId), DirectoryID(directoryId) {
+    : EditingDialog(owner), EntryID(entryId), DirectoryID(directoryId) {
     setObjectName(QStringLiteral("fm_YaoPinListEdt"));
     setWindowTitle(QStringLiteral("药品信息编辑"));
     resize(520, 420);
@@ -50,6 +51,18 @@ Tfm_YaoPinListEdt::Tfm_YaoPinListEdt(QWidget* owner, const QString& entryId, con
         DBAdvEdit2->setText(q.field(QStringLiteral("Name_CNPY")).toString());
         DBMemo1->setPlainText(q.field(QStringLiteral("Content")).toString());
     }
+    WatchFields({DBAdvEdit1, DBAdvEdit2, DBMemo1});
+}
+
+QString Tfm_YaoPinListEdt::ChangesName() const {
+    const QString name = DBAdvEdit1->text().trimmed();
+    return name.isEmpty() ? windowTitle() : name;
+}
+
+bool Tfm_YaoPinListEdt::SaveChanges() {
+    if (!save()) return false;
+    accept();
+    return true;
 }
 
 bool Tfm_YaoPinListEdt::save() {
@@ -57,6 +70,13 @@ bool Tfm_YaoPinListEdt::save() {
         DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("名称不能为空"));
         return false;
     }
+    // One entry per drug: the viewers would list a second of the same name as another drug.
+    if (Duplicate::Refuse(QStringLiteral("提示"),
+                          EntryID.isEmpty() ? QStringLiteral("select id from EMR_YAOPINLIST where name_cn = ?")
+                                            : QStringLiteral("select id from EMR_YAOPINLIST where name_cn = ? and id <> ?"),
+                          EntryID.isEmpty() ? QVariantList{DBAdvEdit1->text()} : QVariantList{DBAdvEdit1->text(), EntryID.toInt()},
+                          QStringLiteral("该药品名称已存在,请返回更改！")))
+        return false;
     return WriteAll(QStringLiteral("EMR_YAOPINLIST"), [&] {
         // A new entry is filed under the window's directory.
         if (EntryID.isEmpty())
@@ -68,9 +88,7 @@ bool Tfm_YaoPinListEdt::save() {
     });
 }
 
-void Tfm_YaoPinListEdt::Button1Click() {
-    if (save()) accept();
-}
+void Tfm_YaoPinListEdt::Button1Click() { SaveChanges(); }
 
 void Tfm_YaoPinListEdt::Button3Click() {
     if (!save()) return;
@@ -79,6 +97,7 @@ void Tfm_YaoPinListEdt::Button3Click() {
     DBAdvEdit2->clear();
     DBMemo1->clear();
     DBAdvEdit1->setFocus();
+    MarkStored();
 }
 
 void Tfm_YaoPinListEdt::Button2Click() { reject(); }

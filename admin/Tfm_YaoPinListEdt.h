@@ -1,8 +1,9 @@
 #pragma once
 // "药品信息编辑": one drug entry, new when its ID is empty and then filed under the
-// directory given. OK after 保  存; 保存后新增 stores and starts the next new entry.
+// directory given. OK after 保  存; 保存后新增 stores and starts the next new entry. A drug
+// name is held once in the library; leaving with typed changes asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
 
 class QLineEdit;
 class QPlainTextEdit;
@@ -10,7 +11,7 @@ class QPushButton;
 
 namespace admin {
 
-class Tfm_YaoPinListEdt : public QDialog {
+class Tfm_YaoPinListEdt : public EditingDialog {
     Q_OBJECT
 public:
     Tfm_YaoPinListEdt(QWidget* owner, const QString& entryId, const QString& directoryId);
@@ -28,6 +29,10 @@ public:
     QPushButton* Button1;
     QPushButton* Button3;
     QPushButton* Button2;
+
+protected:
+    QString ChangesName() const override;
+    bool SaveChanges() override;
 
 private:
     bool save();

@@ -4,7 +4,6 @@
 #include "platform/ui/RowButton.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -34,7 +33,7 @@ QCheckBox* enableBox(QWidget* parent, const char* name) {
 
 }  // namespace
 
-Tfm_Ywhdedt::Tfm_Ywhdedt(QWidget* owner) : QDialog(owner), emr_(CEmr::Options::Administration()) {
+Tfm_Ywhdedt::Tfm_Ywhdedt(QWidget* owner) : EditingDialog(owner), emr_(CEmr::Options::Administration()) {
     setObjectName(QStringLiteral("fm_Ywhdedt"));
     setWindowTitle(QStringLiteral("业务活动记录编辑"));
     resize(720, 520);
@@ -114,19 +113,21 @@ void Tfm_Ywhdedt::markChanged() {
     if (!loading_) changed_ = true;
 }
 
-void Tfm_Ywhdedt::askAboutChanges() {
-    if (changed_ && open_ &&
-        DMod->ErrorBox.Confirm(QStringLiteral("提示："),
-                               QStringLiteral("[") + open_->text(0) + QStringLiteral("] 数据已改变 ,是否保存?")))
-        write();
-    changed_ = false;
-}
+QString Tfm_Ywhdedt::ChangesName() const { return open_ ? open_->text(0) : windowTitle(); }
 
 void Tfm_Ywhdedt::TreeView1Changing(QTreeWidgetItem* target) {
     if (!target || !DMod) return;
-    loading_ = true;
     if (!open_) open_ = target;
-    askAboutChanges();
+    if (changed_ && DMod->ErrorBox.Confirm(QStringLiteral("提示："),
+                                           QStringLiteral("[") + open_->text(0) + QStringLiteral("] 数据已改变 ,是否保存?")) &&
+        !write()) {
+        // Refused: the open node stays with what was typed, so it can be put right.
+        const QSignalBlocker quiet(TreeView1);
+        TreeView1->setCurrentItem(open_);
+        return;
+    }
+    changed_ = false;
+    loading_ = true;
     open_ = target;
     const QString code = target->data(0, CEmr::DataRole).toString();
     if (!target->parent()) {
@@ -148,11 +149,17 @@ void Tfm_Ywhdedt::TreeView1Changing(QTreeWidgetItem* target) {
     loading_ = false;
 }
 
-void Tfm_Ywhdedt::write() {
-    if (!open_) return;
+bool Tfm_Ywhdedt::write() {
+    if (!open_) return true;
     const QString code = open_->data(0, CEmr::DataRole).toString();
+    const QString refused = QStringLiteral("提示：");
     bool ok = false;
     if (!open_->parent()) {
+        // A category for one department with none chosen would be offered to nobody.
+        if (CheckBox2->isChecked() && ComboBox1->currentIndex() < 0)
+            return DMod->ErrorBox.ShowError(refused, QStringLiteral("请选择专用科室！")), false;
+        if (DBNumberEditEh1->text().trimmed().isEmpty())
+            return DMod->ErrorBox.ShowError(refused, QStringLiteral("显示排序不能为空！")), false;
         TYwhdMain m;
         m.ywhdflbh = code;
         m.ywhdfl = open_->text(0);
@@ -162,6 +169,8 @@ void Tfm_Ywhdedt::write() {
         m.sort = DBNumberEditEh1->text().trimmed().toInt();
         ok = emr_.SaveCategory(m);
     } else {
+        if (DBNumberEditEh2->text().trimmed().isEmpty())
+            return DMod->ErrorBox.ShowError(refused, QStringLiteral("显示排序不能为空！")), false;
         TYwhdSub s;
         s.bh = code;
         s.mc = open_->text(0);
@@ -171,6 +180,7 @@ void Tfm_Ywhdedt::write() {
     }
     if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), QStringLiteral("“") + open_->text(0) + QStringLiteral("”未能保存。"));
     else changed_ = false;
+    return ok;
 }
 
 void Tfm_Ywhdedt::bu_okClick() {
@@ -188,10 +198,5 @@ void Tfm_Ywhdedt::CheckBox2Click() {
 
 void Tfm_Ywhdedt::ComboBox1Change() { markChanged(); }
 
-void Tfm_Ywhdedt::closeEvent(QCloseEvent* e) {
-    // Closing asks as moving to another node does.
-    if (DMod) askAboutChanges();
-    QDialog::closeEvent(e);
-}
 
 }  // namespace admin

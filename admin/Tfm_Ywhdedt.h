@@ -1,10 +1,11 @@
 #pragma once
 // "业务活动记录编辑": every business category and item, switched on and off, a category
 // reserved for one department, and their display order. Codes and names never change.
+// A category reserved for a department names it, and an order is a number: what cannot be
+// read is refused, not stored as nothing.
 
+#include "admin/EditingDialog.h"
 #include "editor/CEmr.h"
-
-#include <QDialog>
 
 class QCheckBox;
 class QComboBox;
@@ -17,7 +18,7 @@ class QTreeWidgetItem;
 
 namespace admin {
 
-class Tfm_Ywhdedt : public QDialog {
+class Tfm_Ywhdedt : public EditingDialog {
     Q_OBJECT
 public:
     explicit Tfm_Ywhdedt(QWidget* owner = nullptr);
@@ -47,12 +48,14 @@ public:
     QLineEdit* DBNumberEditEh2;
 
 protected:
-    void closeEvent(QCloseEvent* e) override;
+    bool HasChanges() const override { return changed_ && open_; }
+    QString ChangesName() const override;
+    bool SaveChanges() override { return write(); }
 
 private:
-    void write();
+    // Writes the open node; false (with the reason shown) when refused or not written.
+    bool write();
     void markChanged();
-    void askAboutChanges();
 
     CEmr emr_;
     QTreeWidgetItem* open_ = nullptr;

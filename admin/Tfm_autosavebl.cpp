@@ -13,7 +13,7 @@
 
 namespace admin {
 
-Tfm_autosavebl::Tfm_autosavebl(QWidget* owner) : QDialog(owner) {
+Tfm_autosavebl::Tfm_autosavebl(QWidget* owner) : EditingDialog(owner) {
     setObjectName(QStringLiteral("fm_autosavebl"));
     setWindowTitle(QStringLiteral("自动保存病历设置"));
     auto* column = new QVBoxLayout(this);
@@ -38,19 +38,26 @@ Tfm_autosavebl::Tfm_autosavebl(QWidget* owner) : QDialog(owner) {
         chk1->setChecked(q.field(QStringLiteral("blzdbc")).toInt() != 0);
         AdvEdit1->setText(q.field(QStringLiteral("blzdbcsj")).toString());
     }
+    WatchFields({chk1, AdvEdit1});
 }
 
-void Tfm_autosavebl::btn1Click() {
-    if (!DMod || !DMod->db) return;
+void Tfm_autosavebl::btn1Click() { save(); }
+
+bool Tfm_autosavebl::save() {
+    if (!DMod || !DMod->db) return false;
+    // An empty field is no interval: it is asked for, not stored as 0.
+    if (AdvEdit1->text().trimmed().isEmpty())
+        return DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("自动保存时间间隔不能为空！")), false;
     db::Query q;
     const bool hasRow = DMod->db->Query(q, QStringLiteral("select ID from Emr_GConfig "), true) > 0;
     const QVariant id = hasRow ? q.field(QStringLiteral("ID")).value() : QVariant(1);
-    // An empty interval is no interval: 0 takes no snapshots.
     const QVariantList values{chk1->isChecked() ? 1 : 0, AdvEdit1->text().trimmed().toInt(), id};
     const QString sql = hasRow ? QStringLiteral("update Emr_GConfig set blzdbc = ?, blzdbcsj = ? where ID = ?")
                                : QStringLiteral("insert into Emr_GConfig (blzdbc, blzdbcsj, ID) values (?, ?, ?)");
-    if (!WriteAll(QStringLiteral("Emr_GConfig"), [&] { return Statements{{sql, values}}; })) return;
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("设置成功！"));
+    if (!WriteAll(QStringLiteral("Emr_GConfig"), [&] { return Statements{{sql, values}}; })) return false;
+    MarkStored();
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("设置成功！"));
+    return true;
 }
 
 void Tfm_autosavebl::btn2Click() { close(); }

@@ -1,8 +1,9 @@
 #pragma once
 // "自动保存病历设置": whether record pages keep timed snapshots, and how often (minutes),
-// the single row of Emr_GConfig. Pages opened afterwards follow it.
+// the single row of Emr_GConfig. Pages opened afterwards follow it. An empty interval is
+// refused; leaving with changes asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -10,7 +11,7 @@ class QPushButton;
 
 namespace admin {
 
-class Tfm_autosavebl : public QDialog {
+class Tfm_autosavebl : public EditingDialog {
     Q_OBJECT
 public:
     explicit Tfm_autosavebl(QWidget* owner = nullptr);
@@ -22,6 +23,12 @@ public:
     QLineEdit* AdvEdit1;
     QPushButton* btn1;
     QPushButton* btn2;
+
+protected:
+    bool SaveChanges() override { return save(); }
+
+private:
+    bool save();
 };
 
 }  // namespace admin

@@ -26,10 +26,10 @@ QLineEdit* field(QWidget* parent, const char* name, const QString& hint) {
 
 }  // namespace
 
-Tfm_datagroupedit::Tfm_datagroupedit(QWidget* owner) : QDialog(owner) { build(); }
+Tfm_datagroupedit::Tfm_datagroupedit(QWidget* owner) : EditingDialog(owner) { build(); }
 
 Tfm_datagroupedit::Tfm_datagroupedit(QWidget* owner, const QString& kind, const QString& id)
-    : QDialog(owner), kind_(kind), id_(id) {
+    : EditingDialog(owner), kind_(kind), id_(id) {
     build();
 }
 
@@ -68,7 +68,13 @@ void Tfm_datagroupedit::build() {
                                       q.field(QStringLiteral("EMR_DataGroupID")).toString());
     DBLookupComboBox->setCurrentIndex(-1);
     connect(DBLookupComboBox, &QComboBox::activated, this, [this] { DBLookupComboBoxClick(); });
+    loadGroup();
+    WatchFields({adv_datagroupid, adv_datagroup, DBLookupComboBox, adv_isbelongid, ck_isuse});
+}
+
+void Tfm_datagroupedit::loadGroup() {
     if (id_.isEmpty() || !DMod || !DMod->db) return;
+    db::Query q;
     const bool custom = kind_ == QStringLiteral("自定义");
     adv_datagroupid->setEnabled(false);
     for (QWidget* w : std::initializer_list<QWidget*>{adv_datagroup, DBLookupComboBox, adv_isbelongid}) w->setEnabled(custom);
@@ -90,10 +96,17 @@ bool Tfm_datagroupedit::refused(const QString& text) {
     return true;
 }
 
-void Tfm_datagroupedit::suiButton3Click() {
-    if (!DMod || !DMod->db) return;
+QString Tfm_datagroupedit::ChangesName() const {
+    const QString name = adv_datagroup->text().trimmed();
+    return name.isEmpty() ? windowTitle() : name;
+}
+
+void Tfm_datagroupedit::suiButton3Click() { save(); }
+
+bool Tfm_datagroupedit::save() {
+    if (!DMod || !DMod->db) return false;
     const QString id = adv_datagroupid->text(), name = adv_datagroup->text(), parent = adv_isbelongid->text().trimmed();
-    if (id.isEmpty() || name.isEmpty()) return (void)refused(QStringLiteral("数据组ID或数据组名称不能为空"));
+    if (id.isEmpty() || name.isEmpty()) return !refused(QStringLiteral("数据组ID或数据组名称不能为空"));
     const bool isNew = id_.isEmpty();
     const bool custom = isNew || kind_ == QStringLiteral("自定义");
     db::Query q;
@@ -102,15 +115,15 @@ void Tfm_datagroupedit::suiButton3Click() {
         (parent == id ||
          DMod->db->Query(q, QStringLiteral("select EMR_DataGroupID from Emr_DataGroup where EMR_DataGroupID = ?"), true,
                          {parent}) <= 0))
-        return (void)refused(QStringLiteral("从属于数据组ID不存在！"));
+        return !refused(QStringLiteral("从属于数据组ID不存在！"));
     const int use = ck_isuse->isChecked() ? 1 : 0;
     bool ok = false;
     if (isNew) {
         if (DMod->db->Query(q, QStringLiteral("select EMR_DataGroupID from Emr_DataGroup where EMR_DataGroupID = ?"), true,
                             {id}) > 0)
-            return (void)refused(QStringLiteral("该数据组ID已经存在！"));
+            return !refused(QStringLiteral("该数据组ID已经存在！"));
         // The ID names the group's element in the documents' data-group XML.
-        if (!TDoc::IsValidDataGroupCode(id)) return (void)refused(QStringLiteral("数据组ID格式不正确！"));
+        if (!TDoc::IsValidDataGroupCode(id)) return !refused(QStringLiteral("数据组ID格式不正确！"));
         ok = WriteAll(QStringLiteral("Emr_DataGroup"), [&] {
             const QString uid = DMod->NextSerialNo(QStringLiteral("Emr_DataGroup"), QStringLiteral("UID"), 6, false);
             return Statements{{QStringLiteral("insert into Emr_DataGroup (EMR_DataGroupID, UID, EMR_DataGroup, IsUse, IsCustom,"
@@ -128,13 +141,18 @@ void Tfm_datagroupedit::suiButton3Click() {
             return Statements{{QStringLiteral("update Emr_DataGroup set IsUse = ? where EMR_DataGroupID = ?"), {use, id_}}};
         });
     }
-    if (ok) DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("保存成功"));
+    if (!ok) return false;
+    MarkStored();
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功"));
+    return true;
 }
 
 void Tfm_datagroupedit::suiButton4Click() {
     adv_datagroupid->clear();
     adv_datagroup->clear();
     adv_isbelongid->clear();
+    // 取消 drops what was typed: nothing is left to ask about.
+    MarkStored();
 }
 
 void Tfm_datagroupedit::suiButton6Click() { close(); }

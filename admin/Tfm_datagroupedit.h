@@ -1,8 +1,9 @@
 #pragma once
 // "数据组设置": a new custom data group, or an existing one (a custom group's name, parent
-// and switch; a default group's switch only). The ID never changes once made.
+// and switch; a default group's switch only). The ID never changes once made. Leaving with
+// typed changes asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
 #include <QString>
 
 class QCheckBox;
@@ -12,7 +13,7 @@ class QPushButton;
 
 namespace admin {
 
-class Tfm_datagroupedit : public QDialog {
+class Tfm_datagroupedit : public EditingDialog {
     Q_OBJECT
 public:
     explicit Tfm_datagroupedit(QWidget* owner);
@@ -33,8 +34,14 @@ public:
     QPushButton* suiButton4;
     QPushButton* suiButton6;
 
+protected:
+    QString ChangesName() const override;
+    bool SaveChanges() override { return save(); }
+
 private:
+    bool save();
     void build();
+    void loadGroup();
     bool refused(const QString& text);
 
     QString kind_, id_;

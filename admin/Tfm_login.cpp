@@ -39,7 +39,7 @@ bool Tfm_login::event(QEvent* e) {
         const int message = static_cast<ui::WindowMessage*>(e)->message();
         if (message == WM_EMR_BACKUPDONE || message == WM_EMR_RESTOREDONE) {
             if (DMod) {
-                DMod->ErrorBox.ShowError(QStringLiteral("提示："), message == WM_EMR_BACKUPDONE
+                DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), message == WM_EMR_BACKUPDONE
                                                                       ? QStringLiteral("手动备份成功！")
                                                                       : QStringLiteral("还原数据库成功！"));
                 // The same connection values again: a restored file is read from now on.

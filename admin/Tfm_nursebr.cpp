@@ -18,7 +18,7 @@ const QString kNotice = QStringLiteral("提示：");
 }  // namespace
 
 Tfm_nursebr::Tfm_nursebr(QWidget* owner, const QString& nurseCard, const QString& nurseName)
-    : QDialog(owner), card_(nurseCard), name_(nurseName) {
+    : EditingDialog(owner), card_(nurseCard), name_(nurseName) {
     setObjectName(QStringLiteral("fm_nursebr"));
     setWindowTitle(QStringLiteral("护士管床"));
     resize(560, 480);
@@ -37,6 +37,7 @@ Tfm_nursebr::Tfm_nursebr(QWidget* owner, const QString& nurseCard, const QString
     suiButton4 = ui::rowButton(buttons, this, "suiButton4", QStringLiteral("退  出"), &Tfm_nursebr::suiButton4Click);
     fillList();
     MarkAssignedBeds();
+    WatchFields({ListView1});
 }
 
 void Tfm_nursebr::fillList() {
@@ -44,8 +45,9 @@ void Tfm_nursebr::fillList() {
     if (!DMod || !DMod->db) return;
     const QString sql = QStringLiteral(
         "select ChuangHao as 床位号,PeopleName as 患者名称,Sex as 性别,ZhuYuanNo as 住院号 ,ZhuZhiYiShengName as 主治医生 "
-        "from EMR_DOC_EMR_INFO");
-    if (DMod->db->Query(q, sql, true) <= 0) return;
+        "from EMR_DOC_EMR_INFO where PeopleEmrState = ?");
+    // A discharged stay's bed is no bed to look after; its number may be another patient's now.
+    if (DMod->db->Query(q, sql, true, {QStringLiteral("在院")}) <= 0) return;
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         auto* item = new QTreeWidgetItem(ListView1);
         for (int c = 0; c < 5; ++c) item->setText(c, q.field(c).toString());
@@ -89,15 +91,19 @@ bool Tfm_nursebr::store() {
     });
 }
 
-void Tfm_nursebr::suiButton3Click() {
-    if (!DMod || !DMod->db) return;
+void Tfm_nursebr::suiButton3Click() { save(); }
+
+bool Tfm_nursebr::save() {
+    if (!DMod || !DMod->db) return false;
     bool any = false;
     for (int i = 0; !any && i < ListView1->topLevelItemCount(); ++i)
         any = ListView1->topLevelItem(i)->checkState(0) == Qt::Checked;
-    if (!any) return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请先选择床位号！"));
-    if (!store()) return;
-    DMod->ErrorBox.ShowError(kNotice, QStringLiteral("护士管床设置成功！"));
+    if (!any) return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请先选择床位号！")), false;
+    if (!store()) return false;
+    DMod->ErrorBox.ShowInfo(kNotice, QStringLiteral("护士管床设置成功！"));
+    MarkStored();
     accept();
+    return true;
 }
 
 void Tfm_nursebr::suiButton4Click() { reject(); }

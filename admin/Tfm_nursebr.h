@@ -1,9 +1,10 @@
 #pragma once
-// Which beds a nurse looks after (护士管床): every patient stay listed with a tick box, the
+// Which beds a nurse looks after (护士管床): every stay in hospital listed with a tick box, the
 // nurse's stored bed numbers ticked, 确定 replacing her rows of EMR_NURSEBRLIST. A bed is its
 // number alone: every entry of a stored number is ticked, and each ticked entry is a row.
+// Leaving with changed ticks asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
 #include <QString>
 
 class QPushButton;
@@ -11,7 +12,7 @@ class QTreeWidget;
 
 namespace admin {
 
-class Tfm_nursebr : public QDialog {
+class Tfm_nursebr : public EditingDialog {
     Q_OBJECT
 public:
     Tfm_nursebr(QWidget* owner, const QString& nurseCard, const QString& nurseName);
@@ -29,7 +30,12 @@ public:
     QPushButton* suiButton3;
     QPushButton* suiButton4;
 
+protected:
+    QString ChangesName() const override { return name_; }
+    bool SaveChanges() override { return save(); }
+
 private:
+    bool save();
     void fillList();
     void tickAll(bool ticked);
     bool store();

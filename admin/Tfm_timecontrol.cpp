@@ -39,7 +39,7 @@ QString twoDecimals(const QString& text) {
 
 }  // namespace
 
-Tfm_timecontrol::Tfm_timecontrol(QWidget* owner) : QDialog(owner) {
+Tfm_timecontrol::Tfm_timecontrol(QWidget* owner) : EditingDialog(owner) {
     setObjectName(QStringLiteral("fm_timecontrol"));
     setWindowTitle(QStringLiteral("病历时限控制"));
     resize(620, 460);
@@ -104,6 +104,7 @@ Tfm_timecontrol::Tfm_timecontrol(QWidget* owner) : QDialog(owner) {
     connect(suiPageControl1, &QTabWidget::currentChanged, this, [this] { suiPageControl1Change(); });
     loadLimits();
     loadItems();
+    WatchFields({DBLookupComboBox1, cb_event, adv_sx});
 }
 
 void Tfm_timecontrol::loadLimits() {
@@ -138,17 +139,20 @@ void Tfm_timecontrol::suiPageControl1Change() {
     } else {
         loadLimits();
         loadItems();
+        MarkStored();
     }
 }
 
-void Tfm_timecontrol::suiButton1Click() {
-    if (!DMod || !DMod->db) return;
+void Tfm_timecontrol::suiButton1Click() { save(); }
+
+bool Tfm_timecontrol::save() {
+    if (!DMod || !DMod->db) return false;
     if (DBLookupComboBox1->currentIndex() < 0 || adv_sx->text().trimmed().isEmpty() || cb_event->currentIndex() < 0)
-        return DMod->ErrorBox.ShowError(kError, QStringLiteral("项目名称或时限不能为空！"));
+        return DMod->ErrorBox.ShowError(kError, QStringLiteral("项目名称或时限不能为空！")), false;
     const QString item = DBLookupComboBox1->currentText();
     db::Query q;
     if (DMod->db->Query(q, QStringLiteral("select BH from EMR_BlWriteControl where SXXM = ?"), true, {item}) > 0)
-        return DMod->ErrorBox.ShowError(kError, QStringLiteral("该项目名称已存在，请先删除该记录再重新设置"));
+        return DMod->ErrorBox.ShowError(kError, QStringLiteral("该项目名称已存在，请先删除该记录再重新设置")), false;
     const QString number = DBLookupComboBox1->currentData().toString();
     const QString hours = twoDecimals(adv_sx->text()), event = cb_event->currentText();
     if (!WriteAll(QStringLiteral("EMR_BlWriteControl"), [&] {
@@ -156,8 +160,10 @@ void Tfm_timecontrol::suiButton1Click() {
             return Statements{{QStringLiteral("insert into EMR_BlWriteControl (BH, SXXM, SXYWYNO, SX, Event) values (?, ?, ?, ?, ?)"),
                                {bh, item, number, hours, event}}};
         }))
-        return;
+        return false;
     loadLimits();
+    MarkStored();
+    return true;
 }
 
 void Tfm_timecontrol::suiButton2Click() {

@@ -1,9 +1,10 @@
 #pragma once
 // "病历时限控制": within how many hours after admission or discharge a record of an item
 // must be written (EMR_BlWriteControl, one limit per item), and the archiving limit
-// (EMR_BlGDControl), whose page stays disabled.
+// (EMR_BlGDControl), whose page stays disabled. Leaving with a limit typed but not saved
+// asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -13,7 +14,7 @@ class QTableWidget;
 
 namespace admin {
 
-class Tfm_timecontrol : public QDialog {
+class Tfm_timecontrol : public EditingDialog {
     Q_OBJECT
 public:
     explicit Tfm_timecontrol(QWidget* owner = nullptr);
@@ -39,7 +40,11 @@ public:
     QPushButton* suiButton3;
     QPushButton* suiButton4;
 
+protected:
+    bool SaveChanges() override { return save(); }
+
 private:
+    bool save();
     void loadLimits();
     void loadItems();
 };

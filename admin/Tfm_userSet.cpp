@@ -7,6 +7,7 @@
 #include "core/TF_AQGZKL.h"
 #include "platform/ui/RowButton.h"
 #include "shell/LoginSettings.h"
+#include "shell/Mypower.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -42,7 +43,7 @@ int flag(bool on) { return on ? 1 : 0; }
 
 }  // namespace
 
-Tfm_userSet::Tfm_userSet(QWidget* owner) : QDialog(owner) {
+Tfm_userSet::Tfm_userSet(QWidget* owner) : EditingDialog(owner) {
     setObjectName(QStringLiteral("fm_userset"));
     setWindowTitle(QStringLiteral("用户设置"));
     resize(1100, 700);
@@ -149,6 +150,7 @@ Tfm_userSet::Tfm_userSet(QWidget* owner) : QDialog(owner) {
     connect(Rights, &RightsPanel::SelectAllClicked, this, [this](int group, bool ticked) {
         if (group == RightsPanel::Nurse) suiButton8->setVisible(ticked);
     });
+    WatchFields({panel, Rights});
 }
 
 void Tfm_userSet::BuildUserTree() {
@@ -305,6 +307,7 @@ void Tfm_userSet::suiButton1Click() {
     clearFields();
     edt1->setFocus();
     adding_ = true;
+    MarkStored();
 }
 
 void Tfm_userSet::suiButton2Click() {
@@ -313,6 +316,13 @@ void Tfm_userSet::suiButton2Click() {
     edt1->setFocus();
     SetEditing(true);
     adding_ = false;
+    MarkStored();
+}
+
+QString Tfm_userSet::ChangesName() const {
+    for (const QLineEdit* e : {edt2, edt1})
+        if (!e->text().trimmed().isEmpty()) return e->text().trimmed();
+    return windowTitle();
 }
 
 bool Tfm_userSet::cardTaken(const QString& card) const {
@@ -385,21 +395,24 @@ bool Tfm_userSet::saveUser(const QString& card) {
             return (adding_ ? InsertUser(card) : UpdateUser(card, old)) + SaveUserRights(card, old);
         }))
         return false;
-    DMod->ErrorBox.ShowError(kNotice, adding_ ? QStringLiteral("新增用户成功！") : QStringLiteral("修改用户成功！"));
+    DMod->ErrorBox.ShowInfo(kNotice, adding_ ? QStringLiteral("新增用户成功！") : QStringLiteral("修改用户成功！"));
     return true;
 }
 
-void Tfm_userSet::suiButton3Click() {
-    if (!DMod || !DMod->db) return;
+void Tfm_userSet::suiButton3Click() { save(); }
+
+bool Tfm_userSet::save() {
+    if (!DMod || !DMod->db) return false;
     const QString card = edt1->text().trimmed();
-    if (card.isEmpty()) return DMod->ErrorBox.ShowError(kError, QStringLiteral("工作卡号不能为空!"));
-    if (edt2->text().trimmed().isEmpty()) return DMod->ErrorBox.ShowError(kError, QStringLiteral("姓名不能为空!"));
-    if (!saveUser(card)) return;
+    if (card.isEmpty()) return DMod->ErrorBox.ShowError(kError, QStringLiteral("工作卡号不能为空!")), false;
+    if (edt2->text().trimmed().isEmpty()) return DMod->ErrorBox.ShowError(kError, QStringLiteral("姓名不能为空!")), false;
+    if (!saveUser(card)) return false;
     adding_ = false;
     BuildUserTree();
     SetEditing(false);
     SelectUserNode(card);
     lst1->setCurrentItem(nullptr);
+    return true;
 }
 
 void Tfm_userSet::suiButton4Click() { SetEditing(false); }
@@ -414,7 +427,7 @@ void Tfm_userSet::suiButton5Click() {
                               {QStringLiteral("delete from EMR_YHBQX where gzkh = ?"), {card}}};
         }))
         return;
-    DMod->ErrorBox.ShowError(kNotice, QStringLiteral("删除用户成功！"));
+    DMod->ErrorBox.ShowInfo(kNotice, QStringLiteral("删除用户成功！"));
     clearFields();
     BuildUserTree();
     tv1->collapseAll();
@@ -423,7 +436,11 @@ void Tfm_userSet::suiButton5Click() {
 
 void Tfm_userSet::suiButton6Click() {
     if (edt1->text().isEmpty()) return;
-    TF_AQGZKL dialog(this, TF_AQGZKL::Options::Administration());
+    TF_AQGZKL::Options options = TF_AQGZKL::Options::Administration();
+    // The rights maintainer sets or clears a forgotten password; anyone else who got here
+    // (by another user's authorisation) still needs the old one.
+    options.mayReset = [] { return DMod && HasPower(DMod->person.GZKH, QStringLiteral("权限维护权限")); };
+    TF_AQGZKL dialog(this, options);
     dialog.SetDataBase(DMod ? DMod->db.get() : nullptr);
     dialog.suiEdit1->setText(edt1->text());
     dialog.exec();

@@ -2,9 +2,10 @@
 // "用户设置": the users (EMR_YHB) by department, each with its fields, the departments it may
 // browse and its rights (EMR_YHBQX) per workstation. The login flags of the four
 // workstations follow the checked rights. The built-in super-administrator stands under
-// its own root and always shows every right.
+// its own root and always shows every right. Leaving while a user is typed in asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
+
 #include <QList>
 #include <QString>
 #include <QVariantList>
@@ -21,7 +22,7 @@ namespace admin {
 
 class RightsPanel;
 
-class Tfm_userSet : public QDialog {
+class Tfm_userSet : public EditingDialog {
     Q_OBJECT
 public:
     explicit Tfm_userSet(QWidget* owner = nullptr);
@@ -75,8 +76,14 @@ public:
     QPushButton* suiButton4;
     QPushButton* suiButton7;
 
+protected:
+    bool HasChanges() const override { return editing_ && FieldsChanged(); }
+    QString ChangesName() const override;
+    bool SaveChanges() override { return save(); }
+
 private:
     using Statements = QList<std::pair<QString, QVariantList>>;
+    bool save();
     // The columns written for a user, the sex as given.
     QList<std::pair<QString, QVariant>> userColumns(const QString& card, const QString& sex) const;
     Statements InsertUser(const QString& card) const;

@@ -1,5 +1,6 @@
 #include "admin/Tfm_zlgf.h"
 
+#include "admin/Duplicate.h"
 #include "admin/Tfm_zlgfedt.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
@@ -21,6 +22,13 @@ namespace {
 
 const QString kNotice = QStringLiteral("提示");
 const char* const Columns = "select JiBingMingCheng, ID, Content, UnitID from Emr_ZhenLiaoFangAn";
+
+// Categories of one kind are told apart by their names alone.
+bool categoryNamed(int kind, const QString& name, int except = -1) {
+    return Duplicate::Refuse(kNotice,
+                             QStringLiteral("select unitid from EMR_ZHENLIAOFANGANUNIT where unittype = ? and unitname = ? and unitid <> ?"),
+                             {kind, name, except}, QStringLiteral("该类型名称已存在,请返回更改！"));
+}
 
 }  // namespace
 
@@ -96,6 +104,7 @@ void Tfm_zlgf::SearchPlans() {
 void Tfm_zlgf::bsAddNodeClick() {
     QString name;
     if (!askName(QStringLiteral("类型为:"), name)) return;
+    if (categoryNamed(cb_kind->currentIndex(), name)) return;
     int id = 0;
     if (!InsertNextKey(QStringLiteral("EMR_ZHENLIAOFANGANUNIT"), QStringLiteral("unitid"),
                        QStringLiteral("insert into EMR_ZHENLIAOFANGANUNIT (unitid, unitname, unittype) values (?, ?, ?)"),
@@ -110,6 +119,7 @@ void Tfm_zlgf::bbRenameNodeClick() {
     QString name = node->text(0);
     if (!askName(QStringLiteral("类型为:"), name)) return;
     const QString id = node->data(0, ReferenceTree::IdRole).toString();
+    if (categoryNamed(cb_kind->currentIndex(), name, id.toInt())) return;
     if (!WriteAll(QStringLiteral("EMR_ZHENLIAOFANGANUNIT"), [&] {
             return Statements{{QStringLiteral("update EMR_ZHENLIAOFANGANUNIT set unitname = ? where unitid = ?"), {name, id.toInt()}}};
         }))
@@ -130,15 +140,16 @@ void Tfm_zlgf::bbDeleteNodeClick() {
     cb_kindChange();
 }
 
+// The list shows what was written: a plan added or changed in the current category appears.
 void Tfm_zlgf::dxBarButton2Click() {
     Tfm_zlgfedt dialog(this, QString());
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) ListPlans();
 }
 
 void Tfm_zlgf::dxBarButton6Click() {
     if (!DBGridEh1->hasCurrent()) return;
     Tfm_zlgfedt dialog(this, DBGridEh1->current(QStringLiteral("ID")));
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) ListPlans();
 }
 
 void Tfm_zlgf::dxBarButton3Click() {

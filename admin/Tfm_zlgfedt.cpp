@@ -1,5 +1,6 @@
 #include "admin/Tfm_zlgfedt.h"
 
+#include "admin/Duplicate.h"
 #include "admin/WriteAll.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
@@ -14,7 +15,7 @@
 
 namespace admin {
 
-Tfm_zlgfedt::Tfm_zlgfedt(QWidget* owner, const QString& planId) : QDialog(owner), PlanID(planId) {
+Tfm_zlgfedt::Tfm_zlgfedt(QWidget* owner, const QString& planId) : EditingDialog(owner), PlanID(planId) {
     setObjectName(QStringLiteral("fm_zlgfedt"));
     setWindowTitle(QStringLiteral("常用诊疗规范编辑"));
     resize(560, 440);
@@ -37,6 +38,11 @@ Tfm_zlgfedt::Tfm_zlgfedt(QWidget* owner, const QString& planId) : QDialog(owner)
     buttons->addStretch();
     Button1 = ui::rowButton(buttons, this, "Button1", QStringLiteral("保  存"), &Tfm_zlgfedt::Button1Click);
     Button2 = ui::rowButton(buttons, this, "Button2", QStringLiteral("退  出"), &Tfm_zlgfedt::Button2Click);
+    load();
+    WatchFields({AdvDBLookupComboBox1, DBAdvEdit1, DBMemo1});
+}
+
+void Tfm_zlgfedt::load() {
     if (!DMod || !DMod->db) return;
     db::Query q;
     // Every category of both kinds: a new plan is filed where the administrator chooses.
@@ -52,10 +58,21 @@ Tfm_zlgfedt::Tfm_zlgfedt(QWidget* owner, const QString& planId) : QDialog(owner)
     }
 }
 
-void Tfm_zlgfedt::Button1Click() {
+QString Tfm_zlgfedt::ChangesName() const {
+    const QString name = DBAdvEdit1->text().trimmed();
+    return name.isEmpty() ? windowTitle() : name;
+}
+
+bool Tfm_zlgfedt::SaveChanges() {
     if (AdvDBLookupComboBox1->currentIndex() < 0 || DBAdvEdit1->text().trimmed().isEmpty())
-        return DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("类型或名称不能为空"));
-    const QVariantList values{AdvDBLookupComboBox1->currentData().toInt(), DBAdvEdit1->text(), DBMemo1->toPlainText()};
+        return DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("类型或名称不能为空")), false;
+    const int unit = AdvDBLookupComboBox1->currentData().toInt();
+    if (Duplicate::Refuse(QStringLiteral("提示"),
+                          QStringLiteral("select id from Emr_ZhenLiaoFangAn where UnitID = ? and JiBingMingCheng = ? and id <> ?"),
+                          {unit, DBAdvEdit1->text(), PlanID.isEmpty() ? -1 : PlanID.toInt()},
+                          QStringLiteral("该疾病名称已存在,请返回更改！")))
+        return false;
+    const QVariantList values{unit, DBAdvEdit1->text(), DBMemo1->toPlainText()};
     if (!WriteAll(QStringLiteral("Emr_ZhenLiaoFangAn"), [&] {
             if (PlanID.isEmpty())
                 return Statements{{QStringLiteral("insert into Emr_ZhenLiaoFangAn (UnitID, JiBingMingCheng, Content) values (?, ?, ?)"),
@@ -63,9 +80,12 @@ void Tfm_zlgfedt::Button1Click() {
             return Statements{{QStringLiteral("update Emr_ZhenLiaoFangAn set UnitID = ?, JiBingMingCheng = ?, Content = ? where id = ?"),
                                values + QVariantList{PlanID.toInt()}}};
         }))
-        return;
+        return false;
     accept();
+    return true;
 }
+
+void Tfm_zlgfedt::Button1Click() { SaveChanges(); }
 
 void Tfm_zlgfedt::Button2Click() { reject(); }
 

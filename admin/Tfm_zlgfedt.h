@@ -1,8 +1,9 @@
 #pragma once
 // "常用诊疗规范编辑": one treatment plan, new when its ID is empty; the category is chosen
-// among those of both kinds. OK after a save that succeeded.
+// among those of both kinds. OK after a save that succeeded. A disease has one plan in a
+// category; leaving with typed changes asks first.
 
-#include <QDialog>
+#include "admin/EditingDialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -11,7 +12,7 @@ class QPushButton;
 
 namespace admin {
 
-class Tfm_zlgfedt : public QDialog {
+class Tfm_zlgfedt : public EditingDialog {
     Q_OBJECT
 public:
     Tfm_zlgfedt(QWidget* owner, const QString& planId);
@@ -26,6 +27,13 @@ public:
     QPlainTextEdit* DBMemo1;
     QPushButton* Button1;
     QPushButton* Button2;
+
+protected:
+    QString ChangesName() const override;
+    bool SaveChanges() override;
+
+private:
+    void load();
 };
 
 }  // namespace admin

@@ -5,11 +5,14 @@
 #include "admin/Tfm_menuset.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
+#include "core/VersionText.h"
 #include "platform/os/ProgramInfo.h"
 #include "shell/WorkstationStatusBar.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -44,7 +47,7 @@ Tfrm_AdmindeskMain::Tfrm_AdmindeskMain(QWidget* owner, Hooks hooks) : QDialog(ow
     layout()->setGeometry(rect());
 
     TUISet::Instance()->SetMainUI(this, RzStatusPane3);
-    setWindowTitle(QStringLiteral("系统管理工作站") + (DMod ? DMod->VersionText : QString()));
+    setWindowTitle(VersionText::WindowTitle(QStringLiteral("系统管理工作站"), DMod ? DMod->VersionText : QString()));
     if (DMod) RzStatusPanel->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     readMenus();
     buildFirstButtons();
@@ -353,11 +356,16 @@ int Tfrm_AdmindeskMain::execDialog(QDialog& dialog) {
 
 void Tfrm_AdmindeskMain::bu_syznClick() {
     const QString manual = os::programFile(QStringLiteral("data/电子病历4.0.0用户手册.doc"));
-    // A missing manual only means nothing opens.
+    // A click that opens nothing says why rather than leaving the user waiting.
+    const QString shown = QDir::toNativeSeparators(manual);
+    if (!QFileInfo::exists(manual)) {
+        if (DMod) DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("未找到使用指南“%1”。").arg(shown));
+        return;
+    }
     if (hooks_.openManual)
         hooks_.openManual(manual);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(manual));
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(manual)) && DMod)
+        DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("无法打开使用指南“%1”。").arg(shown));
 }
 
 void Tfrm_AdmindeskMain::bu_gyxtClick() {

@@ -16,16 +16,16 @@
 #include "admin/Tfm_timecontrol.h"
 #include "design/TFm_SubMbXj.h"
 #include "platform/richtext/CommandDialogs.h"
-#include "design/Tfm_Edt_PavrelElenment.h"
+#include "elements/Tfm_Edt_PavrelElenment.h"
 #include "admin/Tfm_PowerGroup.h"
 #include "admin/Tfm_Ywhdedt.h"
 #include "admin/Tfm_userSet.h"
-#include "editor/Tfm_BaseMbEdt.h"
+#include "design/Tfm_BaseMbEdt.h"
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "core/Backup.h"
 #include "core/TDMod.h"
 #include "core/Tfm_Backup.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include <QLineEdit>
 #include "shell/Mypower.h"
 
@@ -89,10 +89,11 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
     const bool singleMachine = DMod->ConKind == 2;
     if (code == QLatin1String("0601") || code == QLatin1String("0602") || code == QLatin1String("0603")) {
         if (!singleMachine) {
+            // The networked database is PostgreSQL: its own dump and restore tools serve.
             return DMod->ErrorBox.ShowError(
                 kNotice, code == QLatin1String("0603")
-                             ? QStringLiteral("联网版暂未提供还原功能，建议使用sql server 自带的备份功能！")
-                             : QStringLiteral("联网版暂未提供备份功能，建议使用sql server 自带的备份功能！"));
+                             ? QStringLiteral("联网版暂未提供还原功能，建议使用PostgreSQL自带的pg_restore还原pg_dump的备份！")
+                             : QStringLiteral("联网版暂未提供备份功能，建议使用PostgreSQL自带的备份工具pg_dump！"));
         }
         // 0601 preselects "自动备份", the others "手动备份".
         Tfm_Backup backup(nullptr, *DMod, code == QLatin1String("0601") ? 1 : 0);

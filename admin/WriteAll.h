@@ -10,11 +10,19 @@
 #include <functional>
 #include <utility>
 
+namespace db {
+class Query;
+}
+
 namespace admin {
 
 using Statements = QList<std::pair<QString, QVariantList>>;
 
 bool WriteAll(const QString& lockName, const std::function<Statements()>& statements);
+
+// A statement run through the database object failed: shown unless the object showed it
+// already, so one failure is one box.
+void ShowStatementError(const db::Query& failed);
 
 // Inserts a row whose integer key is the table's largest plus one (1 in an empty table),
 // read under the table's key lock, so it agrees with the explicit keys other programs

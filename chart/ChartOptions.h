@@ -9,7 +9,8 @@
 #include <functional>
 
 struct ChartOptions {
-    // The stay: admission number and count; the records office knows the number alone.
+    // The stay: admission number and count; the records office lists, pages and replaces
+    // days by the number alone. Every form writes the admission count of the day it saves.
     bool admissionCount = true;
 
     // --- data entry ---

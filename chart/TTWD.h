@@ -15,6 +15,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QPointF>
 #include <QRect>
 #include <QRectF>
@@ -50,6 +51,11 @@ public:
     void FormatDayLabels();
     void DrawPageData();
     void CopyToHost(const QRect& target);
+
+    // The day of the stay as every desk shows it: the stored count of the day, else the days
+    // from its own stay's admission date to its date, the admission day being day 1 when
+    // counting from it; empty when that is not above 0.
+    QString DayOfStay(const TTwdDate& day) const;
 
     void DrawSlot(int day, const Ttwdatesub& slot);
     // 0-99 in Chinese numerals as the event times read: 七, 一十, 一十五, 五十九.
@@ -123,6 +129,7 @@ private:
     bool countFromAdmission_ = false;
     QList<TTwdDate> days_;
     Header header_;
+    QMap<QString, QDate> admissions_;   // by admission count: the records office's stays
     QString hospitalName_;
     // Per page: the last mark of each kind (none: (-1, -1)) and the respiration alternation.
     QPointF previous_[5];

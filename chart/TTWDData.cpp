@@ -89,6 +89,7 @@ void TTWD::LoadPage() {
         d.ps = text(q, "ps");
         d.qt = text(q, "qt");
         d.ssts = text(q, "ssts");
+        d.ruyuancount = text(q, "ruyuancount").trimmed();
         days_ << d;
         keys << text(q, "idNo");
     }
@@ -122,7 +123,17 @@ void TTWD::LoadPage() {
 
 void TTWD::ReadStayHeader() {
     header_ = {};
+    admissions_.clear();
     if (!DMod || !DMod->db) return;
+    if (!options_.admissionCount) {
+        // The page may hold days of several stays: each counts from its own admission.
+        db::Query stays;
+        DMod->db->Query(stays, QStringLiteral("select RuYuanCount, RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"),
+                        true, {zyh_});
+        for (bool more = stays.first(); more && !stays.eof(); more = stays.next())
+            admissions_.insert(text(stays, "RuYuanCount").trimmed(),
+                               stays.field(QStringLiteral("RuYuanDate")).toDateTime().date());
+    }
     QString sql = QStringLiteral(
         "select a.PeopleName, a.Sex, a.ZHAGE, a.BingQu, a.ChuangHao, a.RuYuanDate, b.ksmc from EMR_DOC_EMR_INFO a"
         " left join emr_kb b on a.TagReciveUnitID = b.bh where a.ZhuYuanNo = ?");
@@ -142,6 +153,15 @@ void TTWD::ReadStayHeader() {
     header_.ward = text(q, "BingQu");
     header_.admission = q.field(QStringLiteral("RuYuanDate")).toDateTime().date();
     header_.admissionDate = header_.admission.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TTWD::DayOfStay(const TTwdDate& day) const {
+    if (!day.edt_zyts.trimmed().isEmpty()) return day.edt_zyts;
+    const QDate admission = admissions_.value(day.ruyuancount, header_.admission);
+    const QDate date = readDate(day.date);
+    if (!date.isValid() || !admission.isValid()) return {};
+    const qint64 n = admission.daysTo(date) + (countFromAdmission_ ? 1 : 0);
+    return n > 0 ? QString::number(n) : QString();
 }
 
 void TTWD::FormatDayLabels() {
@@ -197,21 +217,15 @@ void TTWD::drawDayValues(int d, const TTwdDate& day) {
         drawText(QRectF(x, 791 + 22 * (row - 1), 84, 22), value, Tahoma, 13, Black, centre);
     };
     drawText(QRectF(x, 144, 84, 24), day.label, Song, 13, Black, centre);
+    // The day of the stay and the days after the operation come out alike on every desk.
+    drawText(QRectF(x, 168, 84, 24), DayOfStay(day), Song, 13, Black, centre);
+    drawText(QRectF(x, 192, 84, 24), day.DaysAfterOperation(), Tahoma, 13, Black, centre);
     if (options_.olderPage) {
-        // The day of the stay counted from the admission date.
-        const QDate date = readDate(day.date);
-        if (date.isValid() && header_.admission.isValid()) {
-            const qint64 n = header_.admission.daysTo(date) + (countFromAdmission_ ? 1 : 0);
-            if (n > 0) drawText(QRectF(x, 168, 84, 24), QString::number(n), Song, 13, Black, centre);
-        }
-        drawText(QRectF(x, 192, 84, 24), day.ssts, Tahoma, 13, Black, centre);
         lower(1, day.zryl);
         lower(2, day.pc_db);
         lower(3, day.pc_nl);
         lower(4, day.pc_qt);
     } else {
-        drawText(QRectF(x, 168, 84, 24), day.edt_zyts, Song, 13, Black, centre);
-        drawText(QRectF(x, 192, 84, 24), orOlder(day.edt_SSTS, day.ssts), Tahoma, 13, Black, centre);
         lower(3, orOlder(day.edt_Ryl, day.zryl));
         lower(4, day.edt_YSL);
         lower(5, orOlder(day.edt_CLLL, day.pc_nl));

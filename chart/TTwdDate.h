@@ -27,5 +27,10 @@ struct TTwdDate {
         edt_Hight;
     // The older day columns the nurse and records office forms write.
     QString zryl, pc_db, pc_nl, pc_qt, tz, ps, qt, ssts;
+    QString ruyuancount;       // the day's own stay; empty in rows older forms wrote without it
     QList<Ttwdatesub> times;   // in hour order
+
+    // The days after the operation as every desk shows them: the doctor's column, else the
+    // older one the nurse and records office forms write.
+    QString DaysAfterOperation() const { return edt_SSTS.isEmpty() ? ssts : edt_SSTS; }
 };

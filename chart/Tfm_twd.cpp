@@ -36,11 +36,6 @@ Tfm_twd::Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh, const QStr
     build();
 }
 
-Tfm_twd::Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh)
-    : QDialog(owner), notify_(notify), zyh_(zyh), ruyuancount_(0), options_(ChartOptions::RecordsOffice()) {
-    build();
-}
-
 Tfm_twd::~Tfm_twd() = default;
 
 void Tfm_twd::build() {
@@ -49,6 +44,9 @@ void Tfm_twd::build() {
 
     Panel1 = new QWidget(this);
     suiButton1 = new QPushButton(QStringLiteral("数据编辑"), Panel1);
+    lb_ViewOnly = new QLabel(Panel1);
+    lb_ViewOnly->setEnabled(false);
+    lb_ViewOnly->hide();
     suiButton2 = new QPushButton(QStringLiteral("打印"), Panel1);
     Label1 = new QLabel(options_.pageLabel, Panel1);
     cb_Zhoushu = new QComboBox(Panel1);
@@ -57,8 +55,9 @@ void Tfm_twd::build() {
     for (const char* z : {"25", "50", "75", "100", "125", "150", "175", "200"}) cb_per->addItem(QString::fromLatin1(z));
     cb_per->setCurrentText(QStringLiteral("200"));
     CheckBox1 = new QCheckBox(QStringLiteral("从入院当日起计算天数"), Panel1);
-    // Without the box the day count starts from the day after admission.
-    CheckBox1->setChecked(options_.countFromAdmissionBox);
+    // Ticked also where there is no box: the records office counts the days of the stay as
+    // the other desks do at first.
+    CheckBox1->setChecked(true);
     CheckBox1->setVisible(options_.countFromAdmissionBox);
     suiButton4 = new QPushButton(QStringLiteral("保存到病历"), Panel1);
     suiButton4->hide();
@@ -66,6 +65,7 @@ void Tfm_twd::build() {
 
     auto* bar = new QHBoxLayout(Panel1);
     bar->addWidget(suiButton1);
+    bar->addWidget(lb_ViewOnly);
     bar->addWidget(suiButton2);
     bar->addSpacing(12);
     bar->addWidget(Label1);
@@ -150,6 +150,15 @@ void Tfm_twd::FillPages() {
 
 void Tfm_twd::SelectPage(int page) {
     if (page >= 1 && page <= cb_Zhoushu->count()) cb_Zhoushu->setCurrentIndex(page - 1);
+}
+
+void Tfm_twd::ViewOnly(const QString& why) {
+    for (QWidget* w : {static_cast<QWidget*>(suiButton1), static_cast<QWidget*>(CheckBox1),
+                       static_cast<QWidget*>(suiButton4)})
+        w->setEnabled(false);
+    suiButton1->setToolTip(why);
+    lb_ViewOnly->setText(why);
+    lb_ViewOnly->show();
 }
 
 void Tfm_twd::Redraw() {

@@ -27,11 +27,11 @@ public:
     // notify: the window that "返回" of the embedded forms sends 4008.
     Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh, int ruyuancount,
             const ChartOptions& options = ChartOptions::Doctor());
-    // The nurse's form takes the admission count as text (1 when it is no number).
+    // The nurse's and the records office's forms take the admission count as text (1 when it
+    // is no number); the records office shows the days of the admission number alone but
+    // writes the count with each day it saves.
     Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh, const QString& ruyuancount,
             const ChartOptions& options = ChartOptions::Nurse());
-    // The records office's form knows the admission number alone.
-    Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh);
     ~Tfm_twd() override;
 
     void suiButton1Click();   // "数据编辑"
@@ -49,6 +49,9 @@ public:
     void Redraw();
     // Selects week (page) N, as the doctor workstation's record tree does before showing.
     void SelectPage(int page);
+    // The chart only viewed and printed here: "数据编辑", the check box and "保存到病历" are
+    // greyed, and "数据编辑" tells why, beside it and in its tip.
+    void ViewOnly(const QString& why);
 
     TTWD* Renderer() const { return twd_.get(); }
     const ChartOptions& Options() const { return options_; }
@@ -58,6 +61,7 @@ public:
     QPushButton* suiButton2;
     QPushButton* suiButton3;
     QPushButton* suiButton4;
+    QLabel* lb_ViewOnly;               // why "数据编辑" is greyed, empty while it is not
     QLabel* Label1;
     QComboBox* cb_Zhoushu;
     QLabel* Label2;

@@ -90,7 +90,8 @@ void Tfm_twdDateEdt::dayRow(QStringList& columns, QVariantList& values, QStringL
     columns << QStringLiteral("Zyh");
     values << zyh_;
     labels << QStringLiteral("住院号");
-    if (options_.admissionCount) {
+    // Also where days are listed by the number alone, so the other desks' charts show it.
+    if (ruyuancount_ > 0) {
         columns << QStringLiteral("ruyuancount");
         values << ruyuancount_;
         labels << QStringLiteral("入院次数");

@@ -2,18 +2,10 @@
 # every workstation can use them without pulling in another's windows. Checked once all
 # folders are configured; a violation stops the configuration with the chain that led there.
 
-set(EMR_WORKSTATION_FOLDERS doctor nurse records admin)
-# The records office and administration code that the editing aids of every workstation
-# share (the tooth-position and fraction drawings, pinyin short codes, the symbol picker):
-# shared code kept in its subsystem's folder, not a workstation's windows. The element-group
-# designer is shared the same way.
-set(EMR_SHARED_WORKSTATION_LIBRARIES emr_admin emr_records emr_groupdesign)
+set(EMR_WORKSTATION_FOLDERS doctor nurse records admin update)
 
 function(emr_workstation_of_target target out)
   set(${out} "" PARENT_SCOPE)
-  if(target IN_LIST EMR_SHARED_WORKSTATION_LIBRARIES)
-    return()
-  endif()
   get_target_property(dir ${target} SOURCE_DIR)
   file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${dir})
   string(REGEX REPLACE "/.*" "" top "${rel}")

@@ -259,8 +259,8 @@ bool BuiltInSchemaSteps::Run() {
             const int rows = db_.Query(q, QStringLiteral("select id from Emr_SuperPassWord"), true, {}, &ok);
             if (!ok) return O::Failed;
             if (rows > 0) return O::Done;
-            if (!exec(QStringLiteral("insert into Emr_SuperPassWord (password) values (?)"),
-                      {os::hashPassword(DefaultSuperPassword())}))
+            const QString hash = os::hashPassword(DefaultSuperPassword());
+            if (hash.isEmpty() || !exec(QStringLiteral("insert into Emr_SuperPassWord (password) values (?)"), {hash}))
                 return O::Fatal;
             status(QStringLiteral("正在修改表 [Emr_SuperPassWord] ...."));
             advance();

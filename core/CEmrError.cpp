@@ -1,5 +1,6 @@
 #include "core/CEmrError.h"
 
+#include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBox.h"
 
 void CEmrError::ShowError(const QString& caption, const QString& text) const { ui::MessageBox::error(caption, text); }
@@ -21,3 +22,11 @@ int CEmrError::AskYesNoAll(const QString& caption, const QString& text) const {
 int CEmrError::AskYesNoCancel(const QString& caption, const QString& text) const {
     return ui::MessageBox::yesNoCancel(caption, text, ui::Cancel);
 }
+
+QString CEmrError::DuplicateText() { return QStringLiteral("该记录已存在（编码或名称与已有的重复），未能保存！"); }
+
+QString CEmrError::DbErrorText(const db::Query& failed) {
+    return failed.lastErrorIsDuplicate() ? DuplicateText() : failed.lastError();
+}
+
+void CEmrError::ShowDbError(const db::Query& failed) const { ShowError(QStringLiteral("数据库错误"), DbErrorText(failed)); }

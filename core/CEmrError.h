@@ -4,6 +4,10 @@
 
 #include <QString>
 
+namespace db {
+class Query;
+}
+
 class CEmrError {
 public:
     void ShowError(const QString& caption, const QString& text) const;
@@ -16,4 +20,9 @@ public:
     int AskYesNoAll(const QString& caption, const QString& text) const;
     // "是"/"否"/"取消" (2): leaving a record page with unsaved changes.
     int AskYesNoCancel(const QString& caption, const QString& text) const;
+    // What a failed statement tells the user: a row that would repeat a unique code or name
+    // in words, any other failure as the engine gave it.
+    static QString DbErrorText(const db::Query& failed);
+    static QString DuplicateText();
+    void ShowDbError(const db::Query& failed) const;
 };

@@ -2,6 +2,9 @@
 
 #include "core/ConfigManage.h"
 #include "core/TDataBase.h"
+#include "platform/os/ProgramInfo.h"
+
+#include <QFileInfo>
 
 QString OutsideConnection::Driver() {
     return ConfigManage::IniFile()
@@ -17,7 +20,8 @@ bool OutsideConnection::Open(db::Connection& connection, const QString& server, 
     db::ConnectionParams p;
     if (driver == QLatin1String("QSQLITE")) {
         p.engine = db::Engine::Sqlite;
-        p.file = database;
+        // A file named without its folder lies beside the programs, wherever they were started.
+        p.file = database.isEmpty() || QFileInfo(database).isAbsolute() ? database : os::programFile(database);
     } else if (driver == QLatin1String("QPSQL")) {
         p = TDataBase::ServerParams(server, database, user, password);
     } else {

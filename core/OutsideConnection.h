@@ -2,7 +2,7 @@
 // Opens an outside database (the HIS, interface and charging databases) with the Qt driver
 // that "ConfigEMR.ini" [Option] OutsideDriver names: "QPSQL" (the default) takes server,
 // database, user and password as the SQL_LINK keys give them; "QSQLITE" takes the database
-// as the path of the file, which must exist.
+// as the path of the file, which must exist (a path without its folder: in the program's).
 
 #include "platform/db/DbConnection.h"
 

@@ -9,6 +9,7 @@
 #include "platform/os/ProgramInfo.h"
 #include "platform/os/SingleInstanceLock.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Tfm_Input.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -76,6 +77,16 @@ TDMod::TDMod(Options options) : person(options.personSource), options_(std::move
         Free = ini->ReadInteger(QStringLiteral("Option"), QStringLiteral("Free"), 0);
     }
     if (!DMod) DMod = this;
+    // The input dialog asks the current data module, whichever that is when it opens.
+    Tfm_Input::SetLookups({[](const QString& name) {
+                               if (!DMod || !DMod->db) return false;
+                               db::Query q;
+                               return DMod->db->Query(q,
+                                                      QStringLiteral("select caption from EMR_BASICELEMENTTREE"
+                                                                     " where caption = ?"),
+                                                      true, {name}) > 0;
+                           },
+                           [] { return DMod ? DMod->GetHospitalName() : QString(); }});
 }
 
 TDMod::~TDMod() {

@@ -154,7 +154,7 @@ int TDataBase::RunOn(db::Connection& connection, db::Query& query, const QString
     }
     const bool transaction = ownTransaction && !connection.inTransaction() && connection.beginWriting();
     if (!query.exec()) {
-        const QString error = query.lastError();
+        const QString error = CEmrError::DbErrorText(query);
         if (transaction) connection.rollback();
         if (execFailure == ExecFailure::ErrorBox) CEmrError().ShowError(QStringLiteral("数据库错误"), error);
         return 0;

@@ -57,6 +57,11 @@ TF_AQGZKL::TF_AQGZKL(QWidget* owner, Options options) : QDialog(owner), options_
     connect(suiButton1, &QPushButton::clicked, this, &TF_AQGZKL::suiButton1Click);
     connect(suiButton2, &QPushButton::clicked, this, &TF_AQGZKL::suiButton2Click);
     if (options_.strengthNote) suiEdit3->installEventFilter(this);
+    if (resetting()) {
+        // A forgotten password is set anew by the administrator.
+        suiEdit2->setEnabled(false);
+        suiEdit2->setPlaceholderText(QStringLiteral("无需旧口令"));
+    }
 }
 
 bool TF_AQGZKL::eventFilter(QObject* watched, QEvent* event) {
@@ -88,11 +93,19 @@ bool TF_AQGZKL::storePassword(const QString& password) {
     db::Query q;
     const bool found =
         db->Query(q, QStringLiteral("select * from EMR_YHB where GZKH = ?"), true, {suiEdit1->text()}) > 0;
-    if (!found || !TDataBase::PasswordMatches(suiEdit2->text(), q.value(QStringLiteral("MM")))) {
+    if (!found || (!resetting() && !TDataBase::PasswordMatches(suiEdit2->text(), q.value(QStringLiteral("MM"))))) {
+        // A right taken away meanwhile: the old password is asked for after all.
+        suiEdit2->setEnabled(true);
         box.ShowError(QStringLiteral("错误："), QStringLiteral("您输入的旧密码不正确！"));
         return false;
     }
-    if (!q.edit() || !q.setValue(QStringLiteral("MM"), os::hashPassword(password)) || !q.post()) {
+    // Without a hash the row would hold no password at all, which lets anyone in.
+    const QString hash = os::hashPassword(password);
+    if (hash.isEmpty()) {
+        box.ShowError(QStringLiteral("错误："), QStringLiteral("无法加密新口令（内存不足），口令没有修改！"));
+        return false;
+    }
+    if (!q.edit() || !q.setValue(QStringLiteral("MM"), hash) || !q.post()) {
         const QString error = q.lastError();
         q.cancel();
         box.ShowError(QStringLiteral("数据库错误"), error);

@@ -1,7 +1,7 @@
 #pragma once
 // The password change form "更改口令": work card number (filled by the opener), old
 // password, new password twice. The new password is stored as a salted hash; the old one
-// is checked against the stored hash.
+// is checked against the stored hash, unless the opener lets an administrator reset it.
 
 #include <QDialog>
 #include <functional>
@@ -24,6 +24,10 @@ public:
         // (3 when it uses only one class of characters).
         std::function<bool()> isPolicyOn;
         std::function<int(const QString&)> passwordStrength;
+        // Whether the current user may set or clear the card's password without its old
+        // one (the administrator holding the rights maintainer's right), asked again at
+        // each button; none: the old password is always demanded.
+        std::function<bool()> mayReset;
 
         static Options Doctor() { return {}; }
         static Options Administration();
@@ -52,6 +56,7 @@ protected:
 
 private:
     TDataBase* database() const;
+    bool resetting() const { return options_.mayReset && options_.mayReset(); }
     // Stores the hash of a password for the card once the old password has passed.
     bool storePassword(const QString& password);
 

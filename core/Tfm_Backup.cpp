@@ -162,11 +162,11 @@ QString Tfm_Backup::DefaultName(const QDateTime& moment) {
     return Backup::SafeName(name);
 }
 
-QString Tfm_Backup::firstSetting(const QString& column) {
+QVariant Tfm_Backup::firstSetting(const QString& column) {
     db::Query q;
     if (dmod_.db->Query(q, QStringLiteral(" select id, %1 from Emr_Backup order by id").arg(column), true) <= 0)
         return {};
-    return q.field(column).toString();
+    return q.field(column).value();
 }
 
 void Tfm_Backup::rg1Click() {
@@ -175,8 +175,23 @@ void Tfm_Backup::rg1Click() {
     autobackuptype->setEnabled(!manual);
     rg2->setEnabled(!manual);
     btn2->setText(manual ? QStringLiteral("备份") : QStringLiteral("保存"));
-    const QString stored = firstSetting(manual ? QStringLiteral("manualbackupdbpath") : QStringLiteral("backupdbpath"));
+    const QString stored =
+        firstSetting(manual ? QStringLiteral("manualbackupdbpath") : QStringLiteral("backupdbpath")).toString();
     Edit_path->setText(QDir::toNativeSeparators(Backup::ResolveFolder(stored)));
+    if (!manual) showSavedPeriod();
+}
+
+void Tfm_Backup::showSavedPeriod() {
+    // The period is stored in days; it is shown in the largest unit that divides it.
+    const QVariant stored = firstSetting(QStringLiteral("autobackuptimes"));
+    if (stored.isNull()) return;
+    const int days = qMax(0, stored.toInt());
+    int unit = 1;   // 周
+    if (days > 0 && days % 30 == 0) unit = 0;
+    else if (days % 7 != 0) unit = 2;
+    rg2Items->button(unit)->setChecked(true);
+    rg2Click();
+    autobackuptype->setText(QString::number(days / unitDays_));
 }
 
 void Tfm_Backup::rg2Click() {
@@ -206,10 +221,9 @@ void Tfm_Backup::btn2Click() {
             dmod_.ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("备份数据库名称不能为空！"));
             return;
         }
-        dmod_.db->Query(q, QStringLiteral("update Emr_Backup set manualbackupdbpath = ?, isautobackup = 0"), false,
-                        {Edit_path->text().trimmed()});
         ProgressBar1->setValue(0);
-        startCopy(os::programFile(QStringLiteral("emr.mdb")), folder + QLatin1Char('/') + name + QStringLiteral(".mdb"));
+        startCopy(os::programFile(QStringLiteral("emr.mdb")), folder + QLatin1Char('/') + name + QStringLiteral(".mdb"),
+                  Edit_path->text().trimmed());
         return;
     }
     if (autobackuptype->text().trimmed().isEmpty()) {
@@ -227,9 +241,21 @@ void Tfm_Backup::btn2Click() {
     if (ok) dmod_.ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("自动备份设置成功！"));
 }
 
-void Tfm_Backup::startCopy(const QString& source, const QString& destination) {
+void Tfm_Backup::startCopy(const QString& source, const QString& destination, const QString& folder) {
     // The thread may outlive the dialog; it frees itself when done.
     auto* copy = new Backup(true, source, destination);
+    TDMod* dmod = &dmod_;
+    const bool wasAutomatic = firstSetting(QStringLiteral("isautobackup")).toInt() != 0;
+    // Only a backup that was made ends the automatic ones: a failed one must not take the
+    // only backups away. Runs after the result box, whether the dialog is still open or not.
+    connect(copy, &QThread::finished, copy, [copy, dmod, folder, wasAutomatic] {
+        if (!copy->Succeeded()) return;
+        db::Query q;
+        bool ok = false;
+        dmod->db->Query(q, QStringLiteral("update Emr_Backup set manualbackupdbpath = ?, isautobackup = 0"), false,
+                        {folder}, &ok);
+        if (ok && wasAutomatic) dmod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("自动备份已关闭"));
+    });
     connect(copy, &QThread::finished, copy, &QObject::deleteLater);
     lastBackup_ = copy;
     copy->start();

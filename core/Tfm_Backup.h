@@ -1,11 +1,13 @@
 #pragma once
-// The dialog "备份与还原" of the local file: a manual backup into a chosen folder, the
-// settings of the automatic backup that the login form makes when the program ends, and
-// the restore page, which stays disabled.
+// The dialog "备份与还原" of the local file: a manual backup into a chosen folder (one that
+// was made switches the automatic backup off and says so; a failed one leaves it), the
+// settings of the automatic backup that the login form makes when the program ends, shown
+// as saved, and the restore page, which stays disabled.
 
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QVariant>
 
 class Backup;
 class QButtonGroup;
@@ -51,8 +53,11 @@ protected:
     bool event(QEvent* e) override;   // message 1600 moves the bar
 
 private:
-    void startCopy(const QString& source, const QString& destination);
-    QString firstSetting(const QString& column);
+    // folder: the manual backup folder as typed, stored once the copy succeeded.
+    void startCopy(const QString& source, const QString& destination, const QString& folder);
+    QVariant firstSetting(const QString& column);
+    // The stored period of the automatic backup in the period fields.
+    void showSavedPeriod();
 
     TDMod& dmod_;
     QString restoreFile_;

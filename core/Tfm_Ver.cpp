@@ -42,6 +42,35 @@ bool hasColumn(TDataBase& db, const QString& table, const QString& column) {
     return false;
 }
 
+// What the program publishes of itself: its file and the release's signed statement
+// beside it (null when there is none, or when it speaks of another program, version or
+// file: the updater installs no image without a statement about it that verifies).
+struct Release {
+    bool read = false;
+    QString error;
+    QByteArray image;
+    QVariant signature;
+    bool isSigned() const { return !signature.isNull(); }
+};
+
+Release readRelease(const Tfm_Ver::Options& options, const QString& version) {
+    Release r;
+    QFile program(options.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options.programFile);
+    if (!program.open(QIODevice::ReadOnly)) {
+        r.error = program.errorString();
+        return r;
+    }
+    r.read = true;
+    r.image = program.readAll();
+    QFile signature(program.fileName() + QStringLiteral(".sig"));
+    const QByteArray signedForm = signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+    ReleaseStatement statement;
+    const bool fits = ReleaseStatement::Unverified(signedForm, &statement) &&
+                      statement.Fits(QFileInfo(program.fileName()).fileName(), version, r.image);
+    r.signature = fits ? QVariant(signedForm) : QVariant(QMetaType::fromType<QByteArray>());
+    return r;
+}
+
 }  // namespace
 
 Tfm_Ver::Options Tfm_Ver::Options::ForProduct(int productNo) {
@@ -88,6 +117,34 @@ bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod, const Options& option
     Tfm_Ver window(owner, stored, dmod, options);
     window.exec();
     return !window.Failed();
+}
+
+bool Tfm_Ver::RepublishIfChanged(TDMod& dmod, const Options& options) {
+    if (dmod.ConKind != 1 || !dmod.db) return false;
+    TDataBase& db = *dmod.db;
+    if (!hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig"))) return false;
+    // The row the upgrade writes: the first of the program's.
+    db::Query q;
+    if (db.Query(q,
+                 QStringLiteral("select id, ver, productsig, length(productexe) as exelength from ver where product = ?"
+                                " order by id"),
+                 true, {dmod.ProductNo}) <= 0)
+        return false;
+    // Only the program's own version: an older program never writes over a newer row.
+    if (VersionText::Compare(q.field(QStringLiteral("ver")).toString().trimmed(), dmod.VersionText) != 0) return false;
+    const Release release = readRelease(options, dmod.VersionText);
+    // A start without the release's statement would correct nothing the updater can use,
+    // and must not take a statement away.
+    if (!release.read || !release.isSigned()) return false;
+    const QVariant storedLength = q.field(QStringLiteral("exelength")).value();
+    if (q.field(QStringLiteral("productsig")).toBytes() == release.signature.toByteArray() && !storedLength.isNull() &&
+        storedLength.toLongLong() == release.image.size())
+        return false;
+    bool ok = false;
+    db.Query(q, QStringLiteral("update ver set productexe = ?, productsig = ?, updateDate = ? where id = ?"), false,
+             {release.image, release.signature, QDateTime::currentDateTime(), q.field(QStringLiteral("id")).value()},
+             &ok);
+    return ok;
 }
 
 void Tfm_Ver::advance() { ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum())); }
@@ -392,27 +449,18 @@ bool Tfm_Ver::WriteVersion() {
     QString insertColumns = QStringLiteral("ver, oldver, updateDate, product");
     if (dmod_.ConKind == 1) {
         // The updater of the networked workstations installs the program from this column.
-        QFile program(options_.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options_.programFile);
-        if (program.open(QIODevice::ReadOnly)) {
-            const QByteArray image = program.readAll();
-            values << image;
+        const Release release = readRelease(options_, dmod_.VersionText);
+        if (release.read) {
+            values << release.image;
             assignments += QStringLiteral(", productexe = ?");
             insertColumns += QStringLiteral(", productexe");
-            // The release's signed statement beside the program goes with it (null when
-            // there is none, or when it speaks of another program, version or file): the
-            // updater installs no image without a statement about it that verifies.
             if (hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig"))) {
-                QFile signature(program.fileName() + QStringLiteral(".sig"));
-                const QByteArray signedForm = signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
-                ReleaseStatement statement;
-                const bool fits = ReleaseStatement::Unverified(signedForm, &statement) &&
-                                  statement.Fits(QFileInfo(program.fileName()).fileName(), dmod_.VersionText, image);
-                values << (fits ? QVariant(signedForm) : QVariant(QMetaType::fromType<QByteArray>()));
+                values << release.signature;
                 assignments += QStringLiteral(", productsig = ?");
                 insertColumns += QStringLiteral(", productsig");
             }
         } else {
-            hint(program.errorString());
+            hint(release.error);
         }
     }
     if (rows > 0) {

@@ -40,6 +40,11 @@ public:
     // the program must end.
     static bool UpgradeIfNeeded(QWidget* owner, TDMod& dmod);
     static bool UpgradeIfNeeded(QWidget* owner, TDMod& dmod, const Options& options);
+    // Networked: when the stored row is of the program's own version but lacks the
+    // release's signed statement of this file, or holds another one, the program publishes
+    // itself again (a build started before it was signed left such a row). True when the
+    // row was written.
+    static bool RepublishIfChanged(TDMod& dmod, const Options& options);
 
     void Timer1Timer();
     // The table-driven update; false when the run must end.

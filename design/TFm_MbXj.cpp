@@ -103,6 +103,8 @@ void TFm_MbXj::buildForm() {
     layout->setMenuBar(MainMenu);
 
     SRichViewEdit1 = new richtext::PageView(this);
+    // A label typed after an element is the template's own text, never the element's.
+    SRichViewEdit1->setTaggedRunsClosed(true);
     SRichViewEdit1->setObjectName(QStringLiteral("SRichViewEdit1"));
     m_commands->setView(SRichViewEdit1);
     m_commands->setConversionHandler(
@@ -490,7 +492,7 @@ void TFm_MbXj::SaveAsDataGroup() {
         return;
     }
     v.setModified(true);
-    CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("设置成功"));
+    CEmrError().ShowInfo(QStringLiteral("提示："), QStringLiteral("设置成功"));
 }
 
 // --- element groups ---

@@ -244,7 +244,7 @@ void TFm_SubMbXj::OpenNode(QTreeWidgetItem* node) {
 bool TFm_SubMbXj::SaveDesign() {
     if (CurrentNo.isEmpty()) return false;
     if (!Doc()->SaveSubTemplate(*SRichViewEdit1, CurrentNo)) return false;
-    CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("保存成功"));
+    CEmrError().ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功"));
     return true;
 }
 

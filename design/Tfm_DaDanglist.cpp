@@ -1,7 +1,7 @@
 #include "design/Tfm_DaDanglist.h"
 
 #include "core/TDMod.h"
-#include "design/SingleCheckList.h"
+#include "platform/ui/SingleCheckList.h"
 #include "platform/ui/RowButton.h"
 
 #include <QHBoxLayout>

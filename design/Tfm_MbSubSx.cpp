@@ -1,10 +1,10 @@
 #include "design/Tfm_MbSubSx.h"
 
-#include "admin/Pyjm.h"
+#include "core/Pyjm.h"
 #include "core/KeyTransaction.h"
 #include "core/TDMod.h"
-#include "design/PostRow.h"
-#include "design/RadioGroup.h"
+#include "elements/PostRow.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/db/DbQuery.h"
 #include "references/Tfm_ICD10.h"
 

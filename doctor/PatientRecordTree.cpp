@@ -1,8 +1,8 @@
 #include "doctor/PatientRecordTree.h"
 
 #include "core/TDMod.h"
-#include "design/RadioGroup.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/Tfm_Input.h"
 #include "doctor/CurrentStay.h"
 #include "shell/Mypower.h"
 #include "shell/PowerOptions.h"
@@ -187,8 +187,12 @@ void PatientRecordTree::BuildRecordNodes(QTreeWidgetItem* patientRoot) {
         // A record already placed under its item's folder is not listed again, also when
         // the rows of one item do not follow each other.
         if (entry.subbh == lastFolder || entry.FolderMade || entry.Placed) continue;
-        QTreeWidgetItem* node = addNode(patientRoot, entry.submc, i, DocumentImage);
-        if (recordCountOfItem(entry.ywyno, zyh, count) > 1) {
+        // A leaf stands for its record and shows the name the record was saved under
+        // ("病程一"); a folder shows its item's.
+        const bool folder = recordCountOfItem(entry.ywyno, zyh, count) > 1;
+        const QString text = folder || entry.blmc.trimmed().isEmpty() ? entry.submc : entry.blmc;
+        QTreeWidgetItem* node = addNode(patientRoot, text, i, DocumentImage);
+        if (folder) {
             node->setData(0, ImageRole, FolderImage);
             node->setIcon(0, iconOf(FolderImage));
             AddRecordChildren(node, entry.ywyno);

@@ -2,7 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "references/ReferenceGrid.h"
 
 #include <QComboBox>

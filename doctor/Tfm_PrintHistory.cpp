@@ -3,7 +3,7 @@
 #include "core/TDMod.h"
 #include "patients/DateBox.h"
 #include "platform/db/DbQuery.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "references/ReferenceGrid.h"
 
 #include <QDate>

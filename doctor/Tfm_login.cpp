@@ -16,8 +16,10 @@
 #include "shell/LoginSettings.h"
 #include "doctor/Tfm_main.h"
 #include "shell/PowerOptions.h"
+#include "shell/StationLogin.h"
 #include "shell/TEmrRz.h"
 #include "shell/TEmrYHRZ.h"
+#include "shell/UpdaterCloseRequests.h"
 #include "doctor/Tfm_SetFirst.h"
 #include "doctor/Tfm_Waiting.h"
 #include "platform/os/ProgramInfo.h"
@@ -53,7 +55,7 @@ bool startDetached(const QString& program, const QStringList& arguments) {
 }  // namespace
 
 Tfm_login::Tfm_login(QWidget* owner, Hooks hooks)
-    : QDialog(owner), hooks_(std::move(hooks)), ini_(ConfigManage::IniFile()) {
+    : QDialog(owner), hooks_(std::move(hooks)), ini_(ConfigManage::IniFile()), closeRequests_(this) {
     setObjectName(QStringLiteral("fm_login"));
     setWindowTitle(QStringLiteral("VOVozor平台"));
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -159,7 +161,10 @@ bool Tfm_login::UpgradeNeeded(const QString& storedVersion, const QString& progr
 void Tfm_login::versionCheck() {
     if (!DMod || !DMod->db) return;
     const QString stored = VersionText::ReadStored(*DMod->db, DMod->ProductNo);
-    if (!UpgradeNeeded(stored, DMod->VersionText)) return;
+    if (!UpgradeNeeded(stored, DMod->VersionText)) {
+        Tfm_Ver::RepublishIfChanged(*DMod, Tfm_Ver::Options::ForProduct(DMod->ProductNo));
+        return;
+    }
     bool goOn = true;
     if (hooks_.upgrade) {
         goOn = hooks_.upgrade(*this, stored);
@@ -202,6 +207,7 @@ void Tfm_login::startUpdater() {
         hooks_.startProgram(program, arguments);
     else
         startDetached(program, arguments);
+    if (!local) closeRequests_.Listen();
 }
 
 void Tfm_login::showEvent(QShowEvent* e) {
@@ -228,6 +234,9 @@ void Tfm_login::FormShow() {
         }
     }
     ed_gzkl->clear();
+    // The remembered card is offered, not added to: a card typed or swiped replaces it.
+    co_gzkh->setFocus();
+    co_gzkh->lineEdit()->selectAll();
 }
 
 void Tfm_login::co_gzkhExit() {
@@ -281,7 +290,7 @@ void Tfm_login::bu_okClick() {
     const QString card = co_gzkh->currentText();
     const QString trimmed = card.trimmed();
     LoginGate gate;
-    if (!gate.MayTry(card)) return;
+    if (!gate.MayTry(card) || !gate.Enabled(card)) return;
     if (!IsDoctorUser(card)) return showError(kError, QStringLiteral("您没有权限登录医生工作站！"));
     if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的工作口令不正确！"))) return;
     DMod->person.Load(card);
@@ -328,12 +337,13 @@ TF_AQGZKL::Options Tfm_login::PasswordFormOptions() {
 
 void Tfm_login::ShowMainWindow() {
     Tfm_main window(nullptr);
-    move(x(), -5000);
     // The first login starts the message receiver.
     const QString card = DMod->person.GZKH;
     EmrMessageInstance()->SetOnline(card, true);
     window.SayInStatusBar(EmrMessageInstance()->TakeStartNotice());
-    window.exec();
+    closeRequests_.SessionStarts();
+    StationLogin::HiddenWhile(this, [&window] { window.exec(); });
+    closeRequests_.SessionEnded();
     // Each logout takes its own mark away, so a later login of another user in this run
     // leaves no stale row behind.
     EmrMessageInstance()->SetOnline(card, false);

@@ -6,6 +6,7 @@
 // the local file.
 
 #include "core/TF_AQGZKL.h"
+#include "shell/UpdaterCloseRequests.h"
 
 #include <QDialog>
 #include <QString>
@@ -90,6 +91,8 @@ private:
     bool quit_ = false;
     bool closing_ = false;
     bool autoBackupDone_ = false;
+    // The updater started in networked mode may end the program while nobody is logged in.
+    UpdaterCloseRequests closeRequests_;
 };
 
 // The program's login form, set by the data module once it is made.

@@ -3,6 +3,7 @@
 #include "core/ConfigManage.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
+#include "core/VersionText.h"
 #include "shell/BarcodeRequest.h"
 #include "shell/Mypower.h"
 #include "shell/PowerOptions.h"
@@ -261,7 +262,7 @@ void Tfm_main::buildStatusBar() {
 void Tfm_main::FormCreate() {
     TUISet::Instance()->SetMainUI(this, RzStatusPane3);
     // The look library may have changed the caption; the version follows it directly.
-    setWindowTitle(windowTitle() + (DMod ? DMod->VersionText : QString()));
+    setWindowTitle(VersionText::WindowTitle(windowTitle(), DMod ? DMod->VersionText : QString()));
     if (DMod) DMod->RecordPageOpen = false;
     menuControl_ = std::make_unique<TMenuControl>(PowerOptions::WorkstationName(TDialectDataBase::Workstation::Doctor));
     menuControl_->Load();
@@ -347,9 +348,11 @@ void Tfm_main::FormClose() {
 
 bool Tfm_main::mayClose() {
     // Unsaved records first, new ones too: the question below knows only whether a record
-    // was opened from the tree, and its 是 would drop the edits.
+    // was opened from the tree, and its 是 would drop the edits. With nothing changed
+    // there is nothing to have saved, and nothing is asked.
+    const bool changed = edit_ && edit_->HasUnsaved();
     if (edit_ && !edit_->ConfirmUnsavedOnExit()) return false;
-    if (!DMod || !DMod->RecordPageOpen) return true;
+    if (!DMod || !DMod->RecordPageOpen || !changed) return true;
     return DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("病例是否已保存?"));
 }
 

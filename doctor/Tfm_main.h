@@ -48,7 +48,8 @@ public:
     ~Tfm_main() override;
 
     // The caption of the design, before the version text.
-    static QString DesignCaption() { return QStringLiteral("PavrelEMR V4.3.1"); }
+    // The product's name; the title adds the program's own version (a second, fixed one would contradict it).
+    static QString DesignCaption() { return QStringLiteral("PavrelEMR"); }
     // Title and display time of ShowPopupMessage.
     static QString NoticeTitle() { return QStringLiteral("Pavrel消息"); }
     static constexpr int NoticeMilliseconds = 15000;

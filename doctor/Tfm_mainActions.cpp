@@ -8,7 +8,7 @@
 #include "core/TF_AQGZKL.h"
 #include "core/Tfm_Backup.h"
 #include "design/TFm_SubMbXj.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "document/Tfm_datagroupdaocr.h"
 #include "doctor/ServerMsgSoap.h"
 #include "doctor/Tfm_emrinfo.h"
@@ -20,7 +20,7 @@
 #include "doctor/Tfm_remind.h"
 #include "doctor/Tfm_Waiting.h"
 #include "shell/WebSettings.h"
-#include "editor/Tfm_BaseMbEdt.h"
+#include "design/Tfm_BaseMbEdt.h"
 #include "orders/Tfm_YiZhu.h"
 #include "patients/THisInterface.h"
 #include "patients/Tfm_BrList.h"
@@ -254,8 +254,6 @@ void Tfm_main::OpenChartWeek(int week) {
     // The doctor views and prints the chart; the nurses enter it.
     Tfm_twd chart(this, this, DMod->ZhuYuanNo, count);
     chart.SelectPage(week);
-    chart.suiButton1->setEnabled(false);
-    chart.suiButton4->setEnabled(false);
-    chart.CheckBox1->setEnabled(false);
+    chart.ViewOnly(QStringLiteral("体温单在护士工作站录入，医生工作站只查看和打印"));
     chart.exec();
 }

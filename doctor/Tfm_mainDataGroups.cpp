@@ -5,7 +5,7 @@
 #include "doctor/Tfm_main.h"
 
 #include "core/TDMod.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "doctor/PanelRows.h"
 #include "doctor/PatientRecordTree.h"
 #include "document/TDoc.h"

@@ -5,7 +5,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/ui/MessageBox.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "shell/Mypower.h"
 
 #include <QComboBox>

@@ -93,6 +93,8 @@ bool TDoc::readRow(TDocRow& row, const QString& sql, const QVariantList& values,
     if (row.found) {
         row.body = q.field(0).toBytes();
         row.sidecar = q.field(1).toBytes();
+        if (q.hasField(QStringLiteral("ZHXGR"))) row.changedBy = q.field(QStringLiteral("ZHXGR")).toString();
+        if (q.hasField(QStringLiteral("ZHXGRQ"))) row.changedAt = q.value(QStringLiteral("ZHXGRQ"));
     }
     return true;
 }

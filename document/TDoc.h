@@ -16,6 +16,7 @@
 #include "outside/Plexcodec/Plexcodec.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -95,6 +96,12 @@ public:
     // "保存成功！"
     static void ShowSaved();
 
+    // Who last wrote a record and when, as its row says.
+    struct RecordChange {
+        QString by;
+        QDateTime at;
+    };
+
     explicit TDoc(const Options& options = Options::Doctor());
     ~TDoc();
     TDoc(const TDoc&) = delete;
@@ -127,8 +134,11 @@ public:
     bool SaveGroupBody(richtext::PageView& editor, const QString& guid);
 
     // --- records ---
+    // Keeps the version of the row it read: a later save goes over that version only.
     bool LoadRecord(richtext::PageView& editor, const QString& number, bool nursing);
-    // False when nothing was written.
+    // False when nothing was written. A save finds the row as it was read or last written
+    // by this document, or it writes nothing and SaveConflict() tells who changed it since
+    // (no box is shown then: the caller offers what to do).
     bool SaveRecord(richtext::PageView& editor, const QString& number, bool showMessage);
     // The nurse workstation's form: `nursing` false writes the inpatient record it may edit.
     bool SaveRecord(richtext::PageView& editor, const QString& number, bool showMessage, bool nursing);
@@ -139,6 +149,9 @@ public:
                               const QString& ywyNo, const QString& name, const QString& templateNo);
     bool FindRecord(const QString& zyh, const QString& ruyuanCount, const QString& ywyNo, const QString& name,
                     QString& number);
+    // Set when the last SaveRecord found the row changed by another save since this
+    // document read it; cleared by every load and save.
+    const std::optional<RecordChange>& SaveConflict() const { return saveConflict_; }
 
     // --- element side-car ---
     // False when the skeleton "data/doc.xml" cannot be read; LastError tells why.
@@ -325,6 +338,22 @@ private:
     // since its record was opened; the record of `no` in `table`, or the stay itself.
     bool refuseArchivedRecord(const QString& table, const QString& no);
     bool refuseArchivedStay(const QString& zyh, const QString& ruyuanCount);
+    // The stored record this document holds: its row and a digest of the row's body,
+    // side-car and change stamp as read or last written here.
+    struct RecordVersion {
+        QString table;
+        QString number;
+        QByteArray digest;
+    };
+    static QByteArray recordDigest(const TDocRow& row);
+    // Reads the row inside the caller's transaction (locked until it ends on the server);
+    // false when the read failed (shown by the database object).
+    bool readRecordRow(const QString& table, const QString& no, TDocRow& row);
+    // Inside the save's transaction: true when the row is no longer the version this
+    // document holds (SaveConflict() is set), or the read failed.
+    bool recordChangedSince(const QString& table, const QString& no);
+    // After a write inside the transaction: the row as written becomes the version held.
+    bool keepWrittenVersion(const QString& table, const QString& no);
     // Who wrote the row and when, on the server's clock; a new row also who made it.
     // False (after the message) when the time cannot be had.
     static bool stampAuthor(QList<QPair<QString, QVariant>>& values, bool created);
@@ -332,6 +361,8 @@ private:
     Options options_;
     QString lastError_;
     bool bodyRefused_ = false;
+    std::optional<RecordVersion> recordVersion_;
+    std::optional<RecordChange> saveConflict_;
     DataGroupSource dataGroupSource_;
     // Texts set since the document was last built or loaded.
     QList<std::pair<QString, QString>> dataGroupEdits_;

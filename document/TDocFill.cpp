@@ -5,7 +5,7 @@
 #include "document/DateTimePattern.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/PageView.h"
-#include "records/TElementKey.h"
+#include "document/TElementKey.h"
 
 #include <QHash>
 

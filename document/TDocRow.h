@@ -7,11 +7,14 @@
 #include <QString>
 #include <QVariant>
 
-// Body and side-car of a row; a missing row reads as empty.
+// Body and side-car of a row; a missing row reads as empty. Rows of records also bring
+// who changed them last and when (ZHXGR, ZHXGRQ) when the select names them.
 struct TDocRow {
     QByteArray body;
     QByteArray sidecar;
     bool found = false;
+    QString changedBy;
+    QVariant changedAt;
 };
 
 // How a loader turns a body into editor content.

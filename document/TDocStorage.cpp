@@ -10,6 +10,8 @@
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QCryptographicHash>
+
 namespace {
 
 const QString TemplateInflate = QStringLiteral("模板解压缩失败！");
@@ -133,8 +135,58 @@ QString TDoc::newRecordTable() const {
 }
 
 bool TDoc::LoadRecord(richtext::PageView& editor, const QString& no, bool nursing) {
-    const QString sql = QStringLiteral("select BLNR, ZSK, iszip from %1 where BH = ?").arg(recordTable(nursing));
-    return loadBody(editor, sql, {number(no)}, {options_.codec, false, true, options_.recordInflateMessage});
+    recordVersion_.reset();
+    saveConflict_.reset();
+    const QString table = recordTable(nursing);
+    // The version is read with the body, so it is the version of the body shown.
+    bodyRefused_ = true;
+    TDocRow row;
+    const QString sql = QStringLiteral("select BLNR, ZSK, iszip, ZHXGRQ, ZHXGR from %1 where BH = ?").arg(table);
+    if (!readRow(row, sql, {number(no)}) ||
+        !readBody(editor, row, {options_.codec, false, true, options_.recordInflateMessage}))
+        return false;
+    recordVersion_ = RecordVersion{table, no, recordDigest(row)};
+    return true;
+}
+
+QByteArray TDoc::recordDigest(const TDocRow& row) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // Each part with its length, so no two rows run together into the same bytes.
+    for (const QByteArray& part : {row.body, row.sidecar, row.changedBy.toUtf8(), row.changedAt.toString().toUtf8()}) {
+        hash.addData(QByteArray::number(part.size()) + ':');
+        hash.addData(part);
+    }
+    return hash.result();
+}
+
+bool TDoc::readRecordRow(const QString& table, const QString& no, TDocRow& row) {
+    // On PostgreSQL the row stays locked until the save's transaction ends: a second save
+    // of the record waits here, then reads what the first one wrote.
+    const bool server = DMod->db->MainConnection.engine() != db::Engine::Sqlite;
+    return readRow(row,
+                   QStringLiteral("select BLNR, ZSK, ZHXGRQ, ZHXGR from %1 where BH = ?").arg(table) +
+                       (server ? QStringLiteral(" for update") : QString()),
+                   {number(no)});
+}
+
+bool TDoc::recordChangedSince(const QString& table, const QString& no) {
+    // A document that read no record has no version to keep to.
+    if (!recordVersion_) return false;
+    TDocRow row;
+    if (!readRecordRow(table, no, row)) return true;
+    // A row that is gone is the write's to report. Another row than the one held (a save
+    // as a new record that was rolled back) is no version this page read either.
+    const bool held = recordVersion_->table == table && recordVersion_->number == no;
+    if (!row.found || (held && recordDigest(row) == recordVersion_->digest)) return false;
+    saveConflict_ = RecordChange{row.changedBy.trimmed(), row.changedAt.toDateTime()};
+    return true;
+}
+
+bool TDoc::keepWrittenVersion(const QString& table, const QString& no) {
+    TDocRow row;
+    if (!readRecordRow(table, no, row)) return false;
+    recordVersion_ = RecordVersion{table, no, recordDigest(row)};
+    return true;
 }
 
 bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMessage) {
@@ -142,6 +194,7 @@ bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMe
 }
 
 bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMessage, bool nursing) {
+    saveConflict_.reset();
     QByteArray body;
     if (refuseSaveOverUnread() || !prepareWrite(editor) || !compressBody(editor, RecordCompress, body))
         return false;
@@ -159,14 +212,21 @@ bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMe
         return false;
     };
     if (refuseArchivedRecord(table, no)) return fail();
+    // Only over the version this page holds: another save since would be lost unseen.
+    const std::optional<RecordVersion> held = recordVersion_;
+    if (recordChangedSince(table, no)) return fail();
     TDocRowWrite w{table, QStringLiteral("BH"), number(no), false, {}};
     w.missingMessage = QStringLiteral("病历不存在，未能保存！");
     // The records office keeps the record as the doctor or nurse left it.
     if (options_.records != Options::Records::RecordsOffice && !stampAuthor(w.values, false)) return fail();
     w.values.append({QStringLiteral("BLNR"), body});
     w.values.append({QStringLiteral("ZSK"), SidecarBytes()});
-    if (!w.run()) return fail();
+    if (!w.run() || !keepWrittenVersion(table, no)) {
+        recordVersion_ = held;
+        return fail();
+    }
     if (own && !connection.commit()) {
+        recordVersion_ = held;
         ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
         return fail();
     }
@@ -262,8 +322,13 @@ TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString&
     if (!replace) w.values.append({QStringLiteral("iszip"), 1});
 
     SavedRecord result;
-    if (!w.run(&result.number)) return fail();
+    const std::optional<RecordVersion> held = recordVersion_;
+    if (!w.run(&result.number) || !keepWrittenVersion(newRecordTable(), result.number)) {
+        recordVersion_ = held;
+        return fail();
+    }
     if (own && !connection.commit()) {
+        recordVersion_ = held;
         ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
         return {};
     }

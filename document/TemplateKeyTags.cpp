@@ -6,7 +6,7 @@
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/StoredForm.h"
-#include "records/TElementKey.h"
+#include "document/TElementKey.h"
 
 namespace {
 
@@ -16,8 +16,10 @@ QString keyNumberOf(const QString& tag) {
     return TKeyDateInfo::FromTag(tag, info) ? info.KeyNo : QString();
 }
 
-// Quietly: the exchange reports its own failures.
-bool readTemplateBody(TDoc& owner, const QByteArray& body, richtext::Document& doc, bool& encoded) {
+// Quietly: the exchange reports its own failures. Read only to look at its items, a body
+// is not laid out.
+bool readTemplateBody(TDoc& owner, const QByteArray& body, richtext::Document& doc, bool& encoded,
+                      bool onlyToLook = false) {
     QByteArray stored = body;
     encoded = stored.startsWith("eJz");
     if (encoded) {
@@ -27,8 +29,8 @@ bool readTemplateBody(TDoc& owner, const QByteArray& body, richtext::Document& d
         stored = out;
     }
     if (stored.isEmpty()) return true;
-    return StoredBody::ToStoredForm(stored, StoredBody::Cap()) == StoredBody::Result::Ok &&
-           richtext::StoredForm::load(doc, stored).ok;
+    if (StoredBody::ToStoredForm(stored, StoredBody::Cap()) != StoredBody::Result::Ok) return false;
+    return (onlyToLook ? richtext::StoredForm::check(doc, stored) : richtext::StoredForm::load(doc, stored)).ok;
 }
 
 }  // namespace
@@ -39,12 +41,18 @@ bool Numbers(TDoc& owner, const QByteArray& body, QStringList& numbers) {
     numbers.clear();
     richtext::Document doc;
     bool encoded = false;
-    if (!readTemplateBody(owner, body, doc, encoded)) return false;
+    if (!readTemplateBody(owner, body, doc, encoded, true)) return false;
+    numbers = NumbersOf(doc);
+    return true;
+}
+
+QStringList NumbersOf(const richtext::Document& doc) {
+    QStringList numbers;
     doc.walkAllItems([&](const richtext::Item& item) {
         const QString no = keyNumberOf(item.tag);
         if (!no.isEmpty() && !numbers.contains(no)) numbers << no;
     });
-    return true;
+    return numbers;
 }
 
 bool Renumber(TDoc& owner, QByteArray& body, const QHash<QString, QString>& renumbered) {

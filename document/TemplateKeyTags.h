@@ -10,10 +10,16 @@
 
 class TDoc;
 
+namespace richtext {
+class Document;
+}
+
 namespace TemplateKeyTags {
 
 // Each number once, in page order; false when the body does not read whole.
 bool Numbers(TDoc& doc, const QByteArray& body, QStringList& numbers);
+// The same of a body read already (a checked body's scratch document, say).
+QStringList NumbersOf(const richtext::Document& doc);
 // Gives the key items the numbers of `renumbered` (old to new), keeping the body's form.
 bool Renumber(TDoc& doc, QByteArray& body, const QHash<QString, QString>& renumbered);
 

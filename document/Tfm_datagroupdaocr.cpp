@@ -2,7 +2,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "shell/TEmrRz.h"
 #include "document/DataGroupXml.h"
 #include "document/TDoc.h"

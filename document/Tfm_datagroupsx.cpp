@@ -1,8 +1,8 @@
 #include "document/Tfm_datagroupsx.h"
 
-#include "admin/Pyjm.h"
+#include "core/Pyjm.h"
 #include "core/TDMod.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "document/TDoc.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBox.h"

@@ -5,7 +5,7 @@
 // and paragraph commands on a given page editor. It holds no window and no connection;
 // the database is the data module's.
 
-#include "design/Tfm_MdSx.h"
+#include "elements/Tfm_MdSx.h"
 #include "editor/TYwhd.h"
 #include "platform/print/PrintRequest.h"
 #include "platform/richtext/Editing.h"

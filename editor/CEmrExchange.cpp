@@ -312,6 +312,8 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     // Held for the rows, so the codec is loaded once and not for every encoded body.
     const std::shared_ptr<os::OutsideLibrary> codec = TemplateCodec::Shared();
     richtext::Document scratch;
+    // Asked once for the file's rows, not for each of them.
+    const bool fileKeys = kind == 0 && ExchangeKeys::FileHasKeys();
     int written = 0;
     for (bool more = rows.first(); more && !rows.eof(); more = rows.next()) {
         const QVariant name = rows.value(t.name), item = rows.value(t.item);
@@ -320,6 +322,12 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             DamagedTemplates << name.toString();
             advance(progress);
             continue;
+        }
+        // A namesake among the rows not yet written is written first, to be found.
+        if (session.Pending(name, item) && !session.Flush()) {
+            ImportFailed = true;
+            DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), session.Error());
+            break;
         }
         const QVariant namesake = session.Namesake(name, item);
         const int answer = namesake.isValid() ? ConfirmTemplateReplace(name.toString(), item.toString()) : 1;
@@ -331,10 +339,11 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
         // A template brings its element keys, in the import's transaction; its items follow
         // a key that had to take a new number here.
         QVariant body = rows.value(t.body);
-        if (kind == 0) {
+        if (fileKeys) {
             QByteArray bytes = body.toByteArray();
             QString error;
-            if (!ExchangeKeys::ImportFromFile(bytes, error)) {
+            // The scratch document holds this body, read whole by the check above.
+            if (!ExchangeKeys::ImportFromFile(bytes, scratch, error)) {
                 ImportFailed = true;
                 DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
                 break;
@@ -358,22 +367,22 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             names << t.key;
             values << number;
         }
-        db::Query q(&DMod->db->MainConnection);
+        bool ok;
         if (replace) {
+            db::Query q(&DMod->db->MainConnection);
             q.setSql(QStringLiteral("update %1 set %2 = ? where %3 = ?").arg(t.table, names.join(QStringLiteral(" = ?, ")), t.key));
             q.setValues(values << namesake);
+            ok = q.exec();
+            if (ok) session.Note(name, item, kind == 1 ? QVariant(number) : namesake, true);
+            else DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), q.lastError());
         } else {
-            q.setSql(QStringLiteral("insert into %1 (%2) values (%3) returning %4")
-                         .arg(t.table, names.join(QStringLiteral(", ")), QStringList(names.size(), QStringLiteral("?")).join(','),
-                              t.key));
-            q.setValues(values);
+            ok = session.Insert(names, values, name, item);
+            if (!ok) DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), session.Error());
         }
-        if (replace ? !q.exec() : !q.open()) {
+        if (!ok) {
             ImportFailed = true;
-            DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), q.lastError());
             break;
         }
-        session.Note(name, item, kind == 1 ? QVariant(number) : replace ? namesake : q.field(0).value(), replace);
         ++written;
         advance(progress);
     }

@@ -4,7 +4,7 @@
 #include "document/TDoc.h"
 #include "document/TemplateKeyTags.h"
 #include "platform/db/DbQuery.h"
-#include "records/TElementKey.h"
+#include "document/TElementKey.h"
 
 #include <QHash>
 
@@ -73,15 +73,44 @@ bool writeKey(db::Connection& connection, const QString& number, const StoredKey
     return true;
 }
 
-bool fileHasKeys() {
-    const QStringList tables = DMod->ADO_Acs.tables();
-    return tables.contains(QStringLiteral("EMR_KEY"), Qt::CaseInsensitive) &&
-           tables.contains(QStringLiteral("Emr_Keyvalues"), Qt::CaseInsensitive);
+// The file's keys of the numbers into the database; `renumbered` gets the numbers that
+// had to change.
+bool importKeys(const QStringList& numbers, QHash<QString, QString>& renumbered, QString& error) {
+    db::Connection& main = DMod->db->MainConnection;
+    for (const QString& number : numbers) {
+        StoredKey key, there;
+        bool inFile = false, found = false;
+        if (!readKey(DMod->ADO_Acs, number, key, inFile) || !readKey(main, number, there, found)) {
+            error = lastFailure;
+            return false;
+        }
+        if (!inFile || (found && there == key)) continue;
+        const QString target = found ? TElementKey::NewKeyNo() : number;
+        if (!writeKey(main, target, key)) {
+            error = lastFailure;
+            return false;
+        }
+        if (target != number) renumbered.insert(number, target);
+    }
+    return true;
+}
+
+bool renumber(QByteArray& body, const QHash<QString, QString>& renumbered, QString& error) {
+    TDoc doc;
+    if (renumbered.isEmpty() || TemplateKeyTags::Renumber(doc, body, renumbered)) return true;
+    error = QStringLiteral("模板中的关键字不能改号！");
+    return false;
 }
 
 }  // namespace
 
 namespace ExchangeKeys {
+
+bool FileHasKeys() {
+    const QStringList tables = DMod->ADO_Acs.tables();
+    return tables.contains(QStringLiteral("EMR_KEY"), Qt::CaseInsensitive) &&
+           tables.contains(QStringLiteral("Emr_Keyvalues"), Qt::CaseInsensitive);
+}
 
 bool CreateTables() {
     db::Query q;
@@ -112,33 +141,10 @@ bool CopyToFile(const QByteArray& body) {
     return true;
 }
 
-bool ImportFromFile(QByteArray& body, QString& error) {
-    if (!fileHasKeys()) return true;
-    TDoc doc;
-    QStringList numbers;
-    if (!TemplateKeyTags::Numbers(doc, body, numbers)) return true;
-    db::Connection& main = DMod->db->MainConnection;
+bool ImportFromFile(QByteArray& body, const richtext::Document& read, QString& error) {
+    if (body.isEmpty()) return true;
     QHash<QString, QString> renumbered;
-    for (const QString& number : numbers) {
-        StoredKey key, there;
-        bool inFile = false, found = false;
-        if (!readKey(DMod->ADO_Acs, number, key, inFile) || !readKey(main, number, there, found)) {
-            error = lastFailure;
-            return false;
-        }
-        if (!inFile || (found && there == key)) continue;
-        const QString target = found ? TElementKey::NewKeyNo() : number;
-        if (!writeKey(main, target, key)) {
-            error = lastFailure;
-            return false;
-        }
-        if (target != number) renumbered.insert(number, target);
-    }
-    if (!renumbered.isEmpty() && !TemplateKeyTags::Renumber(doc, body, renumbered)) {
-        error = QStringLiteral("模板中的关键字不能改号！");
-        return false;
-    }
-    return true;
+    return importKeys(TemplateKeyTags::NumbersOf(read), renumbered, error) && renumber(body, renumbered, error);
 }
 
 }  // namespace ExchangeKeys

@@ -1,10 +1,10 @@
 // Element keys of the editor support object.
 #include "editor/CEmr.h"
 
-#include "design/TF_BAMBKEY.h"
+#include "elements/TF_BAMBKEY.h"
 #include "platform/richtext/PageView.h"
-#include "records/TElementKey.h"
-#include "records/Tfm_QuickSetKey.h"
+#include "document/TElementKey.h"
+#include "elements/Tfm_QuickSetKey.h"
 
 #include <QLineEdit>
 

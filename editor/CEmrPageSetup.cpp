@@ -3,8 +3,8 @@
 
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
-#include "design/RadioGroup.h"
-#include "design/Tfm_PageSetUp.h"
+#include "platform/ui/RadioGroup.h"
+#include "elements/Tfm_PageSetUp.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"

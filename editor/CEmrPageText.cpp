@@ -1,7 +1,7 @@
 // CEmr: the program's symbol picker and the justification of short lines.
 #include "editor/CEmr.h"
 
-#include "admin/TF_INSERTSYMBOL.h"
+#include "elements/TF_INSERTSYMBOL.h"
 #include "shell/LoginSettings.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"

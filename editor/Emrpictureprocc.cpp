@@ -86,8 +86,8 @@ bool WriteResult(image::VectorView& view, bool unchanged, const QString& working
         // Nothing to paint in: the record gets its picture back as it was, not re-encoded.
         ok = copyFile(workingFile, resultPath);
     } else {
-        view.paintObjectsIntoImage(true);
-        ok = image::ImageFile::save(resultPath, image::ImageFile::formatOf(pictureName), view.image(),
+        // The view keeps its objects: the doctor may go on after a save.
+        ok = image::ImageFile::save(resultPath, image::ImageFile::formatOf(pictureName), view.imageWithObjects(true),
                                     view.annotations());
     }
     if (!ok) showError(CannotSave);

@@ -15,7 +15,7 @@ bool LoadImage(image::VectorView& view, const QString& path);
 // "打开": a file chosen by the user; "无法打开所选择文件!" when it cannot be read. True
 // when another picture is in the view.
 bool OpenImage(image::VectorView& view);
-// "保存", "另存为": the picture under a name chosen by the user, in the format of its
+// "另存为": the picture under a name chosen by the user, in the format of its
 // extension, with the objects as its annotations; "无法保存文件!" when that fails.
 bool SaveImage(image::VectorView& view);
 // "打印": the print preview of the picture with the objects painted in; they stay objects.
@@ -38,7 +38,8 @@ void ZoomOut(image::VectorView& view);     // half the zoom
 void Rotate(image::VectorView& view);      // a quarter, the objects with it
 
 // The result of an edit at `resultPath`: when `unchanged`, a copy of the working file's
-// bytes; otherwise the picture with the objects painted in and kept as its annotations,
+// bytes; otherwise the picture with the objects painted in and kept as its annotations
+// (the view itself keeps them as objects),
 // in the format of the picture name's extension. "无法保存文件!" and false when it cannot
 // be written; a file already there is then left as it was.
 bool WriteResult(image::VectorView& view, bool unchanged, const QString& workingFile, const QString& pictureName,

@@ -1,5 +1,6 @@
 #include "editor/TF_PictureProcc.h"
 
+#include "core/CEmrError.h"
 #include "editor/Emrpictureprocc.h"
 #include "platform/image/VectorView.h"
 #include "platform/ui/ColorGrid.h"
@@ -196,7 +197,16 @@ QColor TF_PictureProcc::SwatchColor(const QFrame* swatch) { return swatch->palet
 
 // --- the caller's protocol ---
 
-bool TF_PictureProcc::LoadWorkingFile() { return Emrpictureprocc::LoadImage(*ImageEn1, TempPath); }
+bool TF_PictureProcc::LoadWorkingFile() {
+    const bool loaded = Emrpictureprocc::LoadImage(*ImageEn1, TempPath);
+    // The picture as the record holds it is where the user starts.
+    pictureChanged_ = false;
+    savedObjects_ = ImageEn1->objects();
+    return loaded;
+}
+
+// Objects drawn and taken away again are no change.
+bool TF_PictureProcc::IsModified() const { return pictureChanged_ || ImageEn1->objects() != savedObjects_; }
 
 void TF_PictureProcc::SetRunner(Runner r) { runner() = std::move(r); }
 
@@ -209,23 +219,37 @@ bool TF_PictureProcc::Process(QWidget* owner, const QString& pictureName, const 
     dialog.LoadWorkingFile();
     if (runner()) runner()(dialog);
     else dialog.exec();
-    // Whatever ended the showing, the result is written.
+    // A showing that ended without closing is closed as the user would.
     if (!dialog.closed_) dialog.done(QDialog::Rejected);
     return dialog.written_;
 }
 
 void TF_PictureProcc::done(int result) {
     if (!closed_) {
+        if (!FormCloseQuery()) return;  // stays open
         closed_ = true;
-        FormClose();
     }
     QDialog::done(result);
 }
 
-void TF_PictureProcc::FormClose() {
+bool TF_PictureProcc::FormCloseQuery() {
+    ImageEn1->finishTextEditing();
+    if (!IsModified()) return true;
+    const int answer = CEmrError().AskYesNoCancel(
+        QStringLiteral("提示"),
+        QStringLiteral("提示：图片没有保存，是否保存对该图片的修改?点击“是”，保存关闭；点击“否”，不保存关闭"));
+    if (answer == 6) return saveResult();
+    return answer == 7;
+}
+
+bool TF_PictureProcc::saveResult() {
     // Nothing done: no object (loaded annotations count), no turn, no other picture.
     const bool unchanged = ImageEn1->objectCount() == 0 && !pictureChanged_;
-    written_ = Emrpictureprocc::WriteResult(*ImageEn1, unchanged, TempPath, PictureName, ResultPath);
+    if (!Emrpictureprocc::WriteResult(*ImageEn1, unchanged, TempPath, PictureName, ResultPath)) return false;
+    written_ = true;
+    pictureChanged_ = false;
+    savedObjects_ = ImageEn1->objects();
+    return true;
 }
 
 // --- commands ---
@@ -233,7 +257,10 @@ void TF_PictureProcc::FormClose() {
 void TF_PictureProcc::N2Click() {
     if (Emrpictureprocc::OpenImage(*ImageEn1)) pictureChanged_ = true;
 }
-void TF_PictureProcc::N4Click() { Emrpictureprocc::SaveImage(*ImageEn1); }
+void TF_PictureProcc::N4Click() {
+    ImageEn1->finishTextEditing();
+    saveResult();
+}
 void TF_PictureProcc::N1Click() { Emrpictureprocc::SaveImage(*ImageEn1); }
 void TF_PictureProcc::N6Click() { Emrpictureprocc::PrintImage(*ImageEn1, TempPath); }
 void TF_PictureProcc::N7Click() { close(); }

@@ -2,8 +2,9 @@
 // The image processor "图像处理器": a doctor draws lines, curves, boxes, ellipses, text
 // labels, highlighter and eraser boxes over a record's picture, zooms, turns and prints
 // it, or takes another picture file instead. The record editor hands the picture over in
-// a working file; closing the dialog, however it is closed, writes the result file that
-// the editor takes back (CEmr::EditSelectedPicture).
+// a working file and takes back the result file (CEmr::EditSelectedPicture): "保存"
+// writes it, and closing with changes not saved asks, as a record's tab does, whether
+// to save them; a picture never saved goes back unchanged.
 
 #include "platform/image/VectorView.h"
 
@@ -38,9 +39,11 @@ public:
     bool LoadWorkingFile();
     // After closing: whether the result file was written.
     bool ResultWritten() const { return written_; }
+    // Changes since the picture was loaded or last saved into the record.
+    bool IsModified() const;
 
-    // The processor of CEmr::SetPictureProcessor: false only when the result could not
-    // be written.
+    // The processor of CEmr::SetPictureProcessor: true when a result was written for the
+    // record.
     static bool Process(QWidget* owner, const QString& pictureName, const QString& tempPath,
                         const QString& resultPath);
     // Shows the dialog modally; tests drive it instead. Null restores exec().
@@ -71,7 +74,7 @@ public:
 
     // Commands.
     void N2Click();   // 打开
-    void N4Click();   // 保存
+    void N4Click();   // 保存: into the record
     void N1Click();   // 另存为
     void N6Click();   // 打印
     void N7Click();   // 退出
@@ -109,10 +112,14 @@ private:
     image::ObjectStyle chooseTool(QToolButton* button, image::VectorView::Interaction item);
     QToolButton* toolButton(const QString& hint, void (TF_PictureProcc::*handler)(), bool tool = false);
     QAction* item(QMenu* menu, const QString& text, void (TF_PictureProcc::*handler)());
-    void FormClose();
+    // Asks about changes not saved; false when the dialog stays open.
+    bool FormCloseQuery();
+    // The picture as it stands into the result file; false (shown) when it cannot be written.
+    bool saveResult();
     void setSwatch(QFrame* swatch, const QColor& colour);
 
-    bool pictureChanged_ = false;  // turned, or another file opened
+    bool pictureChanged_ = false;           // turned, or another file opened, since the last save
+    QList<image::VectorObject> savedObjects_;  // the objects as loaded or last saved
     bool closed_ = false;
     bool written_ = false;
 };

@@ -31,12 +31,19 @@ bool TemplateImport::Begin() {
 }
 
 bool TemplateImport::Commit() {
+    if (!Flush()) return false;
     if (transaction_.Commit()) return true;
     error_ = transaction_.Error();
     return false;
 }
 
-void TemplateImport::Rollback() { transaction_.Rollback(); }
+void TemplateImport::Rollback() {
+    pendingColumns_.clear();
+    pendingValues_.clear();
+    pending_.clear();
+    pendingRows_ = 0;
+    transaction_.Rollback();
+}
 
 QString TemplateImport::keyOf(const QVariant& name, const QVariant& item) {
     if (name.isNull() || item.isNull()) return {};
@@ -54,3 +61,49 @@ void TemplateImport::Note(const QVariant& name, const QVariant& item, const QVar
 }
 
 QString TemplateImport::NextNumber() { return QString::number(++largest_).rightJustified(6, QLatin1Char('0')); }
+
+namespace {
+
+// Rows a statement: ten take most of the cost of one statement a row away (on PostgreSQL
+// its round trips); more make SQLite's parsing of the statement the larger cost.
+constexpr int kRowsPerStatement = 10;
+
+}  // namespace
+
+bool TemplateImport::Pending(const QVariant& name, const QVariant& item) const {
+    const QString k = keyOf(name, item);
+    return !k.isNull() && pending_.contains(k);
+}
+
+bool TemplateImport::Insert(const QStringList& columns, const QVariantList& values, const QVariant& name,
+                            const QVariant& item) {
+    if (pendingRows_ > 0 && columns != pendingColumns_ && !Flush()) return false;
+    pendingColumns_ = columns;
+    pendingValues_ += values;
+    const QString k = keyOf(name, item);
+    if (!k.isNull()) pending_.insert(k);
+    return ++pendingRows_ < kRowsPerStatement || Flush();
+}
+
+bool TemplateImport::Flush() {
+    if (pendingRows_ == 0) return true;
+    const QString row = QLatin1Char('(') + QStringList(pendingColumns_.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                        QLatin1Char(')');
+    db::Query q(&c_);
+    // The new rows' keys come back with their names, so no order of the returned rows is
+    // relied on.
+    q.setSql(QStringLiteral("insert into %1 (%2) values %3 returning %4, %5, %6")
+                 .arg(table_, pendingColumns_.join(QStringLiteral(", ")),
+                      QStringList(pendingRows_, row).join(QLatin1Char(',')), key_, name_, item_));
+    q.setValues(pendingValues_);
+    pendingValues_.clear();
+    pending_.clear();
+    pendingRows_ = 0;
+    if (!q.open()) {
+        error_ = q.lastError();
+        return false;
+    }
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        Note(q.field(1).value(), q.field(2).value(), q.field(0).value());
+    return true;
+}

@@ -5,7 +5,7 @@
 #include "core/EmrMessages.h"
 #include "core/Ico16.h"
 #include "core/TDMod.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "document/TDoc.h"
 #include "editor/CEmr.h"
 #include "editor/TemplateRows.h"

@@ -11,6 +11,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <algorithm>
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QTabBar>
@@ -106,8 +107,8 @@ void Tfm_Edit::buildControls() {
     });
 }
 
-// The command set is Chinese already and its two font dialogs carry their "(Standard)"
-// and "(Advanced)" suffixes; the window itself has nothing further to translate.
+// The command set is Chinese already, its two font dialogs told apart as "（标准）" and
+// "（高级）"; the window itself has nothing further to translate.
 void Tfm_Edit::LocalizeActions() {}
 
 void Tfm_Edit::SetGuardedEnabled(bool enabled) {
@@ -234,6 +235,10 @@ bool Tfm_Edit::ConfirmUnsaved() {
         if (unsaved(tab)) names += QStringLiteral("[") + tab->caption + QStringLiteral("] ");
     if (names.isEmpty()) return true;
     return DMod->ErrorBox.Confirm(QStringLiteral("提示"), names + QStringLiteral("没有保存,确定退出?"));
+}
+
+bool Tfm_Edit::HasUnsaved() const {
+    return std::any_of(tabs_.begin(), tabs_.end(), [](const TTabInfo* tab) { return unsaved(tab); });
 }
 
 bool Tfm_Edit::ConfirmUnsavedOnExit() {

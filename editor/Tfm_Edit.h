@@ -78,6 +78,8 @@ public:
     // them (是), drop them (否) or stay (取消). True when closing may go on; a save that
     // stores nothing (name cancelled, replacement declined, a failed write) keeps it open.
     bool ConfirmUnsavedOnExit();
+    // Whether an editable tab holds edits not saved.
+    bool HasUnsaved() const;
     // The keyboard goes to the active page's body (after a tab change or a new record).
     void FocusActivePage();
     bool CloseAllTabs();
@@ -156,6 +158,11 @@ private:
     // Page numbers of the active page by style (0 off, 1, 2); the menu follows.
     void setPageNumberStyle(int style);
     void newFromTemplate(const QString& gsbh, bool web);
+    // The steps after the active page loaded a stored record of that category and
+    // page-number style.
+    void showLoadedRecord(const QString& category, int gkbz);
+    // The tab's stored record read again into its page, as when it was opened.
+    void reopenTab(TTabInfo* tab);
     // The one-line name dialog; false when cancelled.
     bool askName(const QString& caption, QString& name);
     // Record and template numbers are integer keys; a text that is none finds nothing.

@@ -77,10 +77,28 @@ void Tfm_Edit::OpenRecord(const QString& number, bool nursing) {
 
     page->LoadRecord(number, nursing);
     page->show();
+    showLoadedRecord(category, gkbz);
+}
+
+void Tfm_Edit::showLoadedRecord(const QString& category, int gkbz) {
     if (category == QStringLiteral("62")) AdvGlowButton4Click();
-    page->MarkStartingState();
+    activePage_->MarkStartingState();
     setPageNumberStyle(gkbz);
     FocusActivePage();
+}
+
+void Tfm_Edit::reopenTab(TTabInfo* tab) {
+    AdvOfficePager1->setCurrentIndex(indexOf(tab));
+    db::Query q;
+    int gkbz = 0;
+    if (DMod->db->Query(q, QStringLiteral("select BLMC, GKBZ from EMR_BGBLB where BH = ?"), true,
+                        {recordKey(tab->number)}) > 0) {
+        tab->caption = q.field("BLMC").toString();
+        gkbz = q.field("GKBZ").toInt();
+        AdvOfficePager1->setTabText(indexOf(tab), tab->caption);
+    }
+    tab->page->LoadRecord(tab->number, false);
+    showLoadedRecord(tab->ywhdno, gkbz);
 }
 
 int Tfm_Edit::NextCopyNumber(const QString& gsbh) {
@@ -158,6 +176,19 @@ bool Tfm_Edit::saveTab(TTabInfo* tab) {
         }
     } else {
         stored = tab->page->SaveRecord(tab->number);
+        if (!stored && tab->page->Doc()->SaveConflict()) {
+            QString number, name;
+            switch (tab->page->ResolveSaveConflict(tab->number, false, number, name)) {
+            case Tfm_EditSub::ConflictOutcome::SavedAsNew:
+                tab->number = number;
+                tab->caption = name;
+                AdvOfficePager1->setTabText(indexOf(tab), name);
+                stored = true;
+                break;
+            case Tfm_EditSub::ConflictOutcome::Reopen: reopenTab(tab); return false;
+            case Tfm_EditSub::ConflictOutcome::Kept: return false;
+            }
+        }
     }
     // The page-number style goes with the record; a save that stored nothing leaves the
     // stored row as it was.

@@ -48,7 +48,16 @@ void Tfm_Edit::N41Click() {
 }
 
 void Tfm_Edit::MenuItem11Click() {
-    if (Tfm_EditSub* page = ActivePage()) page->PreviewRecord();
+    Tfm_EditSub* page = ActivePage();
+    if (!page) return;
+    // Printed from the preview it is printed all the same: the rights first, then the history.
+    printing::PrintRequest where;
+    where.pdfFile = PrintTarget;
+    const QString name = AdvOfficePager1->tabText(AdvOfficePager1->currentIndex());
+    printing::PrintGate gate;
+    gate.allow = [this] { return printAllowed(); };
+    gate.printed = [this, name](const printing::PrintResult&) { WritePrintHistory(name); };
+    page->PreviewRecord(where, gate);
 }
 
 bool Tfm_Edit::printAllowed() {
@@ -140,9 +149,12 @@ void Tfm_Edit::N43Click() {
 void Tfm_Edit::N42Click() {
     Tfm_EditSub* page = ActivePage();
     if (!page) return;
+    // A continuation print puts the record on paper too: the same rights and history.
+    if (page->AdjustingContinuationLine && !printAllowed()) return;
     printing::PrintRequest where;
     where.pdfFile = PrintTarget;
-    page->PrintContinuation(where);
+    const QString name = AdvOfficePager1->tabText(AdvOfficePager1->currentIndex());
+    if (page->PrintContinuation(where).ok) WritePrintHistory(name);
     UpdateContinuationCaption();
 }
 

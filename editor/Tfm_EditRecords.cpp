@@ -4,7 +4,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "core/StoredBody.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/db/DbQuery.h"

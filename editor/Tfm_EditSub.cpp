@@ -6,7 +6,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "shell/TEmrRz.h"
 #include "document/TDoc.h"
 #include "editor/CEmr.h"
@@ -252,21 +252,22 @@ void Tfm_EditSub::ClearShowPageNo(const QString& recordNo) {
                     {numberValue(recordNo)});
 }
 
-QString Tfm_EditSub::storeNewRecord(const QString& templateNo, const QString& name) {
+QString Tfm_EditSub::storeNewRecord(const QString& zyh, const QString& count, const QString& category,
+                                    const QString& templateNo, const QString& name) {
     db::Connection& connection = DMod->db->MainConnection;
     if (!connection.beginWriting()) {
         ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(connection.lastError()));
         return {};
     }
-    const TDoc::SavedRecord saved = m_doc->SaveNewRecord(*SRichViewEdit1, DMod->ZhuYuanNo, DMod->RuYuanCount,
-                                                         CategoryNo, name, templateNo);
+    const TDoc::SavedRecord saved = m_doc->SaveNewRecord(*SRichViewEdit1, zyh, count, category, name, templateNo);
     // The page is bound to the row this transaction wrote (the replaced record's number
     // when the user agreed to replace one), never to whatever row is newest.
     if (!saved.written || saved.number.isEmpty()) {
         connection.rollback();
         return {};
     }
-    ClearShowPageNo(saved.number);
+    // Only a medical record's row is in EMR_BGBLB.
+    if (m_options.document.records == TDoc::Options::Records::Medical) ClearShowPageNo(saved.number);
     if (DMod->db->LastFailed()) {
         connection.rollback();
         SRichViewEdit1->setModified(true);
@@ -305,7 +306,7 @@ void Tfm_EditSub::SaveNewRecord(const QString& templateNo, const QString& captio
         name = input.Edit1->text().trimmed();
     }
 
-    const QString stored = storeNewRecord(templateNo, name);
+    const QString stored = storeNewRecord(DMod->ZhuYuanNo, DMod->RuYuanCount, CategoryNo, templateNo, name);
     if (stored.isEmpty()) return;
     recordNo = stored;
     recordName = name;
@@ -349,6 +350,59 @@ bool Tfm_EditSub::SaveRecord(const QString& recordNo) {
         }
     }
     return true;
+}
+
+Tfm_EditSub::ConflictOutcome Tfm_EditSub::ResolveSaveConflict(const QString& recordNo, bool nursing, QString& newNo,
+                                                              QString& newName) {
+    const std::optional<TDoc::RecordChange> change = m_doc->SaveConflict();
+    if (!change) return ConflictOutcome::Kept;
+    QString who = change->by.isEmpty() ? QStringLiteral("其他用户") : change->by;
+    if (change->at.isValid()) who += QStringLiteral("于") + change->at.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    ui::BoxRequest box;
+    box.kind = ui::BoxKind::YesNoCancel;
+    box.icon = ui::BoxIcon::Warning;
+    box.caption = QStringLiteral("提示：");
+    box.text = QStringLiteral("该病历在本页打开后已由") + who +
+               QStringLiteral("保存，本页的修改没有保存，以免覆盖对方保存的内容。\n"
+                              "点击“另存为新病历”，把本页存为一份新病历；点击“重新打开”，放弃本页的修改，"
+                              "打开已保存的病历；点击“取消”，继续编辑。");
+    box.buttons = {{QStringLiteral("另存为新病历"), ui::Yes}, {QStringLiteral("重新打开"), ui::No},
+                   {QStringLiteral("取消"), ui::Cancel}};
+    const int answer = ui::MessageBox::show(box);
+    if (answer == ui::No) return ConflictOutcome::Reopen;
+    if (answer != ui::Yes) return ConflictOutcome::Kept;
+
+    // The copy belongs where the record does: its stay, category and template.
+    db::Query q;
+    const QString table = nursing ? QStringLiteral("EMR_NURSEHULI") : QStringLiteral("EMR_BGBLB");
+    if (DMod->db->Query(q, QStringLiteral("select ZYH, RuYuanCount, YwyNo, GSBH, BLMC from %1 where BH = ?").arg(table),
+                        true, {numberValue(recordNo)}) <= 0)
+        return ConflictOutcome::Kept;
+    Tfm_Input input(this, QStringLiteral("病历名称"), 1);
+    input.Edit1->setText(q.field(QStringLiteral("BLMC")).toString().trimmed() + QStringLiteral("（") + DMod->person.XM +
+                         QStringLiteral("）"));
+    if (richtext::CommandDialogs::run(input) != QDialog::Accepted) return ConflictOutcome::Kept;
+    const QString name = input.Edit1->text().trimmed();
+    const QString stored =
+        storeNewRecord(q.field(QStringLiteral("ZYH")).toString(), q.field(QStringLiteral("RuYuanCount")).toString(),
+                       q.field(QStringLiteral("YwyNo")).toString().trimmed(), q.field(QStringLiteral("GSBH")).toString(),
+                       name);
+    if (stored.isEmpty()) return ConflictOutcome::Kept;
+    send(WM_EMR_RELOADRECORDTREE);
+    logRecord(QStringLiteral("新增"), name);
+    SRichViewEdit1->setModified(false);
+    // From now on the page is the new record, its snapshots too.
+    if (RecordKind == 0) {
+        const bool snapshots = m_autoSave != nullptr;
+        StopAutoSave();
+        Number = stored;
+        if (snapshots) StartAutoSave();
+    }
+    if (!nursing && m_options.medicalRecordExtras)
+        savedKeyTexts_ = KeyHistory::ElementTexts(*SRichViewEdit1->document(), *m_doc);
+    newNo = stored;
+    newName = name;
+    return ConflictOutcome::SavedAsNew;
 }
 
 bool Tfm_EditSub::HasTableOrPictureInCells(const richtext::PageView& editor) {

@@ -91,6 +91,13 @@ public:
     bool SaveRecord(const QString& recordNo);
     bool IsModified() const;
     void ClearShowPageNo(const QString& recordNo);
+    // After a save of the stored record was refused because another save of it came
+    // between (the document's SaveConflict): tells who saved it and when, and offers to
+    // store the page as a new record of the same stay (its name asked), to reopen the
+    // stored record, or to go on editing. Reopening is the caller's, which knows how its
+    // page opens a record.
+    enum class ConflictOutcome { SavedAsNew, Reopen, Kept };
+    ConflictOutcome ResolveSaveConflict(const QString& recordNo, bool nursing, QString& newNo, QString& newName);
 
     // --- commands of the record window ---
     void PageSetup();
@@ -159,8 +166,8 @@ public:
     // ==== printing, continuation printing and page decorations (Tfm_EditSubPrint.cpp) ====
     // Prints a copy of the body through the print dialog; `where` names a printer or PDF.
     printing::PrintResult PrintRecord(const printing::PrintRequest& where = {});
-    // The print preview of the same copy.
-    void PreviewRecord();
+    // The print preview of the same copy; a print from it passes the gate first.
+    printing::PrintResult PreviewRecord(const printing::PrintRequest& where = {}, const printing::PrintGate& gate = {});
     // Prints from the continuation line on: its page below the line, then the pages after.
     // Refused ("请调整续打线！") while no line is being placed.
     printing::PrintResult PrintContinuation(const printing::PrintRequest& where = {});
@@ -255,7 +262,8 @@ private:
     void logRecord(const QString& operation, const QString& name);
     void send(int message, qintptr lParam = 0) const;
     // The row written by the transaction of a new record's store, or empty.
-    QString storeNewRecord(const QString& templateNo, const QString& name);
+    QString storeNewRecord(const QString& zyh, const QString& count, const QString& category,
+                           const QString& templateNo, const QString& name);
 
     Options m_options;
     std::unique_ptr<TDoc> m_doc;

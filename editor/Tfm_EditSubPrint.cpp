@@ -161,9 +161,14 @@ printing::PrintResult Tfm_EditSub::PrintRecord(const printing::PrintRequest& whe
     return m_emr->Print(*SRichViewEdit2, SRVPrint2, true, request);
 }
 
-void Tfm_EditSub::PreviewRecord() {
+printing::PrintResult Tfm_EditSub::PreviewRecord(const printing::PrintRequest& where, const printing::PrintGate& gate) {
     const printing::DocumentPrinter SRVPrint2 = preparePrintCopy();
-    SRVPrint2.preview(this);
+    printing::PrintRequest request = where;
+    request.title.clear();
+    const printing::PrintResult result = SRVPrint2.preview(this, request, gate);
+    if (!result.ok && !result.cancelled)
+        CEmrError().ShowError(QStringLiteral("错误："), printing::DocumentPrinter::noPrinterMessage());
+    return result;
 }
 
 printing::PrintResult Tfm_EditSub::PrintContinuation(const printing::PrintRequest& where) {

@@ -3,7 +3,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "document/TDoc.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"
@@ -368,6 +368,22 @@ bool Tfm_Edt_Bl::storeNewRecord(bool askName) {
     return true;
 }
 
+bool Tfm_Edt_Bl::resolveConflict() {
+    if (!Page->Doc()->SaveConflict()) return false;
+    QString number, name;
+    switch (Page->ResolveSaveConflict(RecordNo, nursing(), number, name)) {
+    case Tfm_EditSub::ConflictOutcome::SavedAsNew:
+        // A copy saved by a nursing page is a nursing record.
+        if (Page->Doc()->options().records != TDoc::Options::Records::Medical) Kind = NursingKind;
+        RecordNo = number;
+        RecordName = name;
+        return true;
+    case Tfm_EditSub::ConflictOutcome::Reopen: OpenRecord(RecordNo, ItemNo, Kind); return false;
+    case Tfm_EditSub::ConflictOutcome::Kept: return false;
+    }
+    return false;
+}
+
 void Tfm_Edt_Bl::RzToolButton1Click() { save(); }
 
 bool Tfm_Edt_Bl::save() {
@@ -376,7 +392,8 @@ bool Tfm_Edt_Bl::save() {
         !DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("病人已出院，是否保存修改?")))
         return false;
     if (Stored) {
-        if (!Page->Doc()->SaveRecord(*Page->SRichViewEdit1, RecordNo, true, nursing())) return false;
+        if (!Page->Doc()->SaveRecord(*Page->SRichViewEdit1, RecordNo, true, nursing()) && !resolveConflict())
+            return false;
         writePageNoSetting();
     } else if (!storeNewRecord(true)) {
         return false;
@@ -402,7 +419,8 @@ void Tfm_Edt_Bl::SaveBeforeLeave() {
         !DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("病人已出院，是否保存修改?")))
         return;
     if (Stored) {
-        if (Page->Doc()->SaveRecord(*Page->SRichViewEdit1, RecordNo, false, nursing())) writePageNoSetting();
+        if (Page->Doc()->SaveRecord(*Page->SRichViewEdit1, RecordNo, false, nursing()) || resolveConflict())
+            writePageNoSetting();
     } else {
         storeNewRecord(false);
     }

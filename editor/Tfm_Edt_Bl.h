@@ -136,6 +136,9 @@ private:
     bool storeNewRecord(bool askName);
     // "保存": false when nothing was stored (declined, refused or failed).
     bool save();
+    // After a save refused because another save of the record came between: true when
+    // the page was stored as a new record (the page now shows that one).
+    bool resolveConflict();
     void takeStay();
     void writePageNoSetting();
     void writePageNumberStyle();

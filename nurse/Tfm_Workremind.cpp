@@ -104,8 +104,10 @@ void Tfm_Workremind::LoadPatients() {
                                             true, {DMod->person.GZKH})
                           : DMod->person.KBBH.trimmed().isEmpty()
                                 ? 0
-                                : DMod->db->Query(q, columns + QStringLiteral(" where TagReciveUnitID = ?"), true,
-                                                  {DMod->person.KBBH.trimmed()});
+                                : DMod->db->Query(q,
+                                                  columns + QStringLiteral(" where BingQu in (select BQMC from EMR_KB"
+                                                                           " where BH = ?)"),
+                                                  true, {DMod->person.KBBH.trimmed()});
     if (n <= 0) return;
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         SickInfo s;

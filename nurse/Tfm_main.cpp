@@ -3,6 +3,7 @@
 #include "chart/Tfm_twd.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
+#include "core/VersionText.h"
 #include "core/TreeIcons.h"
 #include "editor/Tfm_Edt_Bl.h"
 #include "patients/StayLeftPanel.h"
@@ -126,7 +127,7 @@ void Tfm_main::buildStatusBar() {
 void Tfm_main::FormCreate() {
     TUISet::Instance()->SetMainUI(this, RzStatusPane3);
     // The caption is followed directly by the version text.
-    setWindowTitle(windowTitle() + (DMod ? DMod->VersionText : QString()));
+    setWindowTitle(VersionText::WindowTitle(windowTitle(), DMod ? DMod->VersionText : QString()));
     if (DMod)
         RzStatusPane1->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     ShowPatientInfo();

@@ -6,7 +6,7 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "editor/Tfm_AddBl.h"
-#include "editor/Tfm_BaseMbEdt.h"
+#include "design/Tfm_BaseMbEdt.h"
 #include "nurse/Tfm_Workremind.h"
 #include "editor/Tfm_Edt_Bl.h"
 #include "platform/db/DbQuery.h"

@@ -1,6 +1,6 @@
 #include "patients/NameOrder.h"
 
-#include "admin/Pyjm.h"
+#include "core/Pyjm.h"
 
 #include <QHash>
 #include <algorithm>

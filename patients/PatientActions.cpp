@@ -2,7 +2,7 @@
 
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "patients/ChargingCheck.h"
 #include "patients/Tfm_BrDCR.h"
 #include "patients/Tfm_BrDR.h"

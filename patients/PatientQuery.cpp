@@ -101,8 +101,10 @@ TDataBase::Statement PatientQuery::MainStatement(const PatientFilter& f) const {
 }
 
 TDataBase::Statement PatientQuery::GrantStatement(const QString& gzkh) const {
+    // A granted stay's card is a card like any other: its age and diagnosis too.
     return {QStringLiteral("select i.ZhuYuanNo, i.RuYuanCount, i.PeopleName, i.Sex, i.PeopleEmrState, i.chuanghao, "
-                           "i.GuiDang, i.BingAnHao, i.ZhuZhiYiShengName, i.ZhuZhiYiShengUid "
+                           "i.GuiDang, i.BingAnHao, i.ZhuZhiYiShengName, i.ZhuZhiYiShengUid, i.NianLing_Sui, i.ZHAGE, "
+                           "i.NianLing_Yue, i.NianLing_Tian, i.RuYuanZhenDuan "
                            "from EMR_SQBRB g join EMR_DOC_EMR_INFO i on i.ZhuYuanNo = g.ZYH and i.RuYuanCount = g.ruyuancount "
                            "where g.ZhuZhiYiShengUid = ? order by g.row_id"),
             {gzkh}};
@@ -159,7 +161,8 @@ PatientQuery::Result PatientQuery::Run(TDataBase& db, const PatientFilter& filte
     bool ok = false;
     db.Query(g, GrantStatement(userGzkh), true, &ok);
     const Columns grantColumns = columnsOf(g);
-    for (bool more = ok && g.first(); more; more = g.next()) r.granted.push_back(card(g, grantColumns, false));
+    for (bool more = ok && g.first(); more; more = g.next())
+        r.granted.push_back(card(g, grantColumns, options_.readAge));
     AddGranted(r);
     return r;
 }

@@ -1,6 +1,7 @@
 #include "patients/Tfm_BrDCR.h"
 
 #include "core/ExchangeFile.h"
+#include "core/KeyTransaction.h"
 #include "core/StoredBody.h"
 #include "core/TemplateCodec.h"
 #include "core/TDMod.h"
@@ -58,6 +59,22 @@ const char* kRecordTable =
     " SZQM varchar (255) NULL, CJR varchar (40) NULL, CJRQ datetime NULL, ZHXGR varchar (40) NULL,"
     " ZHXGRQ datetime NULL, Head blob NULL, Headimage blob NULL, Foot blob NULL, Footimage blob NULL,"
     " RuYuanCount int NULL )";
+// The stay's vital-sign chart: its days and their six time slots.
+const char* kChartDayTable =
+    "CREATE TABLE [Emr_TwdDate] ( idNo varchar (50) NOT NULL, Zyh varchar (50) NULL, ruyuancount int NULL,"
+    " mb varchar (50) NULL, xy1 varchar (50) NULL, xy2 varchar (50) NULL, zryl varchar (50) NULL,"
+    " pc_db varchar (50) NULL, pc_nl varchar (50) NULL, pc_qt varchar (50) NULL, tz varchar (50) NULL,"
+    " ps varchar (50) NULL, qt varchar (50) NULL, date varchar (50) NULL, inputdatetime datetime NULL,"
+    " operator varchar (50) NULL, ssts varchar (50) NULL, edt_Ryl varchar (50) NULL, edt_YSL varchar (50) NULL,"
+    " edt_RLQT varchar (50) NULL, edt_CLLL varchar (50) NULL, edt_CLYLL varchar (50) NULL,"
+    " edt_CLQT varchar (50) NULL, edt_DB varchar (50) NULL, edt_TZ varchar (50) NULL, edt_SSTS varchar (50) NULL,"
+    " edt_QT varchar (50) NULL, edt_Hight varchar (50) NULL, edt_zyts varchar (50) NULL )";
+const char* kChartSlotTable =
+    "CREATE TABLE [Erm_TwdSub] ( twdno varchar (50) NULL, htime varchar (50) NULL, kb varchar (50) NULL,"
+    " yb varchar (50) NULL, gb varchar (50) NULL, mb varchar (50) NULL, hx varchar (50) NULL, xl varchar (50) NULL,"
+    " event varchar (50) NULL, eventtime datetime NULL, wljw varchar (50) NULL )";
+const QString kChartDays = QStringLiteral("Emr_TwdDate");
+const QString kChartSlots = QStringLiteral("Erm_TwdSub");
 
 QString stayWhere(const QList<Tfm_BrDCR::Stay>& stays, const QString& number, const QString& count,
                   QVariantList* values) {
@@ -201,7 +218,8 @@ void Tfm_BrDCR::exportChecked(const QList<Stay>& stays) {
             }
     rows.first();
     const bool exported = ExportToFile(rows, ProgressBar1);
-    DMod->ErrorBox.ShowError(kHint, exported ? QStringLiteral("导出成功！") : QStringLiteral("导出失败！"));
+    if (exported) DMod->ErrorBox.ShowInfo(kHint, QStringLiteral("导出成功！"));
+    else DMod->ErrorBox.ShowError(kHint, QStringLiteral("导出失败！"));
     if (!exported || !chkdel->isChecked() || !deleteStays(stays)) return;
     for (QTreeWidgetItem* item : ListView1->Checked()) delete item;
 }
@@ -242,7 +260,67 @@ bool Tfm_BrDCR::ExportToFile(db::Query& stays, QProgressBar* progress) {
 }
 
 bool Tfm_BrDCR::CreateFileTables() {
-    return execFile(QLatin1String(kStayTable), {}) && execFile(QLatin1String(kRecordTable), {});
+    return execFile(QLatin1String(kStayTable), {}) && execFile(QLatin1String(kRecordTable), {}) &&
+           execFile(QLatin1String(kChartDayTable), {}) && execFile(QLatin1String(kChartSlotTable), {});
+}
+
+bool Tfm_BrDCR::copyChartToFile(const QString& zyh, int count) {
+    db::Connection& file = DMod->ADO_Acs;
+    const QStringList dayColumns = file.columns(kChartDays);
+    const QStringList slotColumns = file.columns(kChartSlots);
+    db::Query days;
+    bool ok = false;
+    DMod->db->Query(days, QStringLiteral(" select * from Emr_TwdDate where zyh = ? and ruyuancount = ?"), true,
+                    {zyh, count}, &ok);
+    for (bool more = ok && days.first(); ok && more && !days.eof(); more = days.next()) {
+        ok = execFile(insertInto(kChartDays, dayColumns), rowValues(days, dayColumns));
+        db::Query times;
+        if (ok)
+            DMod->db->Query(times, QStringLiteral(" select * from Erm_TwdSub where twdno = ?"), true,
+                            {days.field(QStringLiteral("idNo")).toString()}, &ok);
+        for (bool s = ok && times.first(); ok && s && !times.eof(); s = times.next())
+            ok = execFile(insertInto(kChartSlots, slotColumns), rowValues(times, slotColumns));
+    }
+    return ok;
+}
+
+bool Tfm_BrDCR::importChart(const QString& zyh, int count) {
+    db::Connection& main = DMod->db->MainConnection;
+    db::Connection& file = DMod->ADO_Acs;
+    const QStringList fileDays = file.columns(kChartDays);
+    // A file of the older form has no chart: the stay's chart here stays as it is.
+    if (fileDays.isEmpty()) return true;
+    const QStringList dayColumns = shared(main.columns(kChartDays), fileDays, {QStringLiteral("idno"), QStringLiteral("row_id")});
+    const QStringList slotColumns = shared(main.columns(kChartSlots), file.columns(kChartSlots),
+                                           {QStringLiteral("twdno"), QStringLiteral("row_id")});
+    db::Query days;
+    bool ok = false;
+    DMod->QueryLocal(days, QStringLiteral(" select * from Emr_TwdDate where Zyh = ? and ruyuancount = ? order by date"),
+                     true, {zyh, count}, &ok);
+    if (!ok) return false;
+    // The file's copy replaces the chart kept here.
+    if (!execMain(QStringLiteral(" delete from Erm_TwdSub where twdno in (select idNo from Emr_TwdDate where zyh = ? "
+                                 "and ruyuancount = ?)"),
+                  {zyh, count}) ||
+        !execMain(QStringLiteral(" delete from Emr_TwdDate where zyh = ? and ruyuancount = ?"), {zyh, count}))
+        return false;
+    // Day keys are numbered by this database, as records are: another database's keys may
+    // be taken here by other patients' days.
+    const QString insertDay = insertInto(kChartDays, QStringList{QStringLiteral("idNo")} + dayColumns);
+    const QString insertSlot = insertInto(kChartSlots, QStringList{QStringLiteral("twdno")} + slotColumns);
+    for (bool more = days.first(); more && !days.eof(); more = days.next()) {
+        QString error;
+        const QString id = TDMod::NextSerialNoOn(main, kChartDays, QStringLiteral("idNo"), 5, true, &error);
+        if (id.isEmpty()) return false;
+        if (!execMain(insertDay, QVariantList{id} + rowValues(days, dayColumns))) return false;
+        db::Query times;
+        DMod->QueryLocal(times, QStringLiteral(" select * from Erm_TwdSub where twdno = ?"), true,
+                         {days.field(QStringLiteral("idNo")).toString()}, &ok);
+        if (!ok) return false;
+        for (bool s = times.first(); s && !times.eof(); s = times.next())
+            if (!execMain(insertSlot, QVariantList{id} + rowValues(times, slotColumns))) return false;
+    }
+    return true;
 }
 
 bool Tfm_BrDCR::CopyStaysToFile(db::Query& stays, QProgressBar* progress) {
@@ -261,6 +339,7 @@ bool Tfm_BrDCR::CopyStaysToFile(db::Query& stays, QProgressBar* progress) {
                         {zyh, stays.field(QStringLiteral("RuYuanCount")).toInt()}, &ok);
         for (bool r = ok && records.first(); ok && r && !records.eof(); r = records.next())
             ok = execFile(insertRecord, rowValues(records, recordColumns));
+        ok = ok && copyChartToFile(zyh, stays.field(QStringLiteral("RuYuanCount")).toInt());
         ok = ok && execFile(insertStay, rowValues(stays, stayColumns));
         ExchangeFile::Advance(progress);
     }
@@ -406,7 +485,13 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
                             QStringLiteral("”的内容已损坏");
             continue;
         }
-        if (!PrepareReplace(zyh, count) || !main.begin()) continue;
+        if (!PrepareReplace(zyh, count)) continue;
+        // The chart's day keys are taken inside, under the lock every chart writer takes.
+        KeyTransaction transaction(main, kChartDays);
+        if (!transaction.Begin()) {
+            refused_ << name + QStringLiteral("：") + transaction.Error();
+            continue;
+        }
         QVariantList stay = rowValues(rows, stayColumns);
         for (int i = 0; i < stayColumns.size(); ++i) {
             const QString c = stayColumns[i].toLower();
@@ -430,11 +515,12 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
             DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), adding.lastError());
         }
         for (qsizetype i = 0; ok && i < recordRows.size(); ++i) ExchangeFile::Advance(progress);
-        if (ok && main.commit()) {
+        ok = ok && importChart(zyh, count);
+        if (ok && transaction.Commit()) {
             imported = true;
         } else {
             // The old copy stays whole.
-            main.rollback();
+            transaction.Rollback();
         }
     }
     ExchangeFile::ResetProgress(progress, -1);

@@ -1,6 +1,7 @@
 #pragma once
-// "患者导出导入": stays with their records written into and read from patient exchange
-// files (".br", two tables EMR_DOC_EMR_INFO and EMR_BGBLB). Export lists the department's
+// "患者导出导入": stays with their records and vital-sign charts written into and read from
+// patient exchange files (".br": tables EMR_DOC_EMR_INFO, EMR_BGBLB, and the chart's
+// Emr_TwdDate and Erm_TwdSub; files without the chart still read). Export lists the department's
 // stays and writes the checked ones into one new file, optionally deleting them after;
 // import lists the stays of the chosen files and copies the checked ones in, each
 // replaced existing stay after a question. A stay is replaced, and an export deleted, in
@@ -60,6 +61,11 @@ private:
     void exportChecked(const QList<Stay>& stays);
     void importChecked();
     bool deleteStays(const QList<Stay>& stays);
+    // The stay's chart days and their time slots into the open file.
+    bool copyChartToFile(const QString& zyh, int count);
+    // Inside the stay's transaction: the file's chart of the stay replaces the one here,
+    // its days numbered anew; a file without a chart leaves it.
+    bool importChart(const QString& zyh, int count);
     // An item of the list from a row of stays (`path`: the file it came from).
     void addStay(const db::Query& q, const QString& path = QString());
     bool openToRead(const QString& path, QString* problem);

@@ -2,6 +2,7 @@
 
 #include "core/KeyTransaction.h"
 #include "outside/Cardpeek/Cardpeek.h"
+#include "outside/Cardpeek/IdentityCheck.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/OutsideLibrary.h"
 #include "platform/ui/MessageBox.h"
@@ -33,6 +34,7 @@ const QString kOut = QStringLiteral("出院");
 const QString kError = QStringLiteral("错误：");
 const QString kStay = QStringLiteral("EMR_DOC_EMR_INFO");
 const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kWrongCheck = QStringLiteral("身份证号码校验位不正确");
 
 QLineEdit* edit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -210,6 +212,20 @@ void Tfm_BrDj::build() {
     suiEdit2 = edit(person, "suiEdit2");
     suiEdit3 = edit(person, "suiEdit3");
     suiEdit3->setMaxLength(18);
+    auto* idBox = new QWidget(person);
+    auto* idLayout = new QVBoxLayout(idBox);
+    idLayout->setContentsMargins(0, 0, 0, 0);
+    idLayout->setSpacing(0);
+    lb_IdCheck = new QLabel(kWrongCheck, idBox);
+    lb_IdCheck->setObjectName(QStringLiteral("lb_IdCheck"));
+    lb_IdCheck->setStyleSheet(QStringLiteral("color: red;"));
+    // Its line is kept while hidden, so the form does not move as the number is typed.
+    QSizePolicy keep = lb_IdCheck->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    lb_IdCheck->setSizePolicy(keep);
+    lb_IdCheck->hide();
+    idLayout->addWidget(suiEdit3);
+    idLayout->addWidget(lb_IdCheck);
     suiComboBox1 = combo(person, "suiComboBox1");
     edt_1 = edit(person, "edt_1");
     suiEdit15 = edit(person, "suiEdit15");
@@ -232,7 +248,7 @@ void Tfm_BrDj::build() {
     suiEdit10->setMaxLength(6);
     suiEdit10->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), suiEdit10));
     const std::pair<QString, QWidget*> personFields[] = {
-        {QStringLiteral("病 案 号:"), suiEdit2}, {QStringLiteral("身份证:"), suiEdit3},
+        {QStringLiteral("病 案 号:"), suiEdit2}, {QStringLiteral("身份证:"), idBox},
         {QStringLiteral("医保类型:"), suiComboBox1}, {QStringLiteral("医保号:"), edt_1},
         {QStringLiteral("门诊号:"), suiEdit15}, {QStringLiteral("入院类别:"), suiComboBox8},
         {QStringLiteral("入院病情:"), suiComboBox9}, {QStringLiteral("发病节气："), suiComboBox10},
@@ -269,6 +285,7 @@ void Tfm_BrDj::build() {
     connect(suiEdit13, &QLineEdit::textChanged, this, &Tfm_BrDj::suiEdit13Change);
     // Only what the user types is decoded: an opened stay keeps its stored sex and age.
     connect(suiEdit3, &QLineEdit::textEdited, this, &Tfm_BrDj::suiEdit3Change);
+    connect(suiEdit3, &QLineEdit::textChanged, this, &Tfm_BrDj::ShowIdentityCheck);
     connect(cb_OnlyYear, &QCheckBox::clicked, this, &Tfm_BrDj::cb_OnlyYearClick);
     connect(suiComboBox6, &QComboBox::currentTextChanged, this, &Tfm_BrDj::suiComboBox6Change);
     connect(ryzdButton, &QToolButton::clicked, this, &Tfm_BrDj::advedtbtn_ryzdClickBtn);
@@ -332,6 +349,7 @@ void Tfm_BrDj::loadStay() {
     setText(suiComboBox2, text("HunYin"));
     setText(suiComboBox3, text("MinZu"));
     suiEdit3->setText(text("UnitName"));
+    loadedId_ = suiEdit3->text();
     setText(suiComboBox5, text("ZhiYe"));
     suiEdit4->setText(text("DanWei"));
     suiEdit5->setText(text("JiGuan"));
@@ -471,6 +489,22 @@ bool Tfm_BrDj::CheckInput() {
     return true;
 }
 
+void Tfm_BrDj::ShowIdentityCheck() {
+    lb_IdCheck->setVisible(cardpeek::WrongCheckCharacter(suiEdit3->text().trimmed()));
+}
+
+bool Tfm_BrDj::IdentityNumberKept() {
+    // A number the stay had already was kept before; a mistyped digit is asked about once,
+    // and a card that really carries it can still be registered as it reads.
+    const QString number = suiEdit3->text();
+    if (!cardpeek::WrongCheckCharacter(number.trimmed()) || (Editing() && number == loadedId_)) return true;
+    if (DMod->ErrorBox.Confirm(QStringLiteral("提示："), kWrongCheck + QStringLiteral("，是否按此号码保存?")))
+        return true;
+    suiEdit3->setFocus();
+    suiEdit3->selectAll();
+    return false;
+}
+
 void Tfm_BrDj::writeFields(db::Query& row) {
     QDate birth;
     const std::pair<const char*, QVariant> values[] = {
@@ -603,7 +637,7 @@ bool Tfm_BrDj::saveEdit(const QString& number) {
 }
 
 void Tfm_BrDj::bu_okClick() {
-    if (!CheckInput()) return;
+    if (!CheckInput() || !IdentityNumberKept()) return;
     // Trimmed once: the same number serves the checks, the count and the row.
     const QString number = suiEdit13->text().trimmed();
     if (!(Editing() ? saveEdit(number) : saveNew(number))) return;

@@ -48,6 +48,10 @@ public:
     void suiComboBox6Change();    // the department's ward
     void advedtbtn_ryzdClickBtn();  // "查询": ICD-10
     bool CheckInput();
+    // A typed identity number whose check character is wrong: "身份证号码校验位不正确" stands
+    // under the field while it is so; the save asks whether to keep it as typed.
+    void ShowIdentityCheck();
+    bool IdentityNumberKept();
     // The age text of the three age fields: 35岁, 2月15天, 1岁3月, or empty.
     QString AgeText() const;
 
@@ -73,6 +77,7 @@ public:
     QComboBox* suiComboBox11;   // 病区
     QLineEdit* suiEdit2;        // 病案号
     QLineEdit* suiEdit3;        // 身份证
+    QLabel* lb_IdCheck;         // "身份证号码校验位不正确" while it is so
     QComboBox* suiComboBox1;    // 医保类型
     QLineEdit* edt_1;           // 医保号
     QLineEdit* suiEdit15;       // 门诊号
@@ -114,6 +119,7 @@ private:
     void FormClose();
 
     QString given_;
+    QString loadedId_;   // the identity number the edited stay had
     std::unique_ptr<os::OutsideLibrary> cardpeek_;
     void* decode_ = nullptr;
 };

@@ -403,7 +403,8 @@ bool Tfm_BrList::runQuery(bool fromRowsRead, bool bedOrder) {
         else
             rows_.clear();
     }
-    if (Label11) Label11->setText(QString::number(r.found) + QStringLiteral("人"));
+    // The patients shown, granted ones included (each stay once).
+    if (Label11) Label11->setText(QString::number(r.cards.size()) + QStringLiteral("人"));
     // Sorted before they are shown, so the view lays the cards out once.
     if (bedOrder || (options_.bedSortOnBedChoice && f.orderChoice == QStringLiteral("按床位排序")))
         BedOrder::sort(r.cards);

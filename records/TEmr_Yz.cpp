@@ -1,6 +1,6 @@
 #include "records/TEmr_Yz.h"
 
-#include "admin/Pyjm.h"
+#include "core/Pyjm.h"
 #include "core/TDMod.h"
 #include "orders/OrderKinds.h"
 #include "platform/db/DbQuery.h"

@@ -93,6 +93,9 @@ private:
     void startEntry(const TCzDate* order);
     void endEntry();
     QList<TCzDate::Item> enteredItems() const;
+    // The entered texts against their columns; false after the message, the cell at fault
+    // current.
+    bool fitsColumns(const TCzDate& order);
     void keepBlankLine();
     ui::StringGrid::EditorKind itemEditor(int col, int row);
     // Shows what a command that writes answered; true when it was done.

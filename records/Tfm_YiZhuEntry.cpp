@@ -5,6 +5,7 @@
 #include "records/Tfm_YiZhu.h"
 
 #include "core/TDMod.h"
+#include "core/TextLimit.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -192,6 +193,7 @@ void Tfm_YiZhu::btn_SaveClick() {
     if (order.YZXM.isEmpty()) return DMod->ErrorBox.ShowError(kHint, QStringLiteral("医嘱项目不能为空!"));
     order.Items = enteredItems();
     if (order.Items.isEmpty()) return DMod->ErrorBox.ShowError(kHint, QStringLiteral("医嘱内容不能为空!"));
+    if (!fitsColumns(order)) return;
     order.KSSJ = dt_Start->dateTime();
     order.KSSJ.setTime(QTime(order.KSSJ.time().hour(), order.KSSJ.time().minute()));
     if (order.idNo.isEmpty()) order.KSYS = DMod->person.XM;
@@ -207,6 +209,30 @@ void Tfm_YiZhu::btn_SaveClick() {
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
         if (ListView1->topLevelItem(i)->data(colNo, Qt::UserRole).toString() == order.idNo)
             ListView1->setCurrentItem(ListView1->topLevelItem(i));
+}
+
+bool Tfm_YiZhu::fitsColumns(const TCzDate& order) {
+    // Checked before the write, so both engines refuse alike and in these words (SQLite
+    // would store a longer text whole, PostgreSQL refuse it in its own).
+    db::Connection& c = DMod->db->MainConnection;
+    // The stored columns of the grid's columns from 名称 to 备注, in order.
+    const QStringList columns = {QStringLiteral("Name"), QStringLiteral("yf"), QStringLiteral("yl"),
+                                 QStringLiteral("ds"),   QStringLiteral("pd"), QStringLiteral("bz")};
+    for (int row = 1; row < sg_Items->rowCount(); ++row) {
+        if (sg_Items->cell(colName, row).trimmed().isEmpty()) continue;
+        QVariantList values;
+        for (int col = colName; col <= colRemark; ++col) values << sg_Items->cell(col, row).trimmed();
+        if (const TextLimit::TooLong t = TextLimit::Find(c, QStringLiteral("CQYZDSub"), columns, values)) {
+            sg_Items->setCurrentCell(colName + t.index, row);
+            DMod->ErrorBox.ShowError(kHint, TextLimit::Message(sg_Items->cell(colName + t.index, 0), t));
+            return false;
+        }
+    }
+    const TextLimit::TooLong t =
+        TextLimit::Find(c, QStringLiteral("CQYZD"), {QStringLiteral("YZRL")}, {TCzDate::TextOf(order.Items)});
+    if (!t) return true;
+    DMod->ErrorBox.ShowError(kHint, TextLimit::Message(QStringLiteral("医嘱内容"), t));
+    return false;
 }
 
 void Tfm_YiZhu::btn_CancelClick() { endEntry(); }

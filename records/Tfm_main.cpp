@@ -3,6 +3,7 @@
 #include "chart/Tfm_twd.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
+#include "core/VersionText.h"
 #include "editor/Tfm_Edt_Bl.h"
 #include "patients/StayLeftPanel.h"
 #include "patients/Tfm_BrList.h"
@@ -107,7 +108,7 @@ void Tfm_main::buildPages() {
 void Tfm_main::FormCreate() {
     TUISet::Instance()->SetMainUI(this, RzStatusPane3);
     // The caption is followed directly by the version text.
-    setWindowTitle(windowTitle() + (DMod ? DMod->VersionText : QString()));
+    setWindowTitle(VersionText::WindowTitle(windowTitle(), DMod ? DMod->VersionText : QString()));
     if (DMod) RzStatusPane1->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     ShowPatientInfo();
     resize(1024, 737);
@@ -121,7 +122,8 @@ Tfm_Edt_Bl* Tfm_main::CreateRecordPage(QWidget* parent) {
 }
 
 QWidget* Tfm_main::CreateChart(QWidget* parent) {
-    return new Tfm_twd(parent, this, DMod ? DMod->ZhuYuanNo : QString());
+    return new Tfm_twd(parent, this, DMod ? DMod->ZhuYuanNo : QString(), DMod ? DMod->RuYuanCount : QString(),
+                       ChartOptions::RecordsOffice());
 }
 
 QWidget* Tfm_main::CreateOrdersSheet(QWidget* parent) {

@@ -289,6 +289,11 @@ void Tfm_ICD10::btn_edtClick() {
 }
 
 void Tfm_ICD10::btn_delClick() {
+    // As for a change: only the records office's form deletes without a kind chosen.
+    if (form_ != RecordsOffice && !TreeView1->currentItem()) {
+        ui::MessageBox::error(QStringLiteral("错误："), noKindText());
+        return;
+    }
     if (!ui::MessageBox::yesNo(QStringLiteral("提示"), QStringLiteral("您是否真的要删除!"))) return;
     if (!DBGrid1->hasCurrent()) {
         ui::MessageBox::error(QStringLiteral("提示"), QStringLiteral("请选择你要删除的ICD10编码！"));

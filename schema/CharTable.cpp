@@ -54,11 +54,35 @@ bool CharTable::load(const QString& folder) {
         if (code.isEmpty() || (codeWild && !wild) || (wild == codeWild && cols[1].size() > code.size()))
             code = cols[1];
     }) && eachRow(folder + QStringLiteral("/pinyin_simp.dict.yaml"), &error_, [&](const QStringList& cols) {
-        if (cols[0].size() != 1 || cols[1].isEmpty()) return;
+        // A reading counts by the entries it is read in, words included, and then by their
+        // weight: "咳" alone (hai, the interjection) weighs more than its ke, but 咳嗽, 止咳
+        // and 咳咳 make ke the common reading; 长 is read chang in more words than zhang,
+        // though the zhang words (校长, 增长) weigh more.
+        const QList<uint> text = cols[0].toUcs4();
+        const QStringList syllables = cols[1].split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (text.isEmpty() || text.size() != syllables.size()) return;
         const qint64 weight = cols.value(2).toLongLong();
-        auto it = pinyin_.find(cols[0]);
-        if (it == pinyin_.end() || weight > it->second) pinyin_.insert(cols[0], {cols[1], weight});
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            QList<Reading>& readings = readings_[QString::fromUcs4(reinterpret_cast<const char32_t*>(&text[i]), 1)];
+            auto it = std::find_if(readings.begin(), readings.end(),
+                                   [&](const Reading& r) { return r.pinyin == syllables[i]; });
+            if (it == readings.end()) {
+                readings.append({syllables[i], weight, 1});
+            } else {
+                it->weight += weight;
+                ++it->entries;
+            }
+        }
     });
+    // The most frequent reading of each character; of equal ones the first listed.
+    for (auto it = readings_.cbegin(); it != readings_.cend(); ++it) {
+        const Reading* best = nullptr;
+        for (const Reading& r : it.value())
+            if (!best || r.entries > best->entries || (r.entries == best->entries && r.weight > best->weight))
+                best = &r;
+        if (best) pinyin_.insert(it.key(), {best->pinyin, best->weight});
+    }
+    readings_.clear();
     // The simplified table lacks about a fifth of the GBK ideographs (rare and traditional
     // forms); the fuller Luna table supplies their readings where it is installed.
     QHash<QString, std::pair<QString, qint64>> fallback;

@@ -19,7 +19,8 @@ public:
     };
 
     // Reads the dictionaries of the folder (wubi86.dict.yaml, pinyin_simp.dict.yaml, and
-    // luna_pinyin.dict.yaml for the characters the simplified table lacks).
+    // luna_pinyin.dict.yaml for the characters the simplified table lacks). A character's
+    // pinyin is its most frequent reading, counted over the words it is read in as well.
     bool load(const QString& rimeFolder);
     QString error() const { return error_; }
 
@@ -33,6 +34,12 @@ public:
 private:
     QHash<QString, QString> wubi_;
     QHash<QString, std::pair<QString, qint64>> pinyin_;   // character -> most frequent reading
+    struct Reading {
+        QString pinyin;
+        qint64 weight = 0;
+        int entries = 0;   // the words and characters it is read in
+    };
+    QHash<QString, QList<Reading>> readings_;   // while loading: each reading with its weight
     mutable QString error_;
 };
 

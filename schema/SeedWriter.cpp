@@ -17,7 +17,13 @@ QVariant functionValue(const QString& cell, QString* why) {
     static const QRegularExpression call(QStringLiteral("^=(\\w+)(?:\\((.*)\\))?$"));
     const auto m = call.match(cell);
     const QString name = m.captured(1), arg = m.captured(2).trimmed();
-    if (name == QLatin1String("hash")) return os::hashPassword(arg);
+    if (name == QLatin1String("hash")) {
+        // A seeded user without a hash would have no password at all.
+        const QString hash = os::hashPassword(arg);
+        if (!hash.isEmpty()) return hash;
+        *why = QStringLiteral("cannot hash the password of %1").arg(cell);
+        return {};
+    }
     if (name == QLatin1String("now")) return QDateTime::currentDateTime();
     if (name == QLatin1String("version")) return os::programVersion();
     if (name == QLatin1String("file")) {

@@ -40,6 +40,12 @@ bool LoginGate::MayTry(const QString& card) {
     return false;
 }
 
+bool LoginGate::Enabled(const QString& card) {
+    if (!IsDisabledUser(card)) return true;
+    refuse(QStringLiteral("该账号已停用"));
+    return false;
+}
+
 bool LoginGate::CheckPassword(const QString& card, const QString& password, const QString& wrongMessage) {
     // A disabled user, or one without the workstation's flag, never passes.
     if (DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card)) return true;

@@ -21,6 +21,9 @@ public:
 
     // Before the password: false after "账号已锁定！" or the unread policy's message.
     bool MayTry(const QString& card);
+    // Before the password: false after "该账号已停用" for a user whose account is switched
+    // off (state 0 or none), so that the user is not sent after a password or a right.
+    bool Enabled(const QString& card);
     // The workstation's password check (an enabled user with the workstation's flag and
     // that password). A wrong one shows `wrongMessage` and counts, while the policy is on.
     bool CheckPassword(const QString& card, const QString& password, const QString& wrongMessage);

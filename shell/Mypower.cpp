@@ -61,6 +61,10 @@ bool IsEnabledUser(const QString& card) {
                   {card});
 }
 
+bool IsDisabledUser(const QString& card) {
+    return anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and (zt is null or zt = 0)"), {card});
+}
+
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right) {
     if (PowerOptions::Current().loginPolicy) {
         // Locks and failures count as at a login.

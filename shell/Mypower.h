@@ -13,6 +13,8 @@ class TDataBase;
 bool HasPower(const QString& card, const QString& right);
 // An enabled user with the workstation's flag: only such a user may log in or authorise.
 bool IsEnabledUser(const QString& card);
+// A user row of the card whose account is switched off (state 0, or none).
+bool IsDisabledUser(const QString& card);
 // The other user's password and right, under the login policy where the workstation has one
 // (locks and failures count as at a login). Shows the password message when the password
 // or the user is refused.

@@ -11,6 +11,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -32,7 +33,7 @@ bool startDetached(const QString& program) {
 }  // namespace
 
 StationLogin::StationLogin(QWidget* owner, Options options, Hooks hooks)
-    : QDialog(owner), hooks_(std::move(hooks)), options_(std::move(options)) {
+    : QDialog(owner), hooks_(std::move(hooks)), options_(std::move(options)), closeRequests_(this) {
     setObjectName(QStringLiteral("fm_login"));
     setWindowTitle(options_.caption);
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
@@ -44,7 +45,9 @@ StationLogin::StationLogin(QWidget* owner, Options options, Hooks hooks)
     pnl1 = new QWidget(this);
     pnl1->setObjectName(QStringLiteral("pnl1"));
     pnl1->setAttribute(Qt::WA_StyledBackground);
-    pnl1->setGeometry(0, 283, 425, 321);
+    // In the middle of the form: without the maker's background picture a panel at the left
+    // edge looks dropped there.
+    pnl1->setGeometry((width() - 425) / 2, (height() - 321) / 2, 425, 321);
     img1 = new QLabel(pnl1);
     img1->setObjectName(QStringLiteral("img1"));
     img1->setGeometry(pnl1->rect());
@@ -139,6 +142,7 @@ void StationLogin::FormCreate() {
             hooks_.startProgram(QStringLiteral("Update"));
         else
             startDetached(QStringLiteral("Update"));
+        closeRequests_.Listen();
     }
 }
 
@@ -199,7 +203,7 @@ void StationLogin::Button2Click() {
     if (!DMod) return;
     const QString card = co_gzkh->currentText();
     LoginGate gate;
-    if (!gate.MayTry(card)) return;
+    if (!gate.MayTry(card) || !gate.Enabled(card)) return;
     if (!IsEnabledUser(card)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
     if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的用户密码不正确！"))) return;
     if (!gate.Passed(card)) return;
@@ -211,11 +215,26 @@ void StationLogin::Button2Click() {
 }
 
 void StationLogin::ShowMainWindow() {
-    move(x(), -5000);
-    if (hooks_.showMainWindow)
-        hooks_.showMainWindow(*this);
-    else
-        execMainWindow();
+    closeRequests_.SessionStarts();
+    HiddenWhile(this, [this] {
+        if (hooks_.showMainWindow)
+            hooks_.showMainWindow(*this);
+        else
+            execMainWindow();
+    });
+    closeRequests_.SessionEnded();
+}
+
+void StationLogin::HiddenWhile(QWidget* login, const std::function<void()>& run) {
+    // Hidden, not moved off the screen, where a desktop may still show it or bring it back.
+    // Only the window goes (the dialog's own hide would end its modal run), and the main
+    // window closing meanwhile is not the last window closing.
+    const bool quitWhenLast = QGuiApplication::quitOnLastWindowClosed();
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    login->QWidget::setVisible(false);
+    run();
+    login->show();
+    QGuiApplication::setQuitOnLastWindowClosed(quitWhenLast);
 }
 
 void StationLogin::Button3Click() { close(); }

@@ -7,6 +7,8 @@
 // password gets the main window, shown modally, under the login policy (LoginGate);
 // afterwards the login is back with the password emptied.
 
+#include "shell/UpdaterCloseRequests.h"
+
 #include <QDialog>
 #include <QString>
 #include <functional>
@@ -41,6 +43,9 @@ public:
 
     StationLogin(QWidget* owner, Options options, Hooks hooks);
     ~StationLogin() override;
+
+    // Runs a workstation's main window with the login form out of sight, and shows the form again.
+    static void HiddenWhile(QWidget* login, const std::function<void()>& run);
 
     // The run must end (the upgrade failed): the form is not shown.
     bool QuitRequested() const { return quit_; }
@@ -86,4 +91,6 @@ private:
     void ShowMainWindow();
 
     Options options_;
+    // The updater started in networked mode may end the program while nobody is logged in.
+    UpdaterCloseRequests closeRequests_;
 };

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -46,6 +47,9 @@ TForm1::TForm1(QWidget* parent, UpdaterFactory factory) : QWidget(parent), facto
     Button2->setGeometry(337, 277, 75, 25);
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TForm1::Button2Click);
+    // Escape leaves the window as 取消 does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &TForm1::Button2Click);
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -82,20 +86,30 @@ void TForm1::tmr1Timer() {
 }
 
 void TForm1::Button1Click() {
-    QList<int> chosen;
-    for (int i = 0; i < AdvListView1->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = AdvListView1->topLevelItem(i);
-        if (row->checkState(0) == Qt::Checked) chosen << row->data(0, kRecordRole).toInt();
-    }
-    if (chosen.isEmpty() || !updater_) {
+    bool anyChecked = false;
+    for (int i = 0; i < AdvListView1->topLevelItemCount(); ++i)
+        anyChecked |= AdvListView1->topLevelItem(i)->checkState(0) == Qt::Checked;
+    if (!anyChecked || !updater_) {
         ui::MessageBox::information(QStringLiteral("提示"), QStringLiteral("请选择更新内容"));
         return;
     }
-    for (int index : chosen) {
-        const TExeDate& record = updater_->Updates[index];
+    for (int i = 0; i < AdvListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = AdvListView1->topLevelItem(i);
+        if (row->checkState(0) != Qt::Checked) continue;
+        const TExeDate& record = updater_->Updates[row->data(0, kRecordRole).toInt()];
         Memo1->appendPlainText(QStringLiteral("正在更新") + record.Path);
         const bool ok = updater_->UpdateProgram(record);
-        Memo1->appendPlainText(QStringLiteral("更新") + record.Path + (ok ? QStringLiteral("成功!") : QStringLiteral("失败!")));
+        if (!ok) {
+            // Each refusal says why, so that someone can mend it.
+            const QString why = updater_->LastFailure;
+            Memo1->appendPlainText(QStringLiteral("更新") + record.Path + QStringLiteral("失败!") +
+                                   (why.isEmpty() ? QString() : QStringLiteral("（") + why + QStringLiteral("）")));
+            continue;
+        }
+        Memo1->appendPlainText(QStringLiteral("更新") + record.Path + QStringLiteral("成功!"));
+        // The list shows what is installed now.
+        const QString installed = TUpdateInterface::ExeFileVersion(record.Path);
+        if (!installed.isEmpty()) row->setText(1, installed);
     }
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // "检测更新": about a second after it appears the window checks once for newer versions of
 // the programs installed beside the updater, lists them checked, and on "确定" installs
-// the checked ones, one memo line before and one after each. It closes without a word when
-// nothing is found.
+// the checked ones, one memo line before and one after each (a failure with its reason; a
+// success shows the installed version in the list). It closes without a word when nothing
+// is found, and on Escape.
 
 #include <QWidget>
 #include <functional>

@@ -44,6 +44,9 @@ public:
     // count, execute mode 0; -1 on any error, without a message.
     int RunQuery(db::Query& query, const QString& sql, bool open, const QVariantList& values = {});
 
+    // Why the last UpdateProgram failed, for the memo; empty after a success.
+    QString LastFailure;
+
     QList<TExeDate*> Programs;   // owned
     QList<TExeDate> Updates;     // fixed once the check has run: the window's rows refer to it
     db::Connection Connection;

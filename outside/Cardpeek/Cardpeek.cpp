@@ -1,5 +1,7 @@
 #include "outside/Cardpeek/Cardpeek.h"
 
+#include "outside/Cardpeek/IdentityCheck.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QHash>
@@ -47,16 +49,6 @@ bool allDigits(const QByteArray& s) {
     return true;
 }
 
-// ISO 7064 MOD 11-2 over the first 17 digits.
-char checkCharacter(const QByteArray& first17) {
-    int sum = 0;
-    for (int i = 0; i < 17; ++i) {
-        const int weight = (1 << (17 - i)) % 11;
-        sum += (first17[i] - '0') * weight;
-    }
-    return "10X98765432"[sum % 11];
-}
-
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) bool Get_CardpeekDate(const char* number, QByteArray* region,
@@ -69,7 +61,7 @@ extern "C" __attribute__((visibility("default"))) bool Get_CardpeekDate(const ch
     if (n.size() == 18) {
         const QByteArray first17 = n.left(17);
         const char last = n[17] == 'x' ? 'X' : n[17];
-        if (!allDigits(first17) || checkCharacter(first17) != last) return false;
+        if (!allDigits(first17) || cardpeek::CheckCharacter(first17) != last) return false;
         birth = n.mid(6, 8);
         sex = n[16];
     } else if (n.size() == 15) {

@@ -39,6 +39,14 @@ QString ConnectionPrivate::errorText(const QSqlError& e) {
     return t;
 }
 
+bool ConnectionPrivate::isDuplicate(const QSqlError& e, Engine engine) {
+    // By the engine's code, not its message: a server may speak the language it was set up in.
+    if (engine == Engine::Postgres) return e.nativeErrorCode() == QLatin1String("23505");
+    const QString code = e.nativeErrorCode();
+    return code == QLatin1String("2067") || code == QLatin1String("1555") ||
+           e.databaseText().startsWith(QLatin1String("UNIQUE constraint failed"));
+}
+
 QSqlDatabase ConnectionPrivate::database() const { return QSqlDatabase::database(name, false); }
 
 bool ConnectionPrivate::rawExec(const QString& sql, QString* error) {
@@ -103,7 +111,10 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
                 }
             }
         }
-        if (!ok) r.error = errorText(q.lastError());
+        if (!ok) {
+            r.error = errorText(q.lastError());
+            r.duplicate = isDuplicate(q.lastError(), params.engine);
+        }
         r.ok = ok;
         // Before q goes: freeing its prepared statement needs a transaction that is not aborted.
         if (guard) {

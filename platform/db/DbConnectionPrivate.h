@@ -19,6 +19,7 @@ namespace db {
 struct StatementResult {
     bool ok = false;
     QString error;
+    bool duplicate = false;   // the statement broke a unique key
     QStringList names;
     QList<QVariantList> rows;
     int rowsAffected = -1;
@@ -27,6 +28,7 @@ struct StatementResult {
 class ConnectionPrivate {
 public:
     static QString errorText(const QSqlError& e);
+    static bool isDuplicate(const QSqlError& e, Engine engine);
     QSqlDatabase database() const;
 
     // Runs one statement with its bound values; with fetch it buffers every row.

@@ -103,6 +103,8 @@ public:
     QString table() const;            // the single table of the select, empty if none
 
     QString lastError() const;
+    // The last failure broke a unique key (a row of that key or name exists already).
+    bool lastErrorIsDuplicate() const;
 
     QueryPrivate* d() const { return d_.get(); }
 

@@ -26,8 +26,9 @@ void QueryPrivate::setRows(const QStringList& n, QList<QVariantList> r) {
     eof = rows.isEmpty();
 }
 
-bool QueryPrivate::fail(const QString& e) {
+bool QueryPrivate::fail(const QString& e, bool d) {
     error = e;
+    duplicate = d;
     return false;
 }
 

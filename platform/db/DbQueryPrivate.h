@@ -17,7 +17,7 @@ public:
     // The values the fields show: the pending row while editing, else the current row.
     QVariant current(int column) const;
     void setRows(const QStringList& names, QList<QVariantList> rows);
-    bool fail(const QString& error);
+    bool fail(const QString& error, bool duplicate = false);
     // Gets the query ready for writing back; false with the error set.
     bool prepareWrite();
     // Column of the table behind a field, empty when the field is an expression.
@@ -37,6 +37,7 @@ public:
     bool eof = true;
     int rowsAffected = -1;
     QString error;
+    bool duplicate = false;
 
     State state = State::Browse;
     QVariantList pending;

@@ -3,24 +3,50 @@
 #include "platform/os/ProgramInfo.h"
 
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 
 namespace os {
 
 OutsideLibrary::OutsideLibrary(const QString& baseName)
     : lib_(std::make_unique<QLibrary>(programFile(QStringLiteral("lib") + baseName + QStringLiteral(".so")))) {}
 
-OutsideLibrary::~OutsideLibrary() {
-    if (loaded_) lib_->unload();
+namespace {
+
+// QLibrary objects of one file share one handle, and the first unload() of any of them
+// closes it under the others (a second registration dialog lost its decoder when the
+// first was freed). So the loads of a file are counted here, and only the last gives it
+// back.
+// Never destroyed: a library held by a static object is given back after static
+// destruction has begun.
+QMutex& loadsMutex() {
+    static auto* mutex = new QMutex;
+    return *mutex;
+}
+QHash<QString, int>& loads() {
+    static auto* counts = new QHash<QString, int>;
+    return *counts;
 }
 
-// QLibrary objects of one file share their state: isLoaded() is true once any of them has
-// loaded it, so each object counts its own load and gives back only that.
+}  // namespace
+
+OutsideLibrary::~OutsideLibrary() {
+    if (!loaded_) return;
+    QMutexLocker lock(&loadsMutex());
+    if (--loads()[lib_->fileName()] == 0) {
+        loads().remove(lib_->fileName());
+        lib_->unload();
+    }
+}
+
 bool OutsideLibrary::load() {
     if (loaded_) return true;
     // QLibrary would search the system paths for a relative name; ours is always absolute,
     // and a missing file must fail here.
     if (!QFileInfo::exists(lib_->fileName())) return false;
+    QMutexLocker lock(&loadsMutex());
     loaded_ = lib_->load();
+    if (loaded_) ++loads()[lib_->fileName()];
     return loaded_;
 }
 

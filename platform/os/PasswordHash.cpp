@@ -22,6 +22,8 @@ constexpr int kHashBytes = 32;
 const QLatin1String kPbkdf2Prefix("pbkdf2-sha256");
 const QLatin1String kArgon2Prefix("$argon2id$");
 
+std::atomic<int> failingHashes{0};
+
 bool sodiumReady() {
     static const bool ok = sodium_init() >= 0;
     return ok;
@@ -66,6 +68,8 @@ bool isArgon2(const QString& stored) {
 
 QString hashPassword(const QString& password) {
     if (!sodiumReady()) return {};
+    for (int left = failingHashes.load(); left > 0;)
+        if (failingHashes.compare_exchange_weak(left, left - 1)) return {};
     const QByteArray clear = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, clear.constData(), quint64(clear.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -114,6 +118,10 @@ QStringList hashPasswords(const QStringList& passwords, const std::function<void
         if (progress) progress(reported);
     }
     for (std::thread& w : workers) w.join();
+    // Each hash takes its own block of memory: one that found none beside the others may
+    // find it alone.
+    for (int i = 0; i < total; ++i)
+        if (out[i].isEmpty() && !passwords[i].isEmpty()) out[i] = hashPassword(passwords[i]);
     return out;
 }
 
@@ -133,5 +141,7 @@ bool needsRehash(const QString& stored) {
     return crypto_pwhash_str_needs_rehash(hash.constData(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                                           crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0;
 }
+
+void failPasswordHashesForTesting(int count) { failingHashes = count; }
 
 }  // namespace os

@@ -11,12 +11,16 @@
 
 namespace os {
 
+// Empty when no hash could be made (libsodium refuses, or the memory it needs is not
+// there): a caller stores nothing then, for an empty value would let anyone in.
 QString hashPassword(const QString& password);
 // A hash of the older PBKDF2 form (what earlier versions stored).
 QString pbkdf2PasswordHash(const QString& password, int iterations);
 
 // Hashes of many passwords on every core; progress(done) is called on the calling thread
-// as they come in (done counts up to the number of passwords). Empty entries stay empty.
+// as they come in (done counts up to the number of passwords). Empty entries stay empty;
+// one that could not be hashed beside the others is tried again alone, and stays empty
+// only when that fails too.
 QStringList hashPasswords(const QStringList& passwords, const std::function<void(int done)>& progress = nullptr);
 
 // True when the password gives the stored hash. A stored value that is not a hash of
@@ -26,5 +30,8 @@ bool verifyPassword(const QString& password, const QString& stored);
 bool isPasswordHash(const QString& stored);
 // True for a hash that is not Argon2id with today's limits: replace it once it verified.
 bool needsRehash(const QString& stored);
+
+// Tests: the next `count` hashes fail as they would without memory.
+void failPasswordHashesForTesting(int count);
 
 }  // namespace os

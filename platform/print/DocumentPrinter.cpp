@@ -41,8 +41,8 @@ PrintResult DocumentPrinter::printWithDialog(QWidget* parent, const PrintRequest
     return pages().printWithDialog(parent, defaults);
 }
 
-PrintResult DocumentPrinter::preview(QWidget* parent, const PrintRequest& defaults) const {
-    return pages().preview(parent, defaults);
+PrintResult DocumentPrinter::preview(QWidget* parent, const PrintRequest& defaults, const PrintGate& gate) const {
+    return pages().preview(parent, defaults, std::nullopt, gate);
 }
 
 }  // namespace printing

@@ -41,7 +41,7 @@ public:
     // What PagePrinter does, with the document's pages on its paper.
     PrintResult print(const PrintRequest& request) const;
     PrintResult printWithDialog(QWidget* parent, const PrintRequest& defaults = {}) const;
-    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {}) const;
+    PrintResult preview(QWidget* parent, const PrintRequest& defaults = {}, const PrintGate& gate = {}) const;
     int render(QPrinter& printer, const PrintRequest& request) const;
     bool chooseWithDialog(QWidget* parent, PrintRequest& request, int minPage = 1) const;
     // One job of several documents' pages, as PagePrinter::printParts.

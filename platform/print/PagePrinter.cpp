@@ -1,13 +1,15 @@
 #include "platform/print/PagePrinter.h"
 
 #include "platform/print/PdfTextLayer.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/os/PrivateFile.h"
 
+#include <QFileDialog>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
@@ -283,22 +285,55 @@ PrintResult PagePrinter::printWithDialog(QWidget* parent, const PrintRequest& de
     return r;
 }
 
+PrintResult PagePrinter::printFromPreview(QWidget* parent, const PrintRequest& defaults) const {
+    PrintRequest all = defaults;
+    all.range = PrintRequest::AllPages;
+    if (!defaults.pdfFile.isEmpty()) return print(all);
+    if (printerAvailable()) return printWithDialog(parent, defaults);
+    // Without a printer the pages go into a PDF file.
+    QFileDialog files(parent, QStringLiteral("打印到PDF文件"));
+    files.setAcceptMode(QFileDialog::AcceptSave);
+    files.setNameFilter(QStringLiteral("PDF文件 (*.pdf)"));
+    files.setDefaultSuffix(QStringLiteral("pdf"));
+    if (runDialog(files) != QDialog::Accepted || files.selectedFiles().isEmpty()) {
+        PrintResult r;
+        r.cancelled = true;
+        return r;
+    }
+    all.pdfFile = files.selectedFiles().first();
+    return print(all);
+}
+
 PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
-                                 const std::optional<QString>& caption) const {
+                                 const std::optional<QString>& caption, const PrintGate& gate) const {
     QPrinter printer(QPrinter::HighResolution);
     setUpForDialog(printer, defaults);  // a preview needs no printer
-    QPrintPreviewDialog dialog(&printer, parent);
+    PreviewDialog dialog(printer, parent);
     if (caption) dialog.setWindowTitle(*caption);
     PrintResult r;
-    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* p) {
+    r.cancelled = true;
+    // Until something is printed the result counts the pages the preview drew.
+    QObject::connect(dialog.view(), &QPrintPreviewWidget::paintRequested, &dialog, [&](QPrinter* p) {
         PrintRequest all = defaults;
         all.range = PrintRequest::AllPages;
         all.copies = 1;
-        r.sheets = render(*p, all);
+        const int drawn = render(*p, all);
+        if (r.cancelled) r.sheets = drawn;
     });
+    dialog.onPrint = [&] {
+        if (gate.allow && !gate.allow()) return false;
+        const PrintResult printed = printFromPreview(&dialog, defaults);
+        if (printed.cancelled) return false;
+        r = printed;
+        if (!printed.ok) {
+            dialog.reject();
+            return false;
+        }
+        if (gate.printed) gate.printed(printed);
+        return true;
+    };
     dialog.resize(900, 700);
-    r.ok = runDialog(dialog) == QDialog::Accepted;
-    r.cancelled = !r.ok;
+    runDialog(dialog);
     return r;
 }
 

@@ -47,10 +47,12 @@ public:
     PrintResult print(const PrintRequest& request) const;
     // The print dialog (all, current page, range, copies), preset from `defaults`.
     PrintResult printWithDialog(QWidget* parent, const PrintRequest& defaults = {}) const;
-    // The print preview of every page; printing from it uses the dialog's printer. A
-    // caption given replaces Qt's own.
+    // The print preview of every page. Its "打印" passes the gate, then prints through the
+    // print dialog, or without a printer into a PDF file asked for (`defaults.pdfFile`
+    // when given), and closes the preview; ok tells that it printed. A print that failed
+    // closes it too, with the message. A caption given replaces the preview's own.
     PrintResult preview(QWidget* parent, const PrintRequest& defaults = {},
-                        const std::optional<QString>& caption = std::nullopt) const;
+                        const std::optional<QString>& caption = std::nullopt, const PrintGate& gate = {}) const;
 
     // Draws the pages of `request` on a printer that is already set up; the sheets put
     // out, -1 when the printer gave up.
@@ -75,6 +77,8 @@ public:
     static int runDialog(QDialog& dialog);
 
 private:
+    // "打印" of the preview: the print dialog, or the PDF file.
+    PrintResult printFromPreview(QWidget* parent, const PrintRequest& defaults) const;
     bool setUp(QPrinter& printer, const PrintRequest& request) const;
     // setUp for a dialog that needs no printer yet: a PDF printer stands in when none is installed.
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;

@@ -2,6 +2,7 @@
 // What to print: range, copies and where to (a printer or a PDF file).
 
 #include <QString>
+#include <functional>
 
 namespace printing {
 
@@ -23,6 +24,13 @@ struct PrintResult {
     bool cancelled = false;  // the user closed the dialog; nothing was printed, no error
     int sheets = 0;          // pages put out, copies counted
     QString message;         // for the user when !ok && !cancelled, e.g. "请安装打印机！"
+};
+
+// What a print from the preview passes first and leaves behind: the owner's check (a
+// print right) before anything is put out, and its record of a print that was.
+struct PrintGate {
+    std::function<bool()> allow;                       // empty: always
+    std::function<void(const PrintResult&)> printed;   // after a print that put pages out
 };
 
 }  // namespace printing

@@ -123,7 +123,7 @@ std::optional<QString> CommandDialogs::askSymbol(QWidget* parent) {
 }
 
 std::optional<TextStyle> CommandDialogs::askTextStyle(QWidget* parent, const TextStyle& initial, bool advanced) {
-    Form f(parent, advanced ? QStringLiteral("字体 (Advanced)") : QStringLiteral("字体 (Standard)"));
+    Form f(parent, advanced ? QStringLiteral("字体（高级）") : QStringLiteral("字体（标准）"));
     auto* family = f.add(QStringLiteral("字体:"), QStringLiteral("family"), new QFontComboBox);
     family->setEditable(true);
     family->setEditText(initial.fontFamily);

@@ -165,11 +165,11 @@ void Commands::build() {
     action("char.bold")->setShortcut(QKeySequence::Bold);
     action("char.italic")->setShortcut(QKeySequence::Italic);
     action("char.underline")->setShortcut(QKeySequence::Underline);
-    add("font.dialog", QStringLiteral("字体(&F)... (Standard)"), [this](PageView& v) {
+    add("font.dialog", QStringLiteral("字体(&F)...（标准）"), [this](PageView& v) {
         const TextStyle& s = v.document()->styles().textStyle(v.currentTextStyle());
         if (const auto t = CommandDialogs::askTextStyle(dialogParent(), s, false)) E::setTextStyleLook(v, *t);
     });
-    add("font.dialogAdvanced", QStringLiteral("字体(&F)... (Advanced)"), [this](PageView& v) {
+    add("font.dialogAdvanced", QStringLiteral("字体(&F)...（高级）"), [this](PageView& v) {
         const TextStyle& s = v.document()->styles().textStyle(v.currentTextStyle());
         if (const auto t = CommandDialogs::askTextStyle(dialogParent(), s, true)) E::setTextStyleLook(v, *t);
     });

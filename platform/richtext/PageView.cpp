@@ -28,6 +28,39 @@ int partIndex(Part p) { return p == Part::Body ? 0 : p == Part::Header ? 1 : 2; 
 
 bool isObject(const QTextCharFormat& f) { return f.isImageFormat() || f.objectType() == fmt::CheckBoxObject; }
 
+// The format of the character at `pos` of the block (an offset inside it).
+QTextCharFormat formatAt(const QTextBlock& block, int pos) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        const int from = f.position() - block.position();
+        if (pos >= from && pos < from + f.length()) return f.charFormat();
+    }
+    return {};
+}
+
+// Text typed at `c` is inside the tagged run of `tag` only between two of its characters.
+// At the run's end (or start) and in an empty paragraph after it the text is the run's
+// neighbour: it gets the style that stood before the run, a jump style (an element's
+// look) giving way to the first style, and no tag.
+QTextCharFormat untaggedTyping(const Document& doc, const QTextCursor& c, const QTextCharFormat& f) {
+    const QString tag = f.stringProperty(fmt::Tag);
+    const QTextBlock block = c.block();
+    const int at = c.position() - block.position();
+    const int length = block.length() - 1;
+    if (at > 0 && at < length && formatAt(block, at - 1).stringProperty(fmt::Tag) == tag &&
+        formatAt(block, at).stringProperty(fmt::Tag) == tag)
+        return f;
+    int style = f.intProperty(fmt::StyleNo);
+    int from = at - 1;
+    while (from >= 0 && formatAt(block, from).stringProperty(fmt::Tag) == tag) --from;
+    const QTextCharFormat before = from >= 0 ? formatAt(block, from) : QTextCharFormat();
+    if (from >= 0 && before.stringProperty(fmt::Tag).isEmpty() && !isObject(before))
+        style = before.intProperty(fmt::StyleNo);
+    else if (doc.styles().textStyle(style).hypertext)
+        style = 0;
+    return doc.textFormat(style);
+}
+
 }  // namespace
 
 PageView::PageView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -480,8 +513,13 @@ bool PageView::editable() const { return !m_readOnly; }
 
 QTextCharFormat PageView::typingFormat() const {
     if (m_pendingStyle >= 0) return m_doc->textFormat(m_pendingStyle);
-    QTextCharFormat f = textCursor().charFormat();
+    const QTextCursor& c = textCursor();
+    QTextCharFormat f = c.charFormat();
     if (isObject(f)) return m_doc->textFormat(f.intProperty(fmt::StyleNo));
+    // Typing over a selection keeps what it replaces; otherwise a closed run grows only
+    // from inside.
+    if (m_closedRuns && !c.hasSelection() && !f.stringProperty(fmt::Tag).isEmpty())
+        return untaggedTyping(*m_doc, c, f);
     return f;
 }
 

@@ -74,6 +74,10 @@ public:
     void pasteAsText();
     void selectAll();
     void setReadOnly(bool readOnly);
+    // Closed, a tagged run (an element) grows only from inside: text typed at its end or
+    // start, and a new paragraph after it, are its neighbours (the designers). Open, the
+    // default, typed text takes the format before the caret, tag included.
+    void setTaggedRunsClosed(bool closed) { m_closedRuns = closed; }
     bool isReadOnly() const { return m_readOnly; }
     bool isModified() const;
     void setModified(bool modified);
@@ -156,6 +160,7 @@ private:
     double m_zoom = 1.0;
     ZoomMode m_zoomMode = CustomZoom;
     bool m_readOnly = false;
+    bool m_closedRuns = false;
     bool m_caretOn = true;
     bool m_hadSelection = false;
     QRect m_caretShown;  // where the caret was last painted

@@ -47,14 +47,14 @@ QMessageBox::ButtonRole roleOf(int result) {
 }
 
 int showMessage(const BoxRequest& request) {
-    QMessageBox box(qtIcon(request.icon), request.caption, request.text, QMessageBox::NoButton,
-                    parentWindow().data());
+    const QString caption = MessageBox::ShownCaption(request.caption);
+    QMessageBox box(qtIcon(request.icon), caption, request.text, QMessageBox::NoButton, parentWindow().data());
     QList<QPair<QAbstractButton*, int>> map;
     for (const BoxButton& b : request.buttons) map.append({box.addButton(b.text, roleOf(b.result)), b.result});
     // A short text makes a box so narrow that the frame cuts its caption ("提…"): the box is
     // kept as wide as the caption plus the frame's own buttons.
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
-        grid->addItem(new QSpacerItem(MessageBox::CaptionWidth(request.caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->addItem(new QSpacerItem(MessageBox::CaptionWidth(caption), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     for (const auto& [button, result] : map)
@@ -64,7 +64,7 @@ int showMessage(const BoxRequest& request) {
 
 int showFields(BoxRequest& request) {
     QDialog dialog(parentWindow().data());
-    dialog.setWindowTitle(request.caption);
+    dialog.setWindowTitle(MessageBox::ShownCaption(request.caption));
     auto* layout = new QVBoxLayout(&dialog);
     auto* form = new QFormLayout;
     layout->addLayout(form);
@@ -111,6 +111,12 @@ int MessageBox::CaptionWidth(const QString& caption) {
     // The title font is about the application font; the room for the frame's icon and its
     // minimise and close buttons is allowed on top.
     return QFontMetrics(QApplication::font()).horizontalAdvance(caption) * 3 / 2 + 160;
+}
+
+QString MessageBox::ShownCaption(const QString& caption) {
+    QString shown = caption.trimmed();
+    while (shown.endsWith(QChar(0xFF1A)) || shown.endsWith(QLatin1Char(':'))) shown.chop(1);
+    return shown.trimmed();
 }
 
 int MessageBox::show(BoxRequest& request) {

@@ -62,6 +62,9 @@ public:
     static int show(BoxRequest& request);
     // The least width of a shown box, so that its frame shows the whole caption.
     static int CaptionWidth(const QString& caption);
+    // The caption as the frame shows it: the forms write "提示", "提示：" or "错误:" alike, and
+    // every box reads the same way without the closing colon.
+    static QString ShownCaption(const QString& caption);
 
     static void setParentWindow(QWidget* parent);
 };

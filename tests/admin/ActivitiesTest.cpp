@@ -107,6 +107,57 @@ TEST_P(AdminActivitiesTest, EveryCategoryIsListedAndChangesAreAskedAbout) {
     boxes->setAnswerer(nullptr);
 }
 
+// A category for one department names it, and an order is a number: the refusal keeps what
+// was typed, on its own node, so it can be put right.
+TEST_P(AdminActivitiesTest, ACategoryForOneDepartmentNeedsItAndAnEmptyOrderIsRefused) {
+    admin::Tfm_Ywhdedt f;
+    f.show();
+    answer(ui::Yes);
+    f.TreeView1->setCurrentItem(node(f.TreeView1, "出院记录"));
+    QTest::mouseClick(f.CheckBox2, Qt::LeftButton, {}, QPoint(5, f.CheckBox2->height() / 2));
+    ASSERT_TRUE(f.CheckBox2->isChecked());
+    EXPECT_EQ(f.ComboBox1->currentIndex(), -1);
+    boxes->clear();
+    QTest::mouseClick(f.bu_ok, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{"请选择专用科室！"});
+    EXPECT_EQ(value("select coalesce(kszy, 0) from Emr_Ywhd where ywhdflbh = 'EMR0501'"), "0");
+    // Moving on with 是 is refused the same way and stays on the category.
+    boxes->clear();
+    f.TreeView1->setCurrentItem(node(f.TreeView1, "手术记录"));
+    EXPECT_EQ(boxTexts(), (QStringList{"[出院记录] 数据已改变 ,是否保存?", "请选择专用科室！"}));
+    EXPECT_EQ(f.TreeView1->currentItem()->text(0), "出院记录");
+    EXPECT_EQ(f.lbmain->text(), "出院记录");
+    EXPECT_TRUE(f.CheckBox2->isChecked());
+    f.ComboBox1->setCurrentIndex(f.ComboBox1->findText("外科"));
+    QTest::mouseClick(f.bu_ok, Qt::LeftButton);
+    EXPECT_EQ(value("select kszy from Emr_Ywhd where ywhdflbh = 'EMR0501'"), "1");
+    EXPECT_EQ(value("select ksbh from Emr_Ywhd where ywhdflbh = 'EMR0501'"), "2");
+
+    // An emptied order, of a category or an item, is refused and the stored one stays.
+    const QString stored = value("select sort from Emr_Ywhd where ywhdflbh = 'EMR0501'");
+    f.DBNumberEditEh1->clear();
+    boxes->clear();
+    QTest::mouseClick(f.bu_ok, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{"显示排序不能为空！"});
+    EXPECT_EQ(value("select sort from Emr_Ywhd where ywhdflbh = 'EMR0501'"), stored);
+    f.DBNumberEditEh1->setText(stored);
+    QTest::mouseClick(f.bu_ok, Qt::LeftButton);
+    f.TreeView1->setCurrentItem(node(f.TreeView1, "日常病程记录"));
+    f.DBNumberEditEh2->clear();
+    boxes->clear();
+    QTest::mouseClick(f.bu_ok, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{"显示排序不能为空！"});
+    EXPECT_FALSE(value("select sort from Emr_ywhdMx where id = 11").isEmpty());
+    // Closing with the refused change: 取消 stays.
+    answer(ui::Cancel);
+    f.close();
+    EXPECT_TRUE(f.isVisible());
+    answer(ui::No);
+    f.close();
+    EXPECT_FALSE(f.isVisible());
+    boxes->setAnswerer(nullptr);
+}
+
 EMR_DOCTOR_ENGINES(AdminActivitiesTest);
 
 }  // namespace

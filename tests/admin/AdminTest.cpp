@@ -1,11 +1,15 @@
 #include "tests/admin/AdminTest.h"
 
+#include "admin/RightsPanel.h"
+
 #include "platform/os/PasswordHash.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QCheckBox>
 #include <QFile>
+#include <QListWidget>
 
 namespace admintest {
 
@@ -32,6 +36,19 @@ void AdminTest::shipBitmaps() {
     const QDir shipped(fixtures::binDir() + QStringLiteral("/data"));
     for (const QString& name : shipped.entryList({QStringLiteral("*.BMP")}, QDir::Files))
         ASSERT_TRUE(QFile::copy(shipped.filePath(name), folder + QStringLiteral("/data/") + name));
+}
+
+QCheckBox* AdminTest::right(admin::RightsPanel* panel, const QString& name) {
+    for (const auto& g : panel->groups)
+        for (QCheckBox* r : g.rights)
+            if (r->text() == name) return r;
+    return nullptr;
+}
+
+QListWidgetItem* AdminTest::entry(QListWidget* list, const QString& text) {
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text() == text) return list->item(i);
+    return nullptr;
 }
 
 }  // namespace admintest

@@ -5,6 +5,14 @@
 
 #include "tests/doctor/DoctorTest.h"
 
+class QCheckBox;
+class QListWidget;
+class QListWidgetItem;
+
+namespace admin {
+class RightsPanel;
+}
+
 namespace admintest {
 
 class AdminTest : public doctortest::DoctorTest {
@@ -17,6 +25,9 @@ protected:
                           const QString& group = QStringLiteral("1"));
     // The first-level buttons' bitmaps, beside the program as shipped.
     void shipBitmaps();
+    // The box of the right of that name; the entry of that text (null when none).
+    static QCheckBox* right(admin::RightsPanel* panel, const QString& name);
+    static QListWidgetItem* entry(QListWidget* list, const QString& text);
 };
 
 }  // namespace admintest

@@ -97,7 +97,7 @@ TEST_P(AdminCodeTablesTest, EachKindItsTableCaptionAndNumbering) {
 
 TEST_P(AdminCodeTablesTest, AModificationKeepsTheCodeAndADeleteAsks) {
     run({"delete from EMR_ZC", "insert into EMR_ZC (BH, MC) values ('03', '主治医师')",
-         "insert into EMR_ZC (BH, MC) values ('07', '主任医师')"});
+         "insert into EMR_ZC (BH, MC) values ('09', '主任医师')"});
     admin::Tfm_PavrelSet f(nullptr, "职称");
     f.DBGridEh1->setCurrentCell(rowOf(f, "主治医师"), 1);
     EXPECT_EQ(f.Edit1->text(), "主治医师");
@@ -122,7 +122,7 @@ TEST_P(AdminCodeTablesTest, AModificationKeepsTheCodeAndADeleteAsks) {
     EXPECT_EQ(count("select count(*) from EMR_ZC"), 2);
     boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::Yes); });
     QTest::mouseClick(f.suiButton3, Qt::LeftButton);
-    EXPECT_EQ(count("select count(*) from EMR_ZC where BH = '07'"), 0);
+    EXPECT_EQ(count("select count(*) from EMR_ZC where BH = '09'"), 0);
     EXPECT_EQ(rowOf(f, "主任医师"), -1);
     boxes->setAnswerer(nullptr);
 
@@ -155,11 +155,13 @@ protected:
         AdminCodeTablesTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         run({"delete from EMR_NURSEBRLIST", "delete from EMR_DOC_EMR_INFO"});
-        // Bed 3 twice (another ward's or an earlier stay).
-        const char* stays[][3] = {{"1", "赵一", "Z1"}, {"2", "钱二", "Z2"}, {"3", "孙三", "Z3"}, {"3", "李四", "Z4"}};
+        // Bed 3 twice (another ward's); a discharged stay's bed is nobody's to look after.
+        const char* stays[][4] = {{"1", "赵一", "Z1", "在院"}, {"2", "钱二", "Z2", "在院"}, {"3", "孙三", "Z3", "在院"},
+                                  {"3", "李四", "Z4", "在院"}, {"2", "出院者", "Z5", "出院"}};
         for (const auto& s : stays)
-            run({"insert into EMR_DOC_EMR_INFO (ChuangHao, PeopleName, ZhuYuanNo, RuYuanCount) values (?, ?, ?, 1)"},
-                {s[0], s[1], s[2]});
+            run({"insert into EMR_DOC_EMR_INFO (ChuangHao, PeopleName, ZhuYuanNo, RuYuanCount, PeopleEmrState) "
+                 "values (?, ?, ?, 1, ?)"},
+                {s[0], s[1], s[2], s[3]});
         run({"insert into EMR_NURSEBRLIST (NurseGZKH, NurseXM, PeopleName, ChuangHao) values ('2002', '别的护士', '赵一', '1')"});
     }
     static QStringList ticked(const admin::Tfm_nursebr& f) {

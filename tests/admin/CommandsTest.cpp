@@ -2,7 +2,7 @@
 #include "core/Backup.h"
 #include "core/ConfigManage.h"
 #include "core/Tfm_Backup.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "shell/Tfm_checkpower.h"
 #include "tests/admin/AdminTest.h"
 #include "tests/fixtures/TestEnv.h"
@@ -119,8 +119,8 @@ TEST_P(AdminCommandsTest, EachCodeOpensItsDialogOrTellsWhatIsMissing) {
 TEST_P(AdminCommandsTest, NetworkedBackupAndRestoreOnlyTellWhy) {
     dmod->ConKind = 1;
     auto w = window();
-    const QString backup = QStringLiteral("联网版暂未提供备份功能，建议使用sql server 自带的备份功能！");
-    const QString restore = QStringLiteral("联网版暂未提供还原功能，建议使用sql server 自带的备份功能！");
+    const QString backup = QStringLiteral("联网版暂未提供备份功能，建议使用PostgreSQL自带的备份工具pg_dump！");
+    const QString restore = QStringLiteral("联网版暂未提供还原功能，建议使用PostgreSQL自带的pg_restore还原pg_dump的备份！");
     const std::pair<QString, QString> cases[] = {
         {QStringLiteral("0601"), backup}, {QStringLiteral("0602"), backup}, {QStringLiteral("0603"), restore}};
     for (const auto& [code, text] : cases) {

@@ -257,7 +257,7 @@ TEST_P(AdminDictionariesTest, IcdCodesAreAddedChangedAndDeleted) {
     trigger(&f, "dxBarButton2");
     add.reset();
     EXPECT_EQ(page, 2);
-    EXPECT_EQ(refusals, QStringList{"信息填写不完整"});
+    EXPECT_EQ(refusals, QStringList{"信息填写不完整：请填写ICD10编码"});
     EXPECT_EQ(value("select ICD10Name from EMR_ICD10 where ID = 41"), longName);
     EXPECT_EQ(value("select KindID from EMR_ICD10 where ID = 41"), "2");
     EXPECT_EQ(value("select BigKindCode from EMR_ICD10 where ID = 41"), "A");
@@ -537,6 +537,44 @@ TEST_P(AdminDrugsTest, TreatmentPlansByKindAndCategory) {
     trigger(&f, "dxBarButton3");
     EXPECT_EQ(boxTexts(), QStringList{"确定删除结点高血压"});
     EXPECT_EQ(count("select count(*) from Emr_ZhenLiaoFangAn where JiBingMingCheng = '高血压'"), 0);
+
+    // A plan added to the category shown appears in its list at once.
+    fixtures::ModalAnswer another("admin::Tfm_zlgfedt", [&](QWidget* w) {
+        auto* d = static_cast<admin::Tfm_zlgfedt*>(w);
+        d->AdvDBLookupComboBox1->setCurrentIndex(d->AdvDBLookupComboBox1->findData("1"));
+        d->DBAdvEdit1->setText("冠心病");
+        d->Button1Click();
+    });
+    trigger(&f, "dxBarButton2");
+    EXPECT_EQ(column(f.DBGridEh1), QStringList{"冠心病"});
+}
+
+// The 二级类型 list of a code offers the kinds of the 一级类型 chosen, and follows a change.
+TEST_P(AdminDictionariesTest, TheKindsOfACodeFollowItsBigKind) {
+    icdFixture();
+    const auto offered = [](const admin::Tfm_ICD10Edt& d) {
+        QStringList kinds;
+        for (int i = 0; i < d.AdvDBLookupComboBox2->count(); ++i) kinds << d.AdvDBLookupComboBox2->itemText(i);
+        return kinds;
+    };
+    admin::Tfm_ICD10Edt stored(nullptr, QStringLiteral("40"));
+    EXPECT_EQ(stored.AdvDBLookupComboBox1->currentText(), "肿瘤");
+    EXPECT_EQ(offered(stored), QStringList{"恶性肿瘤"});
+    EXPECT_EQ(stored.AdvDBLookupComboBox2->currentText(), "恶性肿瘤");
+    admin::Tfm_ICD10Edt d(nullptr, QString());
+    EXPECT_TRUE(offered(d).isEmpty());
+    d.AdvDBLookupComboBox1->setCurrentIndex(d.AdvDBLookupComboBox1->findData("A"));
+    EXPECT_EQ(offered(d), (QStringList{"肠道传染病", "霍乱类", "断链", "结核病"}));
+    d.AdvDBLookupComboBox2->setCurrentIndex(d.AdvDBLookupComboBox2->findText("结核病"));
+    // Another big kind: its own kinds, the choice of the first one gone.
+    d.AdvDBLookupComboBox1->setCurrentIndex(d.AdvDBLookupComboBox1->findData("B"));
+    EXPECT_EQ(offered(d), QStringList{"恶性肿瘤"});
+    EXPECT_EQ(d.AdvDBLookupComboBox2->currentIndex(), -1);
+    d.DBAdvEdit6->setText("C01");
+    d.DBAdvEdit7->setText("舌根恶性肿瘤");
+    boxes->clear();
+    d.Button1Click();
+    EXPECT_EQ(boxTexts(), QStringList{"信息填写不完整：请填写二级类型"});
 }
 
 EMR_DOCTOR_ENGINES(AdminDictionariesTest);

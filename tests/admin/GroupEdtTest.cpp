@@ -3,9 +3,9 @@
 #include "admin/Tfm_GroupEdt.h"
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "design/TFm_MbXj.h"
-#include "design/Tfm_GroupEdtPop.h"
+#include "elements/Tfm_GroupEdtPop.h"
 #include "platform/richtext/CommandDialogs.h"
-#include "records/TFm_GroupSJ.h"
+#include "design/TFm_GroupSJ.h"
 #include "tests/admin/AdminTest.h"
 
 #include <QComboBox>

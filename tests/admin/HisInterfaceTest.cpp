@@ -200,9 +200,18 @@ TEST_P(AdminHisTest, SavingTheMappingNeedsTheKeyAndIsWrittenWhole) {
     ASSERT_EQ(boxes->shown().size(), 1);
     EXPECT_TRUE(lastBox().contains("refused")) << qPrintable(lastBox());
     EXPECT_EQ(value("select yourfiled from Emr_HisInterfaceSet where emrtable = 'EMR_BQ' and filedname = 'BH'"), "bqbh");
-    // Another tab shows what is stored.
+    // Another tab asks about the mapping not stored: 取消 stays with it, 否 drops it, and the
+    // table shows what is stored.
+    boxes->clear();
+    boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::Cancel); });
+    f.AdvOfficeTabSet1->setCurrentIndex(1);
+    EXPECT_EQ(boxTexts(), QStringList{"[病区配置] 数据已改变 ,是否保存?"});
+    EXPECT_EQ(f.AdvOfficeTabSet1->currentIndex(), 0);
+    EXPECT_EQ(g->cell(5, 1), "bqmc");
+    boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
     f.AdvOfficeTabSet1->setCurrentIndex(1);
     f.AdvOfficeTabSet1->setCurrentIndex(0);
+    boxes->setAnswerer(nullptr);
     EXPECT_EQ(g->cell(5, 1), "bqbh");
 }
 
@@ -406,6 +415,38 @@ TEST_P(AdminHisTest, ImportedPasswordsAreHashedWithProgress) {
         EXPECT_TRUE(os::verifyPassword(QString("pw%1").arg(n), value("select MM from EMR_YHB where GZKH = ?", {QString("P%1").arg(n)})));
     EXPECT_TRUE(first("select MM from EMR_YHB where GZKH = 'P9'").isNull());
     EXPECT_TRUE(os::verifyPassword("", value("select MM from EMR_YHB where GZKH = 'P8'")));
+}
+
+TEST_P(AdminHisTest, APasswordThatCannotBeHashedImportsNoUser) {
+    map("EMR_YHB", "GZKH", "his_user", "gh");
+    map("EMR_YHB", "MM", "his_user", "mm");
+    for (int i = 0; i < 4; ++i) onHis({"insert into his_user (gh, mm) values (?, ?)"}, {QString("Q%1").arg(i), QString("pw%1").arg(i)});
+    const struct {
+        const char* name;
+        int failing;   // hashes that fail before the rest succeed
+        bool imported;
+    } cases[] = {
+        // Two that found no memory beside the others are made again alone.
+        {"failures of the parallel pass", 2, true},
+        {"failures also when tried alone", 1000, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run({"delete from EMR_YHB where GZKH like 'Q%'"});
+        const QStringList before = rows("select GZKH, MM from EMR_YHB order by GZKH");
+        boxes->clear();
+        os::failPasswordHashesForTesting(c.failing);
+        EXPECT_EQ(import(2, false), c.imported);
+        os::failPasswordHashesForTesting(0);
+        if (c.imported) {
+            for (int n = 0; n < 4; ++n)
+                EXPECT_TRUE(os::verifyPassword(QString("pw%1").arg(n), value("select MM from EMR_YHB where GZKH = ?", {QString("Q%1").arg(n)})));
+            continue;
+        }
+        // Stored without a hash they would log in with no password: none is written.
+        EXPECT_EQ(boxTexts(), QStringList{"无法加密导入用户的口令（内存不足），没有导入任何用户！"});
+        EXPECT_EQ(rows("select GZKH, MM from EMR_YHB order by GZKH"), before);
+    }
 }
 
 TEST_P(AdminHisTest, PatientsMatchTheFirstStayOfTheirNumber) {

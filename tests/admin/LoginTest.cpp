@@ -59,21 +59,21 @@ TEST_P(AdminLoginTest, TheAdministratorReachesTheMainWindowAndComesBackWithAnEmp
     EXPECT_EQ(cards, QStringList{QStringLiteral("9001")});
 
     QString title, userLine;
-    int yWhileShown = 0;
+    bool visibleWhileShown = true;
     doctortest::ModalAnswer main("admin::Tfrm_AdmindeskMain", [&](QWidget* w) {
         auto* window = static_cast<admin::Tfrm_AdmindeskMain*>(w);
         title = window->windowTitle();
         userLine = window->RzStatusPanel->text();
-        yWhileShown = f->y();
+        visibleWhileShown = f->isVisible();
         window->bu_tcxt->click();
     });
     type(*f, QStringLiteral("9001"), QStringLiteral("9001"));
     QTest::mouseClick(f->Button2, Qt::LeftButton);
     EXPECT_EQ(main.handled(), 1) << qPrintable(boxTexts().join('|'));
-    EXPECT_EQ(title, QStringLiteral("系统管理工作站5.9.0"));
+    EXPECT_EQ(title, QStringLiteral("系统管理工作站 V5.9.0"));
     EXPECT_TRUE(userLine.startsWith(QStringLiteral("工作人员:管理员  工作科室:"))) << qPrintable(userLine);
-    EXPECT_EQ(yWhileShown, -5000);
-    EXPECT_NE(f->y(), -5000);
+    EXPECT_FALSE(visibleWhileShown);
+    EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(dmod->person.GZKH, QStringLiteral("9001"));
     // The card stays, the password is gone.
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("9001"));
@@ -90,8 +90,9 @@ TEST_P(AdminLoginTest, RefusalsInTheirOrder) {
         QString card, password, message;
     } cases[] = {
         {"doctor without the flag", QStringLiteral("1001"), QStringLiteral("1001"), refusal},
-        {"flag but disabled", QStringLiteral("9002"), QStringLiteral("9002"), refusal},
-        {"null state counts as disabled", QStringLiteral("9003"), QStringLiteral("9003"), refusal},
+        {"flag but disabled", QStringLiteral("9002"), QStringLiteral("9002"), QStringLiteral("该账号已停用")},
+        {"disabled, with a wrong password", QStringLiteral("9002"), QStringLiteral("x"), QStringLiteral("该账号已停用")},
+        {"null state counts as disabled", QStringLiteral("9003"), QStringLiteral("9003"), QStringLiteral("该账号已停用")},
         {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), refusal},
         {"quote in the card", QStringLiteral("9001' or '1'='1"), QStringLiteral("x"), refusal},
         {"wrong password", QStringLiteral("9001"), QStringLiteral("9002"), QStringLiteral("您输入的用户密码不正确！")},

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QImage>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -67,7 +68,7 @@ TEST_P(AdminMainWindowTest, TheStartPageShowsTheVisibleAmongTheFirstThirtyInThre
                 hidden.contains(i) ? QVariant(0) : nullVisible.contains(i) ? null : QVariant(1));
     admin::Tfrm_AdmindeskMain w;
     ASSERT_TRUE(w.BuildError().isEmpty()) << qPrintable(w.BuildError());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("系统管理工作站5.9.0"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("系统管理工作站 V5.9.0"));
     EXPECT_EQ(w.Tiles().size(), 30);
     EXPECT_EQ(w.CurrentLayout(), admin::Tfrm_AdmindeskMain::ThreeColumns);
     EXPECT_EQ(shownTitles(w), titlesOf(101, 130, {105, 112, 120, 125, 130}));
@@ -168,8 +169,19 @@ TEST_P(AdminMainWindowTest, PicturesTopBandAndBrokenMenus) {
                                                     [&](const QString& file) { manual = file; }});
         hooked.bu_gyxt->click();
         EXPECT_EQ(aboutText, QStringLiteral("关于系统|系统管理工作站版本：5.9.0"));
+        // Without the manual's file the click says so; with it, the file is opened.
+        const QString file = os::programFile(QStringLiteral("data/电子病历4.0.0用户手册.doc"));
+        QFile::remove(file);
+        boxes->clear();
         hooked.bu_syzn->click();
-        EXPECT_EQ(manual, os::programFile(QStringLiteral("data/电子病历4.0.0用户手册.doc")));
+        EXPECT_TRUE(manual.isEmpty());
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("未找到使用指南“%1”。").arg(QDir::toNativeSeparators(file))});
+        QDir().mkpath(QFileInfo(file).path());
+        QFile made(file);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+        made.close();
+        hooked.bu_syzn->click();
+        EXPECT_EQ(manual, file);
     }
     // A first-level id that is no whole number, or a missing bitmap, stops the window.
     addFirst(QStringLiteral("0x"), QStringLiteral("坏"));

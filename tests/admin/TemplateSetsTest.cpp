@@ -133,7 +133,19 @@ TEST_P(AdminTemplateSetsTest, AutoSaveSettingIsShownAndStored) {
         boxes->clear();
         QTest::mouseClick(f.btn1, Qt::LeftButton);
         EXPECT_EQ(lastBox(), "设置成功！");
+        // A success is told as one, not as a warning.
+        EXPECT_EQ(boxes->shown().last().icon, ui::BoxIcon::Information);
         EXPECT_FALSE(f.isHidden() && f.result() == QDialog::Accepted);
+        // An empty interval is asked for, not stored as 0 and called a success.
+        run({"update Emr_GConfig set blzdbcsj = 7"});
+        f.AdvEdit1->clear();
+        boxes->clear();
+        QTest::mouseClick(f.btn1, Qt::LeftButton);
+        EXPECT_EQ(boxTexts(), QStringList{"自动保存时间间隔不能为空！"});
+        EXPECT_EQ(boxes->shown().last().icon, ui::BoxIcon::Warning);
+        EXPECT_EQ(value("select blzdbcsj from Emr_GConfig"), "7");
+        f.AdvEdit1->setText("0");
+        QTest::mouseClick(f.btn1, Qt::LeftButton);
     }
     EXPECT_EQ(value("select blzdbc from Emr_GConfig"), "1");
     EXPECT_EQ(value("select blzdbcsj from Emr_GConfig"), "0");

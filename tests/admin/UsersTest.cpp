@@ -6,6 +6,7 @@
 #include "admin/Tfm_userSet.h"
 #include "core/TDialectDataBase.h"
 #include "core/TF_AQGZKL.h"
+#include "platform/os/PasswordHash.h"
 #include "shell/LoginSettings.h"
 #include "tests/admin/AdminTest.h"
 #include "tests/fixtures/Typing.h"
@@ -52,17 +53,6 @@ protected:
         else
             run({QStringLiteral("create trigger refuse before insert on %1 begin select raise(abort, 'full'); end").arg(table)});
     }
-    static QCheckBox* right(admin::RightsPanel* panel, const QString& name) {
-        for (const auto& g : panel->groups)
-            for (QCheckBox* r : g.rights)
-                if (r->text() == name) return r;
-        return nullptr;
-    }
-    static QListWidgetItem* entry(QListWidget* list, const QString& text) {
-        for (int i = 0; i < list->count(); ++i)
-            if (list->item(i)->text() == text) return list->item(i);
-        return nullptr;
-    }
 };
 
 // ---- rights groups ---------------------------------------------------------------
@@ -90,7 +80,7 @@ TEST_P(AdminUsersTest, GroupNumbersByValueAndDefaultGroupsStay) {
     EXPECT_EQ(entry(f.AdvSmoothListBox1, "十三组"), nullptr);
     add("新十三组");
     EXPECT_EQ(value("select qxzid from EMR_QXZ where qxzmc = '新十三组'"), "13");
-    // The defaults 1 to 10 are refused; group 11's users keep their number.
+    // The defaults 1 to 10 are refused, and so is a group that users hold, before any question.
     run({"insert into EMR_YHB (GZKH, XM, qxzid) values ('7001', '甲', '11')"});
     boxes->clear();
     f.AdvSmoothListBox1->setCurrentItem(entry(f.AdvSmoothListBox1, "超级管理员"));
@@ -98,9 +88,13 @@ TEST_P(AdminUsersTest, GroupNumbersByValueAndDefaultGroupsStay) {
     EXPECT_EQ(lastBox(), "错误：|默认权限组不能删除！");
     EXPECT_EQ(count("select count(*) from EMR_QXZ where qxzid = '10'"), 1);
     f.AdvSmoothListBox1->setCurrentItem(entry(f.AdvSmoothListBox1, "十一组"));
+    boxes->clear();
+    QTest::mouseClick(f.suiButton3, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{"该权限组下还有用户，不能删除！"});
+    EXPECT_EQ(count("select count(*) from EMR_QXZ where qxzid = '11'"), 1);
+    run({"update EMR_YHB set qxzid = '1' where GZKH = '7001'"});
     QTest::mouseClick(f.suiButton3, Qt::LeftButton);
     EXPECT_EQ(count("select count(*) from EMR_QXZ where qxzid = '11'"), 0);
-    EXPECT_EQ(value("select qxzid from EMR_YHB where GZKH = '7001'"), "11");
     boxes->setAnswerer(nullptr);
     // Empty name refused; a rename changes the name only.
     boxes->clear();
@@ -183,6 +177,58 @@ protected:
     static void choose(QComboBox* box, const QString& text) { box->setCurrentIndex(box->findText(text)); }
     QString super;
 };
+
+// 口令设置 and 清空口令: the rights maintainer resets a forgotten password without the old
+// one; a user who reached the dialog without that right still needs it.
+TEST_P(AdminUserSetTest, TheRightsMaintainerResetsAPasswordWithoutTheOldOne) {
+    const auto stored = [&] { return value("select MM from EMR_YHB where GZKH = '7001'"); };
+    const struct {
+        const char* name;
+        QString user;   // the one at the desk
+        bool resets;
+    } cases[] = {
+        {"the administrator of group 10", QStringLiteral("9001"), true},
+        {"an administrator given the right", QStringLiteral("9005"), true},
+        {"an administrator without the right", QStringLiteral("9006"), false},
+    };
+    addAdministrator(QStringLiteral("9005"), QStringLiteral("持权管理员"));
+    addAdministrator(QStringLiteral("9006"), QStringLiteral("无权管理员"));
+    run({"insert into EMR_YHBQX (gzkh, qxid) select '9005', qxid from EMR_QX where qxmc = '权限维护权限'"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        run({"update EMR_YHB set MM = ? where GZKH = '7001'"}, {os::hashPassword("forgotten")});
+        ASSERT_TRUE(dmod->person.Load(c.user));
+        admin::Tfm_userSet f;
+        ASSERT_TRUE(f.SelectUserNode("7001"));
+        {
+            bool oldAsked = false;
+            fixtures::ModalAnswer password("TF_AQGZKL", [&](QWidget* d) {
+                auto* dialog = static_cast<TF_AQGZKL*>(d);
+                oldAsked = dialog->suiEdit2->isEnabled();
+                dialog->suiEdit3->setText("new7001");
+                dialog->suiEdit4->setText("new7001");
+                dialog->suiButton1Click();
+                if (dialog->isVisible()) dialog->reject();
+            });
+            boxes->clear();
+            QTest::mouseClick(f.suiButton6, Qt::LeftButton);
+            ASSERT_EQ(password.handled(), 1);
+            EXPECT_EQ(oldAsked, !c.resets);
+            EXPECT_EQ(lastBox(), c.resets ? "提示：|口令设置成功！" : "错误：|您输入的旧密码不正确！");
+            EXPECT_EQ(os::verifyPassword("new7001", stored()), c.resets);
+            EXPECT_EQ(os::verifyPassword("forgotten", stored()), !c.resets);
+        }
+
+        fixtures::ModalAnswer clear("TF_AQGZKL", [](QWidget* d) {
+            auto* dialog = static_cast<TF_AQGZKL*>(d);
+            dialog->suiButton3Click();
+            dialog->reject();
+        });
+        QTest::mouseClick(f.suiButton6, Qt::LeftButton);
+        ASSERT_EQ(clear.handled(), 1);
+        EXPECT_EQ(os::verifyPassword(QString(), stored()), c.resets);
+    }
+}
 
 TEST_P(AdminUserSetTest, TheTreeByDepartmentAndTheSuperAdministratorApart) {
     admin::Tfm_userSet f;

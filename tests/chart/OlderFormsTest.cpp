@@ -113,7 +113,8 @@ TEST_P(OlderFormsTest, TheRecordsOfficeKnowsTheAdmissionNumberAlone) {
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("已存在2024-05-02数据，是否替换?")});
     const QString id = todayPrefix() + QStringLiteral("00001");
     EXPECT_EQ(ids(), (QStringList{id, QStringLiteral("S1")}));
-    EXPECT_TRUE(dayValue(id, QStringLiteral("ruyuancount")).isEmpty());
+    // It writes the admission count all the same, so the other desks' charts show the day.
+    EXPECT_EQ(dayValue(id, QStringLiteral("ruyuancount")), QStringLiteral("1"));
     EXPECT_EQ(value(QStringLiteral("select htime from Erm_TwdSub where twdno = ? and row_id = (select max(row_id) from"
                                    " Erm_TwdSub)"),
                     {id}),

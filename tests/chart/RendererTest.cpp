@@ -379,17 +379,23 @@ TEST_P(RendererTest, APageWithBadValuesIsStillDrawnAndDrawsAlikeEachTime) {
     EXPECT_GT(pixels(once, QRect(165 + 14, 750, 14, 12), isBlue), 4);   // bottom
 }
 
-TEST_P(RendererTest, TheOlderPageCountsTheDayOfTheStayItself) {
+TEST_P(RendererTest, EveryPageShowsTheStoredDayOfTheStayElseCountsIt) {
     const QRect zyts(165 + 1, 169, 82, 22), label(300, 1122 - 105, 200, 18);
-    const QImage doctor = page({}, {"edt_zyts", "4"});
-    // 2024-03-05 is the fourth day after the admission on 2024-03-01.
-    const QImage nurse = page({}, {"edt_zyts", "9"}, ChartOptions::Nurse());
-    EXPECT_EQ(nurse.copy(zyts), doctor.copy(zyts));
-    EXPECT_NE(nurse.copy(label), doctor.copy(label));   // "第    周"
+    const QImage four = page({}, {"edt_zyts", "4"});
+    // 2024-03-05 is the fourth day after the admission on 2024-03-01: counted where the day
+    // holds none, on the older page and the doctor's alike.
+    const QImage nurse = page({}, {}, ChartOptions::Nurse());
+    EXPECT_EQ(nurse.copy(zyts), four.copy(zyts));
+    EXPECT_NE(nurse.copy(label), four.copy(label));   // "第    周"
+    EXPECT_EQ(page({}, {}).copy(zyts), four.copy(zyts));
+    // Counting from the admission day makes it the fifth.
     auto counted = renderer(ChartOptions::Nurse());
     counted->ShowPage(1, 100, true);
     const QImage fifth = page({}, {"edt_zyts", "5"});
     EXPECT_EQ(counted->PageImage().copy(zyts), fifth.copy(zyts));
+    // A stored count is shown as it stands on every page.
+    EXPECT_EQ(page({}, {"edt_zyts", "9"}, ChartOptions::Nurse()).copy(zyts), page({}, {"edt_zyts", "9"}).copy(zyts));
+    EXPECT_NE(page({}, {"edt_zyts", "9"}).copy(zyts), four.copy(zyts));
 }
 
 EMR_CHART_ENGINES(RendererTest);

@@ -244,7 +244,7 @@ TEST_P(WindowTest, TheRecordsOfficesFormShowsEveryDayOfTheAdmissionNumber) {
     addDays(4);
     addDays(4, QDate(2024, 5, 2), 2);
     Receiver main;
-    Tfm_twd w(nullptr, &main, kStay);
+    Tfm_twd w(nullptr, &main, kStay, QStringLiteral("1"), ChartOptions::RecordsOffice());
     EXPECT_TRUE(w.CheckBox1->isHidden());
     EXPECT_FALSE(w.cb_Paper);
     EXPECT_EQ(pages(w), (QStringList{"1", "2"}));

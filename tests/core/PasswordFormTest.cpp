@@ -47,6 +47,13 @@ protected:
         QTest::keyClicks(f.suiEdit3, newPw);
         QTest::keyClicks(f.suiEdit4, again);
     }
+    // The old password right, the new one twice: Chinese through the input method, the
+    // Latin part by keys.
+    static void typeAChange(TF_AQGZKL& f) {
+        f.suiEdit2->setText(QStringLiteral("旧口令1"));
+        QTest::keyClicks(f.suiEdit3, QStringLiteral("New-pw99"));
+        QTest::keyClicks(f.suiEdit4, QStringLiteral("New-pw99"));
+    }
     QString storedHash() {
         db::Query q;
         dbo->Query(q, QStringLiteral("select MM from EMR_YHB where GZKH = ?"), true, {QStringLiteral("0001")});
@@ -57,10 +64,7 @@ protected:
 
 TEST_P(PasswordFormTest, ChangesThePassword) {
     auto f = form();
-    // Chinese passwords are typed through the input method; the Latin part by keys.
-    f->suiEdit2->setText(QStringLiteral("旧口令1"));
-    QTest::keyClicks(f->suiEdit3, QStringLiteral("New-pw99"));
-    QTest::keyClicks(f->suiEdit4, QStringLiteral("New-pw99"));
+    typeAChange(*f);
     QTest::mouseClick(f->suiButton1, Qt::LeftButton);
     ASSERT_EQ(boxes->shown().size(), 1);
     EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("提示："));
@@ -71,6 +75,20 @@ TEST_P(PasswordFormTest, ChangesThePassword) {
     EXPECT_TRUE(os::isPasswordHash(hash));
     EXPECT_TRUE(os::verifyPassword(QStringLiteral("New-pw99"), hash));
     EXPECT_FALSE(os::verifyPassword(QStringLiteral("旧口令1"), hash));
+}
+
+TEST_P(PasswordFormTest, APasswordThatCannotBeHashedIsNotStored) {
+    const QString before = storedHash();
+    auto f = form();
+    typeAChange(*f);
+    os::failPasswordHashesForTesting(1);
+    QTest::mouseClick(f->suiButton1, Qt::LeftButton);
+    os::failPasswordHashesForTesting(0);
+    EXPECT_EQ(lastBox(), QStringLiteral("无法加密新口令（内存不足），口令没有修改！"));
+    EXPECT_TRUE(f->isVisible());
+    // The old password still opens; no password at all does not.
+    EXPECT_EQ(storedHash(), before);
+    EXPECT_FALSE(TDataBase::PasswordMatches(QString(), storedHash()));
 }
 
 TEST_P(PasswordFormTest, RefusesAWrongOldPassword) {
@@ -158,6 +176,42 @@ TEST_P(PasswordFormTest, AdministrationFormClearsThePassword) {
     QTest::mouseClick(f->suiButton1, Qt::LeftButton);
     EXPECT_EQ(lastBox(), QStringLiteral("口令设置成功！"));
     EXPECT_TRUE(os::verifyPassword(QStringLiteral("x1"), storedHash()));
+}
+
+// The administrator who may reset a password sets or clears it without the old one; the
+// question is asked again at each button.
+TEST_P(PasswordFormTest, AnAdministratorResetsAForgottenPassword) {
+    bool mayReset = true;
+    TF_AQGZKL::Options options = TF_AQGZKL::Options::Administration();
+    options.mayReset = [&] { return mayReset; };
+    auto f = form(options);
+    EXPECT_FALSE(f->suiEdit2->isEnabled()) << "no old password to type";
+    QTest::keyClicks(f->suiEdit3, QStringLiteral("Reset-77"));
+    QTest::keyClicks(f->suiEdit4, QStringLiteral("Reset-77"));
+    QTest::mouseClick(f->suiButton1, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), QStringLiteral("口令设置成功！"));
+    EXPECT_TRUE(os::verifyPassword(QStringLiteral("Reset-77"), storedHash()));
+
+    f = form(options);
+    QTest::mouseClick(f->suiButton3, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), QStringLiteral("清空口令成功！"));
+    EXPECT_TRUE(os::verifyPassword(QString(), storedHash()));
+
+    // The right taken away while the form is open: the old password after all.
+    ASSERT_TRUE(form(TF_AQGZKL::Options::Administration())->suiEdit2->isEnabled());
+    {
+        db::Query q;
+        dbo->Query(q, QStringLiteral("update EMR_YHB set MM = ? where GZKH = ?"), false,
+                   {os::hashPassword(QStringLiteral("旧口令1")), QStringLiteral("0001")});
+    }
+    f = form(options);
+    mayReset = false;
+    QTest::keyClicks(f->suiEdit3, QStringLiteral("Reset-88"));
+    QTest::keyClicks(f->suiEdit4, QStringLiteral("Reset-88"));
+    QTest::mouseClick(f->suiButton1, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), QStringLiteral("您输入的旧密码不正确！"));
+    EXPECT_TRUE(f->suiEdit2->isEnabled());
+    EXPECT_TRUE(os::verifyPassword(QStringLiteral("旧口令1"), storedHash()));
 }
 
 EMR_BOTH_ENGINES(PasswordFormTest);

@@ -1,10 +1,10 @@
 // Sub-template properties: numbering, the hospital-wide kind, the refusals, the ICD-10
 // name and the lists an existing sub-template opens with; on both engines.
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "design/Tfm_MbSubSx.h"
 #include "references/ReferenceGrid.h"
 #include "references/Tfm_ICD10.h"
-#include "tests/design/DesignTest.h"
+#include "tests/elements/DesignTest.h"
 #include "tests/fixtures/SqlHelpers.h"
 
 #include <QApplication>

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
@@ -237,6 +238,68 @@ TEST_P(MbXj, ATableBoundToADataGroupIsFilledInARecord) {
         if (it.depth == 1 && it.length > 0) cells << page.SRichViewEdit1->document()->itemText(it);
     });
     EXPECT_EQ(cells, QStringList{QStringLiteral("新")});
+}
+
+// What the designer types after a data-field element stays the template's own text: a
+// record made from the template fills the element and keeps the label.
+TEST_P(MbXj, TextTypedAfterADataFieldStaysOutsideIt) {
+    const QString no = putRow("Emr_BlGSNew", {{"GsMc", QStringLiteral("入院记录")}, {"YWHDNO", QStringLiteral("0101")}});
+    {
+        richtext::PageView designer;
+        richtext::Document& d = *designer.document();
+        QTextCursor c(d.part(richtext::Part::Body));
+        d.insertText(c, QStringLiteral("姓名："), 0);
+        d.insertText(c, QStringLiteral("病人姓名"), 1, QStringLiteral("K-NAME"));
+        TDoc doc;
+        TDocKey name;
+        name.GUID = QStringLiteral("K-NAME");
+        name.kind = QStringLiteral("数据字段");
+        name.DateFiled = QStringLiteral("姓名");
+        doc.AddKey(name);
+        ASSERT_TRUE(doc.SaveTemplate(designer, no));
+    }
+    TFm_MbXj* f = open(no);
+    richtext::PageView& body = *f->SRichViewEdit1;
+    richtext::Document& d = *body.document();
+    auto caretAt = [&](int position) {
+        QTextCursor c(d.part(richtext::Part::Body));
+        c.setPosition(position);
+        body.setTextCursor(c);
+    };
+    auto commit = [&](const QString& text) {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QCoreApplication::sendEvent(&body, &e);
+    };
+    body.setFocus();
+    // Inside the element (between two of its characters) the caption is edited.
+    caretAt(4);
+    commit(QStringLiteral("的"));
+    // At its end, on the same line and on a new paragraph, the text is the template's.
+    caretAt(int(QStringLiteral("姓名：病的人姓名").size()));
+    QTest::keyClicks(&body, QStringLiteral(" "));
+    QTest::keyClick(&body, Qt::Key_Return);
+    commit(QStringLiteral("咳嗽："));
+    QStringList items;
+    d.walkItems(richtext::Part::Body, [&](const richtext::Item& it) {
+        if (it.kind == richtext::ItemKind::Text && it.length > 0)
+            items << d.itemText(it) + QStringLiteral("|") + it.tag + QStringLiteral("|") + QString::number(it.styleNo);
+    });
+    EXPECT_EQ(items, (QStringList{QStringLiteral("姓名：||0"), QStringLiteral("病的人姓名|K-NAME|1"), QStringLiteral(" ||0"),
+                                  QStringLiteral("咳嗽：||0")}));
+    ASSERT_TRUE(f->SaveDesign());
+
+    putRow("EMR_DOC_EMR_INFO", {{"ZhuYuanNo", "ZY001"}, {"RuYuanCount", 1}, {"PeopleName", QStringLiteral("刘桂英")},
+                                {"GuiDang", 0}});
+    mod->ZhuYuanNo = QStringLiteral("ZY001");
+    mod->RuYuanCount = QStringLiteral("1");
+    QComboBox zoom, size, fontName;
+    QObject sink;
+    Tfm_EditSub page(nullptr, &zoom, &size, &fontName, 1, QStringLiteral("0101"), no, &sink);
+    page.Doc()->SetPatient(mod->ZhuYuanNo, mod->RuYuanCount);
+    ASSERT_TRUE(page.LoadTemplate(no));
+    EXPECT_EQ(page.SRichViewEdit1->document()->part(richtext::Part::Body)->toPlainText(),
+              QStringLiteral("姓名：刘桂英 \n咳嗽："));
 }
 
 TEST_P(MbXj, MarksLoadAndSave) {

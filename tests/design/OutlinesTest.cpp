@@ -5,7 +5,7 @@
 #include "design/TFm_MbXj.h"
 #include "design/Tfm_DaDanglist.h"
 #include "design/Tfm_DaGang.h"
-#include "design/SingleCheckList.h"
+#include "platform/ui/SingleCheckList.h"
 
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"

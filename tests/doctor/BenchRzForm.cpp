@@ -7,7 +7,7 @@
 #include "core/TDataBase.h"
 #include "doctor/TFRM_RZ.h"
 #include "platform/db/DbQuery.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "tests/core/CoreTestDb.h"
 
 #include <QApplication>

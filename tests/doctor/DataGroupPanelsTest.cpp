@@ -2,7 +2,7 @@
 // QTest on an open record of the stay 2024000101.
 
 #include "core/EmrMessages.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "doctor/PatientRecordTree.h"
 #include "document/TDoc.h"
 #include "document/Tfm_datagroupsx.h"
@@ -69,12 +69,7 @@ protected:
     }
 
     Tfm_EditSub* openRecord() {
-        choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
-        dmod->Sex = QStringLiteral("男");
-        const QString bh = addRecord(QStringLiteral("11"), QStringLiteral("日常病程记录"));
-        dmod->RecordPageOpen = true;
-        window->Editor()->OpenRecord(bh, false);
-        Tfm_EditSub* page = window->Editor()->ActivePage();
+        Tfm_EditSub* page = openRecordOfFirstStay(QStringLiteral("11"), QStringLiteral("日常病程记录"));
         if (page) page->resize(900, 700);
         return page;
     }

@@ -9,6 +9,7 @@
 #include "platform/os/ProgramInfo.h"
 #include "tests/fixtures/SchemaFixture.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/fixtures/ToolDemoDb.h"
 #include "tests/fixtures/Typing.h"
 
 #include <QApplication>
@@ -29,12 +30,18 @@ void DoctorTest::SetUp() {
     if (pg()) {
         EMR_NEED_PG(server);
         (void)server;
-        auto p = fixtures::schemaPgDb(true);
+        auto p = toolDemo() ? fixtures::toolDemoDb(db::Engine::Postgres) : fixtures::schemaPgDb(true);
         ASSERT_TRUE(p.has_value());
         params = *p;
         database = std::make_unique<TSqlDateBase>();
     } else {
-        params = fixtures::schemaSqliteDb(true);
+        if (toolDemo()) {
+            auto p = fixtures::toolDemoDb(db::Engine::Sqlite, folder);
+            ASSERT_TRUE(p.has_value());
+            params = *p;
+        } else {
+            params = fixtures::schemaSqliteDb(true);
+        }
         database = std::make_unique<TAccessDateBase>();
     }
     ASSERT_TRUE(database->MainConnection.open(params)) << qPrintable(database->MainConnection.lastError());

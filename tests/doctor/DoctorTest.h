@@ -26,6 +26,9 @@ protected:
     bool pg() const { return GetParam() == db::Engine::Postgres; }
     // The data module's options (the nurse workstation's tests use this fixture too).
     virtual TDMod::Options moduleOptions() const { return TDMod::Options::Doctor(); }
+    // The demo as emr-dbtool makes it (with its files in the program folder) instead of the
+    // demo seeds alone.
+    virtual bool toolDemo() const { return false; }
     // Runs statements on the test database; a failure fails the test.
     void run(const QStringList& statements, const QVariantList& values = {});
     // The first column of the first row of a select (null or "" when none).

@@ -1,5 +1,5 @@
 #include "doctor/Tfm_keyhistory.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "shell/Tfm_checkpower.h"
 #include "tests/doctor/MainWindowFixture.h"
 

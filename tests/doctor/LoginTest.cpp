@@ -7,6 +7,7 @@
 #include "platform/os/PasswordHash.h"
 #include "tests/doctor/DoctorTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -140,7 +141,8 @@ TEST_P(LoginTest, RefusalsLeaveTheFormOpenWithTheirMessage) {
         {"8888", "8888", QStringLiteral("您没有权限登录医生工作站！")},   // nobody
         {"1002", "wrong", QStringLiteral("您输入的工作口令不正确！")},
         {"1002", "", QStringLiteral("您输入的工作口令不正确！")},
-        {"1003", "1003", QStringLiteral("您输入的工作口令不正确！")},     // disabled
+        {"1003", "1003", QStringLiteral("该账号已停用")},                 // disabled
+        {"1003", "wrong", QStringLiteral("该账号已停用")},                // disabled, whatever the password
     };
     auto f = form();
     for (const Case& c : cases) {
@@ -273,6 +275,25 @@ TEST_P(LoginTest, TheCardListHoldsTheEnabledDoctorsAndTheLastLogin) {
     f->co_gzkh->setEditText(QStringLiteral("1003"));
     f->co_gzkhExit();
     EXPECT_TRUE(f->edt_gzry->text().isEmpty());
+}
+
+// Another doctor at the same desk types (or swipes) a card over the remembered one.
+TEST_P(LoginTest, ACardTypedReplacesTheRememberedOne) {
+    ConfigManage::IniFile()->WriteString(QStringLiteral("LastLoginInfo"), QStringLiteral("GZKH"),
+                                         QStringLiteral("1002"));
+    auto f = form();
+    f->activateWindow();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(f->co_gzkh->currentText(), QStringLiteral("1002"));
+    QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : f->co_gzkh->lineEdit(),
+                     QStringLiteral("1001"));
+    EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("1001"));
+    QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("1001"));
+    ModalAnswer main("Tfm_main", [](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    QTest::keyClick(f->ed_gzkl, Qt::Key_Return);
+    EXPECT_EQ(main.handled(), 1) << qPrintable(lastBox());
+    EXPECT_EQ(DMod->person.GZKH, QStringLiteral("1001"));
 }
 
 EMR_DOCTOR_ENGINES(LoginTest);

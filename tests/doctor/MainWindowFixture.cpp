@@ -2,6 +2,7 @@
 
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
+#include "editor/Tfm_Edit.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QDateTime>
@@ -56,6 +57,15 @@ QStringList MainWindowFixture::treeTexts() const {
     QStringList texts;
     for (QTreeWidgetItemIterator it(window->RecordTree->TreeView1); *it; ++it) texts << (*it)->text(0);
     return texts;
+}
+
+Tfm_EditSub* MainWindowFixture::openRecordOfFirstStay(const QString& item, const QString& name) {
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+    dmod->Sex = QStringLiteral("男");
+    const QString bh = addRecord(item, name);
+    dmod->RecordPageOpen = true;
+    window->Editor()->OpenRecord(bh, false);
+    return window->Editor()->ActivePage();
 }
 
 QString MainWindowFixture::selectedTreeText() const {

@@ -10,6 +10,7 @@
 #include <memory>
 
 class QTreeWidgetItem;
+class Tfm_EditSub;
 
 namespace doctortest {
 
@@ -50,6 +51,8 @@ protected:
     void choose(const QString& zyh, const QString& name);
     // A record of the stay 2024000101 / 1; answers its BH.
     QString addRecord(const QString& item, const QString& name);
+    // A new record of that stay (陈建国, 男) opened on the editor page; the page.
+    Tfm_EditSub* openRecordOfFirstStay(const QString& item, const QString& name);
     // Texts of the record tree, depth first.
     QStringList treeTexts() const;
     QString selectedTreeText() const;

@@ -3,7 +3,7 @@
 #include "core/ConfigManage.h"
 #include "core/EmrMessages.h"
 #include "core/TF_AQGZKL.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
@@ -73,7 +73,7 @@ TEST_P(MainWindowTest, OpensOnThePatientListWithTheUserAndNoPatient) {
     choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
     dmod->RecordPageOpen = true;
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V4.3.1") + dmod->VersionText);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + dmod->VersionText);
     EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:张明  工作科室:内科"));
     EXPECT_EQ(window->RzStatusPane2->text(), QStringLiteral("系统时间:"));
     EXPECT_FALSE(window->RzClockStatus1->text().isEmpty());
@@ -265,8 +265,9 @@ TEST_P(MainWindowTest, ClosingAsksForUnsavedRecordsAndSavesThemOnYes) {
             const QStringList asked = boxTexts();
             const QString unsaved = QStringLiteral("[入院记录] 没有保存,是否保存?点击“是”，保存退出；点击“否”，不保存退出");
             EXPECT_EQ(asked.contains(unsaved), k.kind != Saved) << qPrintable(asked.join('|'));
-            // The opened-record question follows, unless the user stayed.
-            EXPECT_EQ(asked.contains(QStringLiteral("病例是否已保存?")), k.kind != New && k.closes)
+            // The opened-record question follows a change, unless the user stayed; with
+            // nothing changed nothing is asked.
+            EXPECT_EQ(asked.contains(QStringLiteral("病例是否已保存?")), k.kind == Opened && k.closes)
                 << qPrintable(asked.join('|'));
             const int rows = count(QStringLiteral("select count(*) from EMR_BGBLB where BLMC = '入院记录'"));
             EXPECT_EQ(rows, k.kind == New ? (k.stored ? 1 : 0) : 1);
@@ -347,37 +348,49 @@ TEST_P(MainWindowTest, DemoWritingAidsHoldDataAndSayWhenNothingIsFound) {
     EXPECT_TRUE(plans.DBGrid1->ShowsNothingFound());
 }
 
-TEST_P(MainWindowTest, CloseButtonAsksOnlyAfterARecordWasOpened) {
+TEST_P(MainWindowTest, CloseButtonAsksOnlyAfterAnOpenedRecordWasChanged) {
     struct Case {
         bool recordOpened;
-        int answer;
+        bool changed;
+        int answer;   // of every question
         bool closes;
-    } cases[] = {{false, ui::No, true}, {true, ui::No, false}, {true, ui::Yes, true}};
+    } cases[] = {{false, false, ui::No, true}, {true, false, ui::No, true}, {true, true, ui::No, false},
+                 {true, true, ui::Yes, true}};
+    const QString bh = addRecord(QStringLiteral("1"), QStringLiteral("入院记录"));
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.recordOpened << " " << c.answer);
+        SCOPED_TRACE(testing::Message() << c.recordOpened << " " << c.changed << " " << c.answer);
         boxes->clear();
         boxes->setAnswerer([&](ui::BoxRequest&) { return c.answer; });
         open();
-        dmod->RecordPageOpen = c.recordOpened;
+        if (c.recordOpened) {
+            choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
+            dmod->RecordPageOpen = true;   // as the tree does when it opens a record
+            window->Editor()->OpenRecord(bh, false);
+            if (c.changed) QTest::keyClicks(window->Editor()->ActivePage()->SRichViewEdit1, QStringLiteral("abc"));
+        }
+        boxes->clear();
         window->btn_Close->trigger();
         EXPECT_EQ(window->isVisible(), !c.closes);
-        if (c.recordOpened) {
-            ASSERT_EQ(boxes->shown().size(), 1);
-            EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("提示"));
-            EXPECT_EQ(boxes->shown().first().text, QStringLiteral("病例是否已保存?"));
+        if (c.changed) {
+            ASSERT_FALSE(boxes->shown().isEmpty());
+            EXPECT_EQ(boxes->shown().last().caption, QStringLiteral("提示"));
+            EXPECT_EQ(boxes->shown().last().text, QStringLiteral("病例是否已保存?"));
         } else {
-            EXPECT_TRUE(boxes->shown().isEmpty());
+            EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
         }
         window.reset();
     }
     // The frame's close asks the same.
-    boxes->clear();
     boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
     open();
+    choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
     dmod->RecordPageOpen = true;
+    window->Editor()->OpenRecord(bh, false);
+    QTest::keyClicks(window->Editor()->ActivePage()->SRichViewEdit1, QStringLiteral("abc"));
+    boxes->clear();
     window->close();
     EXPECT_TRUE(window->isVisible());
-    EXPECT_EQ(boxes->shown().size(), 1);
+    EXPECT_TRUE(boxTexts().contains(QStringLiteral("病例是否已保存?"))) << qPrintable(boxTexts().join('|'));
 }
 
 TEST_P(MainWindowTest, PatientMessagesRebuildTheTreeAndThePanel) {
@@ -553,7 +566,7 @@ TEST_P(MainWindowTest, MenuItemsThatNeedAPatientSayWhenNoneIsChosen) {
     EXPECT_EQ(boxes->shown().first().text, QStringLiteral("对不起你暂时没有病人在院"));
 }
 
-TEST_P(MainWindowTest, ARecordOpenedFromTheTreeShowsTheEditorAndMakesClosingAsk) {
+TEST_P(MainWindowTest, ARecordOpenedFromTheTreeShowsTheEditorAndAChangeMakesClosingAsk) {
     addRecord(QStringLiteral("1"), QStringLiteral("入院记录"));
     open();
     choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
@@ -568,8 +581,12 @@ TEST_P(MainWindowTest, ARecordOpenedFromTheTreeShowsTheEditorAndMakesClosingAsk)
     // The record window tells the main window its active record's business item.
     EXPECT_EQ(window->SubTemplateFilter, QStringLiteral("1"));
 
+    // Unchanged, nothing is asked; changed, closing asks.
     boxes->clear();
     boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
+    EXPECT_TRUE(window->Editor()->ConfirmUnsavedOnExit());
+    EXPECT_TRUE(boxes->shown().isEmpty());
+    QTest::keyClicks(window->Editor()->ActivePage()->SRichViewEdit1, QStringLiteral("abc"));
     window->btn_Close->trigger();
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(boxTexts().contains(QStringLiteral("病例是否已保存?"))) << qPrintable(boxTexts().join('|'));
@@ -587,7 +604,7 @@ TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
     ASSERT_EQ(found.size(), 1);
     found.first()->parent()->setExpanded(true);
     struct Seen {
-        QString week;
+        QString week, why;
         bool entry = true, save = true, box = true;
         int page = 0;
     } seen;
@@ -596,6 +613,7 @@ TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
             auto* chart = static_cast<Tfm_twd*>(w);
             seen.week = chart->cb_Zhoushu->currentText();
             seen.entry = chart->suiButton1->isEnabled();
+            seen.why = chart->suiButton1->toolTip();
             seen.save = chart->suiButton4->isEnabled();
             seen.box = chart->CheckBox1->isEnabled();
             chart->tmr1Timer();
@@ -607,6 +625,7 @@ TEST_P(MainWindowTest, AChartWeekNodeOpensTheChartOnThatWeekForViewing) {
     }
     EXPECT_EQ(seen.week, QStringLiteral("1"));
     EXPECT_FALSE(seen.entry);
+    EXPECT_EQ(seen.why, QStringLiteral("体温单在护士工作站录入，医生工作站只查看和打印"));
     EXPECT_FALSE(seen.save);
     EXPECT_FALSE(seen.box);
     EXPECT_EQ(seen.page, 1);

@@ -1,6 +1,6 @@
 #include "doctor/Tfm_PrintHistory.h"
 #include "patients/DateBox.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "tests/doctor/DoctorTest.h"
 
 #include <QLineEdit>

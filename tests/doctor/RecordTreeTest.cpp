@@ -1,5 +1,5 @@
-#include "design/RadioGroup.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/Tfm_Input.h"
 #include "doctor/PatientRecordTree.h"
 #include "shell/Tfm_checkpower.h"
 #include "doctor/Tfm_combinebl.h"
@@ -54,16 +54,16 @@ TEST_P(RecordTreeTest, AnItemWithSeveralRecordsBecomesAFolder) {
     addRecord(QStringLiteral("1"), QStringLiteral("别次入院"), 2);   // another admission
     tree->LoadRecordTree();
 
-    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{一般护理记录[14];入院记录[14];"
+    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院[14];护理甲[14];"
                                          "日常病程记录[9]{日常病程记录1[14];日常病程记录2[14]};首次病程记录[9]{首次1[14];首次2[14]}}"));
     EXPECT_TRUE(tree->TreeView1->topLevelItem(0)->isExpanded());
-    // A single record's item node stands for that record.
-    const auto* leaf = tree->EntryOf(node(QStringLiteral("入院记录")));
+    // A single record's item node stands for that record, under the name it was saved as.
+    const auto* leaf = tree->EntryOf(node(QStringLiteral("入院")));
     ASSERT_TRUE(leaf);
     EXPECT_EQ(leaf->blbh, admission);
     EXPECT_EQ(leaf->blmc, QStringLiteral("入院"));
     EXPECT_FALSE(leaf->ISHLJL);
-    EXPECT_TRUE(tree->EntryOf(node(QStringLiteral("一般护理记录")))->ISHLJL);
+    EXPECT_TRUE(tree->EntryOf(node(QStringLiteral("护理甲")))->ISHLJL);
     EXPECT_EQ(tree->EntryOf(node(QStringLiteral("日常病程记录1")))->blbh, daily1);
 }
 
@@ -138,7 +138,8 @@ TEST_P(RecordTreeTest, TemplateSetModeZeroAddsTheDepartmentsDefaultDocumentsOnce
         tree->LoadRecordTree();
         EXPECT_EQ(recordsOfStay(QStringLiteral("10")), c.records);
     }
-    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{首次病程记录[14]}"));
+    // The default document is named after its template.
+    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{首次病程模板[14]}"));
 }
 
 TEST_P(RecordTreeTest, ChartRowsGiveOneWeekNodePerSevenDays) {
@@ -179,7 +180,7 @@ TEST_P(RecordTreeTest, ClickingARecordOpensItInTheRecordWindow) {
     EXPECT_EQ(pages.count(), 0);
     EXPECT_TRUE(editor->Tabs().isEmpty());
 
-    click(QStringLiteral("入院记录"));
+    click(QStringLiteral("入院"));
     EXPECT_EQ(pages.count(), 1);
     EXPECT_TRUE(dmod->RecordPageOpen);
     ASSERT_EQ(editor->Tabs().size(), 1);
@@ -214,7 +215,7 @@ TEST_P(RecordTreeTest, SelectRecordNodeFindsTheRecordsNodeOnly) {
     tree->SelectRecordNode(QStringLiteral("99999"));
     EXPECT_EQ(tree->TreeView1->currentItem()->text(0), QStringLiteral("病程2"));
     tree->SelectRecordNode(admission);
-    EXPECT_EQ(tree->TreeView1->currentItem()->text(0), QStringLiteral("入院记录"));
+    EXPECT_EQ(tree->TreeView1->currentItem()->text(0), QStringLiteral("入院"));
     EXPECT_TRUE(editor->Tabs().isEmpty());   // selecting opens nothing
     tree->Clear();
     EXPECT_EQ(tree->TreeView1->topLevelItemCount(), 0);
@@ -228,7 +229,7 @@ TEST_P(RecordTreeTest, DeleteNeedsOwnershipOrTheRightAndAnOpenStay) {
     // Another doctor without the right, and nobody authorises.
     run({QStringLiteral("delete from EMR_YHBQX where gzkh = '1003' and qxid = '0103'")});
     ASSERT_TRUE(dmod->person.Load(QStringLiteral("1003")));
-    select(QStringLiteral("入院记录"));
+    select(QStringLiteral("入院"));
     {
         auto refuse = refuseAuthorisation();
         tree->N8->trigger();
@@ -294,8 +295,8 @@ TEST_P(RecordTreeTest, DeleteRemovesExactlyTheChosenRecordAndItsHistory) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_DataGroupInfo")), 1);   // not a basic-information record
     EXPECT_EQ(value(QStringLiteral("select RZRL from EMR_RZ where CZLX = '删除' and EJFL = '病历编辑' and CZRNO = '1001'")),
               QStringLiteral("住院号:2024000101 住院次数:1 的 病程1"));
-    // Rebuilt: the item has one record left.
-    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院记录[14];日常病程记录[14]}"));
+    // Rebuilt: the item has one record left, a leaf under its own name.
+    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院[14];病程2[14]}"));
 
     // A basic-information record takes the stay's data groups with it.
     addRecord(QStringLiteral("62"), QStringLiteral("基本信息"));
@@ -313,12 +314,12 @@ TEST_P(RecordTreeTest, DeletingANursingRecordLeavesTheMedicalRecordOfTheSameNumb
         {kStay});
     tree->LoadRecordTree();
     answerQuestions(true);
-    select(QStringLiteral("一般护理记录"));
+    select(QStringLiteral("护理"));
     tree->N8->trigger();
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_NURSEHULI")), 0);
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_BGBLB where BH = 500")), 1);
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_KeyHistory")), 1);
-    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院记录[14]}"));
+    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院[14]}"));
 }
 
 TEST_P(RecordTreeTest, RenameAsksForTheNameOfARecordInAFolder) {
@@ -335,7 +336,7 @@ TEST_P(RecordTreeTest, RenameAsksForTheNameOfARecordInAFolder) {
         return input.result();
     });
 
-    select(QStringLiteral("入院记录"));   // level 1: no rename
+    select(QStringLiteral("入院"));   // level 1: no rename
     tree->N6->trigger();
     EXPECT_TRUE(dialogsRun.isEmpty());
 
@@ -344,7 +345,7 @@ TEST_P(RecordTreeTest, RenameAsksForTheNameOfARecordInAFolder) {
     EXPECT_EQ(dialogsRun, QStringList{QStringLiteral("Tfm_Input")});
     EXPECT_EQ(shown, QStringLiteral("病历名称|病程1"));
     EXPECT_EQ(value(QStringLiteral("select BLMC from EMR_BGBLB where BH = ?"), {first.toInt()}), QStringLiteral("查房记录"));
-    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院记录[14];日常病程记录[9]{查房记录[14];病程2[14]}}"));
+    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院[14];日常病程记录[9]{查房记录[14];病程2[14]}}"));
 
     // Cancelled: nothing changes.
     answerDialogs([](QDialog&) { return int(QDialog::Rejected); });

@@ -1,6 +1,6 @@
 #include "doctor/TFRM_RZ.h"
 #include "platform/print/PagePrinter.h"
-#include "platform/ui/QueryGrid.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "tests/doctor/MainWindowFixture.h"
 
 #include <QComboBox>
@@ -8,7 +8,7 @@
 #include <QDialog>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QPrintPreviewDialog>
+#include "platform/print/PreviewDialog.h"
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -143,7 +143,7 @@ TEST_P(RzFormTest, TitleClicksSortUpThenDownAndThePreviewShowsTheRows) {
 
     int previews = 0;
     printing::PagePrinter::setDialogRunner([&](QDialog& d) {
-        if (qobject_cast<QPrintPreviewDialog*>(&d)) ++previews;
+        if (dynamic_cast<printing::PreviewDialog*>(&d)) ++previews;
         return int(QDialog::Rejected);
     });
     QTest::mouseClick(form.suiButton2, Qt::LeftButton);

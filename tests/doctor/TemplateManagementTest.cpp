@@ -7,7 +7,7 @@
 #include "editor/CEmr.h"
 #include "design/TFm_MbXj.h"
 #include "design/TFm_SubMbXj.h"
-#include "editor/Tfm_BaseMbEdt.h"
+#include "design/Tfm_BaseMbEdt.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/ui/StateImageDelegate.h"
 #include "shell/TEmrRz.h"

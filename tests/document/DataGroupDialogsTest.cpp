@@ -3,7 +3,7 @@
 #include "tests/document/DocTestBase.h"
 #include "tests/document/DataGroupTestSupport.h"
 
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "document/Tfm_datagroupset.h"
 #include "document/Tfm_datagroupsx.h"
 #include "platform/db/DbQuery.h"

@@ -7,6 +7,7 @@
 #include "document/DataGroupXml.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QFile>
 #include <QTextCursor>
@@ -73,6 +74,7 @@ TEST_P(DataGroupsTest, AnEmptyCatalogueBuildsRootAndHeaderOnly) {
     doc.GUID = QStringLiteral("DOC-1");
     ASSERT_TRUE(doc.BuildDataGroupXml());
     EXPECT_TRUE(doc.DataGroups.isEmpty());
+    EXPECT_FALSE(fixtures::openToOthers(os::programFile(QStringLiteral("data/datagroup.xml"))));
     QDomDocument file;
     ASSERT_TRUE(file.setContent(workingFile()));
     const QDomElement root = file.documentElement();

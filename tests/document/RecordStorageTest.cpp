@@ -1,6 +1,7 @@
 // Records and nursing records saved and loaded on both engines.
 #include "tests/document/DocTestBase.h"
 
+#include "platform/db/DbQuery.h"
 #include "platform/db/DbValue.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/StoredForm.h"
@@ -69,6 +70,8 @@ TEST_P(RecordStorage, NewRecordLoadsBackWithItemsTagsAndSidecar) {
     const QDateTime written = db::DbValue::toDateTime(value("select ZHXGRQ from EMR_BGBLB where BH = ?", {saved.number.toInt()}));
     EXPECT_LE(qAbs(written.secsTo(mod->db->GetServerTime())), 60);
     EXPECT_EQ(count("EMR_NURSEHULI"), 0);
+    // The side-car's working copy holds the patient's data: its owner's alone.
+    EXPECT_FALSE(fixtures::openToOthers(folder + QStringLiteral("/data/test.xml")));
 
     richtext::PageView other;
     TDoc loaded;
@@ -252,6 +255,103 @@ TEST_P(RecordStorage, TwoSavesOfOneNameAtOnceMakeOneRow) {
         EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("已存在") + name + QStringLiteral("的病历,确定替换?")});
         EXPECT_EQ(value("select count(*) from EMR_BGBLB where BLMC = ?", {name}).toInt(), 1);
     }
+}
+
+// A save goes only over the version of the record the page read or last wrote: what
+// another save wrote between is never replaced unseen.
+TEST_P(RecordStorage, ASaveGoesOnlyOverTheVersionItRead) {
+    struct Case {
+        const char* between;  // what another desk does after this page read the record
+        QString sql;
+        bool refused;
+    };
+    const QDateTime when(QDate(2024, 3, 5), QTime(9, 41, 7));
+    const QList<Case> cases = {
+        {"nothing", {}, false},
+        {"saves its own text", QStringLiteral("update EMR_BGBLB set BLNR = ?, ZHXGR = '李华', ZHXGRQ = ? where BH = ?"), true},
+        {"saves the same text again", QStringLiteral("update EMR_BGBLB set ZHXGR = '李华', ZHXGRQ = ? where BH = ?"), true},
+        {"renames it", QStringLiteral("update EMR_BGBLB set BLMC = '日常病程' where BH = ?"), false},
+        {"sets its page numbers", QStringLiteral("update EMR_BGBLB set GKBZ = 2, showPageNo = 0 where BH = ?"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        TDoc writer;
+        writer.AddKey(fullKey("K-TEXT"));
+        const TDoc::SavedRecord saved = saveNew(writer, QStringLiteral("病程") + QString::fromUtf8(c.between));
+        ASSERT_TRUE(saved.written);
+        const int bh = saved.number.toInt();
+        TDoc page;
+        ASSERT_TRUE(page.LoadRecord(*editor, saved.number, false));
+        if (!c.sql.isEmpty()) {
+            QVariantList values;
+            if (c.sql.contains(QStringLiteral("BLNR"))) values << textBody(QStringLiteral("李华写的"));
+            if (c.sql.contains(QStringLiteral("ZHXGRQ"))) values << when;
+            values << bh;
+            db::Query q(&mod->db->MainConnection);
+            q.setSql(c.sql);
+            q.setValues(values);
+            ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
+        }
+        const QByteArray before = storedBody("EMR_BGBLB", saved.number);
+        typeMore(QStringLiteral("张明补充"));
+        editor->setModified(true);
+        boxes->clear();
+        const bool written = page.SaveRecord(*editor, saved.number, false);
+        EXPECT_EQ(written, !c.refused);
+        EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(shownTexts().join('|'));
+        if (c.refused) {
+            EXPECT_EQ(storedBody("EMR_BGBLB", saved.number), before);
+            EXPECT_TRUE(editor->isModified());
+            ASSERT_TRUE(page.SaveConflict());
+            EXPECT_EQ(page.SaveConflict()->by, QStringLiteral("李华"));
+            EXPECT_EQ(page.SaveConflict()->at, when);
+            // Refused again until the page reads the record anew.
+            EXPECT_FALSE(page.SaveRecord(*editor, saved.number, false));
+        } else {
+            EXPECT_FALSE(page.SaveConflict());
+            EXPECT_EQ(richtext::Compression::inflate(storedBody("EMR_BGBLB", saved.number)),
+                      richtext::StoredForm::save(*editor->document()));
+            // Its own save is the version it holds now.
+            typeMore(QStringLiteral("再补充"));
+            EXPECT_TRUE(page.SaveRecord(*editor, saved.number, false));
+        }
+    }
+}
+
+// Another desk's save that commits while this one waits for the record is seen by it.
+TEST_P(RecordStorage, ASaveCommittedWhileThisOneWaitsIsNotOverwritten) {
+    const TDoc::SavedRecord saved = saveNew(doc);
+    ASSERT_TRUE(saved.written);
+    TDoc page;
+    ASSERT_TRUE(page.LoadRecord(*editor, saved.number, false));
+    const db::ConnectionParams params = mod->db->MainConnection.params();
+    const QByteArray theirs = textBody(QStringLiteral("另一台电脑保存的"));
+    std::atomic<bool> written{false}, failed{false};
+    std::thread otherStation([&] {
+        db::Connection c;
+        if (!c.open(params) || !c.beginWriting()) {
+            failed = true;
+            written = true;
+            return;
+        }
+        db::Query q(&c);
+        q.setSql(QStringLiteral("update EMR_BGBLB set BLNR = ?, ZHXGR = '李华' where BH = ?"));
+        q.setValues({theirs, saved.number.toInt()});
+        if (!q.exec()) failed = true;
+        written = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        if (!c.commit()) failed = true;
+    });
+    while (!written) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    typeMore(QStringLiteral("同时补充"));
+    editor->setModified(true);
+    const bool mine = page.SaveRecord(*editor, saved.number, false);
+    otherStation.join();
+    ASSERT_FALSE(failed);
+    EXPECT_FALSE(mine);
+    EXPECT_EQ(storedBody("EMR_BGBLB", saved.number), theirs);
+    ASSERT_TRUE(page.SaveConflict());
+    EXPECT_EQ(page.SaveConflict()->by, QStringLiteral("李华"));
 }
 
 TEST_P(RecordStorage, FailedDebugCopyDoesNotFailTheSave) {

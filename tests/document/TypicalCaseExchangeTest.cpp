@@ -5,7 +5,7 @@
 #include "tests/document/DataGroupTestSupport.h"
 
 #include "core/EmrMessages.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "shell/TEmrRz.h"
 #include "document/DataGroupXml.h"
 #include "document/Tfm_datagroupdaocr.h"

@@ -1,7 +1,7 @@
 // "添加病历": the template tree and lists, the filters, preview, and what OK checks,
 // counts and tells the main window; on both engines.
 #include "core/EmrMessages.h"
-#include "design/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 #include "editor/CEmr.h"
 #include "editor/Tfm_AddBl.h"
 #include "platform/richtext/PageView.h"

@@ -12,17 +12,16 @@
 #include "platform/richtext/PageView.h"
 #include "platform/ui/MessageBoxHook.h"
 #include "platform/ui/WindowMessage.h"
-#include "schema/demotemplates/DemoTemplates.h"
+#include "dbtool/DemoTemplates.h"
 #include "tests/editor/TemplateChosenProbe.h"
 #include "tests/fixtures/DbFixture.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/fixtures/ToolDemoDb.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -31,71 +30,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool runTool(const QStringList& arguments, const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment()) {
-    QProcess tool;
-    tool.setProcessEnvironment(env);
-    tool.start(fixtures::binDir() + QStringLiteral("/emr-dbtool"), arguments);
-    if (!tool.waitForFinished(120000) || tool.exitCode() != 0) {
-        ADD_FAILURE() << "emr-dbtool " << qPrintable(arguments.join(QLatin1Char(' '))) << ": "
-                      << tool.readAllStandardError().toStdString();
-        return false;
-    }
-    return true;
-}
-
-// One demo database per engine and test program, made by the tool; each test gets a copy.
-std::optional<db::ConnectionParams> demoMaster(db::Engine engine) {
-    static std::optional<db::ConnectionParams> masters[2];
-    std::optional<db::ConnectionParams>& master = masters[engine == db::Engine::Postgres ? 1 : 0];
-    if (master) return master;
-    if (engine == db::Engine::Sqlite) {
-        const QString dir = fixtures::scratchDir();
-        if (!runTool({QStringLiteral("create"), QStringLiteral("--sqlite"), dir, QStringLiteral("--demo")})) return {};
-        master = db::ConnectionParams{.engine = db::Engine::Sqlite, .file = dir + QStringLiteral("/emr.mdb")};
-        return master;
-    }
-    const auto server = fixtures::pgServer();
-    if (!server) return {};
-    const QString name = QStringLiteral("emr_demo_%1").arg(QCoreApplication::applicationPid());
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("EMR_DB_PASSWORD"), server->password);
-    if (!runTool({QStringLiteral("create"), QStringLiteral("--pg"), QStringLiteral("--host"), server->host,
-                  QStringLiteral("--port"), QString::number(server->port), QStringLiteral("--database"), name,
-                  QStringLiteral("--user"), server->user, QStringLiteral("--demo"), QStringLiteral("--force")},
-                 env))
-        return {};
-    master = db::ConnectionParams{.engine = db::Engine::Postgres, .host = server->host, .port = server->port,
-                                  .database = name, .user = server->user, .password = server->password};
-    return master;
-}
-
-std::optional<db::ConnectionParams> demoCopy(db::Engine engine) {
-    const auto master = demoMaster(engine);
-    if (!master) return {};
-    db::ConnectionParams copy = *master;
-    static int counter = 0;
-    ++counter;
-    if (engine == db::Engine::Sqlite) {
-        copy.file = fixtures::scratchDir() + QStringLiteral("/emr.mdb");
-        if (!QFile::copy(master->file, copy.file)) return {};
-        QFile::setPermissions(copy.file, QFile::ReadOwner | QFile::WriteOwner);
-        return copy;
-    }
-    copy.database = master->database + QStringLiteral("_%1").arg(counter);
-    db::ConnectionParams admin = *master;
-    admin.database = QStringLiteral("postgres");
-    db::Connection c;
-    if (!c.open(admin)) return {};
-    db::Query q(&c);
-    q.setSql(QStringLiteral("create database %1 template %2").arg(copy.database, master->database));
-    if (!q.exec()) {
-        ADD_FAILURE() << qPrintable(q.lastError());
-        return {};
-    }
-    fixtures::noteCreatedPgDatabase(copy.database);
-    return copy;
-}
 
 // Saves the first page into $EMR_TEST_PICTURES, when set, to be looked at by eye.
 void keep(const richtext::Document& doc, const QString& name) {
@@ -115,7 +49,7 @@ protected:
             EMR_NEED_PG(server);
             (void)server;
         }
-        const auto params = demoCopy(GetParam());
+        const auto params = fixtures::toolDemoDb(GetParam());
         ASSERT_TRUE(params.has_value());
         folder = fixtures::scratchDir();
         os::setProgramFolderForTesting(folder);

@@ -2,8 +2,8 @@
 // the page as its name says, undo gives the page back, the page-number and continuation
 // items set the page's state, the first-page dialog, the six time formats and the
 // writing aids.
-#include "admin/TF_INSERTSYMBOL.h"
-#include "design/Tfm_TsBds.h"
+#include "elements/TF_INSERTSYMBOL.h"
+#include "elements/Tfm_TsBds.h"
 #include "editor/CEmr.h"
 #include "shell/TEmrRz.h"
 #include "editor/TFRM_bijiyemian.h"

@@ -5,7 +5,7 @@
 // EMR_NURSEHULI and EMR_BGBLB; the host's messages noted.
 
 #include "core/EmrMessages.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"
 #include "editor/Tfm_Edt_Bl.h"

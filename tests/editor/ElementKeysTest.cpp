@@ -1,10 +1,10 @@
 // The element key commands of the editor support object: inserting a key, editing the key
 // under the caret (nothing without a key tag), and making one from the selected text.
-#include "design/TF_BAMBKEY.h"
+#include "elements/TF_BAMBKEY.h"
 #include "editor/CEmr.h"
-#include "records/Tfm_QuickSetKey.h"
-#include "tests/design/DesignTest.h"
-#include "tests/design/KeyItems.h"
+#include "elements/Tfm_QuickSetKey.h"
+#include "tests/elements/DesignTest.h"
+#include "tests/elements/KeyItems.h"
 #include "tests/fixtures/ModalAnswer.h"
 #include "tests/fixtures/SqlHelpers.h"
 

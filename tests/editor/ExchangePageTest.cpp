@@ -6,6 +6,7 @@
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 #include "tests/document/DocTestBase.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -117,6 +118,7 @@ TEST_F(ExchangePage, ExtensionsOfWrittenFiles) {
         k.rtf ? page->RTF2Click() : page->MenuItem56Click();
         const QByteArray bytes = bytesOf(file(k.written));
         EXPECT_TRUE(k.rtf ? richtext::Rtf::looksRtf(bytes) : richtext::StoredForm::looksStored(bytes)) << k.chosen;
+        EXPECT_FALSE(fixtures::openToOthers(file(k.written))) << k.chosen;
     }
     EXPECT_FALSE(QFile::exists(file("b.txt.br")));
     EXPECT_FALSE(QFile::exists(file("e.doc.rtf")));

@@ -4,7 +4,7 @@
 #include "tests/editor/EdtBlFixture.h"
 
 #include "design/TFm_MbXj.h"
-#include "editor/Tfm_BaseMbEdt.h"
+#include "design/Tfm_BaseMbEdt.h"
 #include "references/ReferenceGrid.h"
 #include "references/Tfm_ICD10.h"
 

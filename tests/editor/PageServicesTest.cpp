@@ -1,10 +1,10 @@
 // The page services of the editor support object: the page set-up dialog and its custom
 // papers, printing with and without the print dialog, medical pictures, the program's
 // symbol picker and the justification of short lines.
-#include "admin/TF_INSERTSYMBOL.h"
-#include "design/RadioGroup.h"
-#include "design/Tfm_CustPrintPage.h"
-#include "design/Tfm_PageSetUp.h"
+#include "elements/TF_INSERTSYMBOL.h"
+#include "platform/ui/RadioGroup.h"
+#include "elements/Tfm_CustPrintPage.h"
+#include "elements/Tfm_PageSetUp.h"
 #include "editor/CEmr.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/CommandDialogs.h"
@@ -14,6 +14,7 @@
 #include "platform/richtext/StoredForm.h"
 #include "tests/document/DocTestBase.h"
 #include "tests/editor/MetafileFixtures.h"
+#include "tests/fixtures/TestEnv.h"
 #include "tests/print/PdfText.h"
 
 #include <QAction>
@@ -541,6 +542,7 @@ TEST_F(PagePrinting, WithoutTheDialogEveryPageOnce) {
     EXPECT_TRUE(r.ok);
     EXPECT_EQ(r.sheets, 4);
     EXPECT_TRUE(errors().isEmpty());
+    EXPECT_FALSE(fixtures::openToOthers(where.pdfFile));
 }
 
 TEST_F(PagePrinting, TheDialogsRangeAndCopies) {

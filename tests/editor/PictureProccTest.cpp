@@ -23,7 +23,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
+#include "platform/print/PreviewDialog.h"
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTextCursor>
@@ -352,7 +352,7 @@ TEST_F(PictureProcc, PrintingPreviewsThePaintedPictureAndTheObjectsStayObjects) 
     int previews = 0;
     printing::DocumentPrinter::setDialogRunner([&](QDialog& d) {
         ++previews;
-        EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&d), nullptr);
+        EXPECT_NE(dynamic_cast<printing::PreviewDialog*>(&d), nullptr);
         title = d.windowTitle();
         return int(QDialog::Rejected);
     });
@@ -392,7 +392,7 @@ TEST_F(PictureProcc, OpenAndSaveErrorsKeepThePictureAndItsObjects) {
     boxes->clear();
     answer = folder + "/a folder.png";
     ASSERT_TRUE(QDir(folder).mkdir("a folder.png"));
-    press(button("保存"));
+    press(button("另存"));
     EXPECT_EQ(asked.kind, ui::FileChooser::Request::SaveFile);
     EXPECT_EQ(errors(), QStringList({"错误：无法保存文件!"}));
     EXPECT_EQ(view().objectCount(), 1);
@@ -430,6 +430,10 @@ protected:
         PictureProcc::SetUp();
         if (HasFatalFailure()) return;
         CEmr::SetPictureProcessor(&TF_PictureProcc::Process);
+        boxes->setAnswerer([this](ui::BoxRequest& r) {
+            if (r.kind == ui::BoxKind::YesNoCancel) return closeAnswers.isEmpty() ? int(ui::Yes) : closeAnswers.takeFirst();
+            return r.kind == ui::BoxKind::YesNo ? nextAnswer : int(ui::Ok);
+        });
     }
     // A picture of the given format in the page, selected.
     richtext::Item insert(const QString& file, const char* format, const QImage& img) {
@@ -488,7 +492,11 @@ protected:
 
     CEmr emr;
     TF_PictureProcc* shown = nullptr;
+    QList<int> closeAnswers;   // answers of the close question, in turn; then "是"
 };
+
+const QString CloseQuestion =
+    QStringLiteral("提示提示：图片没有保存，是否保存对该图片的修改?点击“是”，保存关闭；点击“否”，不保存关闭");
 
 TEST_F(PictureClose, ObjectsArePaintedIntoTheResultInThePicturesFormat) {
     struct Case {
@@ -547,8 +555,68 @@ TEST_F(PictureClose, AResultThatCannotBeWrittenKeepsTheOldPicture) {
     insert("x.PNG", "PNG", picture(100, 80));
     const QByteArray original = stored();
     ASSERT_TRUE(QDir(folder).mkpath("data/tempimage.PNG"));  // a folder where the result goes
-    edit([&](TF_PictureProcc&) { eraseBox(QRectF(10, 10, 40, 40)); });
-    EXPECT_EQ(errors(), QStringList({"错误：无法保存文件!"}));
+    // "是" cannot save: the dialog stays open with the doctor's work; "否" then leaves it.
+    closeAnswers = {ui::Yes, ui::No};
+    bool stayed = false;
+    edit([&](TF_PictureProcc& d) {
+        eraseBox(QRectF(10, 10, 40, 40));
+        trigger(File, QStringLiteral("退出"));
+        stayed = d.isVisible() && d.ImageEn1->objectCount() == 1;
+    });
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(errors(), QStringList({CloseQuestion, "错误：无法保存文件!", CloseQuestion}));
+    EXPECT_EQ(stored(), original);
+}
+
+// "保存" puts the picture into the record; closing asks only about what came after it.
+TEST_F(PictureClose, SaveGoesIntoTheRecordAndClosingAsksAboutTheRest) {
+    insert("x.PNG", "PNG", picture(200, 150, QColor(30, 30, 30)));
+    int fileDialogs = 0;
+    ui::FileChooser::setHook([&](const ui::FileChooser::Request&) { return ++fileDialogs, QStringList{}; });
+    edit([&](TF_PictureProcc& d) {
+        eraseBox(QRectF(10, 10, 40, 40));
+        for (QToolButton* b : d.AdvToolBar2->findChildren<QToolButton*>())
+            if (b->toolTip() == QStringLiteral("保存")) QTest::mouseClick(b, Qt::LeftButton);
+        EXPECT_FALSE(d.IsModified());
+    });
+    EXPECT_EQ(fileDialogs, 0);
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(errors().join('|'));
+    EXPECT_GE(QImage::fromData(stored()).pixelColor(30, 30).lightness(), 245);
+
+    // Saved, then changed again and closed with "否": the record has what was saved.
+    closeAnswers = {ui::No};
+    edit([&](TF_PictureProcc&) {
+        eraseBox(QRectF(100, 80, 40, 40));
+        trigger(File, QStringLiteral("保存"));
+        eraseBox(QRectF(150, 20, 30, 30));
+    });
+    EXPECT_EQ(errors(), QStringList{CloseQuestion});
+    const QImage img = QImage::fromData(stored());
+    EXPECT_GE(img.pixelColor(120, 100).lightness(), 245);
+    EXPECT_LE(img.pixelColor(165, 35).lightness(), 40);
+}
+
+// The frame's close box asks as a record's tab does: "取消" keeps the dialog, "否" leaves
+// the record's picture as it was.
+TEST_F(PictureClose, ClosingWithChangesAsksWhatToDoWithThem) {
+    insert("photo.JPG", "JPEG", picture(200, 150));
+    const QByteArray original = stored();
+    closeAnswers = {ui::Cancel, ui::No};
+    bool kept = false;
+    TF_PictureProcc::SetRunner([&](TF_PictureProcc& d) {
+        d.show();
+        shown = &d;
+        d.ImageEn1->setZoom(100);
+        eraseBox(QRectF(20, 20, 80, 60));
+        d.close();   // the frame's close box
+        kept = d.isVisible() && d.IsModified();
+        d.close();
+        shown = nullptr;
+        return d.result();
+    });
+    emr.EditSelectedPicture(*editor);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(errors(), QStringList({CloseQuestion, CloseQuestion}));
     EXPECT_EQ(stored(), original);
 }
 

@@ -8,6 +8,7 @@
 #include "shell/Tfm_checkpower.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/print/DocumentPrinter.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageView.h"
 #include "tests/print/PdfText.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QMenu>
 #include <QPixmap>
@@ -370,7 +372,8 @@ TEST_P(Printing, ContinuationPrintLeavesAboveTheLineBlank) {
         EXPECT_TRUE(page->SRichViewEdit1->isReadOnly());
         EXPECT_FALSE(page->PrintingContinuation);
     }
-    EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_PrintHistory")), 0);
+    // Each continuation print is a print of the record.
+    EXPECT_EQ(history(), (QList<QStringList>{{"000001", "张明", "病程", "2"}}));
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
@@ -484,6 +487,89 @@ TEST_P(Printing, PageSetupAndPreviewFromTheMenu) {
     window->MenuItem11->trigger();
     EXPECT_EQ(previews, 1);
     EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(history().isEmpty());
+}
+
+// Printing from the preview (without a printer the only way, into a PDF file) asks the
+// same rights as "打印" and is counted in the print history; looking only is not.
+TEST_P(Printing, APrintFromThePreviewPassesTheRightsAndIsCounted) {
+    if (!ready()) return;
+    const QString bh = storeRecord(QStringLiteral("首次病程记录"), QStringLiteral("正文"));
+    const QString chosen = folder + QStringLiteral("/预览打印.pdf");
+    int fileDialogs = 0;
+    bool printFromPreview = true;
+    printing::DocumentPrinter::setDialogRunner([&](QDialog& d) {
+        if (auto* preview = dynamic_cast<printing::PreviewDialog*>(&d)) {
+            ++previews;
+            if (!printFromPreview) return int(QDialog::Rejected);
+            preview->printAction()->trigger();
+            return preview->result();
+        }
+        if (auto* files = qobject_cast<QFileDialog*>(&d)) {
+            ++fileDialogs;
+            files->selectFile(chosen);
+            return int(QDialog::Accepted);
+        }
+        ++printDialogs;
+        return int(QDialog::Accepted);
+    });
+    struct Case {
+        const char* card;
+        bool prints;
+        const char* how;   // where the preview prints to
+    };
+    const QList<Case> cases = {
+        {"1001", true, "the record window's file"},
+        {"1003", false, "the record window's file"},   // 王强 of another department, authorisation refused
+        {"1001", true, "a file asked for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.card) + " " + c.how);
+        const bool asked = QString::fromLatin1(c.how) == QStringLiteral("a file asked for");
+        if (asked && printing::DocumentPrinter::printerAvailable()) continue;   // the print dialog would come
+        window->PrintTarget = asked ? QString() : pdf;
+        ASSERT_TRUE(dmod->person.Load(QString::fromLatin1(c.card)));
+        window->OpenRecord(bh, false);
+        QFile::remove(pdf);
+        QFile::remove(chosen);
+        previews = fileDialogs = 0;
+        run({QStringLiteral("delete from EMR_PrintHistory")});
+        doctortest::ModalAnswer refuse("Tfm_checkpower", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        window->MenuItem11->trigger();
+        EXPECT_EQ(previews, 1);
+        EXPECT_EQ(fileDialogs, c.prints && asked ? 1 : 0);
+        EXPECT_EQ(QFile::exists(asked ? chosen : pdf), c.prints);
+        const QList<QStringList> counted = {{QStringLiteral("000001"), dmod->person.XM, QStringLiteral("首次病程记录"),
+                                             QStringLiteral("1")}};
+        EXPECT_EQ(history(), c.prints ? counted : QList<QStringList>());
+        if (!c.prints) {
+            EXPECT_GE(refuse.handled(), 1);
+        }
+        window->CloseAllTabs();
+    }
+    // Looking without printing counts nothing.
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1001")));
+    window->PrintTarget = pdf;
+    window->OpenRecord(bh, false);
+    run({QStringLiteral("delete from EMR_PrintHistory")});
+    printFromPreview = false;
+    window->MenuItem11->trigger();
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_TRUE(shownBoxes().isEmpty()) << qPrintable(shownBoxes().join('|'));
+}
+
+// A continuation print asks the print rights as "打印" does.
+TEST_P(Printing, AContinuationPrintPassesTheRights) {
+    if (!ready()) return;
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("1003")));
+    openPages(QStringLiteral("病程"), 2);
+    window->N43Click();
+    doctortest::ModalAnswer refuse("Tfm_checkpower", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    window->N42Click();
+    EXPECT_EQ(refuse.handled(), 1);
+    EXPECT_EQ(printDialogs, 0);
+    EXPECT_FALSE(QFile::exists(pdf));
     EXPECT_TRUE(history().isEmpty());
 }
 

@@ -3,7 +3,7 @@
 // engines; on PostgreSQL a second workstation writing a record of the same stay while a
 // page stores its own.
 #include "core/EmrMessages.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "shell/TEmrRz.h"
 #include "editor/ShowSelTab.h"
 #include "editor/Tfm_EditSub.h"

@@ -1,5 +1,5 @@
 // Saving a page as a new template, and the page header and footer marks, on both engines.
-#include "design/Tfm_MdSx.h"
+#include "elements/Tfm_MdSx.h"
 #include "editor/CEmr.h"
 #include "platform/richtext/StoredForm.h"
 #include "tests/document/DocTestBase.h"

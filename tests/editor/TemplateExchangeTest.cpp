@@ -135,6 +135,7 @@ TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADecline
     EXPECT_EQ(shownTexts(), QStringList{target + QStringLiteral("/出院.记录.emr文件已存在，是否替换?")});
     EXPECT_EQ(templateRows(target + QStringLiteral("/入院记录.emr")), QStringList{QStringLiteral("1 入院记录 BODY1")});
     EXPECT_EQ(templateRows(target + QStringLiteral("/越界.emr")), QStringList{QStringLiteral("1 ../越界 BODY3")});
+    EXPECT_FALSE(fixtures::openToOthers(target + QStringLiteral("/入院记录.emr")));
     EXPECT_EQ(readRaw(target + QStringLiteral("/出院.记录.emr")), QByteArray("old"));
     EXPECT_EQ(progress.value(), 0);
 
@@ -236,6 +237,27 @@ TEST_F(TemplateExchangeTest, ImportAppendsNewTemplatesAndReplacesNamesakesAfterA
     EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 2);
+}
+
+// New rows are written several to a statement; a later row of the same file that is the
+// namesake of one not yet written still finds it, asks, and replaces it.
+TEST_F(TemplateExchangeTest, ATemplateTwiceInOneFileComesInOnce) {
+    const QByteArray first = textBody(QStringLiteral("第一份")), second = textBody(QStringLiteral("第二份"));
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, first);
+    for (int i = 0; i < 3; ++i)
+        putTemplate(QStringLiteral("其他%1").arg(i), QStringLiteral("0100101"), 0, textBody(QStringLiteral("其他")));
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, second);
+    exportAll(0, target + QStringLiteral("/两份.emr"));
+    runSql(QStringLiteral("delete from Emr_BlGSNew"));
+    replaceAnswer = ui::Yes;
+    boxes->clear();
+    db::Query rows;
+    openFileRows(rows, saveAs, QStringLiteral("Emr_BlGSNew"));
+    EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("已存在模板入院记录,是否替换?")});
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 4);
+    EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("入院记录")}).toByteArray(),
+              second);
 }
 
 TEST_F(TemplateExchangeTest, ImportedSubTemplatesGetNumbersThatNeverClash) {

@@ -5,7 +5,7 @@
 
 #include "core/TDMod.h"
 #include "shell/Tfm_checkpower.h"
-#include "design/Tfm_MdSx.h"
+#include "elements/Tfm_MdSx.h"
 #include "document/TDoc.h"
 #include "editor/Tfm_EditCommands.h"
 #include "editor/Tfm_EditSub.h"

@@ -1,7 +1,7 @@
 #include "tests/editor/WindowTest.h"
 
 #include "core/TDMod.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "shell/TEmrRz.h"
 #include "editor/Tfm_EditSub.h"
 #include "platform/db/DbQuery.h"

@@ -1,6 +1,6 @@
 #include "core/EmrMessages.h"
 #include "editor/Tfm_AddBl.h"
-#include "editor/Tfm_BaseMbEdt.h"
+#include "design/Tfm_BaseMbEdt.h"
 #include "chart/Tfm_twd.h"
 #include "platform/os/CopyDataServer.h"
 #include "platform/ui/WindowMessage.h"

@@ -1,8 +1,15 @@
 #include "nurse/Tfm_login.h"
+#include "platform/os/CloseRequest.h"
 #include "platform/os/PasswordHash.h"
+#include "tests/fixtures/TestEnv.h"
 #include "tests/nurse/NurseTest.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <atomic>
+#include <functional>
+#include <thread>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -24,7 +31,8 @@ protected:
         };
         hooks.showMainWindow = [this](StationLogin& f) {
             ++mainWindows;
-            positionWhileShown = f.y();
+            visibleWhileShown = f.isVisible();
+            if (mainWindowAction) mainWindowAction();
         };
         auto f = std::make_unique<nurse::Tfm_login>(nullptr, hooks);
         f->show();
@@ -50,7 +58,8 @@ protected:
 
     QStringList upgrades, started;
     int mainWindows = 0;
-    int positionWhileShown = 0;
+    bool visibleWhileShown = true;
+    std::function<void()> mainWindowAction;   // while the main window would be open
 };
 
 TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
@@ -66,9 +75,10 @@ TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(dmod->person.GZKH, QStringLiteral("2001"));
     EXPECT_EQ(dmod->person.XM, QStringLiteral("赵丽"));
-    EXPECT_EQ(positionWhileShown, -5000);
+    // Out of sight, not off the screen, while the main window works; back afterwards.
+    EXPECT_FALSE(visibleWhileShown);
     // Back after the session with the card, but the next person types the password.
-    EXPECT_NE(f->y(), -5000);
+    EXPECT_TRUE(f->isVisible());
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("2001"));
     EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
     boxes->clear();
@@ -107,9 +117,9 @@ TEST_P(NurseLoginTest, RefusalsInTheirOrder) {
     } cases[] = {
         {"no caredesk flag, right password", QStringLiteral("1001"), QStringLiteral("1001"),
          QStringLiteral("您没有权限登录护士工作站！")},
-        {"disabled", QStringLiteral("2002"), QStringLiteral("x"), QStringLiteral("您没有权限登录护士工作站！")},
-        {"null state counts as disabled", QStringLiteral("2003"), QStringLiteral("x"),
-         QStringLiteral("您没有权限登录护士工作站！")},
+        {"disabled", QStringLiteral("2002"), QStringLiteral("x"), QStringLiteral("该账号已停用")},
+        {"disabled, with a wrong password", QStringLiteral("2002"), QStringLiteral("y"), QStringLiteral("该账号已停用")},
+        {"null state counts as disabled", QStringLiteral("2003"), QStringLiteral("x"), QStringLiteral("该账号已停用")},
         {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), QStringLiteral("您没有权限登录护士工作站！")},
         {"wrong password", QStringLiteral("2001"), QStringLiteral("2002"), QStringLiteral("您输入的用户密码不正确！")},
         {"quote in the card", QStringLiteral("2001' or '1'='1"), QStringLiteral("x"),
@@ -172,6 +182,45 @@ TEST_P(NurseLoginTest, TheVersionCheckAndTheTemplateCleanUpOnlyOnTheLocalFile) {
     EXPECT_EQ(count(remaining), 3);
     EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_BlGSNew where GsMc = '通用入院记录' and BZ = ''")), 0);
     EXPECT_TRUE(started.isEmpty());
+}
+
+// The updater that the networked login started may end the program while the login waits
+// for a user, so that it can replace the program file; never during a session.
+TEST_P(NurseLoginTest, TheUpdaterMayEndTheProgramOnlyWhileTheLoginWaits) {
+    // This test's requests go through a runtime folder of its own.
+    const QString runtime = fixtures::scratchDir();
+    ASSERT_TRUE(QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+    const auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", oldRuntime); });
+    // Asked from aside, as the updater asks: whether the program took the request.
+    const auto ask = [] {
+        std::atomic<int> answer{-1};
+        std::thread updater([&] { answer = os::RequestClose(QCoreApplication::applicationFilePath(), 2000) ? 1 : 0; });
+        (void)QTest::qWaitFor([&] { return answer >= 0; }, 5000);
+        updater.join();
+        return answer == 1;
+    };
+
+    dmod->ConKind = 2;
+    {
+        auto f = form();
+        EXPECT_FALSE(ask()) << "the local file has no updater";
+    }
+    dmod->ConKind = 1;
+    auto f = form();
+    f->hide();
+    f->setWindowModality(Qt::ApplicationModal);
+    f->show();
+    // During the session nobody listens.
+    bool askedInSession = true;
+    mainWindowAction = [&] { askedInSession = ask(); };
+    ASSERT_TRUE(login(*f, QStringLiteral("2001"), QStringLiteral("2001"))) << qPrintable(boxTexts().join('|'));
+    EXPECT_FALSE(askedInSession);
+    EXPECT_TRUE(f->isVisible());
+    // Back at the login: the request ends it.
+    EXPECT_TRUE(ask());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !f->isVisible(); }, 2000));
 }
 
 TEST_P(NurseLoginTest, WithoutAProductColumnTheFirstVersionRowDecides) {

@@ -19,7 +19,7 @@ class NurseMainWindowTest : public NurseMainFixture {};
 
 TEST_P(NurseMainWindowTest, CaptionStatusAndAnEmptyStart) {
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("住院护士工作站5.9.3"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("住院护士工作站 V5.9.3"));
     EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:赵丽  工作科室:内科"));
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
     EXPECT_NE(window->BrList(), nullptr);

@@ -190,10 +190,12 @@ TEST_P(WorkremindTest, TheStaysOfTheNursesBedsOrElseOfHerWard) {
         EXPECT_EQ(numbers(form), (QStringList{QStringLiteral("2024000101"), QStringLiteral("2024000102")}));
     }
     run({QStringLiteral("delete from EMR_NURSEBRLIST where NurseGZKH = '2001'")});
+    // The ward is where the patient lies, whichever department admitted him.
+    run({QStringLiteral("update EMR_DOC_EMR_INFO set BingQu = '内科病区' where ZhuYuanNo = '2024000108'")});
     {
         Tfm_Workremind form(nullptr);
         QStringList ward;
-        for (int n : {101, 102, 103, 104, 105, 106, 112}) ward << QStringLiteral("2024000%1").arg(n);
+        for (int n : {101, 102, 103, 104, 105, 106, 108, 112}) ward << QStringLiteral("2024000%1").arg(n);
         EXPECT_EQ(numbers(form), ward);
     }
     // Neither beds nor a department: nobody.

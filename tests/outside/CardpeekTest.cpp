@@ -96,3 +96,14 @@ TEST_F(CardpeekTest, NativePlacesFollowThePackagedTable) {
         EXPECT_EQ(QString::fromUtf8(place), expected);
     }
 }
+
+// Two holders of the library: freeing one leaves the other's entry point working.
+TEST_F(CardpeekTest, ASecondHolderKeepsTheLibraryWhenTheFirstIsFreed) {
+    auto second = std::make_unique<os::OutsideLibrary>(QStringLiteral("Cardpeek"));
+    ASSERT_TRUE(second->load());
+    auto entry = reinterpret_cast<CardpeekEntry>(second->resolve(CARDPEEK_DECODE));
+    lib.reset();
+    QByteArray region, place, birth, sex;
+    EXPECT_TRUE(entry("11010519491231002X", &region, &place, &birth, &sex));
+    EXPECT_EQ(birth, QByteArray("1949-12-31"));
+}

@@ -3,6 +3,7 @@
 
 #include "patients/StayList.h"
 #include "patients/Tfm_BrDCR.h"
+#include "platform/db/DbQuery.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/StoredForm.h"
@@ -235,6 +236,86 @@ TEST_P(BrDCRTest, AnExportedStayComesBackWithItsRecordsUnderTheImporter) {
               QStringLiteral("张伟"));
     EXPECT_EQ(dateTime("select RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z002' and RuYuanCount = 1"),
               QDateTime(QDate(2024, 3, 5), QTime(14, 30)));
+}
+
+// The stay's vital-sign chart travels with it: the export holds its days and time slots,
+// the import replaces the chart here with the file's, each day numbered anew by this
+// database; a file without a chart leaves the chart alone.
+TEST_P(BrDCRTest, TheStaysChartTravelsWithIt) {
+    const char* days[][4] = {{"2024030100001", "Z001", "2", "2024-03-01"}, {"2024030100002", "Z001", "2", "2024-03-02"},
+                             {"2024030100003", "Z001", "1", "2024-02-01"}, {"2024030100004", "Z003", "1", "2024-03-01"}};
+    for (const auto& d : days) {
+        run({QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount, date, mb, operator) values (?, ?, ?, ?, ?, ?)")},
+            {QLatin1String(d[0]), QLatin1String(d[1]), QString::fromLatin1(d[2]).toInt(), QLatin1String(d[3]),
+             QStringLiteral("8%1").arg(QLatin1String(d[0]).right(1)), QStringLiteral("赵丽")});
+        for (const char* time : {"2", "6"})
+            run({QStringLiteral("insert into Erm_TwdSub (twdno, htime, kb, mb) values (?, ?, ?, ?)")},
+                {QLatin1String(d[0]), QLatin1String(time), QStringLiteral("36.%1").arg(QLatin1String(time)),
+                 QStringLiteral("7%1").arg(QLatin1String(time))});
+    }
+    // "date:pulse:times" of a stay's days, in date order.
+    auto chart = [this](const QString& zyh, int count) {
+        db::Query q(&mod->db->MainConnection);
+        q.setSql(QStringLiteral("select idNo, date, mb, operator from Emr_TwdDate where Zyh = ? and ruyuancount = ? order by date"));
+        q.setValues({zyh, count});
+        EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
+        QStringList out;
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+            db::Query s(&mod->db->MainConnection);
+            s.setSql(QStringLiteral("select htime, kb, mb from Erm_TwdSub where twdno = ? order by htime"));
+            s.setValues({q.field(QStringLiteral("idNo")).toString()});
+            EXPECT_TRUE(s.open());
+            QStringList times;
+            for (bool t = s.first(); t && !s.eof(); t = s.next())
+                times << s.field(0).toString() + QLatin1Char('=') + s.field(1).toString() + QLatin1Char('/') +
+                             s.field(2).toString();
+            out << q.field(QStringLiteral("date")).toString() + QLatin1Char(':') + q.field(QStringLiteral("mb")).toString() +
+                       QLatin1Char(':') + q.field(QStringLiteral("operator")).toString() + QLatin1Char(':') +
+                       times.join(QLatin1Char(','));
+        }
+        return out;
+    };
+    const QStringList stay2 = chart(QStringLiteral("Z001"), 2), stay1 = chart(QStringLiteral("Z001"), 1),
+                      other = chart(QStringLiteral("Z003"), 1);
+    ASSERT_EQ(stay2, (QStringList{QStringLiteral("2024-03-01:81:赵丽:2=36.2/72,6=36.6/76"),
+                                  QStringLiteral("2024-03-02:82:赵丽:2=36.2/72,6=36.6/76")}));
+
+    const QString file = exportStays({QStringLiteral("Z001/2")}, QStringLiteral("带体温单"));
+    // Imports the file, answering "是" to the replace question.
+    const auto importFile = [&] {
+        boxes->clear();
+        replies = {ui::Yes};
+        openFilesForImport({file});
+        ok();
+    };
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("导出成功！")});
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from Emr_TwdDate")), 2);
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from Emr_TwdDate where Zyh = 'Z001' and ruyuancount = 2")), 2);
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from Erm_TwdSub")), 4);
+    EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from Erm_TwdSub where twdno = '2024030100002' and kb = '36.6'")), 1);
+
+    // Here the stay's chart is gone and its first day's key is another patient's, as in
+    // another database.
+    run({QStringLiteral("delete from Erm_TwdSub where twdno in ('2024030100001', '2024030100002')"),
+         QStringLiteral("delete from Emr_TwdDate where Zyh = 'Z001' and ruyuancount = 2"),
+         QStringLiteral("update Emr_TwdDate set idNo = '2024030100001' where idNo = '2024030100004'"),
+         QStringLiteral("update Erm_TwdSub set twdno = '2024030100001' where twdno = '2024030100004'")});
+    importFile();
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("导入成功！")});
+    EXPECT_EQ(chart(QStringLiteral("Z001"), 2), stay2);
+    EXPECT_EQ(chart(QStringLiteral("Z001"), 1), stay1);
+    EXPECT_EQ(chart(QStringLiteral("Z003"), 1), other);
+    EXPECT_EQ(count("select count(*) from Emr_TwdDate"), 4);
+    // Imported again, the file's copy replaces the one here: no day twice.
+    importFile();
+    EXPECT_EQ(chart(QStringLiteral("Z001"), 2), stay2);
+    EXPECT_EQ(count("select count(*) from Erm_TwdSub"), 8);
+
+    // A file of the older form, without the chart: the chart here stays.
+    onFile(file, {QStringLiteral("drop table Erm_TwdSub"), QStringLiteral("drop table Emr_TwdDate")});
+    importFile();
+    EXPECT_EQ(notices(), QStringList{QStringLiteral("导入成功！")});
+    EXPECT_EQ(chart(QStringLiteral("Z001"), 2), stay2);
 }
 
 TEST_P(BrDCRTest, AnExportThatCannotBeWrittenDeletesNothing) {

@@ -34,8 +34,9 @@ TEST_P(CardViewTest, CardsShowTheirFiveLines) {
     EXPECT_EQ(lines("Z002/1")[2], QStringLiteral("年  龄:2月"));
     EXPECT_EQ(lines("Z006/1")[2], QStringLiteral("年  龄:"));
     EXPECT_EQ(lines("Z001/2")[2], QStringLiteral("年  龄:56岁"));
-    // A granted stay keeps its age and diagnosis empty.
-    EXPECT_EQ(lines("Z017/1")[2], QStringLiteral("年  龄:"));
+    // A granted stay's card shows its age and diagnosis as well.
+    EXPECT_EQ(lines("Z017/1")[2], QStringLiteral("年  龄:38岁"));
+    EXPECT_EQ(lines("Z017/1")[4], QStringLiteral("诊  断:乳腺结节"));
 
     struct Diagnosis {
         QString in, shown;

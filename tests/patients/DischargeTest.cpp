@@ -5,7 +5,7 @@
 #include "core/ConfigManage.h"
 #include "core/EmrMessages.h"
 #include "core/TIniFile.h"
-#include "design/Tfm_Input.h"
+#include "platform/ui/Tfm_Input.h"
 #include "patients/PatientActions.h"
 #include "tests/fixtures/DbFixture.h"
 #include "tests/patients/ActionsTest.h"

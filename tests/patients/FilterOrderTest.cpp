@@ -143,7 +143,8 @@ TEST_P(FilterOrderTest, FiltersFindTheirStaysAndGrantsShowOnce) {
         for (const QString& g : granted)
             if (!expected.contains(g)) expected << g;
         EXPECT_EQ(sorted(keys()).join(","), sorted(expected).join(","));
-        EXPECT_EQ(countLabel(), QString::number(c.found.size()) + QStringLiteral("人"));
+        // Every patient shown is counted, a granted one too, each once.
+        EXPECT_EQ(countLabel(), QString::number(expected.size()) + QStringLiteral("人"));
         if (c.right) {
             EXPECT_EQ(asked, QStringList{"D01:全院病历检索权限"});
         }
@@ -223,8 +224,9 @@ TEST_P(FilterOrderTest, HidingTheAdvancedPanelAndCancelResetTheFilters) {
     click("suiImageButton8");
     EXPECT_TRUE(child<QLineEdit>("Edit2")->text().isEmpty());
     EXPECT_EQ(child<QComboBox>("ComboBox1")->currentText(), QStringLiteral("在院"));
-    // The doctor boxes now say 全部: every doctor of the department.
-    EXPECT_EQ(countLabel(), QStringLiteral("10人"));
+    // The doctor boxes now say 全部: every doctor of the department, and the granted stays.
+    EXPECT_EQ(countLabel(), QString::number(keys().size()) + QStringLiteral("人"));
+    EXPECT_GT(keys().size(), 10);
 }
 
 // Enter in a text box that only narrows the texts of the last query filters the rows it
@@ -244,6 +246,7 @@ TEST_P(FilterOrderTest, EnterNarrowsTheRowsReadAndTheButtonReadsAgain) {
         for (const QString& g : granted)
             if (!found.contains(g)) found << g;
         EXPECT_EQ(sorted(keys()).join(","), sorted(found).join(","));
+        EXPECT_EQ(countLabel(), QString::number(found.size()) + QStringLiteral("人"));
     };
     struct Step {
         const char* name;
@@ -265,7 +268,6 @@ TEST_P(FilterOrderTest, EnterNarrowsTheRowsReadAndTheButtonReadsAgain) {
         SCOPED_TRACE(step.name);
         step.act();
         shown(step.found);
-        EXPECT_EQ(countLabel(), QString::number(step.found.size()) + QStringLiteral("人"));
     }
     EXPECT_TRUE(boxes->shown().isEmpty());
 }

@@ -197,6 +197,62 @@ TEST_P(RegistrationTest, TheIdentityNumberIsDecodedWhenTyped) {
     EXPECT_EQ(dateTime(QStringLiteral("select CSNY from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z300'")).date(), QDate(1980, 2, 29));
 }
 
+// A mistyped check character is told under the field and asked about at the save: No goes
+// back to the number, Yes keeps it as typed; a corrected number saves without a word, and so
+// does a stay that had the number before.
+TEST_P(RegistrationTest, AWrongCheckCharacterIsToldAndKeptOnlyOnPurpose) {
+    const QString wrong = QStringLiteral("440305199001011238"), right = QStringLiteral("44030519900101123X");
+    const QString question = QStringLiteral("身份证号码校验位不正确，是否按此号码保存?");
+    struct Case {
+        const char* name;
+        QString number;
+        bool keep;        // the answer to the question
+        bool told, asked, saved;
+    } cases[] = {
+        {"wrong, corrected first", wrong, false, true, true, false},
+        {"wrong, kept on purpose", wrong, true, true, true, true},
+        {"right", right, true, false, false, true},
+        {"lower-case x", QStringLiteral("44030519900101123x"), true, false, false, true},
+        {"17 characters", wrong.left(17), true, false, false, true},
+        {"15 digits", QStringLiteral("130101800229071"), true, false, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stay = QStringLiteral("Z40%1").arg(n++);
+        openForm(QString());
+        boxes->clear();
+        answerNo = c.keep ? QStringList() : QStringList{question};
+        type(form->suiEdit3, c.number);
+        EXPECT_EQ(form->lb_IdCheck->isVisible(), c.told);
+        EXPECT_EQ(form->lb_IdCheck->text(), QStringLiteral("身份证号码校验位不正确"));
+        fillNew(stay, QStringLiteral("校验"));
+        EXPECT_EQ(save(), c.saved) << qPrintable(boxTexts().join(QLatin1Char('|')));
+        EXPECT_EQ(boxTexts(), c.asked ? QStringList{question} : QStringList());
+        EXPECT_EQ(stays(stay), c.saved ? 1 : 0);
+        if (c.saved) {
+            EXPECT_EQ(column(QStringLiteral("UnitName"), stay), c.number);
+            continue;
+        }
+        // Back at the number, everything typed still there; corrected, it saves.
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_TRUE(form->suiEdit3->hasFocus());
+        EXPECT_EQ(form->suiEdit1->text(), QStringLiteral("校验"));
+        type(form->suiEdit3, right);
+        EXPECT_FALSE(form->lb_IdCheck->isVisible());
+        boxes->clear();
+        ASSERT_TRUE(save()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+        EXPECT_EQ(column(QStringLiteral("UnitName"), stay), right);
+    }
+    // The stay kept on purpose is edited without the question; the hint still stands.
+    openForm(QStringLiteral("Z401"));
+    boxes->clear();
+    EXPECT_TRUE(form->lb_IdCheck->isVisible());
+    type(form->suiEdit11, QStringLiteral("13800000000"));
+    ASSERT_TRUE(save()) << qPrintable(boxTexts().join(QLatin1Char('|')));
+    EXPECT_TRUE(boxTexts().isEmpty());
+}
+
 TEST_P(RegistrationTest, WithoutCardpeekNothingIsDecoded) {
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/libCardpeek.so")));
     openForm(QString());

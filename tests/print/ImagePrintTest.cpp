@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPrintPreviewDialog>
+#include "platform/print/PreviewDialog.h"
 #include <gtest/gtest.h>
 
 using printing::ImagePrinter;
@@ -63,7 +63,7 @@ TEST(ImagePrint, EachCopyIsAPage) {
 TEST(ImagePrint, ThePreviewRunsThroughTheDialogRunnerAndDrawsThePicture) {
     QString caption = QStringLiteral("unset");
     printing::DocumentPrinter::setDialogRunner([&](QDialog& d) {
-        EXPECT_NE(qobject_cast<QPrintPreviewDialog*>(&d), nullptr);
+        EXPECT_NE(dynamic_cast<printing::PreviewDialog*>(&d), nullptr);
         caption = d.windowTitle();
         d.show();
         QApplication::processEvents();

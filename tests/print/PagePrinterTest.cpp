@@ -13,7 +13,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
+#include "platform/print/PreviewDialog.h"
 #include <gtest/gtest.h>
 
 using printing::PagePrinter;
@@ -158,7 +158,7 @@ TEST_F(PagePrinterTest, ThePreviewPaintsEveryPageWithoutAPrinter) {
     const PagePrinter printer = threePages();
     bool sawPreview = false;
     PagePrinter::setDialogRunner([&](QDialog& d) {
-        sawPreview = qobject_cast<QPrintPreviewDialog*>(&d) != nullptr;
+        sawPreview = dynamic_cast<printing::PreviewDialog*>(&d) != nullptr;
         d.show();  // the preview paints its pages when shown
         QCoreApplication::processEvents();
         return int(QDialog::Rejected);

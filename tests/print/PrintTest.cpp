@@ -227,3 +227,47 @@ TEST_F(PrintTest, PdfTextIsTheDocumentsTextCodePointForCodePoint) {
         EXPECT_EQ(got, lines);
     }
 }
+
+// A record filled by a large paste of mixed Chinese and Latin text, breaking anywhere as
+// records do and at words: no line on screen begins with closing punctuation or ends with
+// opening punctuation, and the paper breaks every line where the screen does.
+TEST_F(PrintTest, PastedChineseKeepsThePunctuationRulesOnPaperAsOnScreen) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext missing";
+    const QString line = QStringLiteral(
+        "患者诉咳嗽较前减轻，复查血常规WBC 9.6×10^9/L，N 72.3%，CRP 18.5 mg/L，胸部CT提示右肺下叶渗出影较前吸收。"
+        "主任医师查房后指出：“患者（男，67岁）病情稳定”，今日复查《肝功能》ALT 35 U/L；继续观察！");
+    const QString closing = QStringLiteral("。，、；：？！”’）》」』】〕｝］%");
+    const QString opening = QStringLiteral("“‘（《「『【〔｛［");
+    for (const bool anywhere : {true, false}) {
+        SCOPED_TRACE(anywhere ? "anywhere" : "at words");
+        Document doc;
+        doc.setWrapAnywhere(anywhere);
+        QTextCursor c(doc.part(Part::Body));
+        for (int i = 0; i < 60; ++i) {
+            // Paragraphs of differing lengths end their lines at every place of the text.
+            doc.insertText(c, (line + line.left(i % 37)).repeated(1 + i % 3), 0);
+            c.insertBlock();
+        }
+        ASSERT_GE(doc.pageCount(), 8);
+        QStringList screen;
+        for (int p = 0; p < doc.pageCount(); ++p) {
+            const QStringList lines = sample::lineTexts(doc, p);
+            for (int i = 0; i < lines.size(); ++i) {
+                const QString& l = lines[i];
+                if (l.isEmpty()) continue;
+                EXPECT_FALSE(closing.contains(l.front()) && (i > 0 || p > 0)) << "begins: " << l.toStdString();
+                EXPECT_FALSE(opening.contains(l.back())) << "ends: " << l.toStdString();
+                screen << squeeze(l);
+            }
+        }
+        ASSERT_GT(screen.size(), 300);
+        PrintRequest req;
+        req.pdfFile = pdf(anywhere ? "paste-anywhere.pdf" : "paste-words.pdf");
+        ASSERT_TRUE(DocumentPrinter(doc).print(req).ok);
+        QStringList paper;
+        for (const QString& page : pdfText(req.pdfFile))
+            for (const QString& l : page.split('\n'))
+                if (!squeeze(l).isEmpty()) paper << squeeze(l);
+        EXPECT_EQ(paper, screen);
+    }
+}

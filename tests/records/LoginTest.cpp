@@ -111,7 +111,8 @@ TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
         QString card, password, message;
     } refusals[] = {
         {"no archivedesk flag", QStringLiteral("1001"), QStringLiteral("1001"), QStringLiteral("您没有权限登录病案管理工作站！")},
-        {"disabled", QStringLiteral("3002"), QStringLiteral("x"), QStringLiteral("您没有权限登录病案管理工作站！")},
+        {"disabled", QStringLiteral("3002"), QStringLiteral("x"), QStringLiteral("该账号已停用")},
+        {"disabled, with a wrong password", QStringLiteral("3002"), QStringLiteral("y"), QStringLiteral("该账号已停用")},
         {"unknown card", QStringLiteral("7777"), QStringLiteral("7777"), QStringLiteral("您没有权限登录病案管理工作站！")},
         {"wrong password", QStringLiteral("3003"), QStringLiteral("y"), QStringLiteral("您输入的用户密码不正确！")},
     };

@@ -25,7 +25,7 @@ class RecordsMainTest : public RecordsMainFixture {};
 
 TEST_P(RecordsMainTest, OpensOnTheRecordSearchWithItsFirstStayCurrent) {
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("病案管理工作站5.0.0"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("病案管理工作站 V5.0.0"));
     EXPECT_EQ(window->RzStatusPane1->text(), QStringLiteral("工作人员:管理员  工作科室:内科"));
     EXPECT_EQ(page(), Page::BR_Info);
     ASSERT_NE(window->BrInfo(), nullptr);

@@ -304,6 +304,62 @@ TEST_P(OrdersSheetTest, AnOrderNeedsAKindAndAnItem) {
     EXPECT_TRUE(orders().isEmpty());
 }
 
+// A text longer than its column is refused before anything is written, in one message on
+// both engines (SQLite would store it whole, PostgreSQL refuse it in its own words).
+TEST_P(OrdersSheetTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheWrite) {
+    const QString name101(101, QChar(0x6c27)), name100(100, QChar(0x6c27)), name95(95, QChar(0x6c27));   // 氧
+    struct Cell {
+        int col, row;
+        QString text;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Cell> cells;
+        int col, row;   // the cell shown at fault; -1: none (the whole order's text)
+        QString message;
+    };
+    std::vector<Cell> eleven;   // items that fit, whose order text does not: 11 × 95 and ten separators
+    for (int row = 1; row <= 11; ++row) eleven.push_back({Tfm_YiZhu::colName, row, name95});
+    const std::vector<Case> cases = {
+        {"a name of 101", {{Tfm_YiZhu::colName, 1, name101}}, Tfm_YiZhu::colName, 1,
+         QStringLiteral("“名称”最多100个字（现有101个字），请缩短后再保存。")},
+        {"a usage of 51",
+         {{Tfm_YiZhu::colName, 1, QStringLiteral("吸氧")}, {Tfm_YiZhu::colUsage, 1, QString(51, QLatin1Char('q'))}},
+         Tfm_YiZhu::colUsage, 1, QStringLiteral("“用法”最多50个字（现有51个字），请缩短后再保存。")},
+        {"a remark of 101 on the second line",
+         {{Tfm_YiZhu::colName, 1, QStringLiteral("吸氧")}, {Tfm_YiZhu::colName, 2, QStringLiteral("雾化")},
+          {Tfm_YiZhu::colRemark, 2, name101}},
+         Tfm_YiZhu::colRemark, 2, QStringLiteral("“备注”最多100个字（现有101个字），请缩短后再保存。")},
+        {"an order text of 1055", eleven, -1, -1, QStringLiteral("“医嘱内容”最多1000个字（现有1055个字），请缩短后再保存。")},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        click(sheet->btn_Add);
+        kind(QStringLiteral("Q:其他"));
+        sheet->sg_Items->setRowCount(13);
+        for (const Cell& cell : c.cells) sheet->sg_Items->setCell(cell.col, cell.row, cell.text);
+        sheet->sg_Items->setCurrentCell(Tfm_YiZhu::colOwn, 12);
+        click(sheet->btn_Save);
+        EXPECT_EQ(takeBoxes(), QStringList{c.message});
+        EXPECT_TRUE(sheet->Entering());
+        if (c.col >= 0) {
+            EXPECT_EQ(sheet->sg_Items->currentColumn(), c.col);
+            EXPECT_EQ(sheet->sg_Items->currentRow(), c.row);
+        }
+        EXPECT_TRUE(orders().isEmpty());
+        EXPECT_TRUE(items().isEmpty());
+        click(sheet->btn_Cancel);
+    }
+    // What fits is stored whole.
+    click(sheet->btn_Add);
+    kind(QStringLiteral("Q:其他"));
+    sheet->sg_Items->setCell(Tfm_YiZhu::colName, 1, name100);
+    click(sheet->btn_Save);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+    EXPECT_EQ(orders(), QStringList{number(1) + QStringLiteral("|B|") + name100 + QStringLiteral("|未处理|管理员")});
+}
+
 TEST_P(OrdersSheetTest, SeveralMatchesArePickedFromTheList) {
     putDictionaries();
     open();

@@ -333,6 +333,25 @@ TEST_P(IcdDictionary, DeletingAsksFirst) {
     EXPECT_EQ(form.DBGrid1->rowCount(), 0);
 }
 
+// The other workstations' forms name the tree on the left before adding, changing or
+// deleting; nothing else is asked or changed.
+TEST_P(IcdDictionary, OtherFormsAskForAKindOnTheLeftFirst) {
+    nextAnswer = ui::Yes;
+    for (Tfm_ICD10::Form which : {Tfm_ICD10::Doctor, Tfm_ICD10::Nurse}) {
+        Tfm_ICD10 form(nullptr, which, "病历编辑");
+        type(form.suiEdit1, "I15");
+        ASSERT_EQ(form.DBGrid1->rowCount(), 1);
+        boxes->clear();
+        for (void (Tfm_ICD10::*command)() : {&Tfm_ICD10::btn_AddClick, &Tfm_ICD10::btn_edtClick, &Tfm_ICD10::btn_delClick}) {
+            (form.*command)();
+            EXPECT_EQ(said(), QStringList({"错误：|请先选择左边的类别！"})) << which;
+            EXPECT_EQ(states(form), "111001") << which;
+            boxes->clear();
+        }
+        EXPECT_NE(stored("I15"), "");
+    }
+}
+
 TEST_P(IcdDictionary, TheFirstCodeOfAnEmptyTableGetsIdOne) {
     db::Query q;
     mod->db->Query(q, "delete from EMR_ICD10", false);

@@ -704,8 +704,8 @@ TEST_F(CommandsTest, MenusAndToolBarsOfATestWindowShowInChinese) {
         }
     }
     EXPECT_TRUE(w.findChild<QComboBox*>("fontSize"));
-    EXPECT_TRUE(commands.action("font.dialog")->text().endsWith(" (Standard)"));
-    EXPECT_TRUE(commands.action("font.dialogAdvanced")->text().endsWith(" (Advanced)"));
+    EXPECT_TRUE(commands.action("font.dialog")->text().endsWith(QStringLiteral("（标准）")));
+    EXPECT_TRUE(commands.action("font.dialogAdvanced")->text().endsWith(QStringLiteral("（高级）")));
 }
 
 TEST_F(CommandsTest, FontSizeListAppliesItsTextOrTen) {

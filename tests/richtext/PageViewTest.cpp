@@ -132,6 +132,43 @@ TEST_F(PageViewTest, TagsUnderTheCaretInTextAndTables) {
     EXPECT_EQ(outer.depth, 0) << "the enclosing table is found from the inner one";
 }
 
+// A closed view (the designers) lets an element grow only from inside: a label typed at
+// its end or start, or in a new paragraph after it, is plain text in the style before it.
+TEST_F(PageViewTest, AClosedRunGrowsOnlyFromInside) {
+    struct Case {
+        const char* name;
+        bool closed;
+        int caret;        // in "姓名：张三 男"
+        bool newParagraph;
+        const char* tagOfTyped;
+        int styleOfTyped;
+    };
+    const Case cases[] = {
+        {"inside, closed", true, 4, false, "GUID-NAME", 1},
+        {"at the end, closed", true, 5, false, "", 0},
+        {"at the start, closed", true, 3, false, "", 0},
+        {"a new paragraph after it, closed", true, 5, true, "", 0},
+        {"at the end, open", false, 5, false, "GUID-NAME", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc().clear();
+        fillPatientLine();
+        view.setTaggedRunsClosed(c.closed);
+        caretTo(c.caret);
+        if (c.newParagraph) QTest::keyClick(&view, Qt::Key_Return);
+        commit("ke", "咳");
+        const Item typed = view.caretItem();
+        EXPECT_EQ(typed.tag, QString::fromLatin1(c.tagOfTyped));
+        EXPECT_EQ(typed.styleNo, c.styleOfTyped);
+        // The element itself is untouched unless typed into.
+        int tagged = 0;
+        doc().walkItems(Part::Body, [&](const Item& it) { tagged += it.tag == "GUID-NAME" ? it.length : 0; });
+        EXPECT_EQ(tagged, QString::fromLatin1(c.tagOfTyped).isEmpty() ? 2 : 3);
+    }
+    view.setTaggedRunsClosed(false);
+}
+
 TEST_F(PageViewTest, InsertsASavedDocumentInBodyAndHeaderAsOneStep) {
     Document source;
     QTextCursor sc(source.part(Part::Body));

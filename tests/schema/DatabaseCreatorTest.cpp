@@ -29,6 +29,9 @@ TEST(DatabaseCreator, SqliteFileWithSettingsAndNoSilentOverwrite) {
     db::ConnectionParams p;
     p.file = dir + QStringLiteral("/emr.mdb");
     ASSERT_EQ(hospitalRows(p), 1);
+    // The settings and the records of a new installation are its owner's alone.
+    EXPECT_FALSE(fixtures::openToOthers(dir + QStringLiteral("/ConfigEMR.ini")));
+    EXPECT_FALSE(fixtures::openToOthers(p.file));
 
     // A second create must leave the existing file alone.
     EXPECT_FALSE(schema::DatabaseCreator::createSqlite(dir, {}, false, &error));

@@ -91,8 +91,11 @@ TEST_P(SchemaDatabase, CharacterTableCoversGbkWithPinyinAndWubi) {
     EXPECT_GT(gbk, 20000);
     EXPECT_EQ(one(QStringLiteral("select count(*) from MP_SRFDZB")).toInt(), gbk);
     struct Case { const char* ch; const char* pyjm; const char* wbjm; };
-    // 行 and 乐 have two readings: the more frequent one decides (xing, le).
+    // 行 and 乐 have two readings: the more frequent one decides (xing, le). 咳 alone is read
+    // hai more often, but the words it is in (咳嗽, 止咳) make ke its common reading; 咖 and
+    // 茄 likewise (咖啡, 茄子); 长 is read chang in more words (长期) than zhang.
     const Case cases[] = {{"中", "z", "khk"}, {"国", "g", "lgyi"}, {"行", "x", "tfhh"}, {"乐", "l", "qii"}, {"病", "b", "ugmw"},
+                          {"咳", "k", "kynw"}, {"咖", "k", "klkg"}, {"茄", "q", "alkf"}, {"长", "c", "tayi"},
                           // not in the simplified pinyin table: the fuller one gives the reading
                           {"冖", "m", "pyn"}};
     for (const Case& k : cases) {

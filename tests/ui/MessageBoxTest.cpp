@@ -10,6 +10,7 @@
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,20 +90,43 @@ TEST(MessageBoxReal, ButtonsGiveTheirResults) {
     EXPECT_EQ(pressAndShow(QString(), yesNo), 0);   // closed: not "是"
 }
 
+// The real box that `show` brings up, as it stood: its width and title.
+struct Seen {
+    int width = 0;
+    QString title;
+};
+Seen seenBox(const std::function<void()>& show) {
+    Seen seen;
+    QTimer::singleShot(0, [&seen] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box) return;
+        seen = {box->width(), box->windowTitle()};
+        box->reject();
+    });
+    show();
+    return seen;
+}
+
 // A one-word text still gives a box wide enough for its whole caption in the frame.
 TEST(MessageBoxReal, AShortTextKeepsTheCaptionWhole) {
     for (const QString& caption : {QStringLiteral("提示"), QStringLiteral("错误："), QStringLiteral("数据库错误")}) {
-        int width = 0;
-        QTimer::singleShot(0, [&width] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) return;
-            width = box->width();
-            box->reject();
-        });
-        ui::MessageBox::information(caption, QStringLiteral("好"));
+        const int width = seenBox([&] { ui::MessageBox::information(caption, QStringLiteral("好")); }).width;
         EXPECT_GE(width, ui::MessageBox::CaptionWidth(caption)) << qPrintable(caption);
         EXPECT_GT(ui::MessageBox::CaptionWidth(caption), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 100);
     }
+}
+
+// The forms write "提示", "提示：" and "错误:" alike; every box's frame reads one way.
+TEST(MessageBoxReal, EveryCaptionIsShownInOneStyle) {
+    const struct {
+        QString written, shown;
+    } cases[] = {{QStringLiteral("提示："), QStringLiteral("提示")},
+                 {QStringLiteral("错误:"), QStringLiteral("错误")},
+                 {QStringLiteral(" 数据库错误 "), QStringLiteral("数据库错误")},
+                 {QStringLiteral("提示"), QStringLiteral("提示")}};
+    for (const auto& c : cases)
+        EXPECT_EQ(seenBox([&] { ui::MessageBox::error(c.written, QStringLiteral("好")); }).title, c.shown)
+            << qPrintable(c.written);
 }
 
 }  // namespace

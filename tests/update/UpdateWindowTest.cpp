@@ -32,9 +32,10 @@ protected:
         const QTreeWidgetItem* item = form.AdvListView1->topLevelItem(i);
         return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList();
     }
-    QStringList pair(const QString& program, bool ok) const {
+    QStringList pair(const QString& program, bool ok, const QString& reason = {}) const {
         return {QStringLiteral("正在更新") + path(program),
-                QStringLiteral("更新") + path(program) + (ok ? QStringLiteral("成功!") : QStringLiteral("失败!"))};
+                QStringLiteral("更新") + path(program) +
+                    (ok ? QStringLiteral("成功!") : QStringLiteral("失败!（") + reason + QStringLiteral("）"))};
     }
     // Shows the window and waits for its one check; false when it closed instead.
     bool showAndCheck(TForm1& form) {
@@ -84,6 +85,8 @@ TEST_F(UpdateWindow, ListsTheNewerProgramCheckedAndInstallsItOnEachConfirm) {
     QTest::mouseClick(form.Button1, Qt::LeftButton);
     EXPECT_EQ(memo(form), QStringList({kChecking, kFound}) + pair(QStringLiteral("caredesk"), true));
     EXPECT_TRUE(fileBytes(path(QStringLiteral("caredesk"))) == image);
+    // The list shows what is installed now.
+    EXPECT_EQ(row(form, 0), (QStringList{QStringLiteral("caredesk"), QStringLiteral("5.9.3.1"), QStringLiteral("5.9.3.1")}));
 
     // The rows keep their marks: 确定 again writes again.
     ASSERT_TRUE(updatetest::writeProgram(path(QStringLiteral("caredesk")), "changed meanwhile"));
@@ -152,8 +155,10 @@ TEST_F(UpdateWindow, CancelOnARunningProgramFailsItAndGoesOnWithTheNext) {
     ASSERT_EQ(boxes.shown().size(), 1);
     EXPECT_EQ(boxes.shown()[0].kind, ui::BoxKind::RetryCancel);
     EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("请关闭emr后重试!"));
-    EXPECT_EQ(memo(form), QStringList({kChecking, kFound}) + pair(QStringLiteral("emr"), false) +
+    EXPECT_EQ(memo(form), QStringList({kChecking, kFound}) + pair(QStringLiteral("emr"), false, QStringLiteral("程序仍在运行")) +
                               pair(QStringLiteral("archivedesk"), true));
+    EXPECT_EQ(row(form, 0).value(1), QStringLiteral("1.0.0.0")) << "the running program stays";
+    EXPECT_EQ(row(form, 1).value(1), QStringLiteral("5.0.1.0")) << "the installed version";
     EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == runningBytes);
     EXPECT_TRUE(fileBytes(path(QStringLiteral("archivedesk"))) == archiveImage);
 }
@@ -190,6 +195,28 @@ TEST_F(UpdateWindow, CancelClosesTheWindowBeforeTheCheck) {
     form.show();
     QTest::mouseClick(form.Button2, Qt::LeftButton);
     EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(UpdateWindow, EscapeClosesTheWindowBeforeAndAfterTheCheck) {
+    {
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_TRUE(form.tmr1->isActive()) << "closed before the check";
+    }
+    EMR_NEED_PG(pg);
+    (void)pg;
+    install(QStringLiteral("emr"), QStringLiteral("6.3.4.0"));
+    publishSigned(0, QStringLiteral("6.3.5.0"), updatetest::fakeProgram(QStringLiteral("6.3.5.0")));
+    TForm1 form;
+    ASSERT_TRUE(showAndCheck(form));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    form.AdvListView1->setFocus();
+    QTest::keyClick(form.AdvListView1, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 }  // namespace

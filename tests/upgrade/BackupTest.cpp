@@ -144,9 +144,50 @@ TEST_F(BackupTest, ManualBackupOfAFileBeingWrittenIsConsistent) {
     EXPECT_EQ(rows % 20, 0) << "no half of a transaction";
     EXPECT_EQ(text(copy, QStringLiteral("select RZRL from EMR_RZ where id = 20000")), QStringLiteral("%1").arg(20000, 200, 10, QLatin1Char('0')));
 
+    QTRY_COMPARE_WITH_TIMEOUT(count(c(), QStringLiteral("select isautobackup from Emr_Backup")), 0, 5000);
     EXPECT_EQ(text(c(), QStringLiteral("select manualbackupdbpath from Emr_Backup")),
               QDir::toNativeSeparators(folder + QStringLiteral("/手动")));
-    EXPECT_EQ(count(c(), QStringLiteral("select isautobackup from Emr_Backup")), 0);
+}
+
+// A manual backup that was made ends the automatic ones and says so; one that failed
+// leaves the schedule and the folders as they were.
+TEST_F(BackupTest, AManualBackupEndsTheScheduleOnlyWhenItWasMade) {
+    const QString schedule = QStringLiteral("select manualbackupdbpath || '|' || isautobackup || '|' || autobackuptimes"
+                                            " from Emr_Backup");
+    ASSERT_EQ(text(c(), schedule), QStringLiteral("dbbak|1|7"));
+    const QString bak = folder + QStringLiteral("/bak");
+    ASSERT_TRUE(QDir().mkpath(bak + QStringLiteral("/占用.mdb")));   // a folder where the file should go
+    const struct {
+        const char* name;
+        QString backupName;
+        QString result;
+        QString after;
+        bool saysOff;
+    } cases[] = {
+        {"the copy fails", QStringLiteral("占用"), QStringLiteral("操作失败"), QStringLiteral("dbbak|1|7"), false},
+        {"the copy is made", QStringLiteral("第一次"), QStringLiteral("操作成功"), bak + QStringLiteral("|0|7"), true},
+        {"made again, already off", QStringLiteral("第二次"), QStringLiteral("操作成功"), bak + QStringLiteral("|0|7"), false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        hook.clear();
+        Tfm_Backup dialog(nullptr, *dmod);
+        dialog.show();
+        dialog.Edit_path->setText(bak);
+        dialog.Edit_name->setText(k.backupName);
+        QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(boxShown(k.result), 30000);
+        // The settings follow the copy's end; give its report time to arrive.
+        QTRY_COMPARE_WITH_TIMEOUT(text(c(), schedule), k.after, 5000);
+        QTest::qWait(100);
+        QStringList texts;
+        for (const auto& b : hook.shown()) texts << b.text;
+        EXPECT_EQ(texts, k.saysOff ? QStringList({k.result, QStringLiteral("自动备份已关闭")}) : QStringList{k.result});
+        if (k.saysOff) {
+            EXPECT_EQ(hook.shown().last().caption, QStringLiteral("提示："));
+        }
+    }
+    EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/第一次.mdb")));
 }
 
 TEST_F(BackupTest, RefusedOrOddInputChangesNothingOutsideTheFolder) {
@@ -259,6 +300,35 @@ TEST_F(BackupTest, AutomaticBackupSettings) {
     EXPECT_EQ(count(c(), QStringLiteral("select isautobackup from Emr_Backup")), 1);
     EXPECT_EQ(db::DbValue::parseDateTime(text(c(), QStringLiteral("select autobackupbegintime from Emr_Backup"))).date(),
               QDate::currentDate());
+
+    // Opened again, the page shows what was saved.
+    Tfm_Backup again(nullptr, *dmod, 1);
+    EXPECT_EQ(again.rg2Items->checkedId(), 0);
+    EXPECT_EQ(again.autobackuptype->text(), QStringLiteral("2"));
+}
+
+TEST_F(BackupTest, TheAutomaticPageShowsTheSavedPeriodInItsLargestUnit) {
+    const struct {
+        int days;
+        int unit;   // 0 月, 1 周, 2 天
+        const char* shown;
+    } cases[] = {{60, 0, "2"}, {30, 0, "1"}, {14, 1, "2"}, {7, 1, "1"}, {0, 1, "0"}, {5, 2, "5"}, {45, 2, "45"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.days);
+        ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update Emr_Backup set autobackuptimes = %1").arg(k.days)}));
+        Tfm_Backup dialog(nullptr, *dmod);
+        EXPECT_EQ(dialog.autobackuptype->text(), QStringLiteral("0")) << "the manual page first";
+        const auto pick = [](QAbstractButton* radio) {
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        };
+        dialog.show();
+        pick(dialog.rg1Items->button(1));
+        EXPECT_EQ(dialog.rg2Items->checkedId(), k.unit);
+        EXPECT_EQ(dialog.autobackuptype->text(), QLatin1String(k.shown));
+        // Saved unchanged, the period stays what it was.
+        QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+        EXPECT_EQ(count(c(), QStringLiteral("select autobackuptimes from Emr_Backup")), k.days);
+    }
 }
 
 TEST_F(BackupTest, AutomaticBackupAtExitOnlyWhenItsPeriodHasPassed) {

@@ -90,6 +90,14 @@ protected:
         return !window.Failed();
     }
 
+    // The release's statement beside the program; null: none.
+    bool writeSignature(const QByteArray& signedForm) {
+        QFile::remove(programFile + QStringLiteral(".sig"));
+        if (signedForm.isNull()) return true;
+        QFile signature(programFile + QStringLiteral(".sig"));
+        return signature.open(QIODevice::WriteOnly) && signature.write(signedForm) == signedForm.size();
+    }
+
     QStringList applied() {
         db::Query q(&c());
         q.setSql(QStringLiteral("select id from UpdateSql order by id"));
@@ -218,12 +226,7 @@ TEST_P(UpdateTable, VersionRowCarriesTheReleaseStatementOfThisVeryProgramFile) {
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);
-        QFile::remove(programFile + QStringLiteral(".sig"));
-        if (!cs.file.isNull()) {
-            QFile signature(programFile + QStringLiteral(".sig"));
-            ASSERT_TRUE(signature.open(QIODevice::WriteOnly));
-            signature.write(cs.file);
-        }
+        ASSERT_TRUE(writeSignature(cs.file));
         ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update ver set ver = '5.0.0'")}));
         ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
         db::Query q(&c());
@@ -238,6 +241,64 @@ TEST_P(UpdateTable, VersionRowCarriesTheReleaseStatementOfThisVeryProgramFile) {
             EXPECT_EQ(q.field(0).toBytes(), cs.file);
         else
             EXPECT_TRUE(q.field(0).isNull());
+    }
+    EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
+}
+
+// A build started before it was signed left a row of its version without a statement; the
+// next start of the signed build publishes again. Nothing else writes over the row.
+TEST_P(UpdateTable, TheSignedStartOfAVersionPublishesAgainOverAnUnsignedOrOtherRow) {
+    const bool isPg = GetParam() == db::Engine::Postgres;
+    ASSERT_TRUE(upgradetest::run(c(), {isPg ? QStringLiteral("alter table ver add column productsig bytea")
+                                            : QStringLiteral("alter table ver add column productsig blob")}));
+    const QByteArray program("ELF program bytes");
+    const QByteArray statement =
+        QByteArray(64, '\x5a') + ReleaseStatement::Of(QStringLiteral("emr"), kProgramVersion, program).Text();
+    const QByteArray otherStatement =
+        QByteArray(64, '\x33') + ReleaseStatement::Of(QStringLiteral("emr"), kProgramVersion, program).Text();
+    const QVariant none(QMetaType::fromType<QByteArray>());
+    const struct {
+        const char* name;
+        QString storedVersion;
+        QVariant storedImage, storedSignature;
+        QByteArray sigFile;   // beside the program; null: none
+        bool publishes;
+    } cases[] = {
+        {"a row of this version without a statement", kProgramVersion, QByteArray("ELF program bytes"), none, statement, true},
+        {"a row of this version with another image", kProgramVersion, QByteArray("older build"), statement, statement, true},
+        {"a row of this version with another statement", kProgramVersion, program, otherStatement, statement, true},
+        {"a row of this version without an image", kProgramVersion, none, statement, statement, true},
+        {"the same row already", kProgramVersion, program, statement, statement, false},
+        {"this start unsigned", kProgramVersion, QByteArray("older build"), none, QByteArray(), false},
+        {"this start's statement of other bytes", kProgramVersion, QByteArray("older build"), none,
+         QByteArray(64, '\x5a') + ReleaseStatement::Of(QStringLiteral("emr"), kProgramVersion, "other").Text(), false},
+        {"a newer row", QStringLiteral("6.3.5.0"), QByteArray("newer build"), none, statement, false},
+        {"an older row", QStringLiteral("6.3.3.0"), QByteArray("older build"), none, statement, false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(writeSignature(k.sigFile));
+        ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("delete from ver")}));
+        db::Query insert(&c());
+        insert.setSql(QStringLiteral("insert into ver (ver, product, productexe, productsig, oldver) values (?, 0, ?, ?, '6.3.3.0')"));
+        insert.setValues({k.storedVersion, k.storedImage, k.storedSignature});
+        ASSERT_TRUE(insert.exec()) << qPrintable(insert.lastError());
+        Tfm_Ver::Options o;
+        o.programFile = programFile;
+        EXPECT_EQ(Tfm_Ver::RepublishIfChanged(*dmod, o), isPg && k.publishes);
+        db::Query q(&c());
+        q.setSql(QStringLiteral("select ver, productexe, productsig, oldver from ver where product = 0"));
+        ASSERT_TRUE(q.open());
+        EXPECT_EQ(q.recordCount(), 1);
+        EXPECT_EQ(q.field(QStringLiteral("ver")).toString(), k.storedVersion);
+        EXPECT_EQ(q.field(QStringLiteral("oldver")).toString(), QStringLiteral("6.3.3.0"));
+        if (isPg && k.publishes) {
+            EXPECT_EQ(q.field(QStringLiteral("productexe")).toBytes(), program);
+            EXPECT_EQ(q.field(QStringLiteral("productsig")).toBytes(), statement);
+        } else {
+            EXPECT_EQ(q.field(QStringLiteral("productexe")).toBytes(), k.storedImage.toByteArray());
+            EXPECT_EQ(q.field(QStringLiteral("productsig")).toBytes(), k.storedSignature.toByteArray());
+        }
     }
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
 }

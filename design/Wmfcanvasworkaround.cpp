@@ -1,3 +1,0 @@
-#include "design/Wmfcanvasworkaround.h"
-
-std::unique_ptr<QPainter> CreateMetafileCanvas(QPicture& metafile) { return std::make_unique<QPainter>(&metafile); }
