@@ -143,22 +143,26 @@ void wrapDevice(wmfAPI* api, WmfCapture& c) {
     auto* table = static_cast<wmfFunctionReference*>(api->function_reference);
     c.device = *table;
     using F = wmfFunctionReference;
-    table->flood_interior = coloured<wmfFlood_t, &F::flood_interior>;
-    table->flood_exterior = coloured<wmfFlood_t, &F::flood_exterior>;
-    table->draw_pixel = coloured<wmfDrawPixel_t, &F::draw_pixel>;
-    table->draw_pie = shape<wmfDrawArc_t, &F::draw_pie>;
-    table->draw_chord = shape<wmfDrawArc_t, &F::draw_chord>;
-    table->draw_arc = shape<wmfDrawArc_t, &F::draw_arc>;
-    table->draw_ellipse = shape<wmfDrawArc_t, &F::draw_ellipse>;
-    table->draw_line = shape<wmfDrawLine_t, &F::draw_line>;
-    table->poly_line = shape<wmfPolyLine_t, &F::poly_line>;
-    table->draw_polygon = shape<wmfPolyLine_t, &F::draw_polygon>;
-    table->draw_polypolygon = shape<wmfPolyPoly_t, &F::draw_polypolygon>;
-    table->draw_rectangle = shape<wmfDrawRectangle_t, &F::draw_rectangle>;
-    table->region_frame = shape<wmfPolyRectangle_t, &F::region_frame>;
-    table->region_paint = shape<wmfPolyRectangle_t, &F::region_paint>;
-    table->draw_text = xmlText;
-    table->bmp_draw = picture;
+    // A call the device leaves out stays out.
+    const auto wrap = [](auto& call, auto wrapper) {
+        if (call) call = wrapper;
+    };
+    wrap(table->flood_interior, coloured<wmfFlood_t, &F::flood_interior>);
+    wrap(table->flood_exterior, coloured<wmfFlood_t, &F::flood_exterior>);
+    wrap(table->draw_pixel, coloured<wmfDrawPixel_t, &F::draw_pixel>);
+    wrap(table->draw_pie, shape<wmfDrawArc_t, &F::draw_pie>);
+    wrap(table->draw_chord, shape<wmfDrawArc_t, &F::draw_chord>);
+    wrap(table->draw_arc, shape<wmfDrawArc_t, &F::draw_arc>);
+    wrap(table->draw_ellipse, shape<wmfDrawArc_t, &F::draw_ellipse>);
+    wrap(table->draw_line, shape<wmfDrawLine_t, &F::draw_line>);
+    wrap(table->poly_line, shape<wmfPolyLine_t, &F::poly_line>);
+    wrap(table->draw_polygon, shape<wmfPolyLine_t, &F::draw_polygon>);
+    wrap(table->draw_polypolygon, shape<wmfPolyPoly_t, &F::draw_polypolygon>);
+    wrap(table->draw_rectangle, shape<wmfDrawRectangle_t, &F::draw_rectangle>);
+    wrap(table->region_frame, shape<wmfPolyRectangle_t, &F::region_frame>);
+    wrap(table->region_paint, shape<wmfPolyRectangle_t, &F::region_paint>);
+    wrap(table->draw_text, xmlText);
+    wrap(table->bmp_draw, picture);
 }
 
 QByteArray wmfToSvg(const QByteArray& bytes) {
