@@ -4,6 +4,7 @@
 #include "core/OutsideConnection.h"
 #include "core/TDMod.h"
 #include "patients/OutsideValue.h"
+#include "platform/db/BulkWrite.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/SqlIdentifier.h"
 #include "platform/os/PasswordHash.h"
@@ -304,40 +305,56 @@ bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const
         return false;
     }
 
-    QStringList sets;
-    for (const QString& o : ours) sets << o + QStringLiteral(" = ?");
-    const QString update = QStringLiteral("update %1 set %2 where %3 = ?").arg(emrTable, sets.join(QStringLiteral(", ")), key);
-    const QString insert = QStringLiteral("insert into %1 (%2) values (%3) returning %4")
-                               .arg(emrTable, ours.join(QStringLiteral(", ")),
-                                    QStringList(ours.size(), QStringLiteral("?")).join(QStringLiteral(", ")), key);
-    written->reserve(incoming.size());
-    db::Query q(&main);
-    for (const QVariantList& values : std::as_const(incoming)) {
+    // What each row does is decided in order, as a statement a row would: a row whose key the
+    // table holds changes that row, one whose key an earlier row brought changes the new row,
+    // any other is new. Then the new rows and the changes are written in batches.
+    QList<QVariantList> inserts, updates;
+    QStringList insertKeys, updateKeys;               // the key texts, for the error
+    QHash<QString, qsizetype> newByKey, changeByRow;  // key text → new row; row key → change
+    QList<qsizetype> newRowOf(incoming.size(), -1);   // the new row an incoming row became
+    QVariantList rowKeys(incoming.size());            // the stored row an incoming row changes
+    for (qsizetype i = 0; i < incoming.size(); ++i) {
+        const QVariantList& values = incoming[i];
         const bool hasKey = !values[0].isNull();
         const QString keyText = values[0].toString();
-        const auto found = hasKey ? rows.constFind(keyText) : rows.constEnd();
-        bool ok;
-        QVariant rowKey;
-        if (found != rows.constEnd()) {
-            rowKey = found.value();
-            q.setSql(update);
-            q.setValues(values + QVariantList{rowKey});
-            ok = q.exec();
-        } else {
-            q.setSql(insert);
-            q.setValues(values);
-            ok = q.open();
-            if (ok) {
-                rowKey = q.isEmpty() ? QVariant() : q.field(0).value();
-                if (hasKey) rows.insert(keyText, rowKey);
+        if (const auto found = hasKey ? rows.constFind(keyText) : rows.constEnd(); found != rows.constEnd()) {
+            rowKeys[i] = found.value();
+            const QString row = found.value().toString();
+            if (const auto change = changeByRow.constFind(row); change != changeByRow.constEnd()) {
+                updates[*change] = QVariantList{found.value()} + values;
+            } else {
+                changeByRow.insert(row, updates.size());
+                updates << (QVariantList{found.value()} + values);
+                updateKeys << keyText;
             }
+        } else if (const auto earlier = hasKey ? newByKey.constFind(keyText) : newByKey.constEnd();
+                   earlier != newByKey.constEnd()) {
+            // Inserted and then changed by this row: it goes in with this row's values.
+            inserts[*earlier] = values;
+            newRowOf[i] = *earlier;
+        } else {
+            if (hasKey) newByKey.insert(keyText, inserts.size());
+            newRowOf[i] = inserts.size();
+            inserts << values;
+            insertKeys << keyText;
         }
-        if (!ok) {
-            *error = QStringLiteral("导入%1（%2）出错：%3").arg(emrTable, keyText, q.lastError());
-            return false;
-        }
-        *written << rowKey;
     }
+
+    db::BulkWrite adding(main, emrTable, ours);
+    QVariantList newKeys;
+    if (!adding.insert(inserts, key, &newKeys)) {
+        const QString keyText = insertKeys.value(adding.failedRow());
+        *error = QStringLiteral("导入%1（%2）出错：%3").arg(emrTable, keyText, adding.lastError());
+        return false;
+    }
+    db::BulkWrite changing(main, emrTable, QStringList{key} + ours);
+    if (!changing.update(updates)) {
+        const QString keyText = updateKeys.value(changing.failedRow());
+        *error = QStringLiteral("导入%1（%2）出错：%3").arg(emrTable, keyText, changing.lastError());
+        return false;
+    }
+    written->reserve(incoming.size());
+    for (qsizetype i = 0; i < incoming.size(); ++i) *written << (newRowOf[i] >= 0 ? newKeys.value(newRowOf[i]) : rowKeys[i]);
     return true;
 }
 

@@ -24,25 +24,6 @@ QString trimmed(const QString& s) {
     return s.mid(b, e - b);
 }
 
-// An element key's time format as the key dialog offers it, as a date-time pattern; any
-// other text is taken as a pattern itself.
-QString keyTimePattern(const QString& format) {
-    static const QHash<QString, QString> patterns{
-        {QStringLiteral("年"), QStringLiteral("yyyy")},     {QStringLiteral("月"), QStringLiteral("mm")},
-        {QStringLiteral("日"), QStringLiteral("dd")},       {QStringLiteral("时"), QStringLiteral("hh")},
-        {QStringLiteral("时:分"), QStringLiteral("hh:nn")}, {QStringLiteral("分"), QStringLiteral("nn")},
-        {QStringLiteral("秒"), QStringLiteral("ss")},       {QStringLiteral("年-月-日"), QStringLiteral("yyyy-mm-dd")}};
-    return patterns.value(format.trimmed(), format.trimmed());
-}
-
-QString keyTimeText(const QDateTime& now, const QString& format) {
-    if (format.trimmed() == QStringLiteral("上/下午"))
-        return now.time().hour() < 12 ? QStringLiteral("上午") : QStringLiteral("下午");
-    const QString fallback = DateTimePattern::format(now, QStringLiteral("yyyy-mm-dd hh:nn:ss")).value_or(QString());
-    if (format.trimmed().isEmpty()) return fallback;
-    return DateTimePattern::format(now, keyTimePattern(format)).value_or(fallback);
-}
-
 // The Wubi code of a patient field's column name; the names are few and always the same.
 QString fieldCode(const QString& name) {
     static QHash<QString, QString> codes;
@@ -61,7 +42,9 @@ std::optional<QString> keyItemText(const QList<TDoc::TMyFiledDate>& fields, cons
     const QString kind = info.Kind.trimmed();
     if (kind == QString::number(TElementKey::TimeData)) {
         if (DMod->RecordRefresh) return std::nullopt;
-        return keyTimeText(QDateTime::currentDateTime(), info.TimeFormat);
+        // The part of the time the key's format names, as the key dialog's formats mean it.
+        return DateTimePattern::datePart(info.TimeFormat,
+                                         QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     }
     if (kind == QString::number(TElementKey::HospitalName)) {
         if (!hospital) hospital = DMod->GetHospitalName();

@@ -3,6 +3,7 @@
 #include "core/TDMod.h"
 #include "core/TDateXML.h"
 #include "editor/TemplateImport.h"
+#include "document/DateTimePattern.h"
 #include "elements/Tfm_MdSx.h"
 #include "platform/db/DbQuery.h"
 #include "platform/richtext/CommandDialogs.h"
@@ -290,22 +291,5 @@ void CEmr::InsertCharMapSymbol(richtext::PageView& editor) {
 // ---- element filling of the earlier forms --------------------------------------------
 
 QString CEmr::FormatDatePart(const QString& part, const QString& dateTime) {
-    const QString name = part.trimmed();
-    const QString text = dateTime.trimmed();
-    if (name.isEmpty() || text.isEmpty()) return dateTime;
-    QDateTime t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!t.isValid()) t = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm"));
-    if (!t.isValid()) t = QDateTime::fromString(text, Qt::ISODate);
-    if (!t.isValid()) t = QDateTime(QDate::fromString(text, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
-    if (!t.isValid()) return dateTime;  // not a date: shown as the data gives it
-    if (name == QStringLiteral("年")) return QString::number(t.date().year());
-    if (name == QStringLiteral("月")) return QString::number(t.date().month());
-    if (name == QStringLiteral("日")) return QString::number(t.date().day());
-    if (name == QStringLiteral("时")) return QString::number(t.time().hour());
-    if (name == QStringLiteral("分")) return QString::number(t.time().minute());
-    if (name == QStringLiteral("秒")) return QString::number(t.time().second());
-    if (name == QStringLiteral("时:分"))
-        return QString::number(t.time().hour()) + QLatin1Char(':') + QString::number(t.time().minute());
-    if (name == QStringLiteral("上/下午")) return t.time().hour() < 13 ? QStringLiteral("上") : QStringLiteral("下");
-    return t.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return DateTimePattern::datePart(part, dateTime);
 }

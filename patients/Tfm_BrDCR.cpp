@@ -7,6 +7,7 @@
 #include "core/TDMod.h"
 #include "patients/StayFilterPanel.h"
 #include "patients/StayList.h"
+#include "platform/db/BulkWrite.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/OutsideLibrary.h"
 #include "platform/richtext/Document.h"
@@ -461,7 +462,6 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
                                        {QStringLiteral("bh"), QStringLiteral("row_id")});
     if (!fileHasCount) recordColumns << QStringLiteral("RuYuanCount");
     const QString insertStay = insertInto(QStringLiteral("EMR_DOC_EMR_INFO"), stayColumns);
-    const QString insertRecord = insertInto(QStringLiteral("EMR_BGBLB"), recordColumns);
     bool imported = false;
     for (bool more = rows.first(); more && !rows.eof(); more = rows.next()) {
         const QString zyh = rows.field(QStringLiteral("ZhuYuanNo")).toString();
@@ -503,12 +503,18 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
              execMain(QStringLiteral(" delete from EMR_BGBLB where ZYH = ? and RuYuanCount = ?"), {zyh, count}) &&
              execMain(insertStay, stay);
         ExchangeFile::ResetProgress(progress, records.recordCount());
-        for (bool r = ok && records.first(); ok && r && !records.eof(); r = records.next()) {
-            QVariantList values = rowValues(records, fileHasCount ? recordColumns : recordColumns.mid(0, recordColumns.size() - 1));
-            if (!fileHasCount) values << count;
-            ok = execMain(insertRecord, values);
-            ExchangeFile::Advance(progress);
+        // The stay's records go in together: a statement each costs more than the rows.
+        QList<QVariantList> recordRows;
+        for (bool r = ok && records.first(); r && !records.eof(); r = records.next()) {
+            recordRows << rowValues(records, fileHasCount ? recordColumns : recordColumns.mid(0, recordColumns.size() - 1));
+            if (!fileHasCount) recordRows.last() << count;
         }
+        db::BulkWrite adding(main, QStringLiteral("EMR_BGBLB"), recordColumns);
+        if (ok && !adding.insert(recordRows)) {
+            ok = false;
+            DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), adding.lastError());
+        }
+        for (qsizetype i = 0; ok && i < recordRows.size(); ++i) ExchangeFile::Advance(progress);
         ok = ok && importChart(zyh, count);
         if (ok && transaction.Commit()) {
             imported = true;

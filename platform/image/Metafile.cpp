@@ -1,13 +1,16 @@
 #include "platform/image/Metafile.h"
 
+#include <QColor>
 #include <QFileInfo>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QSvgRenderer>
 #include <QtEndian>
 
 #include <cstdlib>
 #include <emf2svg.h>
 #include <libwmf/api.h>
+#include <libwmf/ipa.h>
 #include <libwmf/svg.h>
 
 namespace image {
@@ -17,6 +20,151 @@ namespace {
 // Anything larger than a wall poster at screen resolution is taken as a damaged header.
 constexpr int MaxSide = 10000;
 
+// libwmf's SVG device names each colour by the nearest SVG colour name and writes text in
+// the metafile's own code page, which no XML reader takes. Its drawing calls are wrapped: what
+// each call wrote gets the metafile's exact colours, and text its characters as UTF-8.
+struct WmfCapture {
+    QByteArray svg;
+    wmfFunctionReference device;  // the SVG device's own calls
+};
+thread_local WmfCapture* capture = nullptr;
+
+int putText(char* text, void* context) {
+    static_cast<QByteArray*>(context)->append(text);
+    return 0;
+}
+int restart(void* context) {
+    static_cast<QByteArray*>(context)->clear();
+    return 0;
+}
+
+QByteArray hex(const wmfRGB& c) { return QColor(c.r, c.g, c.b).name().toLatin1(); }
+
+// A colour name after `key` ("fill:", "stroke:") between `from` and `to` becomes `colour`;
+// answers how much longer that made the text.
+qsizetype recolour(QByteArray& svg, qsizetype from, qsizetype to, const QByteArray& key, const QByteArray& colour) {
+    qsizetype grown = 0;
+    for (qsizetype at = svg.indexOf(key, from); at >= 0 && at < to + grown; at = svg.indexOf(key, at + 1)) {
+        const qsizetype start = at + key.size();
+        qsizetype end = start;
+        while (end < svg.size() && svg[end] >= 'a' && svg[end] <= 'z') ++end;
+        if (end == start || svg.mid(start, end - start) == "none") continue;
+        svg.replace(start, end - start, colour);
+        grown += colour.size() - (end - start);
+    }
+    return grown;
+}
+
+const wmfRGB* brushColour(const wmfDC* dc) { return dc && dc->brush ? &dc->brush->lbColor : nullptr; }
+const wmfRGB* penColour(const wmfDC* dc) { return dc && dc->pen ? &dc->pen->lopnColor : nullptr; }
+
+// What the device wrote from `from` on: fills in `fill`, lines in `stroke`.
+void recolour(qsizetype from, const wmfRGB* fill, const wmfRGB* stroke) {
+    QByteArray& svg = capture->svg;
+    if (fill) recolour(svg, from, svg.size(), "fill:", hex(*fill));
+    if (stroke) recolour(svg, from, svg.size(), "stroke:", hex(*stroke));
+}
+
+// Shapes: filled with the brush, outlined with the pen.
+template <typename Data, void (*wmfFunctionReference::*Call)(wmfAPI*, Data*)>
+void shape(wmfAPI* api, Data* d) {
+    const qsizetype from = capture->svg.size();
+    (capture->device.*Call)(api, d);
+    recolour(from, brushColour(d->dc), penColour(d->dc));
+}
+
+// Pixels and floods carry their own colour.
+template <typename Data, void (*wmfFunctionReference::*Call)(wmfAPI*, Data*)>
+void coloured(wmfAPI* api, Data* d) {
+    const qsizetype from = capture->svg.size();
+    (capture->device.*Call)(api, d);
+    recolour(from, &d->color, &d->color);
+}
+
+// The text's bytes in the code page of its font's character set, without the control
+// characters that XML does not hold.
+QString decodedText(const char* bytes, int charset) {
+    const char* name = "windows-1252";
+    switch (charset) {
+    case 1:  // the default set of the machines that write our metafiles
+    case 134: name = "GBK"; break;
+    case 136: name = "Big5"; break;
+    case 128: name = "Shift_JIS"; break;
+    case 129: name = "windows-949"; break;
+    default: break;
+    }
+    QStringDecoder decoder(name);
+    QString text = charset == 2 || !decoder.isValid() ? QString::fromLatin1(bytes) : decoder.decode(QByteArray(bytes));
+    text.removeIf([](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\t'); });
+    return text;
+}
+
+// Text: its characters and its font's own name go in as UTF-8, in the text colour; an
+// opaque background drawn before it keeps the background colour.
+void xmlText(wmfAPI* api, wmfDrawText_t* d) {
+    QByteArray& svg = capture->svg;
+    const qsizetype from = svg.size();
+    capture->device.draw_text(api, d);
+    const wmfDC* dc = d->dc;
+    const wmfFont* font = dc ? dc->font : nullptr;
+    const int charset = font ? font->lfCharSet : 0;
+    const qsizetype tag = svg.indexOf("<text", from);
+    const qsizetype open = tag < 0 ? -1 : svg.indexOf('>', tag);
+    const qsizetype close = open < 0 ? -1 : svg.indexOf("</text>", open);
+    if (close < 0) return recolour(from, dc ? &dc->textcolor : nullptr, nullptr);
+    svg.replace(open + 1, close - open - 1, decodedText(d->str ? d->str : "", charset).toHtmlEscaped().toUtf8());
+    const QByteArray key = "font-family:";
+    const qsizetype family = svg.indexOf(key, tag);
+    const qsizetype end = family < 0 || family > open ? -1 : svg.indexOf(';', family);
+    if (end >= 0 && font && font->lfFaceName && *font->lfFaceName) {
+        QString face = decodedText(font->lfFaceName, charset);
+        face.remove(QLatin1Char(';')).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+        svg.replace(family + key.size(), end - family - key.size(), face.toHtmlEscaped().toUtf8());
+    }
+    if (!dc) return;
+    const qsizetype grown = recolour(svg, from, tag, "fill:", hex(dc->bgcolor));
+    recolour(svg, tag + grown, svg.size(), "fill:", hex(dc->textcolor));
+}
+
+// A picture inside the metafile is placed by its attributes and then moved and scaled a
+// second time by a transform, which puts it beside its place: the transform goes.
+void picture(wmfAPI* api, wmfBMP_Draw_t* d) {
+    QByteArray& svg = capture->svg;
+    const qsizetype from = svg.size();
+    capture->device.bmp_draw(api, d);
+    const QByteArray key = "transform=\"";
+    const qsizetype tag = svg.indexOf("<image", from);
+    const qsizetype at = tag < 0 ? -1 : svg.indexOf(key, tag);
+    const qsizetype end = at < 0 ? -1 : svg.indexOf('"', at + key.size());
+    if (end >= 0) svg.remove(at, end + 1 - at);
+}
+
+void wrapDevice(wmfAPI* api, WmfCapture& c) {
+    auto* table = static_cast<wmfFunctionReference*>(api->function_reference);
+    c.device = *table;
+    using F = wmfFunctionReference;
+    // A call the device leaves out stays out.
+    const auto wrap = [](auto& call, auto wrapper) {
+        if (call) call = wrapper;
+    };
+    wrap(table->flood_interior, coloured<wmfFlood_t, &F::flood_interior>);
+    wrap(table->flood_exterior, coloured<wmfFlood_t, &F::flood_exterior>);
+    wrap(table->draw_pixel, coloured<wmfDrawPixel_t, &F::draw_pixel>);
+    wrap(table->draw_pie, shape<wmfDrawArc_t, &F::draw_pie>);
+    wrap(table->draw_chord, shape<wmfDrawArc_t, &F::draw_chord>);
+    wrap(table->draw_arc, shape<wmfDrawArc_t, &F::draw_arc>);
+    wrap(table->draw_ellipse, shape<wmfDrawArc_t, &F::draw_ellipse>);
+    wrap(table->draw_line, shape<wmfDrawLine_t, &F::draw_line>);
+    wrap(table->poly_line, shape<wmfPolyLine_t, &F::poly_line>);
+    wrap(table->draw_polygon, shape<wmfPolyLine_t, &F::draw_polygon>);
+    wrap(table->draw_polypolygon, shape<wmfPolyPoly_t, &F::draw_polypolygon>);
+    wrap(table->draw_rectangle, shape<wmfDrawRectangle_t, &F::draw_rectangle>);
+    wrap(table->region_frame, shape<wmfPolyRectangle_t, &F::region_frame>);
+    wrap(table->region_paint, shape<wmfPolyRectangle_t, &F::region_paint>);
+    wrap(table->draw_text, xmlText);
+    wrap(table->bmp_draw, picture);
+}
+
 QByteArray wmfToSvg(const QByteArray& bytes) {
     wmfAPI_Options options{};
     options.function = wmf_svg_function;
@@ -25,30 +173,32 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
         if (api) wmf_api_destroy(api);
         return {};
     }
+    WmfCapture c;
+    wrapDevice(api, c);
+    wmfStream out{&c.svg, putText, restart};
     QByteArray input = bytes;
-    QByteArray svg;
+    bool played = false;
     wmfD_Rect box{};
     unsigned int width = 0, height = 0;
     if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) == wmf_E_None) {
         if (wmf_scan(api, 0, &box) == wmf_E_None &&
             wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 && height > 0) {
             wmf_svg_t* device = WMF_SVG_GetData(api);
-            device->out = wmf_stream_create(api, nullptr);
+            device->out = &out;
             device->Description = const_cast<char*>("picture");
             device->bbox = box;
             device->width = width;
             device->height = height;
-            const bool played = wmf_play(api, 0, &box) == wmf_E_None;
-            char* text = nullptr;
-            unsigned long length = 0;
-            wmf_stream_destroy(api, device->out, &text, &length);
-            // The buffer is the library's; it goes with the API below.
-            if (played && text) svg = QByteArray(text, qsizetype(length));
+            // Pictures inside the metafile go into the SVG itself, not into files beside it.
+            device->flags |= WMF_SVG_INLINE_IMAGES;
+            capture = &c;
+            played = wmf_play(api, 0, &box) == wmf_E_None;
+            capture = nullptr;
         }
         wmf_mem_close(api);
     }
     wmf_api_destroy(api);
-    return svg;
+    return played ? c.svg : QByteArray();
 }
 
 QByteArray emfToSvg(const QByteArray& bytes) {

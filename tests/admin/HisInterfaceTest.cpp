@@ -252,6 +252,19 @@ TEST_P(AdminHisTest, WardsImportedTwiceAreUpdatedAndOthersStay) {
     EXPECT_EQ(rows("select BH, KSMC from EMR_KB"), QStringList{"K1|心内科"});
 }
 
+// Rows go in batches, yet as one statement a row: a key the HIS delivers twice ends with
+// its last row, whether the table held it or the first of the two brought it.
+TEST_P(AdminHisTest, AKeyDeliveredTwiceEndsWithItsLastRow) {
+    map("EMR_BQ", "BH", "his_bq", "bqbh");
+    map("EMR_BQ", "BQMC", "his_bq", "bqmc");
+    run({"insert into EMR_BQ (BH, BQMC) values ('H2', '旧名')"});
+    onHis({"insert into his_bq values ('H2', '二病区', null), ('H3', '甲', null), ('H2', '第二病区', null),"
+           " ('H3', '乙', null), ('H4', '四', null)"});
+    EXPECT_TRUE(import(0, false));
+    EXPECT_EQ(rows("select BH, BQMC from EMR_BQ where BH like 'H%' order by BH"),
+              (QStringList{"H2|第二病区", "H3|乙", "H4|四"}));
+}
+
 TEST_P(AdminHisTest, AMappingThatNamesWhatIsNotThereIsRefusedBeforeAnything) {
     map("EMR_BQ", "BH", "his_bq", "bqbh");
     map("EMR_BQ", "BQMC", "his_bq", "bqmc");

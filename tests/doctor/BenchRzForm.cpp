@@ -1,6 +1,6 @@
 // How the operation log viewer holds up on a log of 1,000,000 rows over a year: opening it
-// (the four lists of distinct values) and its first query (today's entries), on SQLite and
-// on PostgreSQL (skipped without a test server).
+// (the four lists of distinct values), its first query (today's entries) and a month's
+// query (with the read alone), on SQLite and on PostgreSQL (skipped without a test server).
 // Run by hand: build/bench/bench_rzform
 
 #include "core/TDMod.h"
@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -73,9 +74,45 @@ void BM_OpenAndFirstQuery(benchmark::State& state, db::Engine engine) {
     }
 }
 
+// A month's entries, about 80,000 rows: the query and the grid until it shows.
+void BM_MonthQuery(benchmark::State& state, db::Engine engine) {
+    if (!moduleFor(engine)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    TFRM_RZ form(nullptr);
+    form.show();
+    form.AdvDateTimePicker1->setDate(form.AdvDateTimePicker2->date().addDays(-30));
+    for (auto _ : state) {
+        form.RunQuery();
+        QApplication::processEvents();
+        state.counters["rows"] = double(form.DBGridEh1->rowCount());
+    }
+}
+
+// The same month read alone, without the grid.
+void BM_MonthRead(benchmark::State& state, db::Engine engine) {
+    if (!moduleFor(engine)) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const QDate tomorrow = QDate::currentDate().addDays(1);
+    for (auto _ : state) {
+        db::Query q;
+        DMod->db->Query(q,
+                        QStringLiteral("select YJFL, EJFL, CZLX, RZRL, CZR, CZSJ from EMR_RZ where CZSJ >= ? and CZSJ <= ?"),
+                        true, {tomorrow.addDays(-30).startOfDay(), tomorrow.startOfDay()});
+        state.counters["rows"] = double(q.recordCount());
+    }
+}
+
 BENCHMARK_CAPTURE(BM_Open, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenAndFirstQuery, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Open, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OpenAndFirstQuery, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthQuery, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthRead, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthQuery, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MonthRead, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -273,13 +273,14 @@ TEST_P(FillTest, ElementKeyItemsOfATemplateBecomeTheStaysValues) {
     ASSERT_NE(name, bed);
     const QString day = tag({}, 4, QStringLiteral("年-月-日"));
     const QString clock = tag({}, 4, QStringLiteral("时:分"));
+    const QString month = tag({}, 4, QStringLiteral("月"));
     const QString hospital = tag({}, 6);
     const QString free = tag({}, 0);
     const QString unknown = tag(QStringLiteral("zzzz"), 3);
     {
         richtext::Document& d = *editor->document();
         QTextCursor c(d.part(richtext::Part::Body));
-        for (const QString& t : {name, bed, day, clock, hospital, free, unknown}) {
+        for (const QString& t : {name, bed, day, clock, month, hospital, free, unknown}) {
             d.insertText(c, QStringLiteral("["), 0);
             d.insertText(c, QStringLiteral("原文"), 1, t);
             d.insertText(c, QStringLiteral("]"), 0);
@@ -301,8 +302,15 @@ TEST_P(FillTest, ElementKeyItemsOfATemplateBecomeTheStaysValues) {
     EXPECT_EQ(shown(d, name), QStringLiteral("张三"));
     EXPECT_EQ(shown(d, bed), QStringLiteral("12床"));
     EXPECT_TRUE(shown(d, day) == before.toString("yyyy-MM-dd") || shown(d, day) == after.toString("yyyy-MM-dd"));
-    EXPECT_TRUE(shown(d, clock) == before.toString("HH:mm") || shown(d, clock) == after.toString("HH:mm"))
+    // The key dialog's formats name parts of the time, written as plain numbers.
+    const auto hourMinute = [](const QDateTime& t) {
+        return QStringLiteral("%1:%2").arg(t.time().hour()).arg(t.time().minute());
+    };
+    EXPECT_TRUE(shown(d, clock) == hourMinute(before) || shown(d, clock) == hourMinute(after))
         << shown(d, clock).toStdString();
+    EXPECT_TRUE(shown(d, month) == QString::number(before.date().month()) ||
+                shown(d, month) == QString::number(after.date().month()))
+        << shown(d, month).toStdString();
     EXPECT_EQ(shown(d, hospital), QStringLiteral("第一人民医院"));
     EXPECT_EQ(shown(d, free), QStringLiteral("原文"));
     EXPECT_EQ(shown(d, unknown), QStringLiteral("原文"));

@@ -1,10 +1,14 @@
 #pragma once
 // Small metafiles drawn here byte by byte: one filled rectangle, without outline, over the
 // whole picture. A WMF with its placeable header (96 units an inch, so units are pixels) and
-// an EMF whose frame is the same size at 96 dots an inch.
+// an EMF whose frame is the same size at 96 dots an inch. The WMF may also hold a line of
+// Chinese text in GBK, as Chinese Windows writes it, and a small bitmap.
 
 #include <QByteArray>
 #include <QColor>
+#include <QRect>
+#include <QString>
+#include <QStringEncoder>
 #include <QtEndian>
 
 namespace metafiles {
@@ -19,7 +23,16 @@ inline void u32(QByteArray& b, quint32 v) {
 }
 inline quint32 colorRef(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
 
-inline QByteArray wmf(int width, int height, const QColor& fill) {
+// What a WMF holds besides its rectangle: a text at (4, 4) in 宋体 24 px high, and a
+// picture of one colour.
+struct WmfExtras {
+    QString text;
+    QColor ink;
+    QRect picture;
+    QColor pictureColor;
+};
+
+inline QByteArray wmf(int width, int height, const QColor& fill, const WmfExtras& extras = {}) {
     QByteArray head;
     u32(head, 0x9AC6CDD7);
     u16(head, 0);
@@ -53,6 +66,50 @@ inline QByteArray wmf(int width, int height, const QColor& fill) {
     record(0x012D, {0});
     record(0x012D, {1});
     record(0x041B, {height + 1, width + 1, 0, 0});   // rectangle: bottom, right, top, left
+    int objects = 2;
+    const auto bytes = [&](int function, const QByteArray& params) {
+        u32(records, quint32(3 + params.size() / 2));
+        u16(records, function);
+        records += params;
+    };
+    if (!extras.text.isEmpty()) {
+        QStringEncoder gbk("GBK");
+        QByteArray font;
+        for (int v : {-24, 0, 0, 0, 400}) u16(font, v);
+        font += QByteArray::fromRawData("\0\0\0\x86\0\0\0\0", 8);  // GB2312 character set
+        QByteArray face = gbk.encode(QStringLiteral("宋体"));
+        face.resize(32, '\0');
+        bytes(0x02FB, font + face);                   // font as object 2
+        record(0x012D, {objects++});
+        u32(records, 5);                              // text colour
+        u16(records, 0x0209);
+        u32(records, colorRef(extras.ink));
+        record(0x0102, {1});                          // transparent background
+        QByteArray text = gbk.encode(extras.text);
+        QByteArray params;
+        u16(params, int(text.size()));
+        if (text.size() % 2) text.append('\0');
+        params += text;
+        u16(params, 4);                               // y, x
+        u16(params, 4);
+        bytes(0x0521, params);
+    }
+    if (!extras.picture.isEmpty()) {
+        // A bottom-up 24-bit DIB of 4 x 4 pixels, stretched over the picture's place.
+        QByteArray dib;
+        for (quint32 v : {40u, 4u, 4u}) u32(dib, v);
+        u16(dib, 1);
+        u16(dib, 24);
+        for (int i = 0; i < 6; ++i) u32(dib, 0);
+        for (int i = 0; i < 16; ++i)
+            for (int c : {extras.pictureColor.blue(), extras.pictureColor.green(), extras.pictureColor.red()})
+                dib.append(char(c));
+        QByteArray params;
+        u32(params, 0x00CC0020);                      // copy the source
+        const QRect& r = extras.picture;
+        for (int v : {0, 4, 4, 0, 0, r.height(), r.width(), r.top(), r.left()}) u16(params, v);
+        bytes(0x0F43, params + dib);                  // stretched DIB
+    }
     record(0x0000, {});
 
     QByteArray meta;
@@ -60,8 +117,8 @@ inline QByteArray wmf(int width, int height, const QColor& fill) {
     u16(meta, 9);
     u16(meta, 0x0300);
     u32(meta, quint32((18 + records.size()) / 2));
-    u16(meta, 2);
-    u32(meta, 8);
+    u16(meta, objects);
+    u32(meta, 512);                                   // largest record, in words: enough for these
     u16(meta, 0);
     return head + meta + records;
 }

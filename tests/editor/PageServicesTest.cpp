@@ -656,9 +656,12 @@ TEST_F(PageServices, MetafilesGoInAtTheirOwnSizeAndPrint) {
         QByteArray bytes;
         QColor fill;
     };
+    // The WMF as Chinese Windows writes one: a colour no colour name has, a line of text in
+    // GBK and a bitmap; all three come out as they went in.
+    const QColor ink(200, 10, 10), dot(12, 150, 210);
+    const metafiles::WmfExtras extras{QStringLiteral("血压"), ink, QRect(96, 36, 16, 16), dot};
     const Case cases[] = {
-        // libwmf names its colours, so the fill is one that has a name (forestgreen).
-        {QStringLiteral("图.wmf"), metafiles::wmf(120, 60, QColor(34, 139, 34)), QColor(34, 139, 34)},
+        {QStringLiteral("图.wmf"), metafiles::wmf(120, 60, QColor(201, 13, 77), extras), QColor(201, 13, 77)},
         {QStringLiteral("图.EMF"), metafiles::emf(90, 70, QColor(30, 60, 200)), QColor(30, 60, 200)},
     };
     for (const Case& c : cases) {
@@ -682,6 +685,15 @@ TEST_F(PageServices, MetafilesGoInAtTheirOwnSizeAndPrint) {
         const QImage picture = doc.picture(inserted[size_t(i)]);
         EXPECT_EQ(picture.size(), sizes[i]);
         EXPECT_EQ(picture.pixelColor(sizes[i].width() / 2, sizes[i].height() / 2), cases[i].fill);
+    }
+    {
+        const QImage wmf = doc.picture(inserted[0]);
+        int inked = 0;
+        for (int y = 4; y < 30; ++y)
+            for (int x = 4; x < 54; ++x) inked += wmf.pixelColor(x, y) == ink;
+        EXPECT_GT(inked, 40) << "the text's strokes";
+        for (const QPoint p : {QPoint(98, 38), QPoint(104, 44), QPoint(108, 48)}) EXPECT_EQ(wmf.pixelColor(p), dot);
+        EXPECT_EQ(wmf.pixelColor(92, 44), cases[0].fill);
     }
 
     // Saved and loaded, the pictures are the same; printed, their colours are on the sheet.
