@@ -296,6 +296,7 @@ QTextTable* Document::insertTable(QTextCursor& c, int rows, int columns, const T
             cc.setBlockFormat(fmt::blockFormat(d->sheet, 0));
             fmt::setParagraphCaretFormat(cc, caret);
         }
+    fmt::applyCellBorders(t);
     c.endEditBlock();
     c = t->cellAt(0, 0).firstCursorPosition();
     return t;

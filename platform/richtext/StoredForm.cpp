@@ -41,24 +41,33 @@ bool needsExtended(const StyleSheet& sheet) {
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
-// Answers whether the flows carry the cells' own borders.
-bool writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& parts) {
+struct CellData {
+    bool borders = false, paddings = false;
+};
+
+// Answers what the flows carry of each cell: its own borders, the padding of its sides.
+CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& parts) {
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
-    bool borders = !background.isEmpty();
-    for (const QTextDocument* part : parts) borders = borders || fmt::hasCellBorders(part);
-    const bool extended = borders || needsExtended(doc.styles());
-    w.u8(!background.isEmpty() ? stored::BackgroundVersion
-         : borders             ? stored::CellBorderVersion
-         : extended            ? stored::ExtendedVersion
-                               : stored::Version);
+    CellData cells;
+    for (const QTextDocument* part : parts) cells.paddings = cells.paddings || fmt::hasCellPaddings(part);
+    // Each version holds what the ones before it hold.
+    const bool withBackground = cells.paddings || !background.isEmpty();
+    cells.borders = withBackground;
+    for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
+    const bool extended = cells.borders || needsExtended(doc.styles());
+    w.u8(cells.paddings   ? stored::CellPaddingVersion
+         : withBackground ? stored::BackgroundVersion
+         : cells.borders  ? stored::CellBorderVersion
+         : extended       ? stored::ExtendedVersion
+                          : stored::Version);
     const PageSetup& s = doc.pageSetup();
     w.str(s.paperName);
     w.dbl(s.paperWidthMm);
     w.dbl(s.paperHeightMm);
     w.u8(s.orientation);
     for (double v : {s.leftMm, s.topMm, s.rightMm, s.bottomMm, s.headerMm, s.footerMm}) w.dbl(v);
-    if (!background.isEmpty()) {
+    if (withBackground) {
         w.color(background.color);
         w.bytes(background.picture);
     }
@@ -95,11 +104,12 @@ bool writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& 
             w.u8(p.noWrap ? 1 : 0);
         }
     }
-    return borders;
+    return cells;
 }
 
 struct Head {
     bool cellBorders = false;
+    bool cellPaddings = false;
     PageSetup setup;
     PageBackground background;
     QList<TextStyle> text;
@@ -111,18 +121,17 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version != stored::Version && version != stored::ExtendedVersion && version != stored::CellBorderVersion &&
-        version != stored::BackgroundVersion)
-        return false;
-    const bool extended = version != stored::Version;
-    h.cellBorders = version == stored::CellBorderVersion || version == stored::BackgroundVersion;
+    if (version < stored::Version || version > stored::CellPaddingVersion) return false;
+    const bool extended = version >= stored::ExtendedVersion;
+    h.cellBorders = version >= stored::CellBorderVersion;
+    h.cellPaddings = version >= stored::CellPaddingVersion;
     PageSetup& s = h.setup;
     s.paperName = r.str();
     s.paperWidthMm = r.dbl();
     s.paperHeightMm = r.dbl();
     s.orientation = r.u8() ? PageSetup::Landscape : PageSetup::Portrait;
     for (double* v : {&s.leftMm, &s.topMm, &s.rightMm, &s.bottomMm, &s.headerMm, &s.footerMm}) *v = r.dbl();
-    if (version == stored::BackgroundVersion) {
+    if (version >= stored::BackgroundVersion) {
         h.background.color = r.color();
         h.background.picture = r.bytes();
     }
@@ -180,8 +189,8 @@ bool readHead(ByteReader& r, Head& h) {
 
 void writeDocument(ByteWriter& w, const Document& doc, QTextDocument* body, QTextDocument* header,
                    QTextDocument* footer) {
-    const bool borders = writeHead(w, doc, {body, header, footer});
-    FlowWriter fw(doc, w, borders);
+    const CellData cells = writeHead(w, doc, {body, header, footer});
+    FlowWriter fw(doc, w, cells.borders, cells.paddings);
     for (QTextDocument* td : {body, header, footer}) fw.writeFlow(td->rootFrame()->begin());
     w.u8(stored::EndMark);
 }
@@ -194,6 +203,7 @@ void skipFlow(Document& doc, ByteReader& r, const Head& h) {
     FlowReader fr(doc, r, std::vector<int>(std::max<qsizetype>(1, h.text.size()), 0),
                   std::vector<int>(std::max<qsizetype>(1, h.para.size()), 0), false);
     fr.setCellBorders(h.cellBorders);
+    fr.setCellPaddings(h.cellPaddings);
     fr.readFlow(c);
 }
 
@@ -242,6 +252,7 @@ bool readParts(Document& doc, ByteReader& r, const Head& h) {
         QTextCursor c(td);
         FlowReader fr(doc, r, {}, {}, false);
         fr.setCellBorders(h.cellBorders);
+        fr.setCellPaddings(h.cellPaddings);
         fr.readFlow(c);
         damaged = damaged || fr.damaged();
         td->setUndoRedoEnabled(true);
@@ -307,6 +318,7 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     if (at.hasSelection()) at.removeSelectedText();
     FlowReader fr(doc, r, styles, paras, true);
     fr.setCellBorders(h.cellBorders);
+    fr.setCellPaddings(h.cellPaddings);
     fr.readFlow(at);
     at.endEditBlock();
     td->setPageSize(pageSize);

@@ -264,7 +264,7 @@ bool TableEditing::gridVisible(const PageView& view) {
 
 bool TableEditing::setGridVisible(PageView& view, bool visible) {
     TableLook look = tableLook(view);
-    look.border = visible ? std::max(1.0, look.border) : 0;
+    look.border = visible ? (look.border > 0 ? look.border : 1.0) : 0;
     return setTableLook(view, look);
 }
 
@@ -293,9 +293,22 @@ bool TableEditing::setTableLook(PageView& view, const TableLook& look) {
     } else if (!look.columnPercents.isEmpty()) {
         return false;
     }
+    // A padding the user sets holds for every side of every cell, also those a file gave
+    // paddings of their own.
+    const bool samePadding = qFuzzyCompare(1 + f.cellPadding(), 1 + t->format().cellPadding());
     QTextCursor edit = view.textCursor();
     edit.beginEditBlock();
     t->setFormat(f);
+    if (!samePadding) {
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c) {
+                QTextTableCell cell = t->cellAt(r, c);
+                if (cell.row() != r || cell.column() != c || !fmt::ownPaddingSides(cell.format())) continue;
+                QTextCharFormat cf = cell.format();
+                fmt::clearCellPaddings(cf);
+                cell.setFormat(cf);
+            }
+    }
     fmt::applyCellBorders(t);  // shown sides take the new line width
     edit.endEditBlock();
     view.viewport()->update();

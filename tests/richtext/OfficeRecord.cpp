@@ -60,7 +60,8 @@ QByteArray paragraph(const QByteArray& look, const QString& text) {
     return look + runs(text, {}) + "\n\\par ";
 }
 
-// One row definition of the results table: half-point lines, 0.1 cm to the text.
+// One row definition of the results table: half-point lines, 0.1 cm to the text left and
+// right. LibreOffice, as Word, writes a cell's left padding as \clpadt and its top as \clpadl.
 QByteArray rowDefinition() {
     QByteArray out = "\\trowd\\trql\\trleft0\\ltrrow\\trpaddft3\\trpaddt0\\trpaddfl3\\trpaddl0\\trpaddfb3\\trpaddb0"
                      "\\trpaddfr3\\trpaddr0";
@@ -68,7 +69,7 @@ QByteArray rowDefinition() {
     for (int e : edges) {
         for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
             out += QByteArray(side) + "\\brdrs\\brdrw10\\brdrcf1";
-        out += "\\clpadfl3\\clpadl57\\clpadft3\\clpadt0\\clpadfb3\\clpadb0\\clpadfr3\\clpadr57\\clvertalc\\cellx" +
+        out += "\\clpadfl3\\clpadl0\\clpadft3\\clpadt57\\clpadfb3\\clpadb0\\clpadfr3\\clpadr57\\clvertalc\\cellx" +
                QByteArray::number(e);
     }
     return out + "\n";

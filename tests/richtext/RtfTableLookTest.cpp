@@ -1,10 +1,18 @@
-// Tables from RTF keep the file's line width and the cells' distance to their text, as
-// other word processors write them; our own RTF reads back as it was.
+// Tables from RTF keep the file's line width and each side's distance to the text, as
+// other word processors write them; our own RTF reads back as it was; every table draws one
+// line per edge, of its width.
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/PageView.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
+#include "platform/richtext/TableEditing.h"
+#include "platform/richtext/impl/Formats.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QPicture>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -25,29 +33,114 @@ QByteArray tableRtf(const QByteArray& row, const QByteArray& cell) {
            "\\cellx6000\\pard\\intbl A\\cell B\\cell\\row\\pard after\\par}";
 }
 
+QByteArray sides(const char* width) {
+    QByteArray out;
+    for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
+        out += QByteArray(side) + "\\brdrs\\brdrw" + width;
+    return out;
+}
+
+struct Padding {
+    double left, top, right, bottom;  // pixels
+};
+
+Padding paddingOf(const QTextTable* t, int column) {
+    const QTextCharFormat f = t->cellAt(0, column).format();
+    const QTextTableFormat tf = t->format();
+    return {fmt::cellPadding(f, fmt::LeftSide, tf), fmt::cellPadding(f, fmt::TopSide, tf),
+            fmt::cellPadding(f, fmt::RightSide, tf), fmt::cellPadding(f, fmt::BottomSide, tf)};
+}
+
+void expectPadding(const QTextTable* t, const Padding& p, double near) {
+    for (int column = 0; column < 2; ++column) {
+        SCOPED_TRACE(column);
+        const Padding got = paddingOf(t, column);
+        EXPECT_NEAR(got.left, p.left, near);
+        EXPECT_NEAR(got.top, p.top, near);
+        EXPECT_NEAR(got.right, p.right, near);
+        EXPECT_NEAR(got.bottom, p.bottom, near);
+    }
+}
+
+// A table of one row of empty cells drawn at `scale`, on screen or on paper: the widths of
+// the dark runs a line across it meets, and those a line down its first cell meets.
+struct Lines {
+    QList<int> across, down;
+};
+
+QList<int> runs(const QImage& img, QPoint from, QPoint step) {
+    QList<int> out;
+    int run = 0;
+    for (QPoint p = from; img.rect().contains(p); p += step) {
+        if (qGray(img.pixel(p)) < 128) {
+            ++run;
+        } else if (run > 0) {
+            out << run;
+            run = 0;
+        }
+    }
+    if (run > 0) out << run;
+    return out;
+}
+
+enum Output { Screen, Paper };
+
+Lines linesOf(const Document& doc, const QTextTable* t, double scale, Output output) {
+    QTextDocument* body = doc.part(Part::Body);
+    const QRectF table = body->documentLayout()->frameBoundingRect(const_cast<QTextTable*>(t));
+    QImage img(((table.bottomRight() + QPointF(8, 8)) * scale).toPoint().x(), int((table.bottom() + 8) * scale),
+               QImage::Format_RGB32);
+    img.fill(Qt::white);
+    if (output == Screen) {
+        QPainter p(&img);
+        p.scale(scale, scale);
+        body->documentLayout()->draw(&p, {});
+    } else {
+        // Paper, and the preview of it, take the page as drawn and put it out at their scale.
+        QPicture page;
+        QPainter p(&page);
+        body->documentLayout()->draw(&p, {});
+        p.end();
+        QPainter out(&img);
+        out.scale(scale, scale);
+        out.drawPicture(0, 0, page);
+    }
+    // Across the middle of the row of empty cells, down through its first cell.
+    Lines l;
+    l.across = runs(img, QPoint(0, int(table.center().y() * scale)), {1, 0});
+    l.down = runs(img, QPoint(int((table.left() + table.width() * 0.3) * scale), 0), {0, 1});
+    return l;
+}
+
 }  // namespace
 
-TEST(RtfTableLook, LineWidthAndPaddingAsTheFileGivesThem) {
-    auto sides = [](const char* width) {
-        QByteArray out;
-        for (const char* side : {"\\clbrdrt", "\\clbrdrl", "\\clbrdrb", "\\clbrdrr"})
-            out += QByteArray(side) + "\\brdrs\\brdrw" + width;
-        return out;
-    };
+TEST(RtfTableLook, LineWidthAndEachSidesPaddingAsTheFileGivesThem) {
     struct Case {
         const char* name;
         QByteArray rtf;
-        double border, padding;  // pixels
+        double border;
+        Padding padding;
     };
+    const double tw = 1 / 15.0;
     const std::vector<Case> cases = {
-        {"half-point lines, padding per cell", tableRtf("\\trpaddfr3\\trpaddr0", sides("10") + "\\clpadfr3\\clpadr57"),
-         10 / 15.0, 57 / 15.0},
-        {"the row's padding", tableRtf("\\trgaph108\\trpaddfr3\\trpaddr108", sides("4")), 4 / 15.0,
-         108 / 15.0},
-        {"only the gap between cells", tableRtf("\\trgaph60", sides("10")), 10 / 15.0, 4},
-        {"a cell padding to be ignored", tableRtf("\\trpaddfr3\\trpaddr30", sides("10") + "\\clpadfr0\\clpadr57"), 10 / 15.0,
-         2},
-        {"nothing said: our own look", tableRtf("", ""), 1, 2},
+        // As LibreOffice writes 0.1 cm left and right: Word's and its \clpadt is the left.
+        {"half-point lines, the cells' own padding",
+         tableRtf("\\trpaddft3\\trpaddt0\\trpaddfl3\\trpaddl0\\trpaddfb3\\trpaddb0\\trpaddfr3\\trpaddr0",
+                  sides("10") + "\\clpadfl3\\clpadl0\\clpadft3\\clpadt57\\clpadfb3\\clpadb0\\clpadfr3\\clpadr57"),
+         10 * tw, {57 * tw, 0, 57 * tw, 0}},
+        {"\\clpadl is the top", tableRtf("", sides("10") + "\\clpadfl3\\clpadl90\\clpadfb3\\clpadb30"), 10 * tw,
+         {0, 90 * tw, 0, 30 * tw}},
+        {"the row's padding names its sides",
+         tableRtf("\\trgaph108\\trpaddfl3\\trpaddl30\\trpaddft3\\trpaddt15"
+                  "\\trpaddfr3\\trpaddr108\\trpaddfb3\\trpaddb45",
+                  sides("4")),
+         4 * tw, {30 * tw, 15 * tw, 108 * tw, 45 * tw}},
+        {"only the gap between cells: left and right", tableRtf("\\trgaph60", sides("10")), 10 * tw, {4, 0, 4, 0}},
+        {"a cell's padding in a unit to ignore",
+         tableRtf("\\trpaddfr3\\trpaddr30", sides("10") + "\\clpadfr0\\clpadr57"), 10 * tw, {0, 0, 2, 0}},
+        {"a row's padding in a unit to ignore: the gap", tableRtf("\\trgaph60\\trpaddfl0\\trpaddl300", sides("10")),
+         10 * tw, {4, 0, 4, 0}},
+        {"nothing said: our own look", tableRtf("", ""), 1, {2, 2, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -56,7 +149,7 @@ TEST(RtfTableLook, LineWidthAndPaddingAsTheFileGivesThem) {
         QTextTable* t = firstTable(doc);
         ASSERT_TRUE(t);
         EXPECT_NEAR(t->format().border(), c.border, 0.001);
-        EXPECT_NEAR(t->format().cellPadding(), c.padding, 0.001);
+        expectPadding(t, c.padding, 0.001);
         // Kept by the stored form and by our own RTF.
         Document stored, again;
         StoredForm::load(stored, StoredForm::save(doc));
@@ -65,7 +158,74 @@ TEST(RtfTableLook, LineWidthAndPaddingAsTheFileGivesThem) {
             QTextTable* kept = firstTable(*d);
             ASSERT_TRUE(kept);
             EXPECT_NEAR(kept->format().border(), c.border, 0.07);  // RTF holds whole twips
-            EXPECT_NEAR(kept->format().cellPadding(), c.padding, 0.07);
+            expectPadding(kept, c.padding, 0.07);
         }
+        // A stored form that holds the paddings gives them back as they were.
+        EXPECT_EQ(StoredForm::save(stored), StoredForm::save(doc));
     }
+}
+
+TEST(RtfTableLook, TheNewestStoredFormOnlyWhereACellHasPaddingOfItsOwn) {
+    Document own, plain;
+    ASSERT_TRUE(Rtf::load(own, tableRtf("", sides("10") + "\\clpadft3\\clpadt57\\clpadfr3\\clpadr57")).ok);
+    ASSERT_TRUE(Rtf::load(plain, tableRtf("\\trgaph30\\trpaddft3\\trpaddt30\\trpaddfb3\\trpaddb30", sides("10"))).ok);
+    EXPECT_EQ(int(StoredForm::save(own).at(3)), 5);
+    EXPECT_EQ(int(StoredForm::save(plain).at(3)), 1);  // one padding for all: as before
+    Document ours;
+    QTextCursor c(ours.part(Part::Body));
+    ours.insertTable(c, 2, 2);
+    EXPECT_EQ(int(StoredForm::save(ours).at(3)), 1);
+}
+
+TEST(RtfTableLook, EveryEdgeIsOneLineOfTheTablesWidth) {
+    Document fromFile, ours;
+    ASSERT_TRUE(Rtf::load(fromFile, "{\\rtf1\\ansi\\trowd\\trgaph57" + sides("10") + "\\cellx3000" + sides("10") +
+                                        "\\cellx6000\\pard\\intbl\\cell\\cell\\row\\pard after\\par}")
+                    .ok);
+    QTextCursor c(ours.part(Part::Body));
+    ours.insertText(c, "表前", 0);
+    QTextTable* made = ours.insertTable(c, 1, 2);
+    struct Case {
+        const char* name;
+        const Document* doc;
+        const QTextTable* table;
+        double scale;
+        Output output;
+        int width;  // of each line, device pixels
+    };
+    const QTextTable* file = firstTable(fromFile);
+    const std::vector<Case> cases = {
+        {"a 10-twip line on screen", &fromFile, file, 1, Screen, 1},
+        {"zoomed in", &fromFile, file, 2, Screen, 1},
+        {"zoomed out", &fromFile, file, 0.5, Screen, 1},
+        {"on paper half a point", &fromFile, file, 6, Paper, 4},
+        {"in the preview", &fromFile, file, 1, Paper, 1},
+        {"in the preview made small", &fromFile, file, 0.7, Paper, 1},
+        {"our own table", &ours, made, 1, Screen, 1},
+        {"our own table zoomed in", &ours, made, 2, Screen, 2},
+        {"our own table on paper", &ours, made, 6, Paper, 6},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const Lines l = linesOf(*k.doc, k.table, k.scale, k.output);
+        // Frame and cells share their edges: three lines across, two down.
+        EXPECT_EQ(l.across, QList<int>(3, k.width));
+        EXPECT_EQ(l.down, QList<int>(2, k.width));
+    }
+}
+
+TEST(RtfTableLook, APaddingTheUserSetsHoldsForEverySide) {
+    PageView view;
+    ASSERT_TRUE(Rtf::load(*view.document(), tableRtf("", sides("10") + "\\clpadft3\\clpadt57\\clpadfr3\\clpadr57")).ok);
+    QTextTable* t = firstTable(*view.document());
+    ASSERT_TRUE(t);
+    view.setTextCursor(t->cellAt(0, 1).firstCursorPosition());
+    TableLook look = TableEditing::tableLook(view);
+    // The line alone changes: the cells keep their own padding.
+    look.border = 2;
+    ASSERT_TRUE(TableEditing::setTableLook(view, look));
+    expectPadding(t, {57 / 15.0, 0, 57 / 15.0, 0}, 0.001);
+    look.cellPadding = 3;
+    ASSERT_TRUE(TableEditing::setTableLook(view, look));
+    expectPadding(t, {3, 3, 3, 3}, 0.001);
 }

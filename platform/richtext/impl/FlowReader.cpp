@@ -7,6 +7,7 @@
 
 #include <QTextDocument>
 #include <QTextTable>
+#include <cmath>
 
 namespace richtext {
 
@@ -174,6 +175,10 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
         const int valign = m_in.u8();
         const QColor bg = m_in.color();
         const int borders = m_cellBorders ? m_in.u8() : 0;
+        const int paddingSides = m_cellPaddings ? m_in.u8() : 0;
+        double paddings[4] = {0, 0, 0, 0};  // left, top, right, bottom
+        for (int i = 0; i < 4; ++i)
+            if (paddingSides & (1 << i)) paddings[i] = m_in.dbl();
         if (m_in.bad()) break;
         bool ok = r < rows && col < cols && rs >= 1 && cs >= 1 && rs <= rows - r && cs <= cols - col;
         for (quint32 rr = r; ok && rr < r + rs; ++rr)
@@ -198,6 +203,10 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
                 cf.clearBackground();
             if (borders & fmt::OwnBorders)
                 cf.setProperty(fmt::CellBorders, borders & (fmt::OwnBorders | fmt::AllSides));
+            for (int i = 0; i < 4; ++i) {
+                if (!(paddingSides & (1 << i))) continue;
+                fmt::setCellPadding(cf, 1 << i, std::isfinite(paddings[i]) ? std::clamp(paddings[i], 0.0, 50.0) : 0.0);
+            }
             if (cf != cell.format()) cell.setFormat(cf);
         };
         cellFormat();

@@ -22,6 +22,8 @@ public:
     bool damaged() const { return m_damaged; }
     // Cells carry a byte of their own borders (stored version 3).
     void setCellBorders(bool on) { m_cellBorders = on; }
+    // And the padding of their sides (version 5).
+    void setCellPaddings(bool on) { m_cellPaddings = on; }
 
 private:
     void readBlock(QTextCursor& c, bool newBlock, bool keepFormat);
@@ -35,6 +37,7 @@ private:
     bool m_insert;
     bool m_damaged = false;
     bool m_cellBorders = false;
+    bool m_cellPaddings = false;
     // Formats already made, by style number: one format object for equal runs spares Qt
     // working out again which of the document's formats it is (most runs carry no tag).
     const QTextCharFormat& plainFormat(int styleNo);

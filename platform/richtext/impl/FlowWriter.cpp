@@ -130,6 +130,12 @@ void FlowWriter::writeTable(QTextTable* t) {
             m_out.u8(int(cf.verticalAlignment()));
             m_out.color(cf.hasProperty(QTextFormat::BackgroundBrush) ? cf.background().color() : QColor());
             if (m_cellBorders) m_out.u8(cf.intProperty(fmt::CellBorders) & 0xff);
+            if (m_cellPaddings) {
+                const int sides = fmt::ownPaddingSides(cf);
+                m_out.u8(sides);
+                for (int side : {fmt::LeftSide, fmt::TopSide, fmt::RightSide, fmt::BottomSide})
+                    if (sides & side) m_out.dbl(fmt::cellPadding(cf, side, tf));
+            }
             writeFlow(cell.begin());
         }
     }

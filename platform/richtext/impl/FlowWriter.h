@@ -10,9 +10,10 @@ class Document;
 
 class FlowWriter {
 public:
-    // cellBorders: write each cell's own borders (stored version 3).
-    FlowWriter(const Document& doc, ByteWriter& out, bool cellBorders = false)
-        : m_doc(doc), m_out(out), m_cellBorders(cellBorders) {}
+    // cellBorders: write each cell's own borders (stored version 3); cellPaddings: and the
+    // padding of its sides (version 5).
+    FlowWriter(const Document& doc, ByteWriter& out, bool cellBorders = false, bool cellPaddings = false)
+        : m_doc(doc), m_out(out), m_cellBorders(cellBorders || cellPaddings), m_cellPaddings(cellPaddings) {}
     void writeFlow(QTextFrame::iterator begin);
 
 private:
@@ -21,6 +22,7 @@ private:
     const Document& m_doc;
     ByteWriter& m_out;
     bool m_cellBorders;
+    bool m_cellPaddings;
 };
 
 }  // namespace richtext

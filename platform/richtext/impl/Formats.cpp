@@ -68,9 +68,10 @@ void setParagraphCaretFormat(QTextCursor& c, const QTextCharFormat& f) {
 }
 
 void setTableGrid(QTextTableFormat& f) {
-    // Separate borders with no spacing draw the same single grid as collapsed ones, and
-    // Qt's paginated layout re-lays collapsed tables much more slowly at every keystroke.
-    f.setBorderCollapse(false);
+    // Collapsed, every cell giving its own edges (applyCellBorders): separate borders would
+    // draw the frame and each cell's edge side by side, two lines where a word processor
+    // draws one.
+    f.setBorderCollapse(true);
     f.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     f.setBorderBrush(Qt::black);
 }
@@ -103,13 +104,14 @@ const QTextFormat::Property sideBrush[] = {QTextFormat::TableCellLeftBorderBrush
 void applyCellBorders(QTextTable* t) {
     if (!t) return;
     QTextTableFormat tf = t->format();
-    const bool own = hasOwnBorders(t);
-    if (tf.borderCollapse() != own) {
-        tf.setBorderCollapse(own);
+    if (!tf.borderCollapse()) {
+        tf.setBorderCollapse(true);
         t->setFormat(tf);
     }
+    const bool own = hasOwnBorders(t);
     const bool grid = tf.border() > 0;
-    const double width = std::max(1.0, tf.border());
+    // A cell's own border in a table without lines is a thin one.
+    const double width = grid ? tf.border() : 1.0;
     for (int r = 0; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c) {
             QTextTableCell cell = t->cellAt(r, c);
@@ -118,18 +120,12 @@ void applyCellBorders(QTextTable* t) {
             const QTextCharFormat before = f;
             const int mine = visibleSides(cell, grid);
             for (int side = 0; side < 4; ++side) {
-                if (!own) {
-                    f.clearProperty(sideWidth[side]);
-                    f.clearProperty(sideStyle[side]);
-                    f.clearProperty(sideBrush[side]);
-                    continue;
-                }
                 // Qt draws the wider of two touching sides: an edge a cell's own borders
                 // hide is hidden on both cells.
                 bool shown = mine & (1 << side);
                 const bool vertical = side == 0 || side == 2;
                 const int span = vertical ? cell.rowSpan() : cell.columnSpan();
-                for (int i = 0; shown && i < span; ++i) {
+                for (int i = 0; own && shown && i < span; ++i) {
                     const int nr = vertical ? r + i : side == 1 ? r - 1 : r + cell.rowSpan();
                     const int nc = vertical ? (side == 0 ? c - 1 : c + cell.columnSpan()) : c + i;
                     if (nr < 0 || nc < 0 || nr >= t->rows() || nc >= t->columns()) continue;
@@ -145,16 +141,57 @@ void applyCellBorders(QTextTable* t) {
         }
 }
 
-bool hasCellBorders(const QTextDocument* part) {
+namespace {
+
+const QTextFormat::Property sidePadding[] = {QTextFormat::TableCellLeftPadding, QTextFormat::TableCellTopPadding,
+                                             QTextFormat::TableCellRightPadding,
+                                             QTextFormat::TableCellBottomPadding};
+
+int sideIndex(int side) { return side == LeftSide ? 0 : side == TopSide ? 1 : side == RightSide ? 2 : 3; }
+
+bool anyTable(const QTextDocument* part, const std::function<bool(const QTextTable*)>& test) {
     std::function<bool(QTextFrame*)> walk = [&](QTextFrame* frame) {
         for (QTextFrame* child : frame->childFrames()) {
-            if (auto* t = qobject_cast<QTextTable*>(child); t && hasOwnBorders(t)) return true;
+            if (auto* t = qobject_cast<QTextTable*>(child); t && test(t)) return true;
             if (walk(child)) return true;
         }
         return false;
     };
     return part && walk(part->rootFrame());
 }
+
+}  // namespace
+
+int ownPaddingSides(const QTextCharFormat& cell) {
+    int sides = 0;
+    for (int side : {LeftSide, TopSide, RightSide, BottomSide})
+        if (cell.hasProperty(sidePadding[sideIndex(side)])) sides |= side;
+    return sides;
+}
+
+qreal cellPadding(const QTextCharFormat& cell, int side, const QTextTableFormat& table) {
+    const QVariant v = cell.property(sidePadding[sideIndex(side)]);
+    return v.isNull() ? table.cellPadding() : v.toReal();
+}
+
+void setCellPadding(QTextCharFormat& cell, int side, qreal padding) {
+    cell.setProperty(sidePadding[sideIndex(side)], padding);
+}
+
+void clearCellPaddings(QTextCharFormat& cell) {
+    for (QTextFormat::Property p : sidePadding) cell.clearProperty(p);
+}
+
+bool hasCellPaddings(const QTextDocument* part) {
+    return anyTable(part, [](const QTextTable* t) {
+        for (int r = 0; r < t->rows(); ++r)
+            for (int c = 0; c < t->columns(); ++c)
+                if (ownPaddingSides(t->cellAt(r, c).format())) return true;
+        return false;
+    });
+}
+
+bool hasCellBorders(const QTextDocument* part) { return anyTable(part, hasOwnBorders); }
 
 VAlign vAlign(const QTextCharFormat& f) {
     switch (f.verticalAlignment()) {

@@ -42,11 +42,20 @@ int blockKind(const QTextBlockFormat& f);
 // keeps the cell's own format (spans, alignment, background) there, so it is merged without
 // the caret style's background and vertical alignment.
 void setParagraphCaretFormat(QTextCursor& c, const QTextCharFormat& f);
-// The grid every table is drawn with: solid black lines between cells.
+// The grid every table is drawn with: solid black lines, one per edge between cells.
 void setTableGrid(QTextTableFormat& f);
-// Turns the cells' own borders into Qt's: a table with such cells is drawn collapsed, each
-// edge hidden when a cell on either side hides it; without them the table shows its grid.
+// Gives every cell its four edges as Qt's: tables are drawn collapsed, so an edge two cells
+// (or a cell and the table's frame) share is one line of the table's line width; an edge
+// a cell's own borders hide is hidden for the cell across it too. Without own borders a
+// cell shows all four sides where the table has lines and none where it has not.
 void applyCellBorders(QTextTable* t);
+// Padding of a cell's sides that the cell gives itself (the rest are the table's), as
+// LeftSide | TopSide | RightSide | BottomSide.
+int ownPaddingSides(const QTextCharFormat& cell);
+qreal cellPadding(const QTextCharFormat& cell, int side, const QTextTableFormat& table);
+void setCellPadding(QTextCharFormat& cell, int side, qreal padding);
+void clearCellPaddings(QTextCharFormat& cell);
+bool hasCellPaddings(const QTextDocument* part);
 // Visible sides of a cell: its own, else all with the grid on and none with it off.
 int visibleSides(const QTextTableCell& cell, bool grid);
 bool hasCellBorders(const QTextDocument* part);

@@ -251,18 +251,35 @@ void RtfReader::flushTable() {
     m_fresh[pi] = true;
 }
 
-// The grid's line width and the cells' distance to their text as the file gives them (the
-// widest line of its cells, the first cell's padding), else our own table's.
+std::array<double, 4> RtfReader::cellPadding(const RowDef& def, int cell) {
+    std::array<double, 4> out;
+    for (int side = 0; side < 4; ++side) {
+        int twips = cell < def.paddings.size() ? def.paddings[cell][side] : -1;
+        if (twips < 0 && def.rowPaddingUnit[side] != 0) twips = def.rowPadding[side];
+        if (twips < 0 && side % 2 == 0) twips = def.gap;
+        out[side] = twips < 0 ? -1 : px(twips);
+    }
+    return out;
+}
+
+bool RtfReader::givesPadding(const std::vector<Row>& rows) {
+    for (const Row& r : rows)
+        for (int c = 0; c < std::max(1, int(r.def.edges.size())); ++c)
+            for (double side : cellPadding(r.def, c))
+                if (side >= 0) return true;
+    return false;
+}
+
+// The grid's line width as the file gives it (the widest line of its cells), else our own
+// table's; the padding of the first cell's left, which the cells keep where theirs differ.
 TableLook RtfReader::tableLook(const std::vector<Row>& rows) {
     TableLook look;
     int widest = 0;
     for (const Row& r : rows) widest = std::max(widest, r.def.borderWidth);
     if (widest > 0) look.border = px(widest);
-    const RowDef& first = rows.front().def;
-    const int padding = !first.paddings.isEmpty() && first.paddings.first() >= 0 ? first.paddings.first()
-                        : first.rowPadding >= 0                                    ? first.rowPadding
-                                                                                   : first.gap;
-    if (padding >= 0) look.cellPadding = px(padding);
+    const double left = cellPadding(rows.front().def, 0)[0];
+    if (left >= 0) look.cellPadding = left;
+    else if (givesPadding(rows)) look.cellPadding = 0;
     return look;
 }
 
@@ -279,8 +296,13 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Row& r : rows) columns = std::max(columns, int(r.cells.size()) - int(r.def.edges.size()) + int(grid.size()));
     columns = std::max(1, columns);
 
-    QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns, tableLook(rows));
-    struct Span { int row, col, rows, cols, borders; };
+    const TableLook look = tableLook(rows);
+    const bool paddings = givesPadding(rows);
+    QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns, look);
+    struct Span {
+        int row, col, rows, cols, borders;
+        std::array<double, 4> padding;
+    };
     QList<Span> spans;
     bool ownBorders = false;
     for (int r = 0; r < int(rows.size()); ++r) {
@@ -307,7 +329,7 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
                 for (Span& s : spans)
                     if (s.col == col && s.row + s.rows == r) s.rows += 1;
             } else {
-                spans << Span{r, col, 1, span, borders};
+                spans << Span{r, col, 1, span, borders, cellPadding(row.def, i)};
                 QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
                 bool reuse = true;  // the cell's first paragraph, and the one after a nested table
                 for (const Paragraph& p : row.cells[i].paragraphs) {
@@ -330,6 +352,16 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     }
     for (const Span& s : spans)
         if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
+    // Sides a file gives no padding have none; cells padded other than the table keep theirs.
+    for (const Span& s : paddings ? spans : QList<Span>{}) {
+        bool own = false;
+        for (double side : s.padding) own = own || std::max(0.0, side) != look.cellPadding;
+        if (!own) continue;
+        QTextTableCell cell = t->cellAt(s.row, s.col);
+        QTextCharFormat f = cell.format();
+        for (int side = 0; side < 4; ++side) fmt::setCellPadding(f, 1 << side, std::max(0.0, s.padding[side]));
+        cell.setFormat(f);
+    }
     if (ownBorders) {
         // Every cell keeps sides of its own (a cell the file says nothing of, the grid's), and
         // an edge one of its cells hides is hidden for the cells across it too, until nothing
@@ -379,8 +411,8 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
             f.setProperty(fmt::CellBorders, fmt::OwnBorders | it.value());
             cell.setFormat(f);
         }
-        fmt::applyCellBorders(t);
     }
+    fmt::applyCellBorders(t);
     return t;
 }
 
@@ -461,20 +493,31 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
         l.rowDef = {};
         l.pendingMerge = 0;
         l.pendingBorders = 0;
-        l.pendingPadding = -1;
-        l.paddingUnit = l.rowPaddingUnit = 3;
+        l.pendingPadding = {-1, -1, -1, -1};
+        l.paddingUnit = {3, 3, 3, 3};
         l.borderSide = 0;
     }
-    // The cells' distance to their text: on the right, where writers agree which side a word
-    // names (the left and top words of cells are swapped by some).
     else if (w == "trgaph" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.gap = std::max(0, n);
-    else if (w == "trpaddfr" && !m_levels.isEmpty()) level(rowLevel()).rowPaddingUnit = n;
-    else if (w == "trpaddr" && has && !m_levels.isEmpty()) {
-        Level& l = level(rowLevel());
-        if (l.rowPaddingUnit != 0) l.rowDef.rowPadding = std::max(0, n);
+    else if ((w.startsWith("trpadd") || w.startsWith("clpad")) && has && !m_levels.isEmpty()) {
+        // The row's words name their sides; of the cells' words, Word and LibreOffice write
+        // \clpadl for the top and \clpadt for the left, and read them so.
+        const bool cell = w.startsWith("clpad");
+        QByteArray rest = w.mid(cell ? 5 : 6);
+        const bool unit = rest.startsWith('f');
+        if (unit) rest = rest.mid(1);
+        const int side = rest == "l"   ? (cell ? 1 : 0)
+                         : rest == "t" ? (cell ? 0 : 1)
+                         : rest == "r" ? 2
+                         : rest == "b" ? 3
+                                       : -1;
+        if (side >= 0) {
+            Level& l = level(rowLevel());
+            if (cell && unit) l.paddingUnit[side] = n;
+            else if (cell) l.pendingPadding[side] = std::max(0, n);
+            else if (unit) l.rowDef.rowPaddingUnit[side] = n;
+            else l.rowDef.rowPadding[side] = std::max(0, n);
+        }
     }
-    else if (w == "clpadfr" && !m_levels.isEmpty()) level(rowLevel()).paddingUnit = n;
-    else if (w == "clpadr" && has && !m_levels.isEmpty()) level(rowLevel()).pendingPadding = std::max(0, n);
     else if (w == "clmgf") level(rowLevel()).pendingMerge |= 1;
     else if (w == "clmrg") level(rowLevel()).pendingMerge |= 2;
     else if (w == "clvmgf") level(rowLevel()).pendingMerge |= 4;
@@ -498,11 +541,14 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
         l.rowDef.edges << n;
         l.rowDef.merge << l.pendingMerge;
         l.rowDef.borders << l.pendingBorders;
-        l.rowDef.paddings << (l.paddingUnit != 0 ? l.pendingPadding : -1);
+        Sides padding = l.pendingPadding;
+        for (int i = 0; i < 4; ++i)
+            if (l.paddingUnit[i] == 0) padding[i] = -1;
+        l.rowDef.paddings << padding;
         l.pendingMerge = 0;
         l.pendingBorders = 0;
-        l.pendingPadding = -1;
-        l.paddingUnit = 3;
+        l.pendingPadding = {-1, -1, -1, -1};
+        l.paddingUnit = {3, 3, 3, 3};
         l.borderSide = 0;
     }
     else if (w == "row" || w == "nestrow") {

@@ -13,6 +13,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringDecoder>
+#include <array>
 #include <vector>
 
 class QTextCursor;
@@ -42,6 +43,7 @@ public:
         double pictureW = 0, pictureH = 0;
     };
     struct Row;
+    using Sides = std::array<int, 4>;  // left, top, right, bottom
     struct Paragraph {
         ParaStyle style;
         QList<Run> runs;
@@ -57,8 +59,10 @@ public:
         QList<int> edges;  // right edges in twips
         QList<int> merge;  // 1 first of a horizontal merge, 2 merged, 4 first vertical, 8 merged vertical
         QList<int> borders;  // per cell: visible sides | 16 for each side given (<< 4)
-        QList<int> paddings;  // per cell: its right padding in twips (-1: not given)
-        int rowPadding = -1;  // the row's right padding (\trpaddr), -1: not given
+        // Per cell: the padding of its left, top, right and bottom in twips (-1: not given).
+        QList<Sides> paddings;
+        Sides rowPadding = {-1, -1, -1, -1};  // the row's (\trpadd…), likewise
+        Sides rowPaddingUnit = {3, 3, 3, 3};  // \trpaddf…: 0 means "ignore"
         int gap = -1;         // half the space between cells (\trgaph), -1: not given
         int borderWidth = 0;  // the widest side of its cells in twips (0: not given)
     };
@@ -97,6 +101,11 @@ private:
     void flushTable();
     QTextTable* putTable(QTextCursor& c, const std::vector<Row>& rows);
     static TableLook tableLook(const std::vector<Row>& rows);
+    // The padding of a cell's sides in pixels: the cell's own, else its row's, else left and
+    // right half the gap between cells; a side none of them gives is -1.
+    static std::array<double, 4> cellPadding(const RowDef& def, int cell);
+    // Whether any cell of the table is given a padding (else the table takes our own).
+    static bool givesPadding(const std::vector<Row>& rows);
     // Table level of the current paragraph (0: none) and of the row definition being read.
     int depth() const;
     int rowLevel() const;
@@ -134,8 +143,8 @@ private:
         RowDef rowDef;
         int pendingMerge = 0;
         int pendingBorders = 0;
-        int pendingPadding = -1;
-        int paddingUnit = 3, rowPaddingUnit = 3;  // \clpadfr, \trpaddfr: 0 means "ignore"
+        Sides pendingPadding = {-1, -1, -1, -1};
+        Sides paddingUnit = {3, 3, 3, 3};  // \clpadf…: 0 means "ignore"
         int borderSide = 0;  // side of the \clbrdr word being read
     };
     QList<Level> m_levels;  // index 0: the top-level table

@@ -144,6 +144,9 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
     const QTextTableFormat tf = t->format();
     const double border = tf.border();
     QByteArray out = "\\trowd" + num("\\trgaph", twips(tf.cellPadding()));
+    const int padding = twips(tf.cellPadding());
+    for (const char* side : {"t", "l", "b", "r"})
+        out += QByteArray("\\trpaddf") + side + "3" + num((QByteArray("\\trpadd") + side).constData(), padding);
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(r, c);
         if (cell.row() != r) out += "\\clvmrg";
@@ -165,6 +168,15 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
             {"\\clbrdrr", tf.borderCollapse() ? cell4.rightBorder() : border}};
         for (const auto& [side, width] : sides)
             out += side + (width > 0 ? "\\brdrs" + num("\\brdrw", twips(width)) : QByteArray("\\brdrnone"));
+        // A cell's own padding, in the words as Word and LibreOffice take them: \clpadl is
+        // the top, \clpadt the left.
+        if (fmt::ownPaddingSides(cf)) {
+            const std::pair<const char*, int> paddings[] = {
+                {"l", fmt::TopSide}, {"t", fmt::LeftSide}, {"b", fmt::BottomSide}, {"r", fmt::RightSide}};
+            for (const auto& [word, side] : paddings)
+                out += QByteArray("\\clpadf") + word + "3" +
+                       num((QByteArray("\\clpad") + word).constData(), twips(fmt::cellPadding(cf, side, tf)));
+        }
         out += num("\\cellx", twips(edges[c]));
     }
     return out;

@@ -14,6 +14,10 @@ constexpr int CellBorderVersion = 3;
 // Version 4 is version 3 with the page background (colour, picture) after the page set-up;
 // documents without a background stay version 1 to 3.
 constexpr int BackgroundVersion = 4;
+// Version 5 is version 4 with the padding a table cell gives its own sides after the cell's
+// borders: a byte of those sides (left 1, top 2, right 4, bottom 8), then each one's padding
+// in that order; documents without such cells stay version 1 to 4.
+constexpr int CellPaddingVersion = 5;
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };

@@ -71,6 +71,46 @@ void checkJoinedEdge(const TableBox& t, int cell, Edge competing, const EdgeData
 
 qreal collapseOffset(const EdgeData& e) { return e.width / 2.0; }
 
+// A solid edge. On screen on whole pixels, at least one across: a thin line is one sharp
+// pixel at any zoom. Paper and the preview scale the page when they put it out: there a
+// line of the edge's own width along its middle, and a hairline over it (one pixel of the
+// device, whatever the scale), so paper shows it as wide as it is and a small preview still
+// shows it.
+void fillOnPixels(QPainter* p, const QRectF& r, bool vertical, const QBrush& brush) {
+    const int device = p->device()->devType();
+    const bool screen = device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image;
+    const QTransform t = p->deviceTransform();
+    if (!screen || t.type() > QTransform::TxScale) {
+        const QPointF c = r.center();
+        const QLineF middle =
+            vertical ? QLineF(c.x(), r.top(), c.x(), r.bottom()) : QLineF(r.left(), c.y(), r.right(), c.y());
+        QPen pen(brush, vertical ? r.width() : r.height());
+        pen.setCapStyle(Qt::FlatCap);
+        p->setRenderHint(QPainter::Antialiasing, false);
+        p->setPen(pen);
+        p->drawLine(middle);
+        pen.setWidth(0);
+        p->setPen(pen);
+        p->drawLine(middle);
+        return;
+    }
+    const QRectF d = t.mapRect(r);
+    // Halves round up, the same way for two cells whose sums differ in the last bit.
+    auto whole = [](qreal v) { return std::floor(v + 0.5 + 1e-6); };
+    auto span = [&](qreal from, qreal to, bool across) {
+        if (!across) return std::pair{whole(from), whole(to) - whole(from)};
+        const qreal length = std::max(1.0, whole(to - from));
+        return std::pair{whole((from + to - length) / 2), length};
+    };
+    const auto [x, w] = span(d.left(), d.right(), vertical);
+    const auto [y, h] = span(d.top(), d.bottom(), !vertical);
+    if (w <= 0 || h <= 0) return;
+    p->setWorldTransform(QTransform());
+    p->setViewTransformEnabled(false);
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->fillRect(QRectF(x, y, w, h), brush);
+}
+
 // How far an edge's end moves so touching edges do not overlap.
 double anchorOffset(const TableBox& t, int cell, const EdgeData& edge, Edge orthogonal, bool couldContinue,
                     bool ignoreEdgesAbove) {
@@ -200,9 +240,7 @@ void drawEdge(QPainter* p, qreal x1, qreal y1, qreal x2, qreal y2, Edge edge, in
         if ((style == QTextFrameFormat::BorderStyle_Outset && (edge == Top || edge == Left)) ||
             (style == QTextFrameFormat::BorderStyle_Inset && (edge == Bottom || edge == Right)))
             brush = brush.color().lighter();
-        p->setPen(Qt::NoPen);
-        p->setBrush(brush);
-        p->drawRect(QRectF(x1, y1, x2 - x1, y2 - y1));
+        fillOnPixels(p, QRectF(x1, y1, x2 - x1, y2 - y1), edge == Left || edge == Right, brush);
         break;
     }
     p->restore();
@@ -228,42 +266,45 @@ void drawCellBorder(QPainter* p, const TableBox& t, int cell, const QRectF& bord
     int topCell = cell;
     if (forceHeaderRow != -1) topCell = t.cellAt(forceHeaderRow, t.cells[cell].column);
     if (topCell < 0) topCell = cell;
+    // Collapsed edges lie centred on the line between two cells, as exactly as the layout
+    // gave each cell half of them, so both cells draw a shared edge on the same pixels.
+    auto down = [&](double v) { return t.collapse ? v : std::floor(v); };
+    auto up = [&](double v) { return t.collapse ? v : std::ceil(v); };
     QPointF p1, p2;
     qreal wh = 0, wv = 0;
     switch (edge) {
     case Top:
         wv = data.width;
-        p1 = borderRect.topLeft() + QPointF(std::floor(anchorOffset(t, cell, data, Left, false, ignoreEdgesAbove)), 0);
-        p2 = borderRect.topRight() + QPointF(-std::ceil(anchorOffset(t, cell, data, Right, true, ignoreEdgesAbove)), 0);
+        p1 = borderRect.topLeft() + QPointF(down(anchorOffset(t, cell, data, Left, false, ignoreEdgesAbove)), 0);
+        p2 = borderRect.topRight() + QPointF(-up(anchorOffset(t, cell, data, Right, true, ignoreEdgesAbove)), 0);
         break;
     case Bottom:
         wv = data.width;
-        p1 = borderRect.bottomLeft() + QPointF(std::floor(anchorOffset(t, cell, data, Left, false, false)), -wv);
-        p2 = borderRect.bottomRight() + QPointF(-std::ceil(anchorOffset(t, cell, data, Right, true, false)), -wv);
+        p1 = borderRect.bottomLeft() + QPointF(down(anchorOffset(t, cell, data, Left, false, false)), -wv);
+        p2 = borderRect.bottomRight() + QPointF(-up(anchorOffset(t, cell, data, Right, true, false)), -wv);
         break;
     case Left:
     case Right: {
         wh = data.width;
         const double top = adjustTopAnchor
-                               ? std::floor(anchorOffset(t, topCell, data, forceHeaderRow != -1 ? Bottom : Top,
-                                                         false, ignoreEdgesAbove))
+                               ? down(anchorOffset(t, topCell, data, forceHeaderRow != -1 ? Bottom : Top, false,
+                                                   ignoreEdgesAbove))
                                : 0;
-        const double bottom = adjustBottomAnchor ? -std::ceil(anchorOffset(t, cell, data, Bottom, true, false)) : 0;
+        const double bottom = adjustBottomAnchor ? -up(anchorOffset(t, cell, data, Bottom, true, false)) : 0;
         const qreal x = edge == Left ? 0 : -wh;
         p1 = (edge == Left ? borderRect.topLeft() : borderRect.topRight()) + QPointF(x, top);
         p2 = (edge == Left ? borderRect.bottomLeft() : borderRect.bottomRight()) + QPointF(x, bottom);
         break;
     }
     }
-    // Collapsed edges sit half outside the cell, shared with the neighbour's.
     if (t.collapse) {
         const qreal off = collapseOffset(data);
         QPointF shift;
         switch (edge) {
-        case Top: shift = QPointF(0, -std::ceil(off)); break;
-        case Bottom: shift = QPointF(0, std::floor(off)); break;
-        case Left: shift = QPointF(-std::ceil(off), 0); break;
-        case Right: shift = QPointF(std::floor(off), 0); break;
+        case Top: shift = QPointF(0, -off); break;
+        case Bottom: shift = QPointF(0, off); break;
+        case Left: shift = QPointF(-off, 0); break;
+        case Right: shift = QPointF(off, 0); break;
         }
         p1 += shift;
         p2 += shift;
