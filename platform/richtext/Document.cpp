@@ -289,14 +289,16 @@ QTextTable* Document::insertTable(QTextCursor& c, int rows, int columns, const T
     if (!hint.isEmpty()) f.setProperty(fmt::Hint, hint);
     c.beginEditBlock();
     QTextTable* t = c.insertTable(std::max(1, rows), std::max(1, columns), f);
-    const QTextCharFormat caret = textFormat(0);
+    // The cells' edges go in with their caret format (a cell's format is its first
+    // paragraph's), so each cell's format is set once.
+    QTextCharFormat caret = textFormat(0);
+    fmt::setGridSides(caret, f);
     for (int r = 0; r < t->rows(); ++r)
         for (int col = 0; col < t->columns(); ++col) {
             QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
             cc.setBlockFormat(fmt::blockFormat(d->sheet, 0));
             fmt::setParagraphCaretFormat(cc, caret);
         }
-    fmt::applyCellBorders(t);
     c.endEditBlock();
     c = t->cellAt(0, 0).firstCursorPosition();
     return t;

@@ -6,6 +6,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QTextCursor>
 #include <QTextDocument>
 
 namespace richtext {
@@ -30,13 +31,24 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
     doc.clear();
     // Without a page size nothing is laid out while the parts fill; one layout follows.
     for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setPageSize(QSizeF(0, 0));
+    // Read as one edit with no undo, as the stored form is: Qt otherwise keeps an undo step
+    // of every insert and goes over the whole part again after every table.
+    QList<QTextCursor> edits;
+    bool undo[3];
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+        undo[int(p)] = doc.part(p)->isUndoRedoEnabled();
+        doc.part(p)->setUndoRedoEnabled(false);
+        edits << QTextCursor(doc.part(p));
+        edits.last().beginEditBlock();
+    }
     LoadResult r;
     {
         RtfReader reader(doc);
         r = reader.read(rtf);
+        for (QTextCursor& c : edits) c.endEditBlock();
         doc.setPageSetup(reader.pageSetup());
     }
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->clearUndoRedoStacks();
+    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setUndoRedoEnabled(undo[int(p)]);
     doc.setModified(false);
     return r;
 }

@@ -253,7 +253,10 @@ bool readParts(Document& doc, ByteReader& r, const Head& h) {
         FlowReader fr(doc, r, {}, {}, false);
         fr.setCellBorders(h.cellBorders);
         fr.setCellPaddings(h.cellPaddings);
+        // One edit: Qt otherwise goes over the whole part again after every table.
+        c.beginEditBlock();
         fr.readFlow(c);
+        c.endEditBlock();
         damaged = damaged || fr.damaged();
         td->setUndoRedoEnabled(true);
         td->setModified(false);

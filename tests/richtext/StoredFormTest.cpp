@@ -163,6 +163,26 @@ TEST(StoredForm, InsertMergesStylesAndIsOneUndoStep) {
     EXPECT_EQ(target.part(Part::Footer)->toPlainText(), "红字\n红字") << "each appended one starts a paragraph";
 }
 
+// A template or a pasted piece put into a record keeps its merged cells, as loading does.
+TEST(StoredForm, InsertKeepsMergedCells) {
+    Document source;
+    sample::fillEveryKind(source);
+    const QByteArray bytes = StoredForm::save(source);
+    Document loaded, inserted;
+    ASSERT_TRUE(StoredForm::load(loaded, bytes).ok);
+    QTextCursor at(inserted.part(Part::Body));
+    ASSERT_TRUE(StoredForm::insert(inserted, at, bytes).ok);
+    for (Document* d : {&loaded, &inserted}) {
+        QTextTable* merged = nullptr;
+        d->walkItems(Part::Body, [&](const Item& it) {
+            if (it.tag == "DG-01") merged = d->table(it);
+        });
+        ASSERT_NE(merged, nullptr);
+        EXPECT_EQ(merged->cellAt(0, 0).columnSpan(), 2);
+        EXPECT_EQ(merged->cellAt(1, 2).rowSpan(), 2);
+    }
+}
+
 // A small stream that swells to a huge one (a zlib bomb) is stopped at the cap while it is
 // inflated: in about the time inflating up to the cap takes, and holding nothing of it.
 // Bodies within the cap come out whole, also those beyond what the first pass keeps.

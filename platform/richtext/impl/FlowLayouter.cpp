@@ -740,9 +740,11 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
         for (int i = 1; i < columns; ++i)
             t.columnPositions[i] = t.columnPositions[i - 1] + t.widths[i - 1] + t.borderCell * 2 + t.cellSpacing;
         contentsWidth = t.columnPositions.last() + t.widths.last() + t.padding + t.border + t.cellSpacing - leftMargin;
-        // Too wide: measure again with lines that may break anywhere.
+        // Too wide: measure again with lines that may break anywhere. Columns of whole pixels
+        // may stand out of the frame by less than one; that is no table too wide (and would
+        // have every cell measured twice at every keystroke in the table).
         if (!wrapsAnywhere() && m_doc->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere &&
-            contentsWidth > t.contentsWidth) {
+            contentsWidth > t.contentsWidth.ceil()) {
             m_anywhere = true;
             continue;
         }

@@ -47,7 +47,7 @@ void FlowReader::readFlow(QTextCursor& c, int depth) {
         const int type = m_in.u8();
         if (type == stored::BlockElement) {
             // The flow's first paragraph and the one Qt keeps after each table exist already.
-            readBlock(c, i > 0 && !afterTable, m_insert && depth == 0 && i == 0);
+            readBlock(c, i > 0 && !afterTable, m_insert && depth == 0 && i == 0, depth > 0 && i == 0);
             afterTable = false;
         } else if (type == stored::TableElement) {
             readTable(c, depth);
@@ -59,7 +59,7 @@ void FlowReader::readFlow(QTextCursor& c, int depth) {
     if (m_in.bad()) m_damaged = true;
 }
 
-void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
+void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool cellStart) {
     const int paraNo = readPara();
     const int kind = m_in.u8();
     const int pageBreak = m_in.u8();
@@ -81,7 +81,11 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat) {
         c.insertBlock(bf, caret);
     } else if (!keepFormat) {
         c.setBlockFormat(bf);
-        fmt::setParagraphCaretFormat(c, caret);
+        // A cell's first paragraph holds the cell's format (its spans too): the caret style
+        // goes into it. Told here, not looked up: while a document is read as one edit, Qt
+        // may not see the cursor in a table yet.
+        if (cellStart) fmt::setCellCaretFormat(c, caret);
+        else fmt::setParagraphCaretFormat(c, caret);
     }
 
     // The runs as one edit: Qt otherwise works out a caret place after every insert.
@@ -165,6 +169,7 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
     if (!hint.isEmpty()) tf.setProperty(fmt::Hint, hint);
 
     QTextTable* t = c.insertTable(int(rows), int(cols), tf);
+    bool ownBorders = false;
     const quint32 cells = m_in.count();
     for (quint32 i = 0; i < cells && !m_in.bad(); ++i) {
         // Checked against the table below; a late cell of a long table has a large row.
@@ -175,6 +180,7 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
         const int valign = m_in.u8();
         const QColor bg = m_in.color();
         const int borders = m_cellBorders ? m_in.u8() : 0;
+        ownBorders = ownBorders || (borders & fmt::OwnBorders);
         const int paddingSides = m_cellPaddings ? m_in.u8() : 0;
         double paddings[4] = {0, 0, 0, 0};  // left, top, right, bottom
         for (int i = 0; i < 4; ++i)
@@ -203,6 +209,8 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
                 cf.clearBackground();
             if (borders & fmt::OwnBorders)
                 cf.setProperty(fmt::CellBorders, borders & (fmt::OwnBorders | fmt::AllSides));
+            else
+                fmt::setGridSides(cf, tf);  // as applyCellBorders gives them: set once here
             for (int i = 0; i < 4; ++i) {
                 if (!(paddingSides & (1 << i))) continue;
                 fmt::setCellPadding(cf, 1 << i, std::isfinite(paddings[i]) ? std::clamp(paddings[i], 0.0, 50.0) : 0.0);
@@ -219,7 +227,9 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
         cell = t->cellAt(int(r), int(col));
         cellFormat();
     }
-    fmt::applyCellBorders(t);
+    // Cells with borders of their own hide edges of the cells across them too; cells that
+    // could not be read have none yet.
+    if (ownBorders || m_damaged) fmt::applyCellBorders(t);
     c.setPosition(t->lastPosition() + 1);
 }
 

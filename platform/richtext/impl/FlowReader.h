@@ -26,7 +26,7 @@ public:
     void setCellPaddings(bool on) { m_cellPaddings = on; }
 
 private:
-    void readBlock(QTextCursor& c, bool newBlock, bool keepFormat);
+    void readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool cellStart);
     void readTable(QTextCursor& c, int depth);
     int readStyle();
     int readPara();

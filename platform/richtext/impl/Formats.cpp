@@ -55,16 +55,20 @@ void setParagraphCaretFormat(QTextCursor& c, const QTextCharFormat& f) {
     if (QTextTable* t = c.currentTable()) {
         const QTextTableCell cell = t->cellAt(c);
         if (cell.isValid() && cell.firstPosition() == c.block().position()) {
-            // The cell's background and vertical alignment are the same properties as the
-            // text's: a caret style's background would become the cell's.
-            QTextCharFormat caret = f;
-            caret.clearProperty(QTextFormat::BackgroundBrush);
-            caret.clearProperty(QTextFormat::TextVerticalAlignment);
-            c.mergeBlockCharFormat(caret);
+            setCellCaretFormat(c, f);
             return;
         }
     }
     c.setBlockCharFormat(f);
+}
+
+void setCellCaretFormat(QTextCursor& c, const QTextCharFormat& f) {
+    // The cell's background and vertical alignment are the same properties as the text's:
+    // a caret style's background would become the cell's.
+    QTextCharFormat caret = f;
+    caret.clearProperty(QTextFormat::BackgroundBrush);
+    caret.clearProperty(QTextFormat::TextVerticalAlignment);
+    c.mergeBlockCharFormat(caret);
 }
 
 void setTableGrid(QTextTableFormat& f) {
@@ -99,6 +103,15 @@ const QTextFormat::Property sideBrush[] = {QTextFormat::TableCellLeftBorderBrush
                                            QTextFormat::TableCellRightBorderBrush,
                                            QTextFormat::TableCellBottomBorderBrush};
 
+// A cell's own border in a table without lines is a thin one.
+double lineWidth(const QTextTableFormat& table) { return table.border() > 0 ? table.border() : 1.0; }
+
+void setSide(QTextCharFormat& f, int side, bool shown, double width) {
+    f.setProperty(sideWidth[side], shown ? width : 0.0);
+    f.setProperty(sideStyle[side], shown ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
+    f.setProperty(sideBrush[side], QBrush(Qt::black));
+}
+
 }  // namespace
 
 void applyCellBorders(QTextTable* t) {
@@ -110,8 +123,7 @@ void applyCellBorders(QTextTable* t) {
     }
     const bool own = hasOwnBorders(t);
     const bool grid = tf.border() > 0;
-    // A cell's own border in a table without lines is a thin one.
-    const double width = grid ? tf.border() : 1.0;
+    const double width = lineWidth(tf);
     for (int r = 0; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c) {
             QTextTableCell cell = t->cellAt(r, c);
@@ -133,12 +145,14 @@ void applyCellBorders(QTextTable* t) {
                     const int other = t->cellAt(nr, nc).format().intProperty(CellBorders);
                     shown = !(other & OwnBorders) || (other & (1 << ((side + 2) % 4)));
                 }
-                f.setProperty(sideWidth[side], shown ? width : 0.0);
-                f.setProperty(sideStyle[side], shown ? QTextFrameFormat::BorderStyle_Solid : QTextFrameFormat::BorderStyle_None);
-                f.setProperty(sideBrush[side], QBrush(Qt::black));
+                setSide(f, side, shown, width);
             }
             if (f != before) cell.setFormat(f);
         }
+}
+
+void setGridSides(QTextCharFormat& cell, const QTextTableFormat& table) {
+    for (int side = 0; side < 4; ++side) setSide(cell, side, table.border() > 0, lineWidth(table));
 }
 
 namespace {

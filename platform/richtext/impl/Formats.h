@@ -42,6 +42,8 @@ int blockKind(const QTextBlockFormat& f);
 // keeps the cell's own format (spans, alignment, background) there, so it is merged without
 // the caret style's background and vertical alignment.
 void setParagraphCaretFormat(QTextCursor& c, const QTextCharFormat& f);
+// The same for a cursor known to stand in the first paragraph of a cell.
+void setCellCaretFormat(QTextCursor& c, const QTextCharFormat& f);
 // The grid every table is drawn with: solid black lines, one per edge between cells.
 void setTableGrid(QTextTableFormat& f);
 // Gives every cell its four edges as Qt's: tables are drawn collapsed, so an edge two cells
@@ -49,6 +51,9 @@ void setTableGrid(QTextTableFormat& f);
 // a cell's own borders hide is hidden for the cell across it too. Without own borders a
 // cell shows all four sides where the table has lines and none where it has not.
 void applyCellBorders(QTextTable* t);
+// The four edges applyCellBorders gives a cell of a table none of whose cells has borders
+// of its own.
+void setGridSides(QTextCharFormat& cell, const QTextTableFormat& table);
 // Padding of a cell's sides that the cell gives itself (the rest are the table's), as
 // LeftSide | TopSide | RightSide | BottomSide.
 int ownPaddingSides(const QTextCharFormat& cell);

@@ -8,6 +8,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <charconv>
 
 namespace richtext {
 
@@ -63,6 +64,12 @@ QTextCursor& RtfReader::cursorFor(Dest d) {
     const int p = part(d);
     if (!m_cursors[p]) m_cursors[p] = new QTextCursor(m_doc.part(Part(p)));
     return *m_cursors[p];
+}
+
+const QTextCharFormat& RtfReader::plainFormat(int styleNo) {
+    auto it = m_formats.find(styleNo);
+    if (it == m_formats.end()) it = m_formats.insert(styleNo, m_doc.textFormat(styleNo));
+    return *it;
 }
 
 int RtfReader::currentStyle(int font) const {
@@ -149,7 +156,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     const int pi = part(m_paraDest);
     // Breaks and lines are paragraphs of their own; an empty paragraph before stays one.
     auto ownParagraph = [&] {
-        if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
+        if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), plainFormat(0));
     };
     if (p.rule && p.runs.isEmpty() && !p.pageBreak) {
         ownParagraph();
@@ -163,7 +170,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
         m_fresh[pi] = true;
     }
     const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
-    if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_doc.textFormat(0));
+    if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), plainFormat(0));
     else m_doc.setParagraphStyle(c, paraNo);
     m_fresh[pi] = false;
     // The runs as one edit: Qt otherwise works out a caret place after every insert.
@@ -173,7 +180,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
             m_doc.insertPicture(c, r.picture, r.picture.startsWith("\xff\xd8") ? QStringLiteral(".JPG") : QStringLiteral(".PNG"),
                                 VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
         } else {
-            m_doc.insertText(c, r.text, r.styleNo);
+            c.insertText(r.text, plainFormat(r.styleNo));
         }
     }
     c.endEditBlock();
@@ -339,11 +346,11 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
                         reuse = true;
                         continue;
                     }
-                    if (!reuse) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_doc.textFormat(0));
+                    if (!reuse) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), plainFormat(0));
                     reuse = false;
                     m_doc.setParagraphStyle(cc, m_doc.styles().findOrAppendParaStyle(p.style));
                     for (const Run& run : p.runs)
-                        if (run.picture.isEmpty()) m_doc.insertText(cc, run.text, run.styleNo);
+                        if (run.picture.isEmpty()) cc.insertText(run.text, plainFormat(run.styleNo));
                         else m_doc.insertPicture(cc, run.picture, QStringLiteral(".PNG"));
                 }
             }
@@ -416,7 +423,7 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     return t;
 }
 
-void RtfReader::control(const QByteArray& w, bool has, int n) {
+void RtfReader::control(std::string_view w, bool has, int n) {
     State& s = m_st;
     if (s.dest == Skip) return;
     if (s.dest == FontTable) {
@@ -498,13 +505,13 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
         l.borderSide = 0;
     }
     else if (w == "trgaph" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.gap = std::max(0, n);
-    else if ((w.startsWith("trpadd") || w.startsWith("clpad")) && has && !m_levels.isEmpty()) {
+    else if ((w.starts_with("trpadd") || w.starts_with("clpad")) && has && !m_levels.isEmpty()) {
         // The row's words name their sides; of the cells' words, Word and LibreOffice write
         // \clpadl for the top and \clpadt for the left, and read them so.
-        const bool cell = w.startsWith("clpad");
-        QByteArray rest = w.mid(cell ? 5 : 6);
-        const bool unit = rest.startsWith('f');
-        if (unit) rest = rest.mid(1);
+        const bool cell = w.starts_with("clpad");
+        std::string_view rest = w.substr(cell ? 5 : 6);
+        const bool unit = rest.starts_with('f');
+        if (unit) rest = rest.substr(1);
         const int side = rest == "l"   ? (cell ? 1 : 0)
                          : rest == "t" ? (cell ? 0 : 1)
                          : rest == "r" ? 2
@@ -528,7 +535,7 @@ void RtfReader::control(const QByteArray& w, bool has, int n) {
         l.borderSide = w == "clbrdrl" ? fmt::LeftSide : w == "clbrdrt" ? fmt::TopSide : w == "clbrdrr" ? fmt::RightSide : fmt::BottomSide;
         l.pendingBorders |= l.borderSide | (l.borderSide << 4);
     }
-    else if (w.startsWith("trbrdr") && !m_levels.isEmpty()) level(rowLevel()).borderSide = 0;
+    else if (w.starts_with("trbrdr") && !m_levels.isEmpty()) level(rowLevel()).borderSide = 0;
     else if ((w == "brdrnone" || w == "brdrtbl" || (w == "brdrw" && n <= 0)) && !m_levels.isEmpty() &&
              level(rowLevel()).borderSide)
         level(rowLevel()).pendingBorders &= ~level(rowLevel()).borderSide;
@@ -728,14 +735,15 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             qsizetype j = i + 1;
             while (j < in.size() && std::isalpha(uchar(in[j]))) ++j;
-            const QByteArray word = in.mid(i + 1, j - i - 1);
+            // Words and numbers are read in place: a record has hundreds of thousands of them.
+            const std::string_view word(in.constData() + i + 1, size_t(j - i - 1));
             bool has = false;
             int param = 0;
             qsizetype k = j;
             if (k < in.size() && (in[k] == '-' || std::isdigit(uchar(in[k])))) {
                 ++k;
                 while (k < in.size() && std::isdigit(uchar(in[k]))) ++k;
-                param = in.mid(j, k - j).toInt();
+                std::from_chars(in.constData() + j, in.constData() + k, param);  // out of range: 0
                 has = true;
             }
             if (k < in.size() && in[k] == ' ') ++k;

@@ -13,7 +13,9 @@
 #include <QHash>
 #include <QList>
 #include <QStringDecoder>
+#include <QTextCharFormat>
 #include <array>
+#include <string_view>
 #include <vector>
 
 class QTextCursor;
@@ -94,7 +96,7 @@ private:
         bool picPng = true;
         int picGoalW = 0, picGoalH = 0;
     };
-    void control(const QByteArray& word, bool hasParam, int param);
+    void control(std::string_view word, bool hasParam, int param);
     void text(const QString& s);
     void endParagraph(bool cellEnd);
     // The gathered tables are complete: into the output at the paragraph's place.
@@ -116,6 +118,8 @@ private:
     void endRow(int depth);
     void emitParagraph(const Paragraph& p, QTextCursor& c);
     int currentStyle(int font) const;
+    // The format of text in a style, made once: styles only ever get appended while reading.
+    const QTextCharFormat& plainFormat(int styleNo);
     QTextCursor& cursorFor(Dest d);
     int part(Dest d) const;
     Dest outputDest() const;
@@ -125,6 +129,7 @@ private:
     QList<State> m_stack;
     State m_st;
     QHash<int, QString> m_fonts;
+    QHash<int, QTextCharFormat> m_formats;
     int m_fontNo = -1;
     int m_fontCharset = 0;
     QByteArray m_fontName;
