@@ -17,8 +17,6 @@ public:
     static sqlite3_stmt* statementOf(const QSqlQuery& q);
     // Appends the rows after the one the query stands on; false with the error on failure.
     static bool readRest(sqlite3_stmt* statement, int columns, QList<QVariantList>& rows, QString* error);
-    // One column of the current row, as the driver gives it.
-    static QVariant value(sqlite3_stmt* statement, int column);
 };
 
 }  // namespace db

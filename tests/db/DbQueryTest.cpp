@@ -112,10 +112,36 @@ TEST_P(DbQueryTest, EveryRowGivesItsValuesInTheSameTypes) {
             EXPECT_EQ(here.metaType(), first.metaType()) << "row " << row << " column " << column;
             EXPECT_EQ(here.isNull(), first.isNull()) << "row " << row << " column " << column;
             EXPECT_EQ(here, first) << "row " << row << " column " << column;
+            EXPECT_EQ(here.toString().isNull(), first.toString().isNull()) << "row " << row << " column " << column;
         }
     }
     EXPECT_FALSE(q.value(2, 3).isNull());   // an empty text is not a null
     EXPECT_TRUE(q.value(2, 5).isNull());
+}
+
+// Long results: a column of few texts, one of all different texts, one that changes from
+// repeating to not, each read back as written.
+TEST_P(DbQueryTest, ManyRowsOfRepeatedAndDistinctTextsReadBackAsWritten) {
+    create(QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text)"),
+           QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text)"));
+    const int rows = 600;
+    const auto few = [](int i) { return i % 3 ? QStringLiteral("在院") : QStringLiteral("出院"); };
+    const auto allOf = [](int i) { return QStringLiteral("王%1").arg(i); };
+    const auto later = [](int i) { return i < 300 ? QStringLiteral("同") : QStringLiteral("异%1").arg(i); };
+    ASSERT_TRUE(con.begin());
+    for (int i = 0; i < rows; ++i)
+        exec(QStringLiteral("insert into MANY (N, FEW, ALLOF, LATER) values (?, ?, ?, ?)"), {i, few(i), allOf(i), later(i)});
+    ASSERT_TRUE(con.commit());
+    db::Query q(&con);
+    q.setSql(QStringLiteral("select N, FEW, ALLOF, LATER from MANY order by N"));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    ASSERT_EQ(q.recordCount(), rows);
+    for (int i = 0; i < rows; ++i) {
+        EXPECT_EQ(q.value(i, 0).toInt(), i);
+        EXPECT_EQ(q.value(i, 1).toString(), few(i)) << i;
+        EXPECT_EQ(q.value(i, 2).toString(), allOf(i)) << i;
+        EXPECT_EQ(q.value(i, 3).toString(), later(i)) << i;
+    }
 }
 
 TEST_P(DbQueryTest, FailedStatementIsReportedAndChangesNothing) {
