@@ -18,13 +18,13 @@ sqlite3_stmt* SqliteRows::statementOf(const QSqlQuery& q) {
 
 namespace {
 
-// The texts of one column while they repeat: a state, a sex, a doctor's name is then made
-// once for thousands of rows, and freed once. A column whose texts mostly differ (names,
-// numbers) is no longer looked up after its first rows.
+// The short texts of one column while they repeat: a state, a sex, a doctor's name is then
+// made once for thousands of rows, and freed once. A column whose texts mostly differ
+// (names, numbers) is no longer looked up after its first rows; long texts never are.
 class ColumnTexts {
 public:
     QString text(const char* utf8, int bytes) {
-        if (off_) return QString::fromUtf8(utf8, bytes);
+        if (off_ || bytes > kMaxBytes) return QString::fromUtf8(utf8, bytes);
         const QByteArray key = QByteArray::fromRawData(utf8, bytes);
         ++looked_;
         if (const auto it = seen_.constFind(key); it != seen_.constEnd()) {
@@ -41,7 +41,7 @@ public:
     }
 
 private:
-    static constexpr int kTrial = 64, kMaxTexts = 256;
+    static constexpr int kTrial = 64, kMaxTexts = 256, kMaxBytes = 64;
     QHash<QByteArray, QString> seen_;
     int looked_ = 0, found_ = 0;
     bool off_ = false;

@@ -120,20 +120,22 @@ TEST_P(DbQueryTest, EveryRowGivesItsValuesInTheSameTypes) {
 }
 
 // Long results: a column of few texts, one of all different texts, one that changes from
-// repeating to not, each read back as written.
+// repeating to not, one of long texts, each read back as written.
 TEST_P(DbQueryTest, ManyRowsOfRepeatedAndDistinctTextsReadBackAsWritten) {
-    create(QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text)"),
-           QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text)"));
+    create(QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text, LONG text)"),
+           QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text, LONG text)"));
     const int rows = 600;
     const auto few = [](int i) { return i % 3 ? QStringLiteral("在院") : QStringLiteral("出院"); };
     const auto allOf = [](int i) { return QStringLiteral("王%1").arg(i); };
     const auto later = [](int i) { return i < 300 ? QStringLiteral("同") : QStringLiteral("异%1").arg(i); };
+    const auto longText = [](int i) { return QString(200, QChar(u'长')) + QString::number(i % 2); };
     ASSERT_TRUE(con.begin());
     for (int i = 0; i < rows; ++i)
-        exec(QStringLiteral("insert into MANY (N, FEW, ALLOF, LATER) values (?, ?, ?, ?)"), {i, few(i), allOf(i), later(i)});
+        exec(QStringLiteral("insert into MANY (N, FEW, ALLOF, LATER, LONG) values (?, ?, ?, ?, ?)"),
+             {i, few(i), allOf(i), later(i), longText(i)});
     ASSERT_TRUE(con.commit());
     db::Query q(&con);
-    q.setSql(QStringLiteral("select N, FEW, ALLOF, LATER from MANY order by N"));
+    q.setSql(QStringLiteral("select N, FEW, ALLOF, LATER, LONG from MANY order by N"));
     ASSERT_TRUE(q.open()) << q.lastError().toStdString();
     ASSERT_EQ(q.recordCount(), rows);
     for (int i = 0; i < rows; ++i) {
@@ -141,6 +143,7 @@ TEST_P(DbQueryTest, ManyRowsOfRepeatedAndDistinctTextsReadBackAsWritten) {
         EXPECT_EQ(q.value(i, 1).toString(), few(i)) << i;
         EXPECT_EQ(q.value(i, 2).toString(), allOf(i)) << i;
         EXPECT_EQ(q.value(i, 3).toString(), later(i)) << i;
+        EXPECT_EQ(q.value(i, 4).toString(), longText(i)) << i;
     }
 }
 
