@@ -40,20 +40,46 @@ int compareNatural(const QString& a, const QString& b) {
     return 0;
 }
 
-}  // namespace
-
-bool BedOrder::withoutBed(const QString& bed) { return bed.isEmpty() || bed == QStringLiteral("00"); }
-
-bool BedOrder::less(const QString& a, const QString& b) {
-    const bool na = allDigits(a), nb = allDigits(b);
-    if (na != nb) return na;
+// Beds that are numbers come before the others.
+bool lessBeds(const QString& a, bool aDigits, const QString& b, bool bDigits) {
+    if (aDigits != bDigits) return aDigits;
     if (const int c = compareNatural(a, b)) return c < 0;
     return a < b;   // "01" and "1": still one fixed order
 }
 
+}  // namespace
+
+bool BedOrder::withoutBed(const QString& bed) { return bed.isEmpty() || bed == QStringLiteral("00"); }
+
+bool BedOrder::less(const QString& a, const QString& b) { return lessBeds(a, allDigits(a), b, allDigits(b)); }
+
 void BedOrder::sort(std::vector<TRoomDate>& cards) {
-    auto tail = std::stable_partition(cards.begin(), cards.end(),
-                                      [](const TRoomDate& c) { return !withoutBed(c.chuanghao); });
-    std::stable_sort(cards.begin(), tail,
-                     [](const TRoomDate& x, const TRoomDate& y) { return less(x.chuanghao, y.chuanghao); });
+    // The positions are sorted and each card moved once: a card is large and a ward has
+    // thousands of stays. What a bed is gets worked out once per card, and a numbered bed
+    // of up to 18 digits compares as its number.
+    struct Key {
+        const QString* bed;
+        qint64 number;   // -1: not a numbered bed, or too long for one
+        bool digits;
+        bool without;
+        size_t at;
+    };
+    std::vector<Key> keys;
+    keys.reserve(cards.size());
+    for (size_t i = 0; i < cards.size(); ++i) {
+        const QString& bed = cards[i].chuanghao;
+        const bool digits = allDigits(bed);
+        const qint64 number = digits && bed.size() <= 18 ? bed.toLongLong() : -1;
+        keys.push_back({&bed, number, digits, withoutBed(bed), i});
+    }
+    // The cards without a bed are equal to each other, after all the others.
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& x, const Key& y) {
+        if (x.without || y.without) return !x.without;
+        if (x.number >= 0 && y.number >= 0) return x.number != y.number ? x.number < y.number : *x.bed < *y.bed;
+        return lessBeds(*x.bed, x.digits, *y.bed, y.digits);
+    });
+    std::vector<TRoomDate> sorted;
+    sorted.reserve(cards.size());
+    for (const Key& k : keys) sorted.push_back(std::move(cards[k.at]));
+    cards = std::move(sorted);
 }

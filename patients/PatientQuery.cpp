@@ -127,7 +127,7 @@ PatientQuery::Columns PatientQuery::columnsOf(const db::Query& q) {
 }
 
 // By column number: a list of thousands of stays would otherwise look every name up per row.
-TRoomDate PatientQuery::card(const db::Query& q, const Columns& k, bool withAge) {
+TRoomDate PatientQuery::card(const db::Query& q, const Columns& k, bool withAge, AgeTexts& ages) {
     TRoomDate c;
     const auto text = [&](int column) { return q.field(column).toString(); };
     c.chuanghao = text(k.bed);
@@ -137,7 +137,14 @@ TRoomDate PatientQuery::card(const db::Query& q, const Columns& k, bool withAge)
     c.PeopleEmrState = text(k.state);
     c.BingAnHao = text(k.caseNo);
     if (withAge) {
-        c.age = AgeText(text(k.zhage), q.field(k.years).toInt(), q.field(k.months).toInt(), q.field(k.days).toInt());
+        c.age = text(k.zhage);
+        if (c.age.isEmpty()) {
+            const int years = q.field(k.years).toInt(), months = q.field(k.months).toInt(), days = q.field(k.days).toInt();
+            const QPair<qint64, qint64> key(years, qint64(months) << 32 | quint32(days));
+            auto it = ages.constFind(key);
+            if (it == ages.constEnd()) it = ages.insert(key, AgeText({}, years, months, days));
+            c.age = *it;
+        }
         c.RuYuanZhenDuan = text(k.diagnosis);
     }
     c.Sex = text(k.sex);
@@ -153,7 +160,8 @@ PatientQuery::Result PatientQuery::Run(TDataBase& db, const PatientFilter& filte
     r.found = db.Query(q, MainStatement(filter), true, &r.ok);
     r.cards.reserve(size_t(r.found));
     const Columns columns = columnsOf(q);
-    for (bool more = r.ok && q.first(); more; more = q.next()) r.cards.push_back(card(q, columns, options_.readAge));
+    AgeTexts ages;
+    for (bool more = r.ok && q.first(); more; more = q.next()) r.cards.push_back(card(q, columns, options_.readAge, ages));
     if (options_.orderChoice && filter.orderChoice == QStringLiteral("按姓名排序")) NameOrder::sort(r.cards, db);
     if (!options_.grants) return r;
 
@@ -162,7 +170,7 @@ PatientQuery::Result PatientQuery::Run(TDataBase& db, const PatientFilter& filte
     db.Query(g, GrantStatement(userGzkh), true, &ok);
     const Columns grantColumns = columnsOf(g);
     for (bool more = ok && g.first(); more; more = g.next())
-        r.granted.push_back(card(g, grantColumns, options_.readAge));
+        r.granted.push_back(card(g, grantColumns, options_.readAge, ages));
     AddGranted(r);
     return r;
 }

@@ -7,6 +7,7 @@
 #include "patients/PatientFilter.h"
 #include "patients/TRoomDate.h"
 
+#include <QHash>
 #include <vector>
 
 class PatientQuery {
@@ -40,7 +41,10 @@ private:
             doctorUid;
     };
     static Columns columnsOf(const db::Query& q);
-    static TRoomDate card(const db::Query& q, const Columns& columns, bool withAge);
+    // The age texts made so far, by years and by months and days: thousands of stays
+    // share a few dozen ages, and so one text each.
+    using AgeTexts = QHash<QPair<qint64, qint64>, QString>;
+    static TRoomDate card(const db::Query& q, const Columns& columns, bool withAge, AgeTexts& ages);
 
     const BrListOptions& options_;
     bool sqlite_;

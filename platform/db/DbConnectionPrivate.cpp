@@ -2,6 +2,7 @@
 
 #include "platform/db/DbValue.h"
 #include "platform/db/SqliteFunctions.h"
+#include "platform/db/SqliteRows.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -69,6 +70,7 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
         QSqlQuery q(database());
         q.setForwardOnly(true);
         bool ok;
+        QString sqliteError;
         if (values.isEmpty()) {
             // Unprepared, so that statements PostgreSQL cannot PREPARE (DDL) still run.
             ok = q.exec(sql);
@@ -89,6 +91,7 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
                     r.names << rec.fieldName(i);
                     if (params.engine == Engine::Postgres) pgTimes[i] = rec.field(i).typeID();
                 }
+                sqlite3_stmt* sqliteRows = params.engine == Engine::Sqlite ? SqliteRows::statementOf(q) : nullptr;
                 while (q.next()) {
                     QVariantList row;
                     row.reserve(n);
@@ -101,17 +104,24 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
                         } else if (pgTimes[i] == kPgTimestampTz && !v.isNull()) {
                             v = v.toDateTime().toLocalTime();
                         }
-                        row.push_back(v);
+                        row.push_back(std::move(v));
                     }
                     r.rows.push_back(std::move(row));
+                    // The first row came through the driver, which now stands on it.
+                    if (sqliteRows) {
+                        if (!SqliteRows::readRest(sqliteRows, n, r.rows, &sqliteError)) ok = false;
+                        break;
+                    }
                 }
-                if (q.lastError().isValid()) {
+                if (!ok || q.lastError().isValid()) {
                     ok = false;
                     r.rows.clear();
                 }
             }
         }
-        if (!ok) {
+        if (!ok && !sqliteError.isEmpty()) {
+            r.error = sqliteError;
+        } else if (!ok) {
             r.error = errorText(q.lastError());
             r.duplicate = isDuplicate(q.lastError(), params.engine);
         }

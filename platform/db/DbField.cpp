@@ -9,10 +9,13 @@ namespace db {
 
 QString Field::name() const { return index_ >= 0 ? q_->d()->names.value(index_) : QString(); }
 bool Field::isNull() const { return value().isNull(); }
-QVariant Field::value() const { return index_ >= 0 ? q_->d()->current(index_) : QVariant(); }
+QVariant Field::value() const { return ref(); }
+const QVariant& Field::ref() const { return q_->d()->current(index_); }
 
 QString Field::toString() const {
-    const QVariant v = value();
+    const QVariant& v = ref();
+    // Most fields are texts: taken as they are, a null text stays null.
+    if (v.metaType() == QMetaType::fromType<QString>()) return *static_cast<const QString*>(v.constData());
     if (v.isNull()) return {};
     switch (v.metaType().id()) {
     case QMetaType::QDateTime: return DbValue::isoText(v.toDateTime());
@@ -23,7 +26,7 @@ QString Field::toString() const {
 }
 
 qint64 Field::toInt64() const {
-    const QVariant v = value();
+    const QVariant& v = ref();
     if (v.isNull()) return 0;
     switch (v.metaType().id()) {
     case QMetaType::Double:
@@ -44,7 +47,7 @@ qint64 Field::toInt64() const {
 int Field::toInt() const { return int(toInt64()); }
 
 double Field::toDouble() const {
-    const QVariant v = value();
+    const QVariant& v = ref();
     if (v.isNull()) return 0;
     bool ok = false;
     const double d = v.metaType().id() == QMetaType::QString ? v.toString().trimmed().toDouble(&ok) : v.toDouble(&ok);
@@ -52,7 +55,7 @@ double Field::toDouble() const {
 }
 
 bool Field::toBool() const {
-    const QVariant v = value();
+    const QVariant& v = ref();
     if (v.isNull()) return false;
     if (v.metaType().id() == QMetaType::Bool) return v.toBool();
     if (v.metaType().id() == QMetaType::QString) {
@@ -68,7 +71,7 @@ bool Field::toBool() const {
 QDateTime Field::toDateTime() const { return DbValue::toDateTime(value()); }
 
 QByteArray Field::toBytes() const {
-    const QVariant v = value();
+    const QVariant& v = ref();
     if (v.isNull()) return {};
     if (v.metaType().id() == QMetaType::QByteArray) return v.toByteArray();
     return toString().toUtf8();

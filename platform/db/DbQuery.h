@@ -35,6 +35,8 @@ public:
     QByteArray toBytes() const;
 
 private:
+    const QVariant& ref() const;
+
     const Query* q_;
     int index_;
 };

@@ -6,11 +6,11 @@
 
 namespace db {
 
-QVariant QueryPrivate::current(int column) const {
-    if (column < 0 || column >= names.size()) return {};
-    if (state != State::Browse) return pending.value(column);
-    if (cur < 0 || cur >= rows.size()) return {};
-    return rows[cur].value(column);
+const QVariant& QueryPrivate::current(int column) const {
+    static const QVariant none;
+    if (column < 0 || column >= names.size()) return none;
+    const QVariantList* row = state != State::Browse ? &pending : cur >= 0 && cur < rows.size() ? &rows[cur] : nullptr;
+    return row && column < row->size() ? (*row)[column] : none;
 }
 
 void QueryPrivate::setRows(const QStringList& n, QList<QVariantList> r) {

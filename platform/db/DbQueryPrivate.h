@@ -15,7 +15,8 @@ public:
     enum class State { Browse, Edit, Insert };
 
     // The values the fields show: the pending row while editing, else the current row.
-    QVariant current(int column) const;
+    // By reference: a list of thousands of rows reads every value through here.
+    const QVariant& current(int column) const;
     void setRows(const QStringList& names, QList<QVariantList> rows);
     bool fail(const QString& error, bool duplicate = false);
     // Gets the query ready for writing back; false with the error set.

@@ -92,6 +92,61 @@ TEST_P(DbQueryTest, RecordCountIsExactAndTheCursorWalksBothWays) {
     EXPECT_TRUE(q.field(QStringLiteral("NL")).isNull());
 }
 
+// The first row of a select and the rows after it are read by different roads on SQLite:
+// every value, null or not, comes in the same type whichever row it is on.
+TEST_P(DbQueryTest, EveryRowGivesItsValuesInTheSameTypes) {
+    create(QStringLiteral("create table KINDS (I integer, R real, T text, E text, B blob, N text, NI integer)"),
+           QStringLiteral("create table KINDS (I integer, R double precision, T text, E text, B bytea, N text, NI integer)"));
+    for (int i = 0; i < 3; ++i)
+        exec(QStringLiteral("insert into KINDS (I, R, T, E, B, N, NI) values (?, ?, ?, ?, ?, ?, ?)"),
+             {7, 2.5, QStringLiteral("张三 abc"), QStringLiteral(""), QByteArray("\x00\xff", 2), QVariant(), QVariant()});
+    db::Query q(&con);
+    q.setSql(QStringLiteral("select I, R, T, E, B, N, NI, I + 1 as J, 'x' as K from KINDS"));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    ASSERT_EQ(q.recordCount(), 3);
+    EXPECT_EQ(q.value(0, 2).toString(), QStringLiteral("张三 abc"));
+    EXPECT_EQ(q.value(0, 4).toByteArray(), QByteArray("\x00\xff", 2));
+    for (int row = 1; row < 3; ++row) {
+        for (int column = 0; column < q.fieldCount(); ++column) {
+            const QVariant first = q.value(0, column), here = q.value(row, column);
+            EXPECT_EQ(here.metaType(), first.metaType()) << "row " << row << " column " << column;
+            EXPECT_EQ(here.isNull(), first.isNull()) << "row " << row << " column " << column;
+            EXPECT_EQ(here, first) << "row " << row << " column " << column;
+            EXPECT_EQ(here.toString().isNull(), first.toString().isNull()) << "row " << row << " column " << column;
+        }
+    }
+    EXPECT_FALSE(q.value(2, 3).isNull());   // an empty text is not a null
+    EXPECT_TRUE(q.value(2, 5).isNull());
+}
+
+// Long results: a column of few texts, one of all different texts, one that changes from
+// repeating to not, one of long texts, each read back as written.
+TEST_P(DbQueryTest, ManyRowsOfRepeatedAndDistinctTextsReadBackAsWritten) {
+    create(QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text, LONG text)"),
+           QStringLiteral("create table MANY (N integer, FEW text, ALLOF text, LATER text, LONG text)"));
+    const int rows = 600;
+    const auto few = [](int i) { return i % 3 ? QStringLiteral("在院") : QStringLiteral("出院"); };
+    const auto allOf = [](int i) { return QStringLiteral("王%1").arg(i); };
+    const auto later = [](int i) { return i < 300 ? QStringLiteral("同") : QStringLiteral("异%1").arg(i); };
+    const auto longText = [](int i) { return QString(200, QChar(u'长')) + QString::number(i % 2); };
+    ASSERT_TRUE(con.begin());
+    for (int i = 0; i < rows; ++i)
+        exec(QStringLiteral("insert into MANY (N, FEW, ALLOF, LATER, LONG) values (?, ?, ?, ?, ?)"),
+             {i, few(i), allOf(i), later(i), longText(i)});
+    ASSERT_TRUE(con.commit());
+    db::Query q(&con);
+    q.setSql(QStringLiteral("select N, FEW, ALLOF, LATER, LONG from MANY order by N"));
+    ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+    ASSERT_EQ(q.recordCount(), rows);
+    for (int i = 0; i < rows; ++i) {
+        EXPECT_EQ(q.value(i, 0).toInt(), i);
+        EXPECT_EQ(q.value(i, 1).toString(), few(i)) << i;
+        EXPECT_EQ(q.value(i, 2).toString(), allOf(i)) << i;
+        EXPECT_EQ(q.value(i, 3).toString(), later(i)) << i;
+        EXPECT_EQ(q.value(i, 4).toString(), longText(i)) << i;
+    }
+}
+
 TEST_P(DbQueryTest, FailedStatementIsReportedAndChangesNothing) {
     makePatients();
     exec(QStringLiteral("insert into EMR_BR (BH, XM) values (?, ?)"), {1, QStringLiteral("甲")});

@@ -78,6 +78,21 @@ TEST_F(UntrustedFileTest, AStatementThatRunsOnIsStoppedAtItsTimeLimit) {
     EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
 }
 
+TEST_F(UntrustedFileTest, AStatementStoppedAfterItsFirstRowsFailsWithTheReason) {
+    const QString path = make({QStringLiteral("create table plain (id integer primary key)")});
+    db::Connection c;
+    ASSERT_TRUE(db::UntrustedFile::Open(c, path, 200));
+    db::Query q(&c);
+    // Rows without end: it is stopped while they are being read.
+    q.setSql(QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r) select n from r"));
+    EXPECT_FALSE(q.open());
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_EQ(q.recordCount(), 0);
+    EXPECT_TRUE(q.lastError().contains(QStringLiteral("interrupt"))) << qPrintable(q.lastError());
+    q.setSql(QStringLiteral("select count(*) from plain"));
+    EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
+}
+
 TEST_F(UntrustedFileTest, AMissingFileIsNotMade) {
     const QString path = fixtures::scratchDir() + QStringLiteral("/none.emr");
     db::Connection c;

@@ -3,6 +3,7 @@
 // Run by hand: build-pat/bench/bench_patients
 
 #include "core/TDataBase.h"
+#include "patients/PatientQuery.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/db/DbQuery.h"
 #include "tests/core/CoreTestDb.h"
@@ -94,9 +95,35 @@ void BM_FilterChange(benchmark::State& state, db::Engine engine) {
     }
 }
 
+// The load's statements alone, without the page. With cards: the cards made of their rows,
+// so what the load spends beyond this is the page's own; without: only the main
+// statement's rows as the database layer reads them.
+void BM_Query(benchmark::State& state, db::Engine engine, bool cards) {
+    TDMod* mod = moduleFor(engine);
+    if (!mod) {
+        state.SkipWithError("no database");
+        return;
+    }
+    const BrListOptions options = BrListOptions::Doctor();
+    const PatientQuery query(options, engine == db::Engine::Sqlite);
+    const PatientFilter filter = page()->CurrentFilter();
+    for (auto _ : state) {
+        if (cards) {
+            state.counters["cards"] = double(query.Run(*mod->db, filter, mod->person.GZKH).cards.size());
+        } else {
+            db::Query q;
+            state.counters["rows"] = double(mod->db->Query(q, query.MainStatement(filter), true));
+        }
+    }
+}
+
 BENCHMARK_CAPTURE(BM_Load, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterChange, Sqlite, db::Engine::Sqlite)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, Sqlite, db::Engine::Sqlite, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, Sqlite_rows, db::Engine::Sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Load, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FilterChange, Postgres, db::Engine::Postgres)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, Postgres, db::Engine::Postgres, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Query, Postgres_rows, db::Engine::Postgres, false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
