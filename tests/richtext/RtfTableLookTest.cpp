@@ -229,3 +229,27 @@ TEST(RtfTableLook, APaddingTheUserSetsHoldsForEverySide) {
     ASSERT_TRUE(TableEditing::setTableLook(view, look));
     expectPadding(t, {3, 3, 3, 3}, 0.001);
 }
+
+TEST(RtfTableLook, ColumnsAreAsWideAsTheFilesCellEdges) {
+    const auto widths = [](const Document& doc) {
+        QList<int> out;
+        const QTextTable* t = firstTable(doc);
+        if (!t) return out;
+        for (const QTextLength& w : t->format().columnWidthConstraints()) out << qRound(w.rawValue());
+        return out;
+    };
+    Document narrowWide, equal;
+    ASSERT_TRUE(Rtf::load(narrowWide, "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx4000\\cellx5000"
+                                      "\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard after\\par}")
+                    .ok);
+    EXPECT_EQ(widths(narrowWide), QList<int>({20, 60, 20}));
+    // Equal columns, give or take a twip's rounding, stay the default.
+    ASSERT_TRUE(Rtf::load(equal, tableRtf("", "")).ok);
+    EXPECT_TRUE(widths(equal).isEmpty());
+    // Through our own RTF and the stored form the widths stay.
+    Document again, stored;
+    ASSERT_TRUE(Rtf::load(again, Rtf::save(narrowWide)).ok);
+    EXPECT_EQ(widths(again), QList<int>({20, 60, 20}));
+    ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(narrowWide)).ok);
+    EXPECT_EQ(widths(stored), QList<int>({20, 60, 20}));
+}

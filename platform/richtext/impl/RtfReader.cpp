@@ -290,6 +290,19 @@ TableLook RtfReader::tableLook(const std::vector<Row>& rows) {
     return look;
 }
 
+// The columns as wide as the file's cell edges make them; columns of one width (within
+// 20 twips) stay the table's default of equal columns.
+QList<double> RtfReader::columnPercents(const QList<int>& grid, int columns) {
+    if (columns < 2 || grid.size() != columns || grid.first() <= 0) return {};
+    QList<double> percents;
+    bool equal = true;
+    for (int i = 0, left = 0; i < columns; left = grid[i++]) {
+        percents << 100.0 * (grid[i] - left) / grid.last();
+        if (std::abs((grid[i] - left) - grid.last() / columns) > 20) equal = false;
+    }
+    return equal ? QList<double>() : percents;
+}
+
 QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     // The grid: every right edge of every row; a cell spans the grid columns up to its edge.
     QList<int> edges;
@@ -303,7 +316,8 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Row& r : rows) columns = std::max(columns, int(r.cells.size()) - int(r.def.edges.size()) + int(grid.size()));
     columns = std::max(1, columns);
 
-    const TableLook look = tableLook(rows);
+    TableLook look = tableLook(rows);
+    look.columnPercents = columnPercents(grid, columns);
     const bool paddings = givesPadding(rows);
     QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns, look);
     struct Span {
