@@ -13,7 +13,7 @@ namespace richtext {
 
 FlowReader::FlowReader(Document& doc, ByteReader& in, std::vector<int> styleMap, std::vector<int> paraMap,
                        bool insertMode)
-    : m_doc(doc), m_in(in), m_styles(std::move(styleMap)), m_paras(std::move(paraMap)), m_insert(insertMode) {}
+    : m_doc(doc), m_in(in), m_styles(std::move(styleMap)), m_paras(std::move(paraMap)), m_insert(insertMode), m_plain(doc) {}
 
 // Style numbers are bounded by the stored style sheet, not by the bytes that follow: a
 // paragraph near the end may well use style 12.
@@ -27,12 +27,6 @@ int FlowReader::readPara() {
     const quint32 n = m_in.number(m_paras.empty() ? quint32(m_doc.styles().paraStyleCount()) : quint32(m_paras.size()));
     if (m_in.bad()) return 0;
     return m_paras.empty() ? int(n) : m_paras[n];
-}
-
-const QTextCharFormat& FlowReader::plainFormat(int styleNo) {
-    auto it = m_plain.find(styleNo);
-    if (it == m_plain.end()) it = m_plain.insert(styleNo, m_doc.textFormat(styleNo));
-    return *it;
 }
 
 void FlowReader::readFlow(QTextCursor& c, int depth) {
@@ -76,7 +70,7 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool 
     if (pageBreak) bf.setPageBreakPolicy(QTextFormat::PageBreakFlags(pageBreak & 0x11));
     if (!tag.isEmpty()) bf.setProperty(fmt::Tag, tag);
     if (!hint.isEmpty()) bf.setProperty(fmt::Hint, hint);
-    const QTextCharFormat& caret = plainFormat(caretStyle);
+    const QTextCharFormat& caret = m_plain.of(caretStyle);
     if (newBlock) {
         c.insertBlock(bf, caret);
     } else if (!keepFormat) {
@@ -106,7 +100,7 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool 
             // Paragraph breaks inside a run would change the structure; they cannot be saved.
             text.replace(QChar::ParagraphSeparator, QChar::LineSeparator).replace(QLatin1Char('\n'), QChar::LineSeparator);
             text.remove(QChar::ObjectReplacementCharacter);
-            if (rtag.isEmpty() && rhint.isEmpty()) c.insertText(text, plainFormat(styleNo));
+            if (rtag.isEmpty() && rhint.isEmpty()) c.insertText(text, m_plain.of(styleNo));
             else m_doc.insertText(c, text, styleNo, rtag, rhint);
         } else if (type == stored::PictureRun) {
             const QString name = m_in.str();

@@ -2,8 +2,8 @@
 // Reads a stored flow into a part at a cursor. Damaged input stops the reading where it
 // went wrong; what was read before stays.
 
-#include <QHash>
-#include <QTextCharFormat>
+#include "platform/richtext/impl/PlainFormats.h"
+
 #include <QTextCursor>
 #include <vector>
 
@@ -38,10 +38,7 @@ private:
     bool m_damaged = false;
     bool m_cellBorders = false;
     bool m_cellPaddings = false;
-    // Formats already made, by style number: one format object for equal runs spares Qt
-    // working out again which of the document's formats it is (most runs carry no tag).
-    const QTextCharFormat& plainFormat(int styleNo);
-    QHash<int, QTextCharFormat> m_plain;
+    PlainFormats m_plain;  // most runs carry no tag
 };
 
 }  // namespace richtext

@@ -47,7 +47,7 @@ QByteArray codecForCharset(int charset) {
 
 }  // namespace
 
-RtfReader::RtfReader(Document& doc) : m_doc(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
+RtfReader::RtfReader(Document& doc) : m_doc(doc), m_plain(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
     for (auto& c : m_cursors) c = nullptr;
 }
 
@@ -64,12 +64,6 @@ QTextCursor& RtfReader::cursorFor(Dest d) {
     const int p = part(d);
     if (!m_cursors[p]) m_cursors[p] = new QTextCursor(m_doc.part(Part(p)));
     return *m_cursors[p];
-}
-
-const QTextCharFormat& RtfReader::plainFormat(int styleNo) {
-    auto it = m_formats.find(styleNo);
-    if (it == m_formats.end()) it = m_formats.insert(styleNo, m_doc.textFormat(styleNo));
-    return *it;
 }
 
 int RtfReader::currentStyle(int font) const {
@@ -156,7 +150,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     const int pi = part(m_paraDest);
     // Breaks and lines are paragraphs of their own; an empty paragraph before stays one.
     auto ownParagraph = [&] {
-        if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), plainFormat(0));
+        if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_plain.of(0));
     };
     if (p.rule && p.runs.isEmpty() && !p.pageBreak) {
         ownParagraph();
@@ -170,7 +164,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
         m_fresh[pi] = true;
     }
     const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
-    if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), plainFormat(0));
+    if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_plain.of(0));
     else m_doc.setParagraphStyle(c, paraNo);
     m_fresh[pi] = false;
     // The runs as one edit: Qt otherwise works out a caret place after every insert.
@@ -180,7 +174,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
             m_doc.insertPicture(c, r.picture, r.picture.startsWith("\xff\xd8") ? QStringLiteral(".JPG") : QStringLiteral(".PNG"),
                                 VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
         } else {
-            c.insertText(r.text, plainFormat(r.styleNo));
+            c.insertText(r.text, m_plain.of(r.styleNo));
         }
     }
     c.endEditBlock();
@@ -360,11 +354,11 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
                         reuse = true;
                         continue;
                     }
-                    if (!reuse) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), plainFormat(0));
+                    if (!reuse) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_plain.of(0));
                     reuse = false;
                     m_doc.setParagraphStyle(cc, m_doc.styles().findOrAppendParaStyle(p.style));
                     for (const Run& run : p.runs)
-                        if (run.picture.isEmpty()) cc.insertText(run.text, plainFormat(run.styleNo));
+                        if (run.picture.isEmpty()) cc.insertText(run.text, m_plain.of(run.styleNo));
                         else m_doc.insertPicture(cc, run.picture, QStringLiteral(".PNG"));
                 }
             }

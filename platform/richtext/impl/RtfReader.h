@@ -8,6 +8,7 @@
 #include "platform/richtext/PageSetup.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/TextStyle.h"
+#include "platform/richtext/impl/PlainFormats.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -119,8 +120,6 @@ private:
     void endRow(int depth);
     void emitParagraph(const Paragraph& p, QTextCursor& c);
     int currentStyle(int font) const;
-    // The format of text in a style, made once: styles only ever get appended while reading.
-    const QTextCharFormat& plainFormat(int styleNo);
     QTextCursor& cursorFor(Dest d);
     int part(Dest d) const;
     Dest outputDest() const;
@@ -130,7 +129,7 @@ private:
     QList<State> m_stack;
     State m_st;
     QHash<int, QString> m_fonts;
-    QHash<int, QTextCharFormat> m_formats;
+    PlainFormats m_plain;
     int m_fontNo = -1;
     int m_fontCharset = 0;
     QByteArray m_fontName;
