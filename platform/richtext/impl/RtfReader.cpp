@@ -273,14 +273,14 @@ bool RtfReader::givesPadding(const std::vector<Row>& rows) {
 
 // The grid's line width as the file gives it (the widest line of its cells), else our own
 // table's; the padding of the first cell's left, which the cells keep where theirs differ.
-TableLook RtfReader::tableLook(const std::vector<Row>& rows) {
+TableLook RtfReader::tableLook(const std::vector<Row>& rows, bool givesPadding) {
     TableLook look;
     int widest = 0;
     for (const Row& r : rows) widest = std::max(widest, r.def.borderWidth);
     if (widest > 0) look.border = px(widest);
     const double left = cellPadding(rows.front().def, 0)[0];
     if (left >= 0) look.cellPadding = left;
-    else if (givesPadding(rows)) look.cellPadding = 0;
+    else if (givesPadding) look.cellPadding = 0;
     return look;
 }
 
@@ -310,9 +310,9 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Row& r : rows) columns = std::max(columns, int(r.cells.size()) - int(r.def.edges.size()) + int(grid.size()));
     columns = std::max(1, columns);
 
-    TableLook look = tableLook(rows);
-    look.columnPercents = columnPercents(grid, columns);
     const bool paddings = givesPadding(rows);
+    TableLook look = tableLook(rows, paddings);
+    look.columnPercents = columnPercents(grid, columns);
     QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns, look);
     struct Span {
         int row, col, rows, cols, borders;
@@ -368,15 +368,16 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     for (const Span& s : spans)
         if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
     // Sides a file gives no padding have none; cells padded other than the table keep theirs.
-    for (const Span& s : paddings ? spans : QList<Span>{}) {
-        bool own = false;
-        for (double side : s.padding) own = own || std::max(0.0, side) != look.cellPadding;
-        if (!own) continue;
-        QTextTableCell cell = t->cellAt(s.row, s.col);
-        QTextCharFormat f = cell.format();
-        for (int side = 0; side < 4; ++side) fmt::setCellPadding(f, 1 << side, std::max(0.0, s.padding[side]));
-        cell.setFormat(f);
-    }
+    if (paddings)
+        for (const Span& s : spans) {
+            bool own = false;
+            for (double side : s.padding) own = own || std::max(0.0, side) != look.cellPadding;
+            if (!own) continue;
+            QTextTableCell cell = t->cellAt(s.row, s.col);
+            QTextCharFormat f = cell.format();
+            for (int side = 0; side < 4; ++side) fmt::setCellPadding(f, 1 << side, std::max(0.0, s.padding[side]));
+            cell.setFormat(f);
+        }
     if (ownBorders) {
         // Every cell keeps sides of its own (a cell the file says nothing of, the grid's), and
         // an edge one of its cells hides is hidden for the cells across it too, until nothing

@@ -103,7 +103,7 @@ private:
     // The gathered tables are complete: into the output at the paragraph's place.
     void flushTable();
     QTextTable* putTable(QTextCursor& c, const std::vector<Row>& rows);
-    static TableLook tableLook(const std::vector<Row>& rows);
+    static TableLook tableLook(const std::vector<Row>& rows, bool givesPadding);
     static QList<double> columnPercents(const QList<int>& grid, int columns);
     // The padding of a cell's sides in pixels: the cell's own, else its row's, else left and
     // right half the gap between cells; a side none of them gives is -1.
