@@ -58,7 +58,7 @@ QStringList states() {
 }  // namespace
 
 Tfm_BrList::Tfm_BrList(QWidget* owner, QObject* mainWindow, Options options)
-    : QWidget(owner), options_(std::move(options)), mainWindow_(mainWindow), rows_(options_.readAge) {
+    : QWidget(owner), options_(std::move(options)), mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("fm_BrList"));
     setWindowTitle(QStringLiteral("病人列表"));
     QFont f = font();
@@ -136,7 +136,7 @@ QLineEdit* Tfm_BrList::addEdit(QWidget* parent, const QString& name, int width) 
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     if (width > 0) e->setFixedWidth(width);
-    connect(e, &QLineEdit::returnPressed, this, &Tfm_BrList::ApplyFilter);
+    connect(e, &QLineEdit::returnPressed, this, &Tfm_BrList::RefreshList);
     return e;
 }
 
@@ -187,7 +187,7 @@ void Tfm_BrList::buildDoctorBar(QWidget* panel) {
     for (int i = 0; i < 4; ++i) {
         dates_[i] = new DateBox(Panel3);
         dates_[i]->setObjectName(QLatin1String(dateNames[i]));
-        connect(dates_[i], &DateBox::returnPressed, this, &Tfm_BrList::ApplyFilter);
+        connect(dates_[i], &DateBox::returnPressed, this, &Tfm_BrList::RefreshList);
     }
     auto* line1 = new QHBoxLayout;
     line1->setSpacing(4);
@@ -345,8 +345,6 @@ void Tfm_BrList::suiImageButton8Click() {
     RefreshList();
 }
 
-void Tfm_BrList::ApplyFilter() { runQuery(true, options_.bedSortOnRefresh); }
-
 PatientFilter Tfm_BrList::CurrentFilter() const {
     PatientFilter f;
     f.bed = bedEdit_->text().trimmed();
@@ -368,9 +366,9 @@ PatientFilter Tfm_BrList::CurrentFilter() const {
     return f;
 }
 
-bool Tfm_BrList::RunPatientQuery() { return runQuery(false, false); }
+bool Tfm_BrList::RunPatientQuery() { return runQuery(false); }
 
-bool Tfm_BrList::runQuery(bool fromRowsRead, bool bedOrder) {
+bool Tfm_BrList::runQuery(bool bedOrder) {
     if (options_.advancedPanel) {
         for (DateBox* d : dates_) {
             QString text;
@@ -390,19 +388,8 @@ bool Tfm_BrList::runQuery(bool fromRowsRead, bool bedOrder) {
         for (DateBox* d : dates_) d->clear();
         return false;
     }
-    std::optional<PatientQuery::Result> narrowed;
-    if (fromRowsRead) narrowed = rows_.narrowed(f, DMod->person.GZKH);
-    PatientQuery::Result r;
-    if (narrowed) {
-        r = std::move(*narrowed);
-    } else {
-        const bool sqlite = DMod->ConKind == 2;
-        r = PatientQuery(options_, sqlite).Run(*DMod->db, f, DMod->person.GZKH);
-        if (r.ok)
-            rows_.store(f, DMod->person.GZKH, sqlite, r);
-        else
-            rows_.clear();
-    }
+    // Always from the database: a stay admitted or moved at another desk shows at once.
+    PatientQuery::Result r = PatientQuery(options_, DMod->ConKind == 2).Run(*DMod->db, f, DMod->person.GZKH);
     // The patients shown, granted ones included (each stay once).
     if (Label11) Label11->setText(QString::number(r.cards.size()) + QStringLiteral("人"));
     // Sorted before they are shown, so the view lays the cards out once.
@@ -420,7 +407,7 @@ void Tfm_BrList::SortCards() {
 
 void Tfm_BrList::showCards(std::vector<TRoomDate> cards) { model_->setCards(std::move(cards)); }
 
-void Tfm_BrList::RefreshList() { runQuery(false, options_.bedSortOnRefresh); }
+void Tfm_BrList::RefreshList() { runQuery(options_.bedSortOnRefresh); }
 
 void Tfm_BrList::SetOrderMode(int mode) {
     orderMode_ = mode;

@@ -6,7 +6,6 @@
 
 #include "patients/BrListOptions.h"
 #include "patients/PatientFilter.h"
-#include "patients/PatientListRows.h"
 #include "patients/TRoomDate.h"
 
 #include <QDateTime>
@@ -41,14 +40,12 @@ public:
 
     // The first filling of the list; runs by itself when the page is first shown.
     void FormShow();
-    // Query, then bed order (doctor workstation); the query alone elsewhere.
+    // Query, then bed order (doctor workstation); the query alone elsewhere. Enter in a
+    // filter box and the query button run it, so it always reads the database.
     void RefreshList();
     // Rebuilds the card list from the database; false when the filters were refused
     // (the list then stays as it was).
     bool RunPatientQuery();
-    // Enter in a filter box: like RunPatientQuery, but a filter that only narrows the texts
-    // of the last query is applied to the rows it read, without reading again.
-    void ApplyFilter();
     void SortCards();
     // The context menu's orders: 0 time ("时间排序"), 1 name ("名字排序").
     void SetOrderMode(int mode);
@@ -80,7 +77,7 @@ private:
     void fillDepartments();
     void fillWards();
     // bedOrder: the cards end in bed order.
-    bool runQuery(bool fromRowsRead, bool bedOrder);
+    bool runQuery(bool bedOrder);
     void ListView1Click(const QModelIndex& index);
     void cb_kbClick(int index);
     void suiImageButton5Click();
@@ -111,5 +108,4 @@ private:
     QListView* ListView1 = nullptr;
     QMenu* advpmn1 = nullptr;
     PatientCardModel* model_ = nullptr;
-    PatientListRows rows_;
 };

@@ -229,15 +229,19 @@ TEST_P(FilterOrderTest, HidingTheAdvancedPanelAndCancelResetTheFilters) {
     EXPECT_GT(keys().size(), 10);
 }
 
-// Enter in a text box that only narrows the texts of the last query filters the rows it
-// read: a stay added since shows only after "开始查询" or a change the rows cannot answer.
-TEST_P(FilterOrderTest, EnterNarrowsTheRowsReadAndTheButtonReadsAgain) {
+// Enter in any filter box and "开始查询" read the stays again: what another desk admitted or
+// moved into the department meanwhile shows, also when the filter only narrows the last one.
+TEST_P(FilterOrderTest, EnterAndTheButtonReadTheDatabaseAgain) {
     if (IsSkipped()) return;
     open();
+    db::Connection other;   // another workstation
+    ASSERT_TRUE(openAgain(other));
     const QString f = QStringLiteral("女"), in = QStringLiteral("在院"), one = QStringLiteral("一病区");
-    ASSERT_TRUE(insertStays(mod->db->MainConnection,
-                            {{"Z031", 1, "张兰", f, in, "21", "01", "D01", "2024-03-09 08:00:00", "", false, "BA031",
-                              "肺炎", one, 33, 0, 0, ""}}));
+    const auto admit = [&](const char* zyh, const char* name, const char* bed) {
+        ASSERT_TRUE(insertStays(other, {{QString::fromLatin1(zyh), 1, QString::fromUtf8(name), f, in,
+                                         QString::fromLatin1(bed), "01", "D01", "2024-03-09 08:00:00", "", false,
+                                         "BA031", "肺炎", one, 33, 0, 0, ""}}));
+    };
     const auto enter = [this](const char* box, const QString& text) {
         typeInto(box, text);
         QTest::keyClick(child<QLineEdit>(box), Qt::Key_Return);
@@ -254,15 +258,36 @@ TEST_P(FilterOrderTest, EnterNarrowsTheRowsReadAndTheButtonReadsAgain) {
         QStringList found;
     };
     const std::vector<Step> steps = {
-        {"a name from the rows read", [&] { enter("Edit2", "张"); }, {"Z001/2"}},
-        {"the name cleared again", [&] { enter("Edit2", ""); }, mine},
-        {"Latin case as the database compares", [&] { enter("Edit1", "z0"); }, mine},
-        {"two texts, one a bed", [&] { enter("suiEdit1", "1"); }, {"Z001/2", "Z003/1", "Z004/1", "Z008/1"}},
-        {"a diagnosis", [&] { enter("suiEdit1", ""); enter("Edit1", ""); advanced(); enter("Edit3", "糖尿"); },
-         {"Z003/1"}},
-        {"a typed % stands for itself: the database finds it nowhere", [&] { enter("Edit3", "%"); }, {}},
-        {"the button reads again", [&] { enter("Edit3", ""); typeInto("Edit2", "张"); click("suiImageButton6"); },
+        {"a name", [&] { enter("Edit2", "张"); }, {"Z001/2"}},
+        {"a stay admitted elsewhere, the same name again",
+         [&] {
+             admit("Z031", "张兰", "21");
+             enter("Edit2", "张");
+         },
          {"Z001/2", "Z031/1"}},
+        {"a narrower name", [&] { enter("Edit2", "张兰"); }, {"Z031/1"}},
+        {"the name cleared", [&] { enter("Edit2", ""); }, mine + QStringList{"Z031/1"}},
+        {"Enter in the bed box with nothing changed",
+         [&] {
+             admit("Z032", "何芳", "22");
+             enter("suiEdit1", "");
+         },
+         mine + QStringList{"Z031/1", "Z032/1"}},
+        {"a diagnosis of the advanced panel",
+         [&] {
+             advanced();
+             admit("Z033", "孔静", "23");
+             enter("Edit3", "肺炎");
+         },
+         {"Z004/1", "Z031/1", "Z032/1", "Z033/1"}},
+        {"a typed % stands for itself", [&] { enter("Edit3", "%"); }, {}},
+        {"the button",
+         [&] {
+             typeInto("Edit3", "");
+             admit("Z034", "严红", "24");
+             click("suiImageButton6");
+         },
+         mine + QStringList{"Z031/1", "Z032/1", "Z033/1", "Z034/1"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
