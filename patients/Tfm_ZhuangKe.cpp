@@ -28,7 +28,8 @@ Tfm_ZhuangKe::Tfm_ZhuangKe(QWidget* owner, const QString& zhuYuanNo, const QStri
     auto* groups = new QHBoxLayout;
     auto* left = new QGroupBox(QStringLiteral("目标科室"), this);
     auto* right = new QGroupBox(QStringLiteral("科室医生"), this);
-    DBGridEh1 = new ReferenceGrid(left, {QStringLiteral("KSMC"), QStringLiteral("BH")}, {QStringLiteral("科室名称")});
+    DBGridEh1 = new ReferenceGrid(left, {QStringLiteral("KSMC"), QStringLiteral("BH"), QStringLiteral("BQMC")},
+                                  {QStringLiteral("科室名称")});
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setColumnWidth(0, 251);
     DBGridEh2 = new ReferenceGrid(right, {QStringLiteral("XM"), QStringLiteral("GZKH")}, {QStringLiteral("医生名称")});
@@ -57,7 +58,7 @@ Tfm_ZhuangKe::Tfm_ZhuangKe(QWidget* owner, const QString& zhuYuanNo, const QStri
 
     // Every department but the user's own; the doctors of the current one, whatever
     // their account state or workstation.
-    DBGridEh1->load(QStringLiteral("select KSMC, BH from EMR_KB where BH <> ?"), {DMod->person.KBBH.trimmed()});
+    DBGridEh1->load(QStringLiteral("select KSMC, BH, BQMC from EMR_KB where BH <> ?"), {DMod->person.KBBH.trimmed()});
     if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrentCell(0, 0);
     loadDoctors();
     connect(DBGridEh1, &QTableWidget::currentCellChanged, this,
@@ -92,11 +93,19 @@ void Tfm_ZhuangKe::bu_okClick() {
     const QString move = QStringLiteral("将病人[") + name + QStringLiteral("] 转到科室[") + department +
                          QStringLiteral("] 医生[") + doctor + QStringLiteral("]");
     if (!DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("确定") + move + QStringLiteral("?"))) return;
+    // The stay lies in the ward of its new department, so every list by ward finds it there;
+    // a department without a ward leaves the ward as it was.
+    const QString ward = DBGridEh1->current(QStringLiteral("BQMC")).trimmed();
+    QString sql = QStringLiteral("update EMR_DOC_EMR_INFO set TagReciveUnitID = ?, TagReciveDoctorUid = ?, "
+                                 "ZhuZhiYiShengUid = ?, ZhuZhiYiShengName = ?");
+    QVariantList values{departmentId, doctorId, doctorId, doctor};
+    if (!ward.isEmpty()) {
+        sql += QStringLiteral(", BingQu = ?");
+        values << ward;
+    }
+    values << zyh_ << count_.toInt();
     bool ok = false;
-    DMod->db->Query(q,
-                    QStringLiteral("update EMR_DOC_EMR_INFO set TagReciveUnitID = ?, TagReciveDoctorUid = ?, "
-                                   "ZhuZhiYiShengUid = ?, ZhuZhiYiShengName = ? where ZhuYuanNo = ? and RuYuanCount = ?"),
-                    false, {departmentId, doctorId, doctorId, doctor, zyh_, count_.toInt()}, &ok);
+    DMod->db->Query(q, sql + QStringLiteral(" where ZhuYuanNo = ? and RuYuanCount = ?"), false, values, &ok);
     if (!ok) return;   // the database object showed why; the dialog stays for another try
     if (EmrRz) EmrRz->WriteLog(QStringLiteral("修改"), move, DMod->person.XM, DMod->person.GZKH);
     accept();

@@ -97,6 +97,34 @@ TEST_P(TransferTest, NoKeepsTheDialogOpenYesChangesExactlyFourColumns) {
               QStringLiteral("将病人[李娜] 转到科室[儿科] 医生[钱医生]"));
 }
 
+// The ward goes with the department: the records office's list by ward then finds the stay
+// under the new one; a department that names no ward leaves the stay's ward as it was.
+TEST_P(TransferTest, TheNewDepartmentsWardIsWrittenAndListed) {
+    run({QStringLiteral("update EMR_KB set BQBH = '1', BQMC = '一病区' where BH = '01'"),
+         QStringLiteral("update EMR_KB set BQBH = '2', BQMC = '二病区' where BH = '02'")});
+    const auto ward = [this] { return value(QStringLiteral("select BingQu from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z002'")); };
+    ASSERT_EQ(ward(), QStringLiteral("一病区"));
+    openForm();
+    chooseDepartment(QStringLiteral("儿科"));   // no ward of its own
+    ASSERT_TRUE(ok());
+    EXPECT_EQ(ward(), QStringLiteral("一病区"));
+    openForm();
+    chooseDepartment(QStringLiteral("外科"));
+    ASSERT_TRUE(ok());
+    EXPECT_EQ(ward(), QStringLiteral("二病区"));
+    EXPECT_EQ(value(QStringLiteral("select TagReciveUnitID from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z002'")),
+              QStringLiteral("02"));
+
+    open(BrListOptions::RecordsOffice());
+    for (const auto& [name, listed] : {std::pair{"二病区", true}, std::pair{"一病区", false}}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(choose(child<QComboBox>("cb_bq"), QString::fromUtf8(name)));
+        click("suiButton2");
+        // The records office's cards carry no admission count.
+        EXPECT_EQ(keys().contains(QStringLiteral("Z002/")), listed) << qPrintable(keys().join(","));
+    }
+}
+
 TEST_P(TransferTest, AFailedUpdateKeepsTheDialogOpenWithoutALogRow) {
     openForm();
     run({QStringLiteral("alter table EMR_DOC_EMR_INFO rename to EMR_DOC_EMR_INFO_gone")});
