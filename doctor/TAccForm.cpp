@@ -24,7 +24,7 @@ QTreeWidget* checkTree(QWidget* parent, const char* name) {
     return tree;
 }
 
-void tell(const QString& text) { ui::MessageBox::platform(QString(), text); }
+void tell(const QString& text) { ui::MessageBox::information(QStringLiteral("提示"), text); }
 
 }  // namespace
 
@@ -238,8 +238,21 @@ bool TAccForm::SaveGrants() {
         return false;
     }
     const bool repeated = patientCount_ > 0 && doctorCount_ > 0 && present == patientCount_ * doctorCount_;
+    showSavedGrants();
     tell(repeated ? QStringLiteral("重复授权") : QStringLiteral("授权成功"));
     return true;
+}
+
+void TAccForm::showSavedGrants() {
+    // The patient shown is the one clicked when it was saved, else the first one saved;
+    // it becomes the current node, so the list says whose grants it holds.
+    QTreeWidgetItem* shown = nullptr;
+    for (QTreeWidgetItem* node : checked(RzCheckTree))
+        if (!shown || node == RzCheckTree->currentItem()) shown = node;
+    tv->clear();
+    if (!shown) return;
+    RzCheckTree->setCurrentItem(shown);
+    ShowGrantedDoctors(shown->data(0, ZyhRole).toString(), shown->data(0, CountRole).toInt());
 }
 
 void TAccForm::btn1Click() { close(); }
@@ -286,6 +299,7 @@ void TAccForm::btn4Click() {
         connection.rollback();
     }
     LoadPatients();
+    tv->clear();   // its patient may have lost its grants
     db::Query left;
     if (DMod->db->Query(left, QStringLiteral("select count(*) from EMR_SQBRB where SQYSID = ?"), true, {gzkh_}) > 0 &&
         left.field(0).toInt() > 0)

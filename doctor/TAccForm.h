@@ -55,6 +55,8 @@ private:
     void MarkGrantedPatients(const QString& grantor);
     bool SaveGrants();
     void ShowGrantedDoctors(const QString& zyh, int count);
+    // After a save: the grants of the clicked or first ticked patient.
+    void showSavedGrants();
     // A department node with its users (rows of KBBH, XM, GZKH) as children.
     void addDepartment(const QString& bh, const QString& name, const std::vector<data1>& users);
     std::vector<QTreeWidgetItem*> checked(QTreeWidget* tree) const;

@@ -130,6 +130,44 @@ TEST_P(AccFormTest, GrantsGoByStayAndDoctorAndASaveReplacesTheTickedStays) {
     }
 }
 
+// After "授权成功" the list 已授权医生 holds the grants of the patient clicked (else the first
+// one ticked), by department; "取消全部授权" empties it.
+TEST_P(AccFormTest, TheGrantedDoctorsListShowsTheSavedGrants) {
+    TAccForm form(nullptr);
+    form.show();
+    const auto listed = [&form] {
+        QStringList l;
+        for (QTreeWidgetItemIterator it(form.tv); *it; ++it)
+            l << ((*it)->parent() ? QStringLiteral("  ") : QString()) + (*it)->text(0);
+        return l;
+    };
+    patient(form, "T01", 1)->setCheckState(0, Qt::Checked);
+    patient(form, "T03", 1)->setCheckState(0, Qt::Checked);
+    doctor(form, "1002")->setCheckState(0, Qt::Checked);
+    doctor(form, "1003")->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(save(form), QStringLiteral("授权成功"));
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("提示"));
+    EXPECT_EQ(boxes->shown()[0].icon, ui::BoxIcon::Information);
+    EXPECT_EQ(form.RzCheckTree->currentItem(), patient(form, "T01", 1));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("内科"), QStringLiteral("  李华"), QStringLiteral("外科"),
+                                     QStringLiteral("  王强")}));
+
+    // The clicked patient's grants, after one doctor less.
+    form.RzCheckTree->setCurrentItem(patient(form, "T03", 1));
+    doctor(form, "1003")->setCheckState(0, Qt::Unchecked);
+    patient(form, "T01", 1)->setCheckState(0, Qt::Checked);
+    patient(form, "T03", 1)->setCheckState(0, Qt::Checked);
+    doctor(form, "1002")->setCheckState(0, Qt::Checked);
+    EXPECT_EQ(save(form), QStringLiteral("授权成功"));
+    EXPECT_EQ(form.RzCheckTree->currentItem(), patient(form, "T03", 1));
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("内科"), QStringLiteral("  李华")}));
+
+    patient(form, "T03", 1)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(form.btn4, Qt::LeftButton);
+    EXPECT_TRUE(listed().isEmpty());
+}
+
 TEST_P(AccFormTest, SavingAsksForAPatientAndForADoctorUnlessTheTickedStayHasGrants) {
     TAccForm form(nullptr);
     form.show();
@@ -145,7 +183,9 @@ TEST_P(AccFormTest, SavingAsksForAPatientAndForADoctorUnlessTheTickedStayHasGran
     grant("T01", 1, "1001", "1002");
     EXPECT_EQ(save(form), QStringLiteral("授权成功"));
     EXPECT_EQ(grants(), QStringList{QStringLiteral("T01/1>1002 by 1001")});
-    EXPECT_EQ(boxes->shown().value(0).kind, ui::BoxKind::Platform);
+    // Its own caption and the information icon, not an empty frame.
+    EXPECT_EQ(boxes->shown().value(0).kind, ui::BoxKind::Information);
+    EXPECT_EQ(boxes->shown().value(0).caption, QStringLiteral("提示"));
 }
 
 TEST_P(AccFormTest, ADepartmentTickGrantsItsUsersNotAUserOfItsName) {
