@@ -15,7 +15,7 @@
 Tfm_PrintHistory::Tfm_PrintHistory(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("Tfm_PrintHistory"));
     setWindowTitle(QStringLiteral("打印记录查询"));
-    resize(640, 460);
+    resize(780, 460);
     auto* layout = new QGridLayout(this);
     edtname = new QLineEdit(this);
     edtname->setObjectName(QStringLiteral("edtname"));
@@ -27,8 +27,9 @@ Tfm_PrintHistory::Tfm_PrintHistory(QWidget* owner) : QDialog(owner) {
     btnquery->setObjectName(QStringLiteral("btnquery"));
     dbgrdh = new ui::QueryGrid(this);
     dbgrdh->setObjectName(QStringLiteral("dbgrdh"));
-    dbgrdh->setTitles({QStringLiteral("序号"), QStringLiteral("医生姓名"), QStringLiteral("病历名称"),
-                       QStringLiteral("打印时间"), QStringLiteral("打印次数")});
+    dbgrdh->setTitles({QStringLiteral("序号"), QStringLiteral("医生姓名"), QStringLiteral("患者姓名"),
+                       QStringLiteral("住院号"), QStringLiteral("病历名称"), QStringLiteral("打印时间"),
+                       QStringLiteral("打印次数")});
     layout->addWidget(new QLabel(QStringLiteral("医生姓名："), this), 0, 0);
     layout->addWidget(edtname, 0, 1);
     layout->addWidget(new QLabel(QStringLiteral("打印日期："), this), 0, 2);
@@ -48,8 +49,10 @@ void Tfm_PrintHistory::btnqueryClick() {
         DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("请输入正确的日期，如 2024-01-31"));
         return;
     }
-    QString sql = QStringLiteral("select PrintID as 序号, PrintRy as 医生姓名, PrintBlName as 病历名称,"
-                                 " PrintTime as 打印时间, PrintCount as 打印次数 from EMR_PrintHistory where 1 = 1");
+    // Whose record was printed, as it was named then: the stay may be gone since.
+    QString sql = QStringLiteral("select PrintID as 序号, PrintRy as 医生姓名, PeopleName as 患者姓名, ZhuYuanNo as 住院号,"
+                                 " PrintBlName as 病历名称, PrintTime as 打印时间, PrintCount as 打印次数"
+                                 " from EMR_PrintHistory where 1 = 1");
     QVariantList values;
     if (!name.isEmpty()) {
         sql += QStringLiteral(" and PrintRy like ? escape '\\'");
@@ -72,6 +75,6 @@ void Tfm_PrintHistory::btnqueryClick() {
         return;
     }
     dbgrdh->setRows(q);
-    const int widths[] = {60, 60, 150, 150, 60};
-    for (int c = 0; c < 5; ++c) dbgrdh->setColumnWidth(c, widths[c]);
+    const int widths[] = {60, 70, 70, 100, 150, 150, 60};
+    for (int c = 0; c < 7; ++c) dbgrdh->setColumnWidth(c, widths[c]);
 }

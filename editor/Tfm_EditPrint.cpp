@@ -98,11 +98,15 @@ bool Tfm_Edit::WritePrintHistory(const QString& recordName) {
         CEmrError().ShowError(QStringLiteral("数据库错误"), transaction.Error());
         return false;
     }
+    // Counted per stay too: the same record name is printed for many patients.
+    const QVariant stayCount = recordKey(DMod->RuYuanCount);
     db::Query q;
     bool ok = true;
     const int found = DMod->db->Query(
-        q, QStringLiteral("select * from EMR_PrintHistory where PrintBlName = ? and PrintRy = ?"), true,
-        {recordName, user}, &ok);
+        q,
+        QStringLiteral("select * from EMR_PrintHistory where PrintBlName = ? and PrintRy = ? and ZhuYuanNo = ?"
+                       " and RuYuanCount = ?"),
+        true, {recordName, user, DMod->ZhuYuanNo, stayCount}, &ok);
     if (!ok) return false;
     const QDateTime now = QDateTime::currentDateTime();
     if (found > 0) {
@@ -113,9 +117,11 @@ bool Tfm_Edit::WritePrintHistory(const QString& recordName) {
     } else {
         const QString id = DMod->NextSerialNo(QStringLiteral("EMR_PrintHistory"), QStringLiteral("PrintID"), 6, false);
         DMod->db->Query(q,
-                        QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount) "
-                                       "values (?, ?, ?, ?, ?)"),
-                        false, {id, user, recordName, now, QStringLiteral("1")}, &ok);
+                        QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount,"
+                                       " ZhuYuanNo, RuYuanCount, PeopleName) values (?, ?, ?, ?, ?, ?, ?, ?)"),
+                        false,
+                        {id, user, recordName, now, QStringLiteral("1"), DMod->ZhuYuanNo, stayCount, DMod->PeopleName},
+                        &ok);
     }
     // A failed statement: the database object has shown it (the earlier workstations'
     // object stays silent, so the error is shown here for them).

@@ -3,6 +3,7 @@
 #include "platform/querygrid/QueryGrid.h"
 #include "tests/doctor/DoctorTest.h"
 
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -18,15 +19,17 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         run({QStringLiteral("delete from EMR_PrintHistory")});
         const QDate d(2024, 3, 15);
-        add("1", "张明", "入院记录", QDateTime(d.addDays(-1), QTime(10, 0)));
+        add("1", "张明", "入院记录", QDateTime(d.addDays(-1), QTime(10, 0)), "2024000101", "陈建国");
         add("2", "李红", "病程记录", QDateTime(d, QTime(0, 0)));
         add("3", "王张明", "出院记录", QDateTime(d, QTime(23, 59, 30)));
         add("4", "赵一", "手术记录", QDateTime(d.addDays(1), QTime(0, 0)));
     }
-    void add(const char* id, const char* who, const char* name, const QDateTime& at) {
-        run({QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount)"
-                            " values (?, ?, ?, ?, '1')")},
-            {QString::fromUtf8(id), QString::fromUtf8(who), QString::fromUtf8(name), at});
+    void add(const char* id, const char* who, const char* name, const QDateTime& at, const char* zyh = "",
+             const char* patient = "") {
+        run({QStringLiteral("insert into EMR_PrintHistory (PrintID, PrintRy, PrintBlName, PrintTime, PrintCount,"
+                            " ZhuYuanNo, RuYuanCount, PeopleName) values (?, ?, ?, ?, '1', ?, 1, ?)")},
+            {QString::fromUtf8(id), QString::fromUtf8(who), QString::fromUtf8(name), at, QString::fromUtf8(zyh),
+             QString::fromUtf8(patient)});
     }
     static QToolButton* button(DateBox* box, const QString& text) {
         for (QToolButton* b : box->findChildren<QToolButton*>())
@@ -41,6 +44,7 @@ TEST_P(PrintHistoryTest, FiltersByNameAnywhereAndByWholeDays) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("打印记录查询"));
     EXPECT_EQ(form.dbgrdh->rowCount(), 0);
     EXPECT_EQ(form.dbgrdh->titles(), (QStringList{QStringLiteral("序号"), QStringLiteral("医生姓名"),
+                                                 QStringLiteral("患者姓名"), QStringLiteral("住院号"),
                                                  QStringLiteral("病历名称"), QStringLiteral("打印时间"),
                                                  QStringLiteral("打印次数")}));
     struct Case {
@@ -79,7 +83,19 @@ TEST_P(PrintHistoryTest, FiltersByNameAnywhereAndByWholeDays) {
     ASSERT_EQ(form.dbgrdh->rowCount(), 1);
     EXPECT_EQ(form.dbgrdh->text(0, QStringLiteral("病历名称")), QStringLiteral("病程记录"));
     EXPECT_EQ(form.dbgrdh->text(0, QStringLiteral("打印时间")), QStringLiteral("2024-03-15 00:00:00"));
-    EXPECT_EQ(form.dbgrdh->table()->columnWidth(2), 150);
+    EXPECT_EQ(form.dbgrdh->table()->columnWidth(4), 150);
+
+    // Whose record it was.
+    form.edtname->setText(QStringLiteral("张明"));
+    QTest::mouseClick(form.btnquery, Qt::LeftButton);
+    ASSERT_EQ(form.dbgrdh->rowCount(), 2);
+    const int row = form.dbgrdh->text(0, QStringLiteral("序号")) == QStringLiteral("1") ? 0 : 1;
+    EXPECT_EQ(form.dbgrdh->text(row, QStringLiteral("患者姓名")), QStringLiteral("陈建国"));
+    EXPECT_EQ(form.dbgrdh->text(row, QStringLiteral("住院号")), QStringLiteral("2024000101"));
+    for (int c = 0; c < form.dbgrdh->table()->columnCount(); ++c)
+        EXPECT_GE(form.dbgrdh->table()->columnWidth(c),
+                  form.dbgrdh->table()->horizontalHeader()->fontMetrics().horizontalAdvance(form.dbgrdh->titles()[c]))
+            << c;
 }
 
 TEST_P(PrintHistoryTest, TodayFillsTheDateAndABadDateIsRefused) {

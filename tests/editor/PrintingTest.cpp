@@ -157,8 +157,9 @@ TEST_P(Printing, TheRightsDecideWhoMayPrint) {
     }
 }
 
-TEST_P(Printing, HistoryCountsPrintsPerNameAndUser) {
+TEST_P(Printing, HistoryCountsPrintsPerNameUserAndStay) {
     if (!ready()) return;
+    dmod->PeopleName = QStringLiteral("陈建国");
     window->OpenRecord(storeRecord(QStringLiteral("日常病程记录"), QStringLiteral("正文")), false);
     window->MenuItem12Click();
     onPrintDialog = [](QPrintDialog&) { return int(QDialog::Rejected); };  // cancelled: still counted
@@ -168,15 +169,27 @@ TEST_P(Printing, HistoryCountsPrintsPerNameAndUser) {
     EXPECT_EQ(history(), (QList<QStringList>{{"000001", "张明", "日常病程记录", "3"}}));
     EXPECT_GE(dateTime(QStringLiteral("select PrintTime from EMR_PrintHistory")), beforeThird);
 
-    // Another patient's record of that name by the same user shares the row; another user gets one.
+    // Another patient's record of that name gets a row of its own, naming its patient, as
+    // does another user.
     dmod->ZhuYuanNo = QStringLiteral("2024000102");
+    dmod->PeopleName = QStringLiteral("刘桂英");
     window->CloseAllTabs();
     window->OpenRecord(storeRecord(QStringLiteral("日常病程记录"), QStringLiteral("别人的")), false);
     window->MenuItem12Click();
     ASSERT_TRUE(dmod->person.Load(QStringLiteral("1002")));
     window->MenuItem12Click();
-    EXPECT_EQ(history(), (QList<QStringList>{{"000001", "张明", "日常病程记录", "4"},
-                                             {"000002", "李华", "日常病程记录", "1"}}));
+    EXPECT_EQ(history(), (QList<QStringList>{{"000001", "张明", "日常病程记录", "3"},
+                                             {"000002", "张明", "日常病程记录", "1"},
+                                             {"000003", "李华", "日常病程记录", "1"}}));
+    QStringList stays;
+    db::Query q;
+    DMod->db->Query(q, QStringLiteral("select ZhuYuanNo, RuYuanCount, PeopleName from EMR_PrintHistory order by PrintID"),
+                    true);
+    for (; !q.eof(); q.next())
+        stays << q.field("ZhuYuanNo").toString() + QLatin1Char('/') + q.field("RuYuanCount").toString() +
+                     QLatin1Char(' ') + q.field("PeopleName").toString();
+    EXPECT_EQ(stays, (QStringList{QStringLiteral("2024000101/1 陈建国"), QStringLiteral("2024000102/1 刘桂英"),
+                                  QStringLiteral("2024000102/1 刘桂英")}));
     EXPECT_TRUE(shownBoxes().isEmpty());
 }
 
