@@ -4,6 +4,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Tfm_Input.h"
 #include "doctor/CurrentStay.h"
+#include "patients/StayDocumentsWatch.h"
 #include "shell/Mypower.h"
 #include "shell/PowerOptions.h"
 #include "shell/TEmrRz.h"
@@ -14,6 +15,7 @@
 #include "platform/richtext/CommandDialogs.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -40,6 +42,8 @@ QIcon iconOf(int image) {
 }  // namespace
 
 QString PatientRecordTree::ChartCaption() { return QStringLiteral("体温单"); }
+
+QString PatientRecordTree::NursingCaption() { return QStringLiteral("护理记录"); }
 
 QIcon PatientRecordTree::ImageIcon(int image) { return iconOf(image); }
 
@@ -70,6 +74,10 @@ PatientRecordTree::PatientRecordTree(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(suiImageButton6, 0, Qt::AlignLeft);
     layout->addWidget(TreeView1, 1);
+
+    // What another desk saves for the stay shows here too.
+    watch_ = new StayDocumentsWatch(this, StayDocumentsWatch::Scope::Stay);
+    connect(watch_, &StayDocumentsWatch::Changed, this, &PatientRecordTree::reloadKeepingSelection);
 }
 
 PatientRecordTree::~PatientRecordTree() = default;
@@ -103,6 +111,7 @@ QTreeWidgetItem* PatientRecordTree::addNode(QTreeWidgetItem* parent, const QStri
 void PatientRecordTree::Clear() {
     TreeView1->clear();
     entries_.clear();
+    watch_->Forget();
 }
 
 void PatientRecordTree::SetEntries(std::vector<TMydate> entries) {
@@ -137,6 +146,14 @@ void PatientRecordTree::LoadRecordTree() {
     BuildRecordNodes(root);
     TreeView1->expandAll();
     addChartWeeks(zyh, count);
+    watch_->Reset();
+}
+
+void PatientRecordTree::reloadKeepingSelection() {
+    const TMydate* selected = EntryOf(TreeView1->currentItem());
+    const QString number = selected && TreeView1->currentItem()->childCount() == 0 ? selected->blbh : QString();
+    LoadRecordTree();
+    if (!number.isEmpty()) SelectRecordNode(number);
 }
 
 void PatientRecordTree::recreateBasicInformation(const QString& zyh, const QVariant& count) {
@@ -186,7 +203,7 @@ void PatientRecordTree::BuildRecordNodes(QTreeWidgetItem* patientRoot) {
         TMydate& entry = entries_[i];
         // A record already placed under its item's folder is not listed again, also when
         // the rows of one item do not follow each other.
-        if (entry.subbh == lastFolder || entry.FolderMade || entry.Placed) continue;
+        if (entry.ISHLJL || entry.subbh == lastFolder || entry.FolderMade || entry.Placed) continue;
         // A leaf stands for its record and shows the name the record was saved under
         // ("病程一"); a folder shows its item's.
         const bool folder = recordCountOfItem(entry.ywyno, zyh, count) > 1;
@@ -200,14 +217,36 @@ void PatientRecordTree::BuildRecordNodes(QTreeWidgetItem* patientRoot) {
             lastFolder = entry.subbh;
         }
     }
+    addNursingNodes(patientRoot);
 }
 
-void PatientRecordTree::AddRecordChildren(QTreeWidgetItem* folder, const QString& itemId) {
+void PatientRecordTree::AddRecordChildren(QTreeWidgetItem* folder, const QString& itemId, bool nursing) {
     for (int i = 0; i < int(entries_.size()); ++i) {
         TMydate& entry = entries_[i];
-        if (entry.ywyno != itemId || entry.Placed) continue;
+        if (entry.ISHLJL != nursing || entry.ywyno != itemId || entry.Placed) continue;
         addNode(folder, entry.blmc, i, DocumentImage);
         entry.Placed = true;
+    }
+}
+
+void PatientRecordTree::addNursingNodes(QTreeWidgetItem* patientRoot) {
+    // The nurses' records under a node of their own, as the nurse's desk shows them; an
+    // item with several records is a folder there too.
+    QTreeWidgetItem* nursing = nullptr;
+    for (int i = 0; i < int(entries_.size()); ++i) {
+        TMydate& entry = entries_[i];
+        if (!entry.ISHLJL || entry.FolderMade || entry.Placed) continue;
+        if (!nursing) nursing = addNode(patientRoot, NursingCaption(), -1, FolderImage);
+        const auto ofItem = std::count_if(entries_.begin(), entries_.end(), [&](const TMydate& e) {
+            return e.ISHLJL && e.ywyno == entry.ywyno;
+        });
+        if (ofItem > 1) {
+            AddRecordChildren(addNode(nursing, entry.submc, i, FolderImage), entry.ywyno, true);
+            entry.FolderMade = true;
+        } else {
+            addNode(nursing, entry.blmc.trimmed().isEmpty() ? entry.submc : entry.blmc, i, DocumentImage);
+            entry.Placed = true;
+        }
     }
 }
 

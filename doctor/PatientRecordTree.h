@@ -1,7 +1,8 @@
 #pragma once
 // The record tree of the main window's left panel "病历列表": the current stay's documents
-// grouped by business item (an item with several records becomes a folder), and the
-// stay's chart weeks. A click opens a record in the record window; the context menu
+// grouped by business item (an item with several records becomes a folder), the nurses'
+// records under "护理记录", and the stay's chart weeks; records another desk saves for the
+// stay show within seconds. A click opens a record in the record window; the context menu
 // deletes, continues, merges and renames records; the picture button above the tree adds
 // a record from a template. The main window forwards its tree operations here.
 
@@ -17,6 +18,7 @@ class QObject;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class StayDocumentsWatch;
 class Tfm_Edit;
 
 class PatientRecordTree : public QWidget {
@@ -46,6 +48,8 @@ public:
     static constexpr int DocumentImage = 14;
     // The caption of the chart root.
     static QString ChartCaption();
+    // The caption of the node that holds the nurses' records.
+    static QString NursingCaption();
     // The shared image list's picture of an image index (none for the others).
     static QIcon ImageIcon(int image);
 
@@ -66,7 +70,8 @@ public:
     // Rebuilds the tree for the data module's current stay.
     void LoadRecordTree();
     void BuildRecordNodes(QTreeWidgetItem* patientRoot);
-    void AddRecordChildren(QTreeWidgetItem* folder, const QString& itemId);
+    // The medical (or nursing) records of one item under its folder.
+    void AddRecordChildren(QTreeWidgetItem* folder, const QString& itemId, bool nursing = false);
     // Empties the tree without a rebuild (the current patient was cleared).
     void Clear();
     // Selects the first record node of that record number; no match changes nothing.
@@ -106,6 +111,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void addNursingNodes(QTreeWidgetItem* patientRoot);
+    // Another desk saved for the stay: built anew, the record chosen still chosen.
+    void reloadKeepingSelection();
     void recreateBasicInformation(const QString& zyh, const QVariant& count);
     int templateSetMode();
     int recordCountOfItem(const QString& itemId, const QString& zyh, const QVariant& count);
@@ -125,4 +133,5 @@ private:
     Tfm_Edit* editor_ = nullptr;
     QObject* mainWindow_ = nullptr;
     ChartWeekOpener chartOpener_;
+    StayDocumentsWatch* watch_ = nullptr;
 };

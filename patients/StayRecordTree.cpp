@@ -3,9 +3,11 @@
 #include "core/TDMod.h"
 #include "core/TDialectDataBase.h"
 #include "core/TreeIcons.h"
+#include "patients/StayDocumentsWatch.h"
 #include "platform/db/DbQuery.h"
 
 #include <QSet>
+#include <QTreeWidgetItemIterator>
 
 StayRecordTree::Options StayRecordTree::Options::Nurse() {
     Options o;
@@ -20,6 +22,7 @@ StayRecordTree::Options StayRecordTree::Options::RecordsOffice() {
     o.documentRoots = {MedicalRoot(), NursingRoot()};
     o.weeksOfOwnEntries = false;
     o.ordersRoot = true;
+    o.everyAdmission = true;
     return o;
 }
 
@@ -27,6 +30,22 @@ StayRecordTree::StayRecordTree(QWidget* parent, Options options) : QTreeWidget(p
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
+    watch_ = new StayDocumentsWatch(this, options_.everyAdmission ? StayDocumentsWatch::Scope::EveryAdmission
+                                                                  : StayDocumentsWatch::Scope::Stay);
+    connect(watch_, &StayDocumentsWatch::Changed, this, &StayRecordTree::reloadKeepingSelection);
+}
+
+void StayRecordTree::reloadKeepingSelection() {
+    QTreeWidgetItem* chosen = currentItem();
+    const TMydate* row = KindOf(chosen) == NodeKind::Document ? RowOf(chosen) : nullptr;
+    const QString root = RootText(chosen), number = row ? row->blbh : QString();
+    LoadRecordTree();
+    if (number.isEmpty()) return;
+    for (QTreeWidgetItemIterator it(this); *it; ++it)
+        if (KindOf(*it) == NodeKind::Document && RootText(*it) == root && RowOf(*it) && RowOf(*it)->blbh == number) {
+            setCurrentItem(*it);
+            return;
+        }
 }
 
 std::vector<StayRecordTree::TMydate>& StayRecordTree::rowsOf(const QString& kind) {
@@ -90,6 +109,7 @@ void StayRecordTree::LoadRecordTree() {
     roots_.clear();
     nursingRows_.clear();
     medicalRows_.clear();
+    watch_->Forget();
     if (!DMod || !DMod->db || DMod->ZhuYuanNo.isEmpty()) return;
     db::Query q;
     // The table is one of the fixed root tables, never outside input.
@@ -111,6 +131,7 @@ void StayRecordTree::LoadRecordTree() {
         }
     }
     expandAll();
+    watch_->Reset();
 }
 
 void StayRecordTree::addDocuments(QTreeWidgetItem* root, const QString& kind) {

@@ -10,6 +10,8 @@
 #include <QTreeWidget>
 #include <vector>
 
+class StayDocumentsWatch;
+
 class StayRecordTree : public QTreeWidget {
     Q_OBJECT
 public:
@@ -20,6 +22,7 @@ public:
         // office those of the inpatient number alone.
         bool weeksOfOwnEntries = true;
         bool ordersRoot = false;     // "医嘱" gets "长期医嘱" and "短期医嘱"
+        bool everyAdmission = false; // the documents of every admission of the inpatient number
 
         static Options Nurse();
         static Options RecordsOffice();
@@ -52,7 +55,8 @@ public:
 
     explicit StayRecordTree(QWidget* parent, Options options);
 
-    // Rebuilt for the data module's current patient; empty without one.
+    // Rebuilt for the data module's current patient; empty without one. What another desk
+    // saves for that patient shows within seconds, the chosen document still chosen.
     void LoadRecordTree();
     void AddItemNodes(QTreeWidgetItem* categoryNode, const QString& categoryCode);
     void AddDocumentNodes(QTreeWidgetItem* itemNode, const QString& itemId);
@@ -73,10 +77,12 @@ private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, NodeKind kind, int index, int image);
     void addDocuments(QTreeWidgetItem* root, const QString& kind);
     void addChartWeeks(QTreeWidgetItem* root);
+    void reloadKeepingSelection();
 
     Options options_;
     QList<TTreeRootDate> roots_;
     std::vector<TMydate> nursingRows_;
     std::vector<TMydate> medicalRows_;
     QString currentKind_;
+    StayDocumentsWatch* watch_ = nullptr;
 };

@@ -45,6 +45,7 @@ void DoctorTest::SetUp() {
         database = std::make_unique<TAccessDateBase>();
     }
     ASSERT_TRUE(database->MainConnection.open(params)) << qPrintable(database->MainConnection.lastError());
+    params_ = params;
     const TDMod::Options options = moduleOptions();
     dmod = std::make_unique<TDMod>(options);
     ASSERT_EQ(DMod, dmod.get());

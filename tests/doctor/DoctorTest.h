@@ -40,10 +40,15 @@ protected:
     QStringList boxTexts() const;
     // Types into a widget as a desk would: Latin text by keys, Chinese through the input method.
     static void type(QWidget* widget, const QString& text);
+    // Another connection to the test database, as another workstation has.
+    bool openAgain(db::Connection& connection) const { return connection.open(params_); }
 
     std::unique_ptr<TDMod> dmod;
     std::unique_ptr<ui::MessageBoxHook> boxes;
     QString folder;
+
+private:
+    db::ConnectionParams params_;
 };
 
 using ModalAnswer = fixtures::ModalAnswer;

@@ -3,6 +3,7 @@
 #include "doctor/PatientRecordTree.h"
 #include "shell/Tfm_checkpower.h"
 #include "doctor/Tfm_combinebl.h"
+#include "patients/StayDocumentsWatch.h"
 #include "editor/Tfm_AddBl.h"
 #include "editor/Tfm_Edit.h"
 #include "tests/doctor/RecordTreeFixture.h"
@@ -14,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -51,11 +53,15 @@ TEST_P(RecordTreeTest, AnItemWithSeveralRecordsBecomesAFolder) {
     addRecord(QStringLiteral("11"), QStringLiteral("日常病程记录2"));
     addRecord(QStringLiteral("10"), QStringLiteral("首次2"));
     addNursingRecord(QStringLiteral("50"), QStringLiteral("护理甲"));
+    addNursingRecord(QStringLiteral("51"), QStringLiteral("护理乙1"));
+    addNursingRecord(QStringLiteral("51"), QStringLiteral("护理乙2"));
     addRecord(QStringLiteral("1"), QStringLiteral("别次入院"), 2);   // another admission
     tree->LoadRecordTree();
 
-    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院[14];护理甲[14];"
-                                         "日常病程记录[9]{日常病程记录1[14];日常病程记录2[14]};首次病程记录[9]{首次1[14];首次2[14]}}"));
+    // The nurses' records under a node of their own, not among the doctor's.
+    EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{入院[14];护理记录[9]{危重患者护理记录[9]{护理乙1[14];护理乙2[14]};护理甲[14]};"
+                                         "日常病程记录[9]{日常病程记录1[14];日常病程记录2[14]};首次病程记录[9]{首次1[14];首次2[14]}}"))
+        << qPrintable(treeText());
     EXPECT_TRUE(tree->TreeView1->topLevelItem(0)->isExpanded());
     // A single record's item node stands for that record, under the name it was saved as.
     const auto* leaf = tree->EntryOf(node(QStringLiteral("入院")));
@@ -65,6 +71,56 @@ TEST_P(RecordTreeTest, AnItemWithSeveralRecordsBecomesAFolder) {
     EXPECT_FALSE(leaf->ISHLJL);
     EXPECT_TRUE(tree->EntryOf(node(QStringLiteral("护理甲")))->ISHLJL);
     EXPECT_EQ(tree->EntryOf(node(QStringLiteral("日常病程记录1")))->blbh, daily1);
+}
+
+// What another workstation saves for the stay (a first record, a nursing record, a chart
+// day) shows in the tree within the watch's interval, the record chosen still chosen;
+// nothing is rebuilt while nothing changed or while a dialog is open.
+TEST_P(RecordTreeTest, WhatAnotherDeskSavesShowsWithinSeconds) {
+    const QString admission = addRecord(QStringLiteral("1"), QStringLiteral("入院"));
+    tree->show();
+    tree->LoadRecordTree();
+    select(QStringLiteral("入院"));
+    auto* watch = tree->findChild<StayDocumentsWatch*>();
+    ASSERT_NE(watch, nullptr);
+    QSignalSpy rebuilt(watch, &StayDocumentsWatch::Changed);
+    EXPECT_FALSE(watch->Check());
+
+    db::Connection other;
+    ASSERT_TRUE(openAgain(other));
+    const auto elsewhere = [&other](const QString& sql, const QVariantList& values) {
+        db::Query q(&other);
+        q.setSql(sql);
+        q.setValues(values);
+        ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
+    };
+    elsewhere(QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount) values ('10', '首次', ?, 1)"), {kStay});
+    // By the timer, as a user waits for it.
+    QTRY_VERIFY_WITH_TIMEOUT(treeText().contains(QStringLiteral("首次[14]")), 3 * StayDocumentsWatch::IntervalMs);
+    EXPECT_EQ(rebuilt.size(), 1);
+    ASSERT_NE(tree->TreeView1->currentItem(), nullptr);
+    EXPECT_EQ(tree->EntryOf(tree->TreeView1->currentItem())->blbh, admission);
+
+    elsewhere(QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount) values ('50', '护理甲', ?, 1)"),
+              {kStay});
+    elsewhere(QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount) values ('t1', ?, 1)"), {kStay});
+    // Not under a dialog: the node it works on must stay.
+    {
+        QDialog dialog;
+        QTimer::singleShot(0, &dialog, [&] {
+            EXPECT_FALSE(watch->Check());
+            dialog.reject();
+        });
+        dialog.exec();
+    }
+    EXPECT_TRUE(watch->Check());
+    EXPECT_TRUE(treeText().contains(QStringLiteral("护理记录[9]{护理甲[14]}"))) << qPrintable(treeText());
+    EXPECT_TRUE(treeText().contains(QStringLiteral("第1周"))) << qPrintable(treeText());
+    EXPECT_FALSE(watch->Check());
+    // Records of another stay change nothing here.
+    elsewhere(QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount) values ('10', '别人的', '2024000102', 1)"),
+              {});
+    EXPECT_FALSE(watch->Check());
 }
 
 TEST_P(RecordTreeTest, RecordsOfOneItemApartStillMakeOneFolder) {

@@ -1,3 +1,4 @@
+#include "patients/StayDocumentsWatch.h"
 #include "core/TreeIcons.h"
 #include "chart/TTWD.h"
 #include "chart/Tfm_twd.h"
@@ -81,6 +82,23 @@ TEST_P(NurseMainWindowTest, RootsInTheirOrderAndDocumentsByCategoryAndItem) {
     };
     EXPECT_TRUE(shows(QStringLiteral("入院护理评估单"), TreeIcons::FolderImage));
     EXPECT_TRUE(shows(QStringLiteral("评估一"), TreeIcons::PageImage));
+}
+
+// A record the doctor saves at his desk shows in the nurse's tree within seconds, the
+// nursing record she chose still chosen.
+TEST_P(NurseMainWindowTest, ARecordSavedAtAnotherDeskShowsInTheTree) {
+    addRecord(QStringLiteral("EMR_NURSEHULI"), QStringLiteral("50"), QStringLiteral("护理一"));
+    open();
+    choose(QStringLiteral("2024000101"));
+    window->TreeView1->setCurrentItem(node(QStringLiteral("护理一")));
+    ASSERT_FALSE(treeTexts().contains(QStringLiteral("      首次病程")));
+    db::Connection doctorsDesk;
+    ASSERT_TRUE(openAgain(doctorsDesk));
+    db::Query q(&doctorsDesk);
+    q.setSql(QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount) values ('10', '首次病程', '2024000101', 1)"));
+    ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
+    QTRY_VERIFY_WITH_TIMEOUT(treeTexts().contains(QStringLiteral("      首次病程")), 3 * StayDocumentsWatch::IntervalMs);
+    EXPECT_EQ(window->TreeView1->currentItem(), node(QStringLiteral("护理一")));
 }
 
 TEST_P(NurseMainWindowTest, WeeksCountTheUsersOwnChartDays) {

@@ -1,3 +1,4 @@
+#include "patients/StayDocumentsWatch.h"
 #include "chart/Tfm_twd.h"
 #include "core/EmrMessages.h"
 #include "patients/PatientPictures.h"
@@ -88,6 +89,24 @@ TEST_P(RecordsMainTest, TheTreeFromTheDocumentRowsAndTheChartDays) {
             weeks << node(QStringLiteral("三测单"))->child(i)->text(0);
         EXPECT_EQ(weeks, c.weeks) << c.days;
     }
+}
+
+// What a desk saves for any admission of the number shows in the records office's tree
+// within seconds.
+TEST_P(RecordsMainTest, ARecordSavedAtAnotherDeskShowsInTheTree) {
+    addRecord(QStringLiteral("1"), QStringLiteral("入院"));
+    open();
+    choose(QStringLiteral("2024000101"));
+    db::Connection doctorsDesk;
+    ASSERT_TRUE(openAgain(doctorsDesk));
+    db::Query q(&doctorsDesk);
+    q.setSql(QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount) values ('10', '首程', '2024000101', 2)"));
+    ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
+    auto* watch = window->TreeView1->findChild<StayDocumentsWatch*>();
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->Check());
+    EXPECT_TRUE(treeTexts().contains(QStringLiteral("      首程"))) << qPrintable(treeTexts().join('|'));
+    EXPECT_FALSE(watch->Check());
 }
 
 TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
