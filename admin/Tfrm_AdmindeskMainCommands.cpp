@@ -23,9 +23,11 @@
 #include "design/Tfm_BaseMbEdt.h"
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "core/Backup.h"
+#include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/Tfm_Backup.h"
 #include "platform/ui/Tfm_Input.h"
+#include <QTabWidget>
 #include <QLineEdit>
 #include "shell/Mypower.h"
 
@@ -90,14 +92,15 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
     if (code == QLatin1String("0601") || code == QLatin1String("0602") || code == QLatin1String("0603")) {
         if (!singleMachine) {
             // The networked database is PostgreSQL: its own dump and restore tools serve.
-            return DMod->ErrorBox.ShowError(
-                kNotice, code == QLatin1String("0603")
-                             ? QStringLiteral("联网版暂未提供还原功能，建议使用PostgreSQL自带的pg_restore还原pg_dump的备份！")
-                             : QStringLiteral("联网版暂未提供备份功能，建议使用PostgreSQL自带的备份工具pg_dump！"));
+            return DMod->ErrorBox.ShowError(kNotice, code == QLatin1String("0603") ? Tfm_Backup::NetworkedRestoreAdvice()
+                                                                                   : Tfm_Backup::NetworkedBackupAdvice());
         }
-        // 0601 preselects "自动备份", the others "手动备份".
+        // 0601 preselects "自动备份", the others "手动备份"; 0603 opens on the restore page.
         Tfm_Backup backup(nullptr, *DMod, code == QLatin1String("0601") ? 1 : 0);
+        if (code == QLatin1String("0603")) backup.pages->setCurrentIndex(1);
         execDialog(backup);
+        // A restore was scheduled: the program closes first.
+        DatabaseRestore::CloseForRestore(this);
         return;
     }
     if (code == QLatin1String("0604") && !DMod->HisInterface)

@@ -1,6 +1,7 @@
 #include "core/Tfm_Backup.h"
 
 #include "core/Backup.h"
+#include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
@@ -110,7 +111,6 @@ Tfm_Backup::Tfm_Backup(QWidget* owner, TDMod& dmod, int backupMode) : QDialog(ow
     form->addLayout(buttons, 5, 0, 1, 3);
     pages->addTab(backupPage, QStringLiteral("备份数据库"));
 
-    // Restoring over the open file is not offered; the page stays visible but disabled.
     auto* restorePage = new QWidget(pages);
     auto* restore = new QGridLayout(restorePage);
     lbl1 = label(QStringLiteral("lbl1"),
@@ -133,8 +133,20 @@ Tfm_Backup::Tfm_Backup(QWidget* owner, TDMod& dmod, int backupMode) : QDialog(ow
     restore->addWidget(suiButton3, 2, 2);
     restore->addWidget(grp, 3, 0, 1, 3);
     pages->addTab(restorePage, QStringLiteral("还原数据库"));
-    restorePage->setEnabled(false);
     pages->setCurrentIndex(0);
+    if (dmod_.ConKind != 2) {
+        // The networked database is PostgreSQL's: its own tools back it up and restore it.
+        const auto advise = [](QWidget* page, const QString& text) {
+            for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) w->setEnabled(false);
+            auto* advice = new QLabel(text, page);
+            advice->setObjectName(QStringLiteral("advice"));
+            advice->setWordWrap(true);
+            static_cast<QGridLayout*>(page->layout())->addWidget(advice, 6, 0, 1, 3);
+        };
+        advise(backupPage, NetworkedBackupAdvice());
+        advise(restorePage, NetworkedRestoreAdvice());
+        lbl1->setText(NetworkedRestoreAdvice());
+    }
 
     connect(btn1, &QPushButton::clicked, this, &Tfm_Backup::btn1Click);
     connect(btn2, &QPushButton::clicked, this, &Tfm_Backup::btn2Click);
@@ -264,16 +276,52 @@ void Tfm_Backup::startCopy(const QString& source, const QString& destination, co
 void Tfm_Backup::btn3Click() { close(); }
 void Tfm_Backup::suiButton3Click() { close(); }
 
+QString Tfm_Backup::NetworkedBackupAdvice() {
+    return QStringLiteral("联网版暂未提供备份功能，建议使用PostgreSQL自带的备份工具pg_dump！");
+}
+
+QString Tfm_Backup::NetworkedRestoreAdvice() {
+    return QStringLiteral("联网版暂未提供还原功能，建议使用PostgreSQL自带的pg_restore还原pg_dump的备份！");
+}
+
 void Tfm_Backup::suiButton1Click() {
-    const QString file = QFileDialog::getOpenFileName(this, QString(), Backup::ResolveFolder(QStringLiteral("dbbak")),
-                                                      QStringLiteral("*.mdb"));
+    const QString saved = firstSetting(QStringLiteral("manualbackupdbpath")).toString();
+    const QString file = QFileDialog::getOpenFileName(
+        this, QStringLiteral("选择备份数据库文件"), Backup::ResolveFolder(saved.isEmpty() ? QStringLiteral("dbbak") : saved),
+        QStringLiteral("备份数据库文件 (*.mdb)"));
     if (file.isEmpty()) return;
-    Edit1->setText(file);
+    Edit1->setText(QDir::toNativeSeparators(file));
     restoreFile_ = file;
 }
 
-// The restore page is disabled: copying over the file the programs hold open would lose it.
-void Tfm_Backup::suiButton2Click() {}
+void Tfm_Backup::suiButton2Click() {
+    if (dmod_.ConKind != 2) return;
+    if (!dmod_.ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要还原数据库!"))) return;
+    // The file is the one the box shows, chosen or typed.
+    const QString file = QDir::fromNativeSeparators(Edit1->text().trimmed());
+    if (file.isEmpty()) {
+        dmod_.ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("请先选择备份数据库文件！"));
+        return;
+    }
+    // Nothing is replaced before the file proved to be a database this program can use.
+    const QString problem = DatabaseRestore::Check(file, dmod_.ProductNo, dmod_.VersionText);
+    if (!problem.isEmpty()) {
+        dmod_.ErrorBox.ShowError(QStringLiteral("错误："), problem);
+        return;
+    }
+    // The file is replaced only when no connection holds it: after the program closed.
+    if (!dmod_.ErrorBox.Confirm(
+            QStringLiteral("提示"),
+            QStringLiteral("还原时程序将关闭：当前数据库先另存为副本（emr-还原前-日期_时间.mdb，在数据库旁边），"
+                           "再由备份“") +
+                QDir::toNativeSeparators(file) +
+                QStringLiteral("”替换。还原完成后请重新启动程序。\n"
+                               "请先关闭本机上其他使用该数据库的工作站。\n是否关闭程序并还原数据库?")))
+        return;
+    restoreFile_ = file;
+    DatabaseRestore::Schedule(file, dmod_.ProductNo, dmod_.VersionText);
+    accept();
+}
 
 bool Tfm_Backup::event(QEvent* e) {
     if (e->type() == ui::WindowMessage::eventType()) {

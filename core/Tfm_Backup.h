@@ -2,7 +2,9 @@
 // The dialog "备份与还原" of the local file: a manual backup into a chosen folder (one that
 // was made switches the automatic backup off and says so; a failed one leaves it), the
 // settings of the automatic backup that the login form makes when the program ends, shown
-// as saved, and the restore page, which stays disabled.
+// as saved, and the restore page: a checked backup is scheduled, the dialog is accepted and
+// its caller closes the program (DatabaseRestore does the rest). On the networked database
+// both pages point to PostgreSQL's own tools.
 
 #include <QDialog>
 #include <QPointer>
@@ -37,6 +39,9 @@ public:
 
     // The default name of a manual backup for a moment: 2012-08-15_14-30-05.
     static QString DefaultName(const QDateTime& moment);
+    // What the pages say on the networked database.
+    static QString NetworkedBackupAdvice();
+    static QString NetworkedRestoreAdvice();
     // The last copy thread started, while it runs.
     Backup* LastBackup() const { return lastBackup_; }
 

@@ -24,6 +24,7 @@
 #include "doctor/Tfm_Waiting.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/WindowPlacement.h"
+#include "core/DatabaseRestore.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -318,6 +319,11 @@ void Tfm_login::bu_okClick() {
     }
     // The next login asks for the password again; the card stays for the same user.
     LoginGate::SessionEnded(ed_gzkl);
+    // The program ends for the restore of its database.
+    if (DatabaseRestore::Scheduled()) {
+        close();
+        return;
+    }
     ui::CentreOnScreen(this);
 }
 

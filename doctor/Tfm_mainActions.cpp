@@ -4,6 +4,7 @@
 
 #include "chart/Tfm_twd.h"
 #include "core/Backup.h"
+#include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/TF_AQGZKL.h"
 #include "core/Tfm_Backup.h"
@@ -155,6 +156,8 @@ void Tfm_main::N7Click() {
 void Tfm_main::N12Click() {
     Tfm_Backup backup(nullptr);
     backup.exec();
+    // A restore was scheduled: the program closes first.
+    DatabaseRestore::CloseForRestore(this);
 }
 
 void Tfm_main::N15Click() {

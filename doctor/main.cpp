@@ -2,6 +2,7 @@
 // the data module, whose start-up runs the login form and with it the whole session.
 
 #include "core/ConfigSecret.h"
+#include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/TLog.h"
 #include "core/TUISet.h"
@@ -58,8 +59,13 @@ int main(int argc, char** argv) {
             std::fflush(stdout);
         }
     };
-    TDMod dmod(options);
-    const bool ran = dmod.DataModuleCreate();
+    bool ran = false;
+    {
+        TDMod dmod(options);
+        ran = dmod.DataModuleCreate();
+    }
     Log = nullptr;
+    // With every window and connection gone.
+    DatabaseRestore::RunScheduled();
     return ran && loginShown ? 0 : 1;
 }

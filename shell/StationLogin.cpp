@@ -6,6 +6,7 @@
 #include "core/VersionText.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/WindowPlacement.h"
+#include "core/DatabaseRestore.h"
 #include "shell/LoginGate.h"
 #include "shell/Mypower.h"
 
@@ -211,6 +212,11 @@ void StationLogin::Button2Click() {
     DMod->person.Load(card);
     ShowMainWindow();
     LoginGate::SessionEnded(ed_gzkl);
+    // The program ends for the restore of its database.
+    if (DatabaseRestore::Scheduled()) {
+        close();
+        return;
+    }
     ui::CentreOnScreen(this);
 }
 

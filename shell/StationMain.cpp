@@ -1,5 +1,6 @@
 #include "shell/StationMain.h"
 
+#include "core/DatabaseRestore.h"
 #include "core/TUISet.h"
 #include "platform/ui/Translations.h"
 
@@ -18,7 +19,12 @@ int RunStation(QApplication&, int style, TDMod::Options options, bool (*runLogin
             std::fflush(stdout);
         }
     };
-    TDMod dmod(options);
-    const bool ran = dmod.DataModuleCreate();
+    bool ran = false;
+    {
+        TDMod dmod(options);
+        ran = dmod.DataModuleCreate();
+    }
+    // With every window and connection gone.
+    DatabaseRestore::RunScheduled();
     return ran && loginShown ? 0 : 1;
 }
