@@ -219,7 +219,7 @@ int PageView::currentPage() const {
                       m_doc->pageCount() - 1);
 }
 
-void PageView::ensureCaretVisible() {
+void PageView::ensureCaretVisible(bool sideways) {
     // Before the first show the viewport is still tiny: every caret would look out of view
     // and a freshly loaded document would open scrolled down.
     if (!isVisible()) {
@@ -231,6 +231,7 @@ void PageView::ensureCaretVisible() {
     QScrollBar* v = verticalScrollBar();
     if (r.top() < 0) v->setValue(v->value() + r.top() - PageGap);
     else if (r.bottom() > viewport()->height()) v->setValue(v->value() + r.bottom() - viewport()->height() + PageGap);
+    if (!sideways) return;
     QScrollBar* h = horizontalScrollBar();
     if (r.left() < 0) h->setValue(h->value() + r.left() - PageGap);
     else if (r.right() > viewport()->width()) h->setValue(h->value() + r.right() - viewport()->width() + PageGap);
@@ -538,9 +539,14 @@ void PageView::insertText(const QString& text) { insertTyped(text); }
 
 LoadResult PageView::insertStoredDocument(const QByteArray& bytes) {
     if (!editable()) return {false, QStringLiteral("文档是只读的，不能插入。")};
+    const QScrollBar* h = horizontalScrollBar();
+    const int left = h->value();
     const LoadResult res = StoredForm::insert(*m_doc, cursor(), bytes);
     afterCursorChange();
-    ensureCaretVisible();
+    // A block of lines (a sub-template, a paste) is read from the start of its lines: the
+    // view keeps where it was sideways, so a narrow one does not hide the left margin.
+    horizontalScrollBar()->setValue(left);
+    ensureCaretVisible(false);
     return res;
 }
 

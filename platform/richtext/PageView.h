@@ -52,7 +52,9 @@ public:
     bool hasSelection() const { return textCursor().hasSelection(); }
     QString selectedText() const;   // paragraphs separated by "\n"
     int currentPage() const;        // page of the caret (0-based)
-    void ensureCaretVisible();
+    // sideways: also scroll left or right to the caret (inserted blocks keep the page's
+    // left edge in view; typing follows the caret).
+    void ensureCaretVisible(bool sideways = true);
 
     // --- styles ---
     int currentTextStyle() const;

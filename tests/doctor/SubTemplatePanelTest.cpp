@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -304,6 +305,32 @@ TEST_P(SubTemplatePanelTest, DoubleClickInsertsAtTheCaretOfTheOpenRecordWithItsE
         first(QStringLiteral("select ZSK from EMR_BGBLB where BH = ?"), {recordNo.toInt()}).toByteArray());
     EXPECT_TRUE(sidecar.contains(QStringLiteral("K-D1"))) << qPrintable(sidecar);
     EXPECT_TRUE(sidecar.contains(QStringLiteral("K-H2"))) << qPrintable(sidecar);
+}
+
+// With the panel open the page is wider than the editor; a sub-template whose lines run to
+// the right margin leaves the view where it was sideways, so the start of every line stays
+// in sight, while typing at the end of a long line still follows the caret.
+TEST_P(SubTemplatePanelTest, AnInsertWithThePanelOpenKeepsThePagesLeftEdge) {
+    addFixture();
+    const QString line = QStringLiteral("神志清楚，精神可，全身皮肤黏膜无黄染及出血点，浅表淋巴结未触及肿大，心肺听诊无异常。");
+    ASSERT_NO_FATAL_FAILURE(giveBody(QStringLiteral("D1"), line + line, QStringLiteral("K-D1")));
+    open();
+    window->resize(1000, 700);
+    Tfm_EditSub* page = openRecord();
+    ASSERT_NE(page, nullptr);
+    send(WM_EMR_SHOWSUBTEMPLATES, QStringLiteral("11"));
+    showPanel(0);
+    richtext::PageView* view = page->SRichViewEdit1;
+    ASSERT_LT(view->viewport()->width(), view->pageRect(0).width()) << "the page does not fit beside the panel";
+    view->setFocus();
+    const int before = view->horizontalScrollBar()->value();
+    ASSERT_NO_FATAL_FAILURE(doubleClickNode(QStringLiteral("入院查体")));
+    ASSERT_TRUE(partText(page, richtext::Part::Body).contains(line));
+    EXPECT_EQ(view->horizontalScrollBar()->value(), before);
+    EXPECT_GE(view->pageRect(0).left(), 0.0) << "the page's left edge is in view";
+
+    QTest::keyClicks(view, QStringLiteral("abc"));
+    EXPECT_GT(view->horizontalScrollBar()->value(), before) << "typing follows the caret";
 }
 
 TEST_P(SubTemplatePanelTest, DoubleClickOnAFolderAnEmptyListOrAReadOnlyRecordDoesNothing) {
