@@ -50,8 +50,8 @@ QLineEdit* searchBox(QWidget* panel, QVBoxLayout* column, const QString& label, 
     return edit;
 }
 
-QPlainTextEdit* memoUnder(QWidget* panel, QVBoxLayout* column, const QString& name) {
-    column->addWidget(new QLabel(QStringLiteral("已选数据组内容："), panel));
+QPlainTextEdit* memoUnder(QWidget* panel, QVBoxLayout* column, const QString& name, const QString& caption) {
+    column->addWidget(new QLabel(caption, panel));
     auto* memo = new QPlainTextEdit(panel);
     memo->setObjectName(name);
     memo->setMaximumHeight(140);
@@ -220,7 +220,8 @@ void Tfm_main::buildRightPanels() {
     }
     cases->addLayout(kinds);
     cases->addWidget(buildTypicalCaseTree(), 1);
-    datagroupmemo = memoUnder(AdvToolPanel4, cases, QStringLiteral("datagroupmemo"));
+    datagroupmemo =
+        memoUnder(AdvToolPanel4, cases, QStringLiteral("datagroupmemo"), QStringLiteral("已选典型病例内容："));
 
     AdvToolPanel1 = PanelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel1"));
     auto* subs = static_cast<QVBoxLayout*>(AdvToolPanel1->layout());
@@ -230,7 +231,7 @@ void Tfm_main::buildRightPanels() {
     AdvToolPanel3 = PanelHost(AdvToolPanelTab1, QStringLiteral("AdvToolPanel3"));
     auto* groups = static_cast<QVBoxLayout*>(AdvToolPanel3->layout());
     groups->addWidget(buildDataGroupTree(), 1);
-    Memo = memoUnder(AdvToolPanel3, groups, QStringLiteral("Memo"));
+    Memo = memoUnder(AdvToolPanel3, groups, QStringLiteral("Memo"), QStringLiteral("已选数据组内容："));
     buildDataGroupButtons(cases, groups);
 
     AdvToolPanelTab1->AddPanel(QStringLiteral("选择典型病例"), AdvToolPanel4);

@@ -23,12 +23,14 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
@@ -102,6 +104,10 @@ TBG_Fmain::TBG_Fmain(QWidget* owner, const QString& caseNo) : QDialog(owner) {
     PageControl1->addTab(exam, QStringLiteral("检查报告单"));
     buildLabTab(lab);
     buildExamTab(exam);
+    // F6 is what both "返回[F6]" buttons say.
+    auto* back = new QShortcut(QKeySequence(Qt::Key_F6), this);
+    back->setContext(Qt::WindowShortcut);
+    connect(back, &QShortcut::activated, this, &TBG_Fmain::suiButton4Click);
 
     ed_jyblh->setText(caseNo);
     ed_jcblh->setText(caseNo);
@@ -198,7 +204,12 @@ void TBG_Fmain::buildLabTab(QWidget* page) {
     DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGridEh1->verticalHeader()->hide();
-    DBGridEh1->horizontalHeader()->setStretchLastSection(true);
+    // The item's name takes the room; the value, unit, range and the short hint their width.
+    QHeaderView* columns = DBGridEh1->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(0, QHeaderView::Stretch);
+    columns->setMinimumSectionSize(60);
     resultsLayout->addWidget(DBGridEh1);
     sheetLayout->addWidget(results, 1);
     layout->addLayout(printButtons(page, "jy", {&btn_jydysz, &btn_jydy, &btn_jyfh}));

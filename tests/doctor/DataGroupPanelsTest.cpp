@@ -23,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QLabel>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -237,6 +238,11 @@ TEST_P(DataGroupPanelsTest, ACaseShowsSavesAndFillsItsGroups) {
     EXPECT_EQ(children(root), (QStringList{QStringLiteral("主诉"), QStringLiteral("现病史")}));
     click(window->tvlocal, root->child(1), 0);
     EXPECT_EQ(window->datagroupmemo->toPlainText(), QStringLiteral("发热，咳痰"));
+    // The box says what it holds: the chosen case's text, not a data group's.
+    QStringList captions;
+    for (const QLabel* l : window->AdvToolPanel4->findChildren<QLabel*>()) captions << l->text();
+    EXPECT_TRUE(captions.contains(QStringLiteral("已选典型病例内容："))) << qPrintable(captions.join('|'));
+    EXPECT_FALSE(captions.contains(QStringLiteral("已选数据组内容：")));
 
     // Double-click: no element of the group in the body inserts the text at the caret.
     caretToEnd(page);

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -235,6 +236,32 @@ TEST_P(ReportViewer, ALabReportShowsItsHeaderAndOrderedColouredResults) {
     form.DBGridEh1->setCurrentCell(1, 0);
     emit form.DBGridEh1->cellDoubleClicked(1, 0);
     EXPECT_EQ(QApplication::clipboard()->text(), "钾\t6.8\tmmol/L\t3-6\t↑");
+
+    // The item's name has the room, the short hint only its width.
+    form.resize(1100, 720);
+    form.show();
+    QApplication::processEvents();
+    const QHeaderView* columns = form.DBGridEh1->horizontalHeader();
+    EXPECT_GT(columns->sectionSize(0), columns->sectionSize(4));
+    for (int c = 0; c < 5; ++c)
+        EXPECT_GE(columns->sectionSize(c), columns->fontMetrics().horizontalAdvance(
+                                               form.DBGridEh1->horizontalHeaderItem(c)->text()))
+            << c;
+}
+
+// F6, as the buttons "返回[F6]" say, closes the window from either tab.
+TEST_P(ReportViewer, F6GoesBack) {
+    for (int tab = 0; tab < 2; ++tab) {
+        SCOPED_TRACE(tab);
+        TBG_Fmain form(nullptr, "Z100");
+        form.show();
+        form.PageControl1->setCurrentIndex(tab);
+        QApplication::setActiveWindow(&form);
+        QTest::keyClick(tab == 0 ? static_cast<QWidget*>(form.ed_jyblh) : static_cast<QWidget*>(form.ed_jcblh),
+                        Qt::Key_F6);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+    }
 }
 
 TEST_P(ReportViewer, TickedLabReportsPrintInListOrderEachWithItsHeader) {
