@@ -2,11 +2,13 @@
 
 #include "admin/Tfm_login.h"
 #include "core/TUISet.h"
+#include "platform/ui/Translations.h"
 #include "shell/StationMain.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    ui::UseChineseLocale();
     QApplication app(argc, argv);
     return RunStation(app, TUISet::Administration, TDMod::Options::Administration(), &admin::Tfm_login::Run);
 }

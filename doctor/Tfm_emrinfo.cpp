@@ -44,7 +44,7 @@ Tfm_emrinfo::Tfm_emrinfo(QWidget* owner) : QDialog(owner) {
     connect(CppWebBrowser->page(), &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo& info) {
         // The failure text is itself a page without an address: it must not fail again.
         if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus && info.url().scheme() != QLatin1String("data"))
-            showFailure(info.errorString());
+            showFailure(failureReason(int(info.errorDomain()), info.errorCode()));
     });
     resize(810, 607);
     navigate(WebSettings::NewsPage());
@@ -64,6 +64,21 @@ void Tfm_emrinfo::navigate(const QString& address) {
     const QUrl url(address);
     if (address.isEmpty() || !url.isValid()) return;
     CppWebBrowser->load(url);
+}
+
+QString Tfm_emrinfo::failureReason(int domain, int code) {
+    // The browser's own texts are English ("net::ERR_CONNECTION_REFUSED"): said in Chinese.
+    if (domain == QWebEngineLoadingInfo::HttpStatusCodeDomain)
+        return QStringLiteral("资讯服务器答复错误（HTTP %1）。").arg(code);
+    switch (code) {
+    case -102: return QStringLiteral("资讯服务器拒绝连接，请确认服务器已启动。");
+    case -105: return QStringLiteral("找不到资讯服务器，请检查资讯页面的地址。");
+    case -106: return QStringLiteral("网络未连接。");
+    case -7:
+    case -118: return QStringLiteral("连接资讯服务器超时。");
+    case -6: return QStringLiteral("资讯页面不存在。");
+    default: return QStringLiteral("网络错误（代码 %1）。").arg(code);
+    }
 }
 
 void Tfm_emrinfo::showFailure(const QString& reason) {

@@ -25,4 +25,6 @@ public:
 private:
     void navigate(const QString& address);
     void showFailure(const QString& reason);
+    // A failed load in Chinese, by the browser's error domain and code.
+    static QString failureReason(int domain, int code);
 };

@@ -40,6 +40,7 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--protect-password") == 0) return protectPassword(argc, argv);
 
     Tfm_emrinfo::PrepareApplication();
+    ui::UseChineseLocale();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
     ui::LoadQtTranslations();

@@ -53,7 +53,7 @@ int CEmr::PictureKindOf(const QString& path) {
 void CEmr::InsertPictureFile(richtext::PageView& editor) {
     const QString path = richtext::CommandDialogs::chooseFile(
         &editor, QStringLiteral("选择医学图片"),
-        QStringLiteral("Graphics(*.bmp *.dib *.wmf *.emf *.ico *.jpg *.jpeg *.png);;All(*.*)"), false);
+        QStringLiteral("图片文件(*.bmp *.dib *.wmf *.emf *.ico *.jpg *.jpeg *.png);;所有文件(*.*)"), false);
     if (path.isEmpty()) return;
     const int kind = PictureKindOf(path);
     if (kind) InsertPicture(editor, path, kind);

@@ -2,11 +2,13 @@
 
 #include "records/Tfm_login.h"
 #include "core/TUISet.h"
+#include "platform/ui/Translations.h"
 #include "shell/StationMain.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    ui::UseChineseLocale();
     QApplication app(argc, argv);
     return RunStation(app, TUISet::RecordsOffice, TDMod::Options::RecordsOffice(), &records::Tfm_login::Run);
 }

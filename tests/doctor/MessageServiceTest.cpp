@@ -140,6 +140,8 @@ TEST_P(NewsWindowTest, ThePageRunsItsScriptAndShowsItsPicture) {
         },
         15000))
         << shown.toStdString();
+    // In Chinese, not the browser's "net::ERR_CONNECTION_REFUSED".
+    EXPECT_EQ(shown.trimmed(), QStringLiteral("无法打开资讯页面：资讯服务器拒绝连接，请确认服务器已启动。"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Engines, NewsWindowTest, ::testing::Values(db::Engine::Sqlite), doctortest::engineName);

@@ -628,14 +628,17 @@ TEST_F(PageServices, PictureFilesGoInByTheirExtension) {
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write("no picture");
         }
-        QString title;
-        richtext::CommandDialogs::setFileChooser([&](QWidget*, const QString& t, const QString&, bool) {
+        QString title, filter;
+        richtext::CommandDialogs::setFileChooser([&](QWidget*, const QString& t, const QString& f, bool) {
             title = t;
+            filter = f;
             return path;
         });
         const size_t before = pictures(*editor->document()).size();
         emr.InsertPictureFile(*editor);
         EXPECT_EQ(title, QStringLiteral("选择医学图片"));
+        // The kinds of file are named in Chinese, as the rest of the dialog.
+        EXPECT_EQ(filter, QStringLiteral("图片文件(*.bmp *.dib *.wmf *.emf *.ico *.jpg *.jpeg *.png);;所有文件(*.*)"));
         const auto now = pictures(*editor->document());
         ASSERT_EQ(now.size(), before + (c.name.isEmpty() ? 0 : 1));
         if (!c.name.isEmpty()) {

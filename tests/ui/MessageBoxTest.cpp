@@ -4,11 +4,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDate>
 #include <QDialogButtonBox>
-#include <QPushButton>
-#include <QLineEdit>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMap>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -139,4 +145,40 @@ TEST(QtTranslations, StandardButtonsAndDialogsAreChinese) {
     EXPECT_EQ(buttons.button(QDialogButtonBox::Close)->text(), QStringLiteral("关闭"));
     EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:"), QStringLiteral("查找范围："));
     EXPECT_EQ(QCoreApplication::translate("QPrintDialog", "Print"), QStringLiteral("打印"));
+    // What qtbase's Chinese lacks: the kinds of file in the file dialogs.
+    EXPECT_EQ(QFileIconProvider().type(QFileInfo(QDir::tempPath())), QStringLiteral("文件夹"));
+    EXPECT_EQ(QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(QStringLiteral("mdb")),
+              QStringLiteral("mdb 文件"));
+    // Dates and names as a Chinese desk shows them.
+    EXPECT_EQ(QLocale().toString(QDate(2026, 12, 17), QStringLiteral("MMM d dddd")), QStringLiteral("12月 17 星期四"));
+}
+
+// The locale Qt takes for its dialogs' dates: Chinese, whatever the machine's settings say,
+// while a machine's other settings stay.
+TEST(QtTranslations, TheLocaleForQtsDialogsIsChinese) {
+    const char* variables[] = {"LC_ALL", "LC_TIME", "LC_MESSAGES", "LANGUAGE", "LANG"};
+    QMap<QByteArray, QByteArray> saved;
+    for (const char* v : variables) saved.insert(v, qgetenv(v));
+    struct Case {
+        const char* name;
+        QMap<QByteArray, QByteArray> before, after;   // "" unset
+    } cases[] = {
+        {"nothing set", {}, {{"LC_TIME", "zh_CN.UTF-8"}, {"LC_MESSAGES", "zh_CN.UTF-8"}, {"LANGUAGE", "zh_CN"}}},
+        {"English everywhere", {{"LC_ALL", "en_US.UTF-8"}, {"LANG", "en_US.UTF-8"}},
+         {{"LC_ALL", ""}, {"LANG", "en_US.UTF-8"}, {"LC_TIME", "zh_CN.UTF-8"}, {"LC_MESSAGES", "zh_CN.UTF-8"}}},
+        {"a Chinese machine", {{"LANG", "zh_CN.UTF-8"}, {"LC_TIME", "zh_TW.UTF-8"}, {"LANGUAGE", "zh_TW"}},
+         {{"LANG", "zh_CN.UTF-8"}, {"LC_TIME", "zh_TW.UTF-8"}, {"LANGUAGE", "zh_TW"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* v : variables) qunsetenv(v);
+        for (auto it = c.before.begin(); it != c.before.end(); ++it) qputenv(it.key().constData(), it.value());
+        ui::UseChineseLocale();
+        for (auto it = c.after.begin(); it != c.after.end(); ++it)
+            EXPECT_EQ(qgetenv(it.key().constData()), it.value()) << it.key().constData();
+    }
+    for (const char* v : variables) {
+        if (saved.value(v).isEmpty()) qunsetenv(v);
+        else qputenv(v, saved.value(v));
+    }
 }
