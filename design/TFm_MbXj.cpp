@@ -35,7 +35,7 @@
 
 namespace {
 
-const QString RvfFilter = QStringLiteral("RVF文件 (*.rvf);;所有文件 (*.*)");
+const QString RvfFilter = QStringLiteral("*.rvf (*.rvf);;*.* (*.*)");
 
 // Template numbers are bound as numbers so both engines compare them as such.
 QVariant numberValue(const QString& text) {

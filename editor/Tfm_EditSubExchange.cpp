@@ -18,8 +18,8 @@
 
 namespace {
 
-const QString RecordFilter = QStringLiteral("病历文件 (*.br)");
-const QString RtfFilter = QStringLiteral("RTF文件 (*.rtf)");
+const QString RecordFilter = QStringLiteral("*.br");
+const QString RtfFilter = QStringLiteral("*.rtf");
 
 void tell(const QString& text) { ui::MessageBox::information(QStringLiteral("提示"), text); }
 
