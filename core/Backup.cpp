@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QRegularExpression>
 #include <QWidget>
 #include <cerrno>
@@ -108,7 +107,7 @@ void Backup::run() {
     QMetaObject::invokeMethod(
         qApp,
         [ok] {
-            ui::MessageBox::platform(QGuiApplication::applicationDisplayName(),
+            ui::MessageBox::platform(ui::MessageBox::programTitle(),
                                      ok ? QStringLiteral("操作成功") : QStringLiteral("操作失败"),
                                      ok ? ui::BoxIcon::Information : ui::BoxIcon::Warning);
         },

@@ -11,7 +11,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QProgressBar>
 
 bool ExchangeFile::CreateEmpty(const QString& path) {
@@ -19,7 +18,7 @@ bool ExchangeFile::CreateEmpty(const QString& path) {
     const auto createDb =
         vaultmint.load() ? reinterpret_cast<VaultmintCreateDb>(vaultmint.resolve(VAULTMINT_CREATE_DB)) : nullptr;
     if (!createDb) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("未能找到Vaultmint.dll文件"));
+        ui::MessageBox::platform(ui::MessageBox::programTitle(), QStringLiteral("未能找到Vaultmint.dll文件"));
         return false;
     }
     const QByteArray file = QFile::encodeName(path);

@@ -12,7 +12,6 @@
 #include "platform/ui/Tfm_Input.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QStringDecoder>
@@ -24,7 +23,7 @@ TDMod* DMod = nullptr;
 
 namespace {
 
-void platformBox(const QString& text) { ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), text); }
+void platformBox(const QString& text) { ui::MessageBox::platform(ui::MessageBox::programTitle(), text); }
 
 }  // namespace
 

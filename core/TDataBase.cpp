@@ -10,7 +10,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 
 namespace {
 
@@ -73,7 +72,7 @@ db::ConnectionParams TDataBase::ServerParams(const QString& server, const QStrin
 void TDataBase::refuse(const QString& text) {
     connectError_ = text;
     if (options_.connectReadsSettings) return;   // the caller reports it
-    ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), text);
+    ui::MessageBox::platform(ui::MessageBox::programTitle(), text);
     quitRequested_ = true;
     QCoreApplication::exit(1);
 }

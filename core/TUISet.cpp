@@ -3,7 +3,6 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 
 namespace {
 
@@ -30,7 +29,7 @@ void TUISet::ResetForTesting() { instance().reset(); }
 
 TUISet::TUISet() : style_(styleNumber()), library_(std::make_unique<os::OutsideLibrary>(QStringLiteral("Skinbay"))) {
     if (!library_->load()) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(),
+        ui::MessageBox::platform(ui::MessageBox::programTitle(),
                                  QStringLiteral("未能找到Skinbay.dll，程序即将退出"));
         quitRequested_ = true;
         QCoreApplication::exit(1);

@@ -171,7 +171,7 @@ void Tfm_Ver::Timer1Timer() {
     source.file = os::programFile(QStringLiteral("update.mdb"));
     if (!db.SecondConnection.open(source)) {
         // Nothing has run; the next login tries again.
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(),
+        ui::MessageBox::platform(ui::MessageBox::programTitle(),
                                  QStringLiteral("无法打开升级文件 update.mdb：") + db.SecondConnection.lastError(),
                                  ui::BoxIcon::Critical);
         reject();

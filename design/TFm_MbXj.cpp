@@ -130,7 +130,7 @@ void TFm_MbXj::buildToolBars() {
     auto* main = new QToolBar(QStringLiteral("Main"), BarHost);
     main->setObjectName(QStringLiteral("MainBar"));
     // Every caption of the bar is Chinese; an English one reads as a foreign tool.
-    QAction* save = main->addAction(QStringLiteral("保存"), this, [this] { SaveDesign(); });
+    QAction* save = main->addAction(QStringLiteral("保存"), this, [this] { SaveClick(); });
     save->setObjectName(QStringLiteral("actSave"));
     save->setToolTip(QStringLiteral("保存"));
     main->addAction(QStringLiteral("打印"), this, [this] { PrintDesign(); });
@@ -156,7 +156,7 @@ void TFm_MbXj::buildMenus() {
     const bool pages = !m_options.subTemplates;
     QMenu* file = FileMenu = MainMenu->addMenu(QStringLiteral("文件"));
     file->setObjectName(QStringLiteral("mnuFile"));
-    file->addAction(QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] { SaveDesign(); });
+    file->addAction(QStringLiteral("保存"), QKeySequence(Qt::CTRL | Qt::Key_S), this, [this] { SaveClick(); });
     file->addAction(QStringLiteral("另存为RVF"), this, &TFm_MbXj::SaveAsRvf);
     file->addAction(QStringLiteral("打开RVF"), this, &TFm_MbXj::OpenRvf);
     file->addSeparator();
@@ -327,6 +327,13 @@ void TFm_MbXj::SRichViewEdit1PaintPage(QPainter& canvas, int page, const QRectF&
 }
 
 // --- saving and closing ---
+
+void TFm_MbXj::SaveClick() {
+    // A header or footer closes with its save, a sub-template says so itself; a template
+    // stays open and says it was saved.
+    const bool says = !m_options.subTemplates && DesignModeNo != PageHeader && DesignModeNo != PageFooter;
+    if (SaveDesign() && says) DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功！"));
+}
 
 bool TFm_MbXj::SaveDesign() {
     if (DesignModeNo == PageHeader || DesignModeNo == PageFooter) {

@@ -57,6 +57,8 @@ public:
     // Mode 0: the body through the document, then Sort when that succeeded; modes 1 and 2:
     // the mark, closing the window on success. False when nothing was saved.
     virtual bool SaveDesign();
+    // "保存" and Ctrl+S: the save, then "保存成功！" while the design stays open.
+    void SaveClick();
     void SaveAsRvf();   // "另存为RVF": the body in our stored form
     void OpenRvf();     // "打开RVF": a file of that form replaces the body; others are refused
     void PageSetup();

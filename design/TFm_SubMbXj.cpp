@@ -12,7 +12,6 @@
 #include "platform/ui/MessageBox.h"
 
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
@@ -307,7 +306,7 @@ QStringList TFm_SubMbXj::tickedNumbers() const {
 void TFm_SubMbXj::DeleteTicked() {
     const QStringList numbers = tickedNumbers();
     if (numbers.isEmpty()) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("请选择您要删除的模板"));
+        ui::MessageBox::platform(ui::MessageBox::programTitle(), QStringLiteral("请选择您要删除的模板"));
         return;
     }
     if (!mayLeaveCurrent()) return;
@@ -347,7 +346,7 @@ void TFm_SubMbXj::DeleteSubTemplates(const QStringList& numbers) {
 void TFm_SubMbXj::ExportTicked() {
     const QStringList numbers = tickedNumbers();
     if (numbers.isEmpty()) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("请选择要导出的子模板"));
+        ui::MessageBox::platform(ui::MessageBox::programTitle(), QStringLiteral("请选择要导出的子模板"));
         return;
     }
     TransferKind = 1;

@@ -11,7 +11,6 @@
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -29,7 +28,7 @@ enum Column { Department, Domain, Name, Updated, DownloadColumn, PreviewColumn }
 
 // What the class library shows for a failure nobody caught.
 void failure(const QString& text) {
-    ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), text, ui::BoxIcon::Critical);
+    ui::MessageBox::platform(ui::MessageBox::programTitle(), text, ui::BoxIcon::Critical);
 }
 
 }  // namespace

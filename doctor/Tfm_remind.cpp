@@ -273,7 +273,7 @@ void Tfm_remind::suiButton3Click() {
                         false, {item->text(0), item->text(2).toInt()}, &ok);
         if (!ok) return;
     }
-    ui::MessageBox::platform(QString(), QStringLiteral("归档成功！"));
+    ui::MessageBox::information(QStringLiteral("提示"), QStringLiteral("归档成功！"));
 }
 
 void Tfm_remind::suiButton4Click() { close(); }

@@ -10,6 +10,7 @@
 #include "doctor/Tfm_login.h"
 #include "editor/CEmr.h"
 #include "editor/TF_PictureProcc.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/Translations.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
     Tfm_emrinfo::PrepareApplication();
     ui::UseChineseLocale();
     QApplication app(argc, argv);
-    QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
+    // The boxes' title; not Qt's display name, which would be added to every window's title.
+    ui::MessageBox::setProgramTitle(QStringLiteral("VOVozor"));
     ui::LoadQtTranslations();
     TUISet::SetStyleNumber(TUISet::Doctor);
     CEmr::SetPictureProcessor(&TF_PictureProcc::Process);

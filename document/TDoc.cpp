@@ -12,7 +12,6 @@
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QGuiApplication>
 #include <QTextCursor>
 
 namespace {
@@ -55,7 +54,7 @@ TDoc::~TDoc() {
 }
 
 void TDoc::codecMissing() {
-    ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("不能找到Plexcodec.dll文件"));
+    ui::MessageBox::platform(ui::MessageBox::programTitle(), QStringLiteral("不能找到Plexcodec.dll文件"));
 }
 
 PlexcodecEntry TDoc::CodecEntry(const char* name) const {

@@ -17,7 +17,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -31,7 +30,7 @@ namespace {
 const QString TypicalCaseFolder = QStringLiteral("典型病例");
 const QString CodecMissing = QStringLiteral("不能找到Plexcodec.dll文件");
 
-void plainBox(const QString& text) { ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), text); }
+void plainBox(const QString& text) { ui::MessageBox::platform(ui::MessageBox::programTitle(), text); }
 
 void errorBox(const QString& caption, const QString& text) { DMod->ErrorBox.ShowError(caption, text); }
 

@@ -4,7 +4,6 @@
 #include "core/TDMod.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -80,7 +79,7 @@ void Tfm_datagroupset::AdvEdit1Change() { LoadDataGroupList(AdvEdit1->text()); }
 void Tfm_datagroupset::btn_okClick() {
     const int row = DBGridEh->currentRow();
     if (!qry.isOpen() || row < 0 || !qry.seek(row)) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("请选择记录"));
+        ui::MessageBox::platform(ui::MessageBox::programTitle(), QStringLiteral("请选择记录"));
         return;
     }
     SelectedUID = qry.field(QStringLiteral("UID")).toString();

@@ -9,7 +9,6 @@
 
 #include <QComboBox>
 #include <QFormLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,7 +16,7 @@
 
 namespace {
 
-void plainBox(const QString& text) { ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), text); }
+void plainBox(const QString& text) { ui::MessageBox::platform(ui::MessageBox::programTitle(), text); }
 
 }  // namespace
 

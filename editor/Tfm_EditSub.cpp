@@ -322,7 +322,7 @@ bool Tfm_EditSub::SaveRecord(const QString& recordNo) {
         }
     }
     if (category == BasicInformation && HasTableOrPictureInCells(*SRichViewEdit1)) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(),
+        ui::MessageBox::platform(ui::MessageBox::programTitle(),
                                  QStringLiteral("基础信息数据组内暂不支持插入表格或图片"));
         return false;
     }

@@ -11,7 +11,6 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/WindowMessage.h"
 
-#include <QGuiApplication>
 #include <QMap>
 #include <QMenu>
 #include <QTextTable>
@@ -110,7 +109,7 @@ void Tfm_EditSub::SaveSelectionAsDataGroup(const QString& groupId) {
 
 bool Tfm_EditSub::selectionMissing() const {
     if (SRichViewEdit1->hasSelection()) return false;
-    ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), QStringLiteral("未选中任何内容，不能存为数据组"));
+    ui::MessageBox::platform(ui::MessageBox::programTitle(), QStringLiteral("未选中任何内容，不能存为数据组"));
     return true;
 }
 

@@ -20,7 +20,10 @@ namespace {
 
 const QString kHint = QStringLiteral("提示：");
 const QString kDischarge = QStringLiteral("病人出院");
-const QString kArchive = QStringLiteral("患者归档");
+// One caption for the button, with or without a patient chosen; its un-archive form when
+// the chosen stay is archived.
+const QString kArchive = QStringLiteral("病历归档");
+const QString kUnarchive = QStringLiteral("病历反归档");
 const QString kStayKey = QStringLiteral(" where ZhuYuanNo = ? and RuYuanCount = ?");
 
 void log(const QString& type, const QString& content) {
@@ -58,7 +61,7 @@ PatientActions::PatientActions(Tfm_BrList* list) : QObject(list), list_(list) {
     suiImageButton4 = add("suiImageButton4", QStringLiteral("删除病人"), &PatientActions::suiImageButton4Click, this);
     suiImageButton3 = add("suiImageButton3", kDischarge, &PatientActions::suiImageButton3Click, this);
     suiImageButton2 = add("suiImageButton2", QStringLiteral("病人转科"), &PatientActions::suiImageButton2Click, this);
-    btn_GuiDan = add("btn_GuiDan", QStringLiteral("病历归档"), &PatientActions::btn_GuiDanClick, this);
+    btn_GuiDan = add("btn_GuiDan", kArchive, &PatientActions::btn_GuiDanClick, this);
     suiImageButton10 = add("suiImageButton10", QStringLiteral("导入患者"), &PatientActions::suiImageButton10Click, this);
     suiImageButton11 = add("suiImageButton11", QStringLiteral("患者导出"), &PatientActions::suiImageButton11Click, this);
     bar->show();
@@ -66,7 +69,7 @@ PatientActions::PatientActions(Tfm_BrList* list) : QObject(list), list_(list) {
 }
 
 void PatientActions::selected(const TRoomDate& card) {
-    btn_GuiDan->setText(card.GuiDang ? QStringLiteral("患者反归档") : kArchive);
+    btn_GuiDan->setText(card.GuiDang ? kUnarchive : kArchive);
     suiImageButton3->setText(card.PeopleEmrState == QStringLiteral("出院") ? QStringLiteral("病人反出院") : kDischarge);
 }
 
@@ -182,9 +185,9 @@ void PatientActions::btn_GuiDanClick() {
         return;
     const QString done = patient + (archive ? QStringLiteral("归档成功!") : QStringLiteral("反归档成功!"));
     log(QStringLiteral("修改"), done);
-    DMod->ErrorBox.ShowError(kHint, done);
+    DMod->ErrorBox.ShowInfo(kHint, done);
     DMod->GuiDang = archive;
-    btn_GuiDan->setText(archive ? QStringLiteral("患者反归档") : kArchive);
+    btn_GuiDan->setText(archive ? kUnarchive : kArchive);
     list_->RefreshList();
 }
 

@@ -24,7 +24,7 @@ public:
     void suiImageButton4Click();   // 删除病人
     void suiImageButton3Click();   // 病人出院 / 病人反出院
     void suiImageButton2Click();   // 病人转科
-    void btn_GuiDanClick();        // 患者归档 / 患者反归档
+    void btn_GuiDanClick();        // 病历归档 / 病历反归档
     void suiImageButton10Click();  // 导入患者
     void suiImageButton11Click();  // 患者导出
 

@@ -5,7 +5,6 @@
 #include "platform/ui/WindowMessage.h"
 #include "records/RecordsMessages.h"
 
-#include <QGuiApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -112,7 +111,7 @@ void Tfm_YiZhu::LoadOrders() {
     ListView1->clear();
     QString error;
     if (!engine_->Load(&error)) {
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), error);
+        ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
         return;
     }
     int number = 0;
@@ -144,7 +143,7 @@ bool Tfm_YiZhu::report(TEmr_Yz::Result result, const QString& error) {
         LoadOrders();
         return false;
     case TEmr_Yz::Result::Failed:
-        ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), error);
+        ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
         return false;
     }
     return false;

@@ -9,7 +9,6 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIntValidator>
@@ -443,7 +442,7 @@ bool Tfm_zcSet::writeRule() {
         return true;
     };
     if (write()) return true;
-    ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), error);
+    ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
     return false;
 }
 
@@ -455,7 +454,7 @@ void Tfm_zcSet::btn_delClick() {
         bool ok = false;
         DMod->db->Query(q, QStringLiteral("delete from Emr_ZhiKong where idNo = ?"), false, {no}, &ok);
         // Rolled back by the database object; the user must still know it stands.
-        if (!ok) ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), q.lastError());
+        if (!ok) ui::MessageBox::platform(ui::MessageBox::programTitle(), q.lastError());
         listRules();
     }
     setState(State::View);

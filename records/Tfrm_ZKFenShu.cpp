@@ -5,7 +5,6 @@
 #include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBox.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -284,7 +283,7 @@ bool Tfrm_ZKFenShu::storeScore(const Settlement& s) {
         if (!ok) error = q.lastError();
     }
     if (ok && !(ok = t.Commit())) error = t.Error();
-    if (!ok) ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), error);
+    if (!ok) ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
     return ok;
 }
 

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QFontMetrics>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,8 +196,24 @@ int MessageBox::retryCancel(const QString& caption, const QString& text, BoxIcon
 }
 
 void MessageBox::platform(const QString& caption, const QString& text, BoxIcon icon) {
-    BoxRequest r = message(BoxKind::Platform, caption, text, icon, {{QStringLiteral("确定"), Ok}});
+    BoxRequest r = message(BoxKind::Platform, caption.trimmed().isEmpty() ? programTitle() : caption, text, icon,
+                           {{QStringLiteral("确定"), Ok}});
     show(r);
+}
+
+namespace {
+
+QString& title() {
+    static QString t;
+    return t;
+}
+
+}  // namespace
+
+void MessageBox::setProgramTitle(const QString& programTitle) { title() = programTitle; }
+
+QString MessageBox::programTitle() {
+    return title().isEmpty() ? QGuiApplication::applicationDisplayName() : title();
 }
 
 void MessageBox::setParentWindow(QWidget* parent) { parentWindow() = parent; }

@@ -55,8 +55,13 @@ public:
     static bool okCancel(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::Question);
     // "重试"/"取消" → Retry, or Cancel for "取消" and closing.
     static int retryCancel(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::Critical);
-    // The platform's plain box (messages before the login and during the connection).
+    // The platform's plain box (messages before the login and during the connection);
+    // without a caption of its own it shows the program's title.
     static void platform(const QString& caption, const QString& text, BoxIcon icon = BoxIcon::None);
+    // The program's title for the plain boxes ("VOVozor"). It is not Qt's application
+    // display name, which the platform would add to every window's title.
+    static void setProgramTitle(const QString& title);
+    static QString programTitle();
 
     // Shows any box; answers the result of the pressed button (Cancel when closed).
     static int show(BoxRequest& request);

@@ -145,6 +145,26 @@ TEST_P(MbXj, ThePageNumberStyleIsSavedOnlyWithTheBody) {
     EXPECT_TRUE(f->SRichViewEdit1->isModified());
 }
 
+// 保存 and Ctrl+S say that the template was saved; a save that failed says why instead.
+TEST_P(MbXj, SaveSaysItSaved) {
+    const QString no = putTemplate(0);
+    TFm_MbXj* f = open(no);
+    QTest::keyClicks(f->SRichViewEdit1, "x");
+    boxes->clear();
+    f->findChild<QAction*>(QStringLiteral("actSave"))->trigger();
+    ASSERT_EQ(boxes->shown().size(), 1);
+    EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("保存成功！"));
+    EXPECT_EQ(boxes->shown()[0].icon, ui::BoxIcon::Information);
+    EXPECT_FALSE(f->SRichViewEdit1->isModified());
+
+    QTest::keyClicks(f->SRichViewEdit1, "y");
+    f->Doc()->CodecLibrary.reset();
+    boxes->clear();
+    QTest::keyClick(f->SRichViewEdit1, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("保存成功！"))) << qPrintable(shownTexts().join('|'));
+    EXPECT_FALSE(shownTexts().isEmpty());
+}
+
 TEST_P(MbXj, ClosingAsksOnlyAfterAChange) {
     TFm_MbXj* f = open(putTemplate(0));
     f->reject();

@@ -162,6 +162,8 @@ TEST_P(RemindTest, ArchivingListOfTheDepartmentAndArchiving) {
     lineOf(f->ListView1, QStringLiteral("Z7"))->setCheckState(0, Qt::Unchecked);
     f->suiButton3Click();
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("归档成功！")});
+    EXPECT_EQ(boxes->shown().last().icon, ui::BoxIcon::Information);
+    EXPECT_EQ(boxes->shown().last().caption, QStringLiteral("提示"));
     EXPECT_EQ(archived("Z3"), 1);
     EXPECT_EQ(archived("Z4"), 1);
     EXPECT_EQ(archived("Z7"), 0);

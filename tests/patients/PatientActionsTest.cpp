@@ -137,7 +137,7 @@ TEST_P(PatientActionsTest, ArchiveAndUnarchiveFollowTheCaptionAndTheFlag) {
     auto* archive = page->findChild<QPushButton*>(QStringLiteral("btn_GuiDan"));
     EXPECT_EQ(archive->text(), QStringLiteral("病历归档"));
     ASSERT_TRUE(select(QStringLiteral("Z002/1")));
-    EXPECT_EQ(archive->text(), QStringLiteral("患者归档"));
+    EXPECT_EQ(archive->text(), QStringLiteral("病历归档")) << "one caption, chosen or not";
     {
         auto asked = authorise(nullptr);
         press("btn_GuiDan");
@@ -149,7 +149,8 @@ TEST_P(PatientActionsTest, ArchiveAndUnarchiveFollowTheCaptionAndTheFlag) {
     press("btn_GuiDan");
     EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("患者[李娜]确认归档?"), QStringLiteral("患者[李娜]归档成功!")}));
     EXPECT_EQ(count(QStringLiteral("select GuiDang from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z002'")), 1);
-    EXPECT_EQ(archive->text(), QStringLiteral("患者反归档"));
+    EXPECT_EQ(boxes->shown().last().icon, ui::BoxIcon::Information) << "a success, not a warning";
+    EXPECT_EQ(archive->text(), QStringLiteral("病历反归档"));
     EXPECT_TRUE(DMod->GuiDang);
     EXPECT_EQ(DMod->ZhuYuanNo, QStringLiteral("Z002")) << "the patient stays current";
     EXPECT_EQ(value(QStringLiteral("select RZRL from EMR_RZ where CZLX = '修改'")), QStringLiteral("患者[李娜]归档成功!"));
@@ -158,7 +159,8 @@ TEST_P(PatientActionsTest, ArchiveAndUnarchiveFollowTheCaptionAndTheFlag) {
     press("btn_GuiDan");
     EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("患者[李娜]确认反归档?"), QStringLiteral("患者[李娜]反归档成功!")}));
     EXPECT_EQ(count(QStringLiteral("select GuiDang from EMR_DOC_EMR_INFO where ZhuYuanNo = 'Z002'")), 0);
-    EXPECT_EQ(archive->text(), QStringLiteral("患者归档"));
+    EXPECT_EQ(boxes->shown().last().icon, ui::BoxIcon::Information);
+    EXPECT_EQ(archive->text(), QStringLiteral("病历归档"));
 
     // Archived meanwhile (the card was read before): refused, also with the right.
     DMod->GuiDang = true;

@@ -10,6 +10,7 @@
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMap>
@@ -133,6 +134,20 @@ TEST(MessageBoxReal, EveryCaptionIsShownInOneStyle) {
     for (const auto& c : cases)
         EXPECT_EQ(seenBox([&] { ui::MessageBox::error(c.written, QStringLiteral("好")); }).title, c.shown)
             << qPrintable(c.written);
+}
+
+// The program's title goes on the plain boxes that have no caption of their own, and is
+// not Qt's display name, which the platform adds to the title of every window ("插入表格 —
+// VOVozor" cut by the frame).
+TEST(MessageBoxReal, PlainBoxesWithoutACaptionShowTheProgramsTitle) {
+    const QString displayName = QGuiApplication::applicationDisplayName();
+    ui::MessageBox::setProgramTitle(QStringLiteral("VOVozor"));
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), displayName);
+    EXPECT_EQ(seenBox([] { ui::MessageBox::platform(QString(), QStringLiteral("归档成功！")); }).title,
+              QStringLiteral("VOVozor"));
+    EXPECT_EQ(seenBox([] { ui::MessageBox::platform(QStringLiteral("提示"), QStringLiteral("好")); }).title,
+              QStringLiteral("提示"));
+    ui::MessageBox::setProgramTitle(QString());
 }
 
 }  // namespace
