@@ -73,6 +73,20 @@ void ShowSelTab::ShowOptions(const QStringList& options, bool several) {
     }
 }
 
+void ShowSelTab::MarkChosen(const QStringList& chosen) {
+    if (OnMutPage()) {
+        for (int i = 0; i < Mut->count(); ++i)
+            Mut->item(i)->setCheckState(chosen.contains(Mut->item(i)->text()) ? Qt::Checked : Qt::Unchecked);
+        return;
+    }
+    for (int i = 0; i < Sing->count(); ++i)
+        if (chosen.contains(Sing->item(i)->text())) {
+            Sing->setCurrentRow(i);
+            Sing->scrollToItem(Sing->item(i));
+            return;
+        }
+}
+
 bool ShowSelTab::OnMutPage() const { return Notebook1->currentWidget() == Mut; }
 
 QStringList ShowSelTab::Options() const {

@@ -30,6 +30,9 @@ public:
     void SetAllChecked(bool checked);
     // The option selected in "Sing" (-1: none).
     int SingSelected() const;
+    // Marks the options the element holds now: ticked in "Mut", selected in "Sing" (the
+    // first of them there).
+    void MarkChosen(const QStringList& chosen);
 
     QWidget* AdvPanel1 = nullptr;  // the title bar
     QToolButton* edit = nullptr;

@@ -29,6 +29,7 @@ class QRectF;
 class QTreeWidget;
 class ShowSelTab;
 class TDoc;
+struct TDocKey;
 class thread_BlAutoSave;
 
 namespace richtext {
@@ -258,6 +259,8 @@ private:
     void applyTypingRules(bool replacesSelection);
     void hideChoices();
     QString caretTag() const;
+    // The options an element's text holds chosen.
+    static QStringList chosenOptions(const TDocKey& key, const QString& text);
     void refreshFontSizes(const QString& family);
     void logRecord(const QString& operation, const QString& name);
     void send(int message, qintptr lParam = 0) const;

@@ -62,8 +62,25 @@ void Tfm_EditSub::ShowElementChoices() {
     if (!m_doc->GetKey(tag, key)) return;
     if (key.kind != FixedOptions && key.kind != AlternativeOptions) return hideChoices();
     ShowSelTab->ShowOptions(key.datevalue, key.IsMutile);
+    ShowSelTab->MarkChosen(chosenOptions(key, SRichViewEdit1->document()->itemText(SRichViewEdit1->caretItem())));
     ShowSelTab->show();
     ShowSelTab->raise();
+}
+
+QStringList Tfm_EditSub::chosenOptions(const TDocKey& key, const QString& text) {
+    // The element reads as submitClick wrote it: every option with the chosen ones marked
+    // (固定选项), or the chosen ones alone (有备选项); its default text means none.
+    if (text.isEmpty() || text == key.DefineStr) return {};
+    const QStringList parts = key.SplitStr.isEmpty() ? QStringList{text} : text.split(key.SplitStr);
+    QStringList chosen;
+    for (const QString& part : parts) {
+        if (key.kind == FixedOptions) {
+            if (part.startsWith(Mark)) chosen << part.mid(Mark.size());
+        } else if (key.datevalue.contains(part)) {
+            chosen << part;
+        }
+    }
+    return chosen;
 }
 
 void Tfm_EditSub::submitClick() {

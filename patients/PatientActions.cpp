@@ -13,6 +13,7 @@
 #include "shell/TEmrRz.h"
 
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QToolBar>
 
@@ -217,6 +218,9 @@ void PatientActions::suiImageButton3Click() {
 
 bool PatientActions::askDischargeTime(QDateTime* time) const {
     Tfm_Input form(list_, 1, QStringLiteral("出院时间"));
+    // Whose discharge it is: the dialog stands over the list, not over the patient's card.
+    form.Label1->setText(QStringLiteral("请输入病人[") + DMod->PeopleName + QStringLiteral("]（住院号 ") +
+                         DMod->ZhuYuanNo + QStringLiteral("）的出院时间:"));
     form.ShowDateTimePicker();
     form.DateTimePicker->setDateTime(QDateTime::currentDateTime());
     if (form.exec() != QDialog::Accepted) return false;

@@ -212,11 +212,7 @@ void Tfm_BrDj::build() {
     suiEdit2 = edit(person, "suiEdit2");
     suiEdit3 = edit(person, "suiEdit3");
     suiEdit3->setMaxLength(18);
-    auto* idBox = new QWidget(person);
-    auto* idLayout = new QVBoxLayout(idBox);
-    idLayout->setContentsMargins(0, 0, 0, 0);
-    idLayout->setSpacing(0);
-    lb_IdCheck = new QLabel(kWrongCheck, idBox);
+    lb_IdCheck = new QLabel(kWrongCheck, person);
     lb_IdCheck->setObjectName(QStringLiteral("lb_IdCheck"));
     lb_IdCheck->setStyleSheet(QStringLiteral("color: red;"));
     // Its line is kept while hidden, so the form does not move as the number is typed.
@@ -224,8 +220,6 @@ void Tfm_BrDj::build() {
     keep.setRetainSizeWhenHidden(true);
     lb_IdCheck->setSizePolicy(keep);
     lb_IdCheck->hide();
-    idLayout->addWidget(suiEdit3);
-    idLayout->addWidget(lb_IdCheck);
     suiComboBox1 = combo(person, "suiComboBox1");
     edt_1 = edit(person, "edt_1");
     suiEdit15 = edit(person, "suiEdit15");
@@ -248,7 +242,7 @@ void Tfm_BrDj::build() {
     suiEdit10->setMaxLength(6);
     suiEdit10->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), suiEdit10));
     const std::pair<QString, QWidget*> personFields[] = {
-        {QStringLiteral("病 案 号:"), suiEdit2}, {QStringLiteral("身份证:"), idBox},
+        {QStringLiteral("病 案 号:"), suiEdit2}, {QStringLiteral("身份证:"), suiEdit3},
         {QStringLiteral("医保类型:"), suiComboBox1}, {QStringLiteral("医保号:"), edt_1},
         {QStringLiteral("门诊号:"), suiEdit15}, {QStringLiteral("入院类别:"), suiComboBox8},
         {QStringLiteral("入院病情:"), suiComboBox9}, {QStringLiteral("发病节气："), suiComboBox10},
@@ -260,12 +254,16 @@ void Tfm_BrDj::build() {
         {QStringLiteral("籍  贯:"), suiEdit5}, {QStringLiteral("备  注："), Memo2},
         {QStringLiteral("邮政编码:"), suiEdit10},
     };
+    // The identity number's check line has a row of its own under the first row, so the
+    // field stands level with its neighbours.
     i = 0;
     for (const auto& [text, w] : personFields) {
-        g2->addWidget(new QLabel(text, person), i / 3, (i % 3) * 2);
-        g2->addWidget(w, i / 3, (i % 3) * 2 + 1);
+        const int row = i / 3 == 0 ? 0 : i / 3 + 1;
+        g2->addWidget(new QLabel(text, person), row, (i % 3) * 2);
+        g2->addWidget(w, row, (i % 3) * 2 + 1);
         ++i;
     }
+    g2->addWidget(lb_IdCheck, 1, 3);
     layout->addWidget(stay);
     layout->addWidget(person);
 

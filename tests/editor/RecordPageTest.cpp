@@ -353,6 +353,41 @@ TEST_P(RecordPage, ChoicePanelWritesTheTextsOfEachKindAndPage) {
     }
 }
 
+// Opened again, the panel shows what the element holds: the ticks of the options written,
+// the single option selected; the element's default text ticks nothing.
+TEST_P(RecordPage, ChoicePanelMarksTheCurrentValue) {
+    Tfm_EditSub* page = templatePage();
+    const auto ticks = [page] {
+        QList<int> t;
+        for (int i = 0; i < page->ShowSelTab->Mut->count(); ++i)
+            if (page->ShowSelTab->Mut->item(i)->checkState() == Qt::Checked) t << i;
+        return t;
+    };
+    struct Case {
+        const char* tag;
+        QList<int> checked;
+    } cases[] = {{"K-FIX", {0, 2}}, {"K-ALT", {1, 2}}, {"K-ALT", {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag);
+        clickInto(page, c.tag, 1);
+        ASSERT_TRUE(page->ShowSelTab->isVisible());
+        QTest::mouseClick(page->ShowSelTab->SelNone, Qt::LeftButton);
+        for (int i : c.checked) page->ShowSelTab->Mut->item(i)->setCheckState(Qt::Checked);
+        QTest::mouseClick(page->ShowSelTab->submit, Qt::LeftButton);
+        clickInto(page, c.tag, 1);
+        ASSERT_TRUE(page->ShowSelTab->isVisible());
+        EXPECT_EQ(ticks(), c.checked) << qPrintable(textOf(page, c.tag));
+        QTest::mouseClick(page->ShowSelTab->cancel, Qt::LeftButton);
+    }
+    clickInto(page, "K-SING", 2);
+    QListWidget* sing = page->ShowSelTab->Sing;
+    EXPECT_EQ(sing->currentRow(), -1) << "nothing chosen yet";
+    QTest::mouseClick(sing->viewport(), Qt::LeftButton, {}, sing->visualItemRect(sing->item(1)).center());
+    clickInto(page, "K-SING", 2);
+    ASSERT_TRUE(page->ShowSelTab->isVisible());
+    EXPECT_EQ(sing->currentRow(), 1);
+}
+
 TEST_P(RecordPage, SingleChoiceIsWrittenWithOneClick) {
     Tfm_EditSub* page = templatePage();
     clickInto(page, "K-SING", 2);

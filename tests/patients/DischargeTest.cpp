@@ -11,6 +11,7 @@
 #include "tests/patients/ActionsTest.h"
 
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
@@ -33,6 +34,7 @@ protected:
         return std::make_unique<fixtures::ModalAnswer>("Tfm_Input", [this, cancel](QWidget* w) {
             auto* d = static_cast<Tfm_Input*>(w);
             timeCaption = d->windowTitle();
+            timeLabel = d->Label1->text();
             if (cancel) return QTest::mouseClick(d->suiButton2, Qt::LeftButton);
             d->DateTimePicker->setDateTime(picked);
             QTest::mouseClick(d->suiButton1, Qt::LeftButton);
@@ -108,7 +110,7 @@ protected:
     }
 
     QDateTime picked;
-    QString timeCaption;
+    QString timeCaption, timeLabel;
 };
 
 TEST_P(DischargeTest, WithoutTheInterfaceThePickedTimeIsWritten) {
@@ -140,6 +142,7 @@ TEST_P(DischargeTest, WithoutTheInterfaceThePickedTimeIsWritten) {
         press("suiImageButton3");
         EXPECT_EQ(answer->handled(), 1);
         EXPECT_EQ(timeCaption, QStringLiteral("出院时间"));
+        EXPECT_EQ(timeLabel, QStringLiteral("请输入病人[李娜]（住院号 Z002）的出院时间:"));
         EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join(QLatin1Char('|')));
         if (c.cancel) {
             EXPECT_EQ(state(), QStringLiteral("在院"));

@@ -226,6 +226,11 @@ TEST_P(RegistrationTest, AWrongCheckCharacterIsToldAndKeptOnlyOnPurpose) {
         type(form->suiEdit3, c.number);
         EXPECT_EQ(form->lb_IdCheck->isVisible(), c.told);
         EXPECT_EQ(form->lb_IdCheck->text(), QStringLiteral("身份证号码校验位不正确"));
+        // The field stands level with its row, the line under it.
+        const auto top = [this](QWidget* w) { return w->mapTo(form.get(), QPoint(0, 0)).y(); };
+        EXPECT_EQ(top(form->suiEdit3), top(form->suiEdit2));
+        EXPECT_EQ(form->suiEdit3->height(), form->suiEdit2->height());
+        if (c.told) EXPECT_GE(top(form->lb_IdCheck), top(form->suiEdit3) + form->suiEdit3->height());
         fillNew(stay, QStringLiteral("校验"));
         EXPECT_EQ(save(), c.saved) << qPrintable(boxTexts().join(QLatin1Char('|')));
         EXPECT_EQ(boxTexts(), c.asked ? QStringList{question} : QStringList());
