@@ -12,6 +12,7 @@
 #include "editor/TF_PictureProcc.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Translations.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QTextStream>
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     // The boxes' title; not Qt's display name, which would be added to every window's title.
     ui::MessageBox::setProgramTitle(QStringLiteral("VOVozor"));
     ui::LoadQtTranslations();
+    ui::KeepWindowsOnScreen();
     TUISet::SetStyleNumber(TUISet::Doctor);
     CEmr::SetPictureProcessor(&TF_PictureProcc::Process);
     // The start check: the login form closes as soon as it is up.

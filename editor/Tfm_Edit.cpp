@@ -9,6 +9,7 @@
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/ToolBarRows.h"
 #include "platform/ui/WindowMessage.h"
 
 #include <algorithm>
@@ -56,7 +57,11 @@ void Tfm_Edit::buildControls() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    for (QToolBar* bar : commands_->toolBars()) layout->addWidget(bar);
+    // With a side panel rolled out beside the window the rows wrap instead of hiding
+    // buttons behind "››".
+    auto* rows = new ui::ToolBarRows(this);
+    rows->setObjectName(QStringLiteral("BarRows"));
+    for (QToolBar* bar : commands_->toolBars()) rows->addBar(bar);
     cmbFont = commands_->cmbFont();
     cmbFontSize = commands_->cmbFontSize();
     cmbZoom = commands_->cmbZoom();
@@ -78,7 +83,8 @@ void Tfm_Edit::buildControls() {
         {&Tfm_Edit::AdvGlowButton1, "存为典型病例", false},
     };
     for (const auto& b : bar) this->*b.button = commandButton(QString::fromUtf8(b.caption), b.guarded);
-    layout->addWidget(AdvToolBar4);
+    rows->addBar(AdvToolBar4);
+    layout->addWidget(rows);
     AdvGlowMenuButton4->setMenu(commands_->insertMenu());
     AdvGlowMenuButton5->setMenu(commands_->paragraphMenu());
     AdvGlowMenuButton6->setMenu(commands_->aidsMenu());

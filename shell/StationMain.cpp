@@ -3,12 +3,14 @@
 #include "core/DatabaseRestore.h"
 #include "core/TUISet.h"
 #include "platform/ui/Translations.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int RunStation(QApplication&, int style, TDMod::Options options, bool (*runLogin)(TDMod&, bool closeAtOnce)) {
     ui::LoadQtTranslations();
+    ui::KeepWindowsOnScreen();
     TUISet::SetStyleNumber(style);
     const bool checkStart = QCoreApplication::arguments().contains(QStringLiteral("--check-start"));
     bool loginShown = false;

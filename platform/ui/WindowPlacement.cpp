@@ -1,10 +1,44 @@
 #include "platform/ui/WindowPlacement.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 
 namespace ui {
+
+namespace {
+
+void keepOnScreen(QWidget* window) {
+    if (!window || !window->isVisible() || window->isMaximized() || window->isFullScreen()) return;
+    const QRect frame = window->frameGeometry();
+    QScreen* screen = window->screen();
+    if (!screen || !screen->availableGeometry().intersects(frame)) screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect kept = KeptOnScreen(frame, screen->availableGeometry());
+    if (kept.topLeft() != frame.topLeft()) window->move(window->pos() + (kept.topLeft() - frame.topLeft()));
+}
+
+// Looks at each window when it shows, and again once the window manager has framed it.
+class ScreenKeeper : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::Show || !watched->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = w->windowType();
+        if (!w->isWindow() || type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen) return false;
+        QPointer<QWidget> window(w);
+        for (int ms : {0, 150}) QTimer::singleShot(ms, this, [window] { keepOnScreen(window); });
+        return false;
+    }
+};
+
+}  // namespace
 
 void CentreOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
@@ -12,6 +46,24 @@ void CentreOnScreen(QWidget* window) {
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
+}
+
+QRect KeptOnScreen(const QRect& frame, const QRect& area) {
+    QRect kept = frame;
+    const auto along = [](int start, int size, int areaStart, int areaSize) {
+        if (size >= areaSize) return areaStart;
+        return qBound(areaStart, start, areaStart + areaSize - size);
+    };
+    kept.moveTo(along(frame.x(), frame.width(), area.x(), area.width()),
+                along(frame.y(), frame.height(), area.y(), area.height()));
+    return kept;
+}
+
+void KeepWindowsOnScreen() {
+    static QPointer<ScreenKeeper> keeper;
+    if (keeper || !QCoreApplication::instance()) return;
+    keeper = new ScreenKeeper(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(keeper);
 }
 
 }  // namespace ui

@@ -13,6 +13,8 @@
 #include "references/ReferenceGrid.h"
 #include "tests/doctor/MainWindowFixture.h"
 
+#include <QAction>
+#include <QToolBar>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -331,6 +333,42 @@ TEST_P(SubTemplatePanelTest, AnInsertWithThePanelOpenKeepsThePagesLeftEdge) {
 
     QTest::keyClicks(view, QStringLiteral("abc"));
     EXPECT_GT(view->horizontalScrollBar()->value(), before) << "typing follows the caret";
+}
+
+// A side panel rolled out beside the record window makes its bars wrap: every command
+// stays on a row, none goes behind "››"; rolled in, the rows are as before.
+TEST_P(SubTemplatePanelTest, AnOpenPanelWrapsTheBarsInsteadOfHidingCommands) {
+    addFixture();
+    open();
+    window->resize(1000, 700);
+    ASSERT_NE(openRecord(), nullptr);
+    const auto hidden = [this] {
+        QStringList h;
+        for (QToolBar* bar : window->Editor()->findChildren<QToolBar*>()) {
+            if (!bar->isVisible()) continue;
+            for (QAction* a : bar->actions()) {
+                QWidget* w = bar->widgetForAction(a);
+                if (!a->isVisible() || a->isSeparator() || !w) continue;
+                if (!w->isVisible() || w->geometry().right() > bar->width())
+                    h << bar->objectName() + QLatin1Char(':') + a->text();
+            }
+        }
+        return h;
+    };
+    const auto rows = [this] {
+        int n = 0;
+        for (QToolBar* bar : window->Editor()->findChildren<QToolBar*>()) n += bar->isVisible() ? 1 : 0;
+        return n;
+    };
+    showPanel(0);
+    QTest::qWait(300);   // the bars lay out their buttons when the events come
+    EXPECT_TRUE(hidden().isEmpty()) << qPrintable(hidden().join('|'));
+    const int withPanel = rows();
+    window->AdvToolPanelTab1->SetLocked(false);
+    window->AdvToolPanelTab1->RollIn();
+    QTest::qWait(300);
+    EXPECT_TRUE(hidden().isEmpty()) << qPrintable(hidden().join('|'));
+    EXPECT_LT(rows(), withPanel) << "the rows come back together";
 }
 
 TEST_P(SubTemplatePanelTest, DoubleClickOnAFolderAnEmptyListOrAReadOnlyRecordDoesNothing) {
