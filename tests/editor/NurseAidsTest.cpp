@@ -97,7 +97,8 @@ TEST_P(NurseAids, TheNursesTemplateManagementEditsTheTemplateANewRecordIsMadeFro
     QTest::mouseClick(form.suiButton4, Qt::LeftButton);
     richtext::CommandDialogs::setDialogRunner(nullptr);
     ASSERT_EQ(designed, 1);
-    EXPECT_TRUE(shownTexts().isEmpty()) << qPrintable(shownTexts().join('|'));
+    // The designer's 保存 says it saved, and nothing else is said.
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("保存成功！")}) << qPrintable(shownTexts().join('|'));
 
     // A new nursing record from it has the sentence, and the template's elements filled in.
     Tfm_Edt_Bl* p = open();
