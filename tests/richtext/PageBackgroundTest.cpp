@@ -1,36 +1,22 @@
 // A page background picture keeps its proportions: as large as the page allows, centred,
 // the page's colour around it.
 
+#include "SampleDocument.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageBackground.h"
 #include "platform/richtext/impl/PagePainter.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 using namespace richtext;
 
-namespace {
-
-QByteArray png(QSize size) {
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer out(&bytes);
-    out.open(QIODevice::WriteOnly);
-    img.save(&out, "PNG");
-    return bytes;
-}
-
-}  // namespace
-
 TEST(PageBackground, ThePictureKeepsItsProportionsCentredOnThePage) {
     for (const QSize picture : {QSize(200, 120), QSize(120, 200), QSize(30, 2000)}) {
         SCOPED_TRACE(testing::Message() << picture.width() << " x " << picture.height());
         Document doc;
-        PageBackground::restore(doc, {QColor(Qt::blue), png(picture)});
+        PageBackground::restore(doc, {QColor(Qt::blue), sample::picture(picture, Qt::red, "PNG")});
         const QSizeF page = doc.pageSize();
         QImage shot(page.toSize(), QImage::Format_RGB32);
         shot.fill(Qt::black);
