@@ -32,9 +32,16 @@ TEST(PageBackground, ThePictureKeepsItsProportionsCentredOnThePage) {
         // Inside along its edges, the page's colour just outside.
         EXPECT_EQ(at(where.left() + 2, where.top() + 2), QColor(Qt::red));
         EXPECT_EQ(at(where.right() - 2, where.bottom() - 2), QColor(Qt::red));
-        if (where.top() > 3) EXPECT_EQ(at(where.center().x(), where.top() - 3), QColor(Qt::blue));
-        if (where.left() > 3) EXPECT_EQ(at(where.left() - 3, where.center().y()), QColor(Qt::blue));
-        if (where.bottom() < page.height() - 3) EXPECT_EQ(at(where.center().x(), where.bottom() + 3), QColor(Qt::blue));
-        if (where.right() < page.width() - 3) EXPECT_EQ(at(where.right() + 3, where.center().y()), QColor(Qt::blue));
+        const struct {
+            bool room;
+            double x, y;
+        } outside[] = {{where.top() > 3, where.center().x(), where.top() - 3},
+                       {where.left() > 3, where.left() - 3, where.center().y()},
+                       {where.bottom() < page.height() - 3, where.center().x(), where.bottom() + 3},
+                       {where.right() < page.width() - 3, where.right() + 3, where.center().y()}};
+        for (const auto& o : outside) {
+            if (!o.room) continue;
+            EXPECT_EQ(at(o.x, o.y), QColor(Qt::blue)) << o.x << ", " << o.y;
+        }
     }
 }

@@ -60,6 +60,55 @@ TEST(PageFidelity, SingleSpacingIsTheFontsAscentAndDescentAtItsSize) {
     }
 }
 
+namespace {
+
+// Line pitch of the first paragraph of an RTF body of several lines.
+double rtfPitch(const Document& doc) {
+    const QTextLayout* l = doc.part(Part::Body)->begin().layout();
+    EXPECT_GT(l->lineCount(), 4);
+    return l->lineCount() > 4 ? (l->lineAt(4).y() - l->lineAt(0).y()) / 4 : 0;
+}
+
+}  // namespace
+
+// \sl alone sets lines at least or exactly that high; \slmult1 makes it a multiple of single
+// spacing. The stored form and our own RTF keep the rule.
+TEST(PageFidelity, LineSpacingAsRtfSetsIt) {
+    Document plain;
+    const QFont font = plain.styles().font(0);
+    const QFontMetricsF m(font);
+    const double single = (m.ascent() + m.descent()) * font.pointSizeF() / QFontInfo(font).pointSizeF();
+    const struct {
+        const char* spacing;
+        double pitch;  // pixels
+    } cases[] = {
+        {"", single},
+        {"\\sl-360\\slmult0", 24},         // exactly 18 pt
+        {"\\sl-120\\slmult0", 8},          // exactly 6 pt: lines overlap, as set
+        {"\\sl320\\slmult0", 320 / 15.0},  // at least 16 pt, taller than the font
+        {"\\sl120\\slmult0", single},      // at least 6 pt: the font's own height
+        {"\\sl276\\slmult1", single * 1.15},
+        {"\\sl480\\slmult1", single * 2},
+    };
+    const QString text(300, QChar(0x5b57));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\pard\\plain" +
+                         QByteArray(c.spacing) + "\\f0\\fs22 ";
+        for (QChar ch : text) rtf += "\\u" + QByteArray::number(ch.unicode()) + "?";
+        rtf += "\\par}";
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, rtf).ok);
+        EXPECT_NEAR(rtfPitch(doc), c.pitch, 0.05);
+        Document stored;
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc)).ok);
+        EXPECT_NEAR(rtfPitch(stored), c.pitch, 0.05) << "stored form";
+        Document again;
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+        EXPECT_NEAR(rtfPitch(again), c.pitch, 0.05) << "our RTF";
+    }
+}
+
 // The record of 60 notes as another word processor writes it (46 pages in LibreOffice
 // Writer under the programs' fonts). A change of the layout that moves a page break shows
 // here: say why in the change.
