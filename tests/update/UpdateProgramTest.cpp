@@ -452,7 +452,9 @@ TEST_F(UpdateProgram, TheProgramWaitingAtItsLoginIsClosedAndStartedAgain) {
         if (!c.signedRow) changeRow(id, newImage, QVariant());
         EXPECT_EQ(updater.UpdateProgram(updater.Updates[0]), c.signedRow) << qPrintable(updater.LastFailure);
         EXPECT_TRUE(boxes.shown().isEmpty()) << "nobody is asked to close it";
-        EXPECT_TRUE(running.waitForFinished(5000)) << "the program ended when asked";
+        // The updater may have waited for it in an event loop, which already saw it end.
+        EXPECT_TRUE(running.state() == QProcess::NotRunning || running.waitForFinished(5000))
+            << "the program ended when asked";
         ASSERT_TRUE(QTest::qWaitFor([&] { return starts().size() == 2; }, 5000)) << qPrintable(starts().join('|'));
         EXPECT_EQ(starts().value(1), c.expectedStart + QStringLiteral(" listening"));
         EXPECT_EQ(TUpdateInterface::ExeFileVersion(path(QStringLiteral("emr"))), c.expectedStart);
