@@ -459,7 +459,9 @@ TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
         QPainter p(&page);
         d.drawPage(&p, 0);
     }
-    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() - 5), QColor(10, 200, 30));
+    // The picture in its own proportions in the middle, the colour around it.
+    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), QColor(10, 200, 30));
+    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() - 5), QColor(250, 240, 200));
 }
 
 EMR_DOC_BOTH_ENGINES(MbXj);
