@@ -6,6 +6,7 @@
 #include "SampleDocument.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -168,6 +169,30 @@ TEST(PageFidelity, TheOfficeRecordKeepsItsPages) {
     Document stored;
     StoredForm::load(stored, StoredForm::save(doc));
     EXPECT_EQ(pageStarts(stored), pageStarts(doc));
+}
+
+// Documents LibreOffice Writer wrote (tests/richtext/office): each breaks into pages where
+// LibreOffice breaks it under the same fonts, and each page begins with the same line.
+TEST(PageFidelity, DocumentsFromLibreOfficeBreakWhereItBreaksThem) {
+    const struct {
+        const char* file;
+        std::vector<std::string> starts;
+    } cases[] = {
+        // 10.5 pt Hei, double spacing, space before, header and footer, page breaks (page 5
+        // begins with the empty paragraph that breaks the page, then the title)
+        {"hei105_double",
+         {"2024-03-01 0", "房后指出：患者社区获得性", "心电图示窦性心律，大致正", "主任医师查房后指出：患者", ""}},
+        // 9 pt Fang Song, 115 % spacing, tables with padding and merged cells, header and footer
+        {"fangsong9_115", {"2024-03-01 0", "10年，规律服用氨氯地平", "患者神志清楚，精神可，诉"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Document doc;
+        const QString path = fixtures::sourceDir() + QStringLiteral("/tests/richtext/office/") +
+                             QString::fromLatin1(c.file) + QStringLiteral(".rtf");
+        ASSERT_TRUE(Rtf::loadFile(doc, path).ok) << path.toStdString();
+        EXPECT_EQ(pageStarts(doc), c.starts);
+    }
 }
 
 namespace {
