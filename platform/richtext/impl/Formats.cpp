@@ -22,7 +22,10 @@ QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& 
     if (s.position == TextStyle::Subscript) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (s.charSpacing != 0) {
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        f.setFontLetterSpacing(s.charSpacing);
+        f.setFontLetterSpacing(StyleSheet::letterSpacing(s.pointSize > 0 ? s.pointSize : 11, s.charSpacing));
+    } else {  // always given: else the document's default font lends its own
+        f.setFontLetterSpacingType(QFont::PercentageSpacing);
+        f.setFontLetterSpacing(100 * StyleSheet::widthScale(s.pointSize > 0 ? s.pointSize : 11));
     }
     f.setForeground(s.color);
     if (s.background.isValid()) f.setBackground(s.background);
