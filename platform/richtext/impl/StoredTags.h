@@ -18,10 +18,15 @@ constexpr int BackgroundVersion = 4;
 // borders: a byte of those sides (left 1, top 2, right 4, bottom 8), then each one's padding
 // in that order; documents without such cells stay version 1 to 4.
 constexpr int CellPaddingVersion = 5;
+// Version 6 is version 5 with a byte of page flags after the page set-up's lengths (1: the
+// first page without header and footer) and with field runs (a byte of the field's kind);
+// documents without either stay version 1 to 5.
+constexpr int PageFlagsVersion = 6;
+enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };
-enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3 };
+enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3, FieldRun = 4 };
 
 constexpr int MaxDepth = 16;
 constexpr int MaxCells = 100000;
