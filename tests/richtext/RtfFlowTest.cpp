@@ -9,7 +9,7 @@ using namespace richtext;
 
 namespace {
 
-const QByteArray Head = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}"
+const QByteArray FlowHead = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}"
                         "{\\f1\\fnil\\fcharset2 Symbol;}}";
 
 // The list table of a numbered list (1. / 1.1 / イ.) and a bulleted one, as Word writes it.
@@ -55,7 +55,7 @@ TEST(RtfFlow, ListNumbersAndBulletsAreKeptWithTheirIndents) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Document doc;
-        rtfimport::readWhole(doc, Head + Lists + k.body + "}");
+        rtfimport::readWhole(doc, FlowHead + Lists + k.body + "}");
         EXPECT_EQ(lines(doc).join('|').toStdString(), k.lines.join('|').toStdString());
         EXPECT_NEAR(paraOf(doc, 0).leftIndent, 48, 0.1);
         EXPECT_NEAR(paraOf(doc, 0).firstIndent, -24, 0.1);
@@ -85,7 +85,7 @@ TEST(RtfFlow, FootnotesAndEndnotesKeepTheirMarksAndGoAtTheEndBelowALine) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Document doc;
-        rtfimport::readWhole(doc, Head + k.body + "}");
+        rtfimport::readWhole(doc, FlowHead + k.body + "}");
         EXPECT_EQ(lines(doc).join('|').toStdString(), k.lines.join('|').toStdString());
         // The line between the text and its notes.
         bool line = false;
@@ -117,7 +117,7 @@ TEST(RtfFlow, TextBoxesAndFramesAreReadIntoTheFlowOnce) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Document doc;
-        rtfimport::readWhole(doc, Head + k.body + "}");
+        rtfimport::readWhole(doc, FlowHead + k.body + "}");
         EXPECT_EQ(lines(doc).join('|').toStdString(), k.lines.join('|').toStdString());
         // Where the box's text stands: in the cell or at the top level.
         int depth = -1;

@@ -104,9 +104,7 @@ void RtfReader::text(const QString& raw) {
     QString s = plainText(raw);
     if (s.isEmpty()) return;
     if (symbolRange(s)) s = RtfCharsets::withoutSymbolRange(s, m_fonts.value(m_st.font));
-    const Dest d = outputDest();
-    if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
-    m_paraDest = d;
+    beginRun();
     // A paragraph's format is the one of its first text; its number (\listtext) may come
     // before the words that set it.
     if (m_st.listText) m_para.listText = true;
@@ -135,11 +133,24 @@ void RtfReader::text(const QString& raw) {
     }
 }
 
-void RtfReader::putField(int kind) {
-    if (m_st.hidden) return;
+void RtfReader::beginRun() {
     const Dest d = outputDest();
     if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
     m_paraDest = d;
+    if (m_para.pageBreak && m_para.runs.isEmpty()) {
+        // A page break before the paragraph's first text is a paragraph of its own before it.
+        Paragraph pageBreak;
+        pageBreak.pageBreak = true;
+        pageBreak.style = m_st.para;
+        pageBreak.styleTaken = true;
+        deliver(std::move(pageBreak), inSide() ? 0 : depth());
+        m_para.pageBreak = false;
+    }
+}
+
+void RtfReader::putField(int kind) {
+    if (m_st.hidden) return;
+    beginRun();
     if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
     Run r;
     r.styleNo = currentStyle(m_st.font);
@@ -158,9 +169,7 @@ void RtfReader::putPicture() {
     r.pictureName = p.name;
     r.pictureW = p.size.width();
     r.pictureH = p.size.height();
-    const Dest d = outputDest();
-    if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
-    m_paraDest = d;
+    beginRun();
     if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
     m_para.runs << r;
 }
@@ -799,7 +808,11 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "titlepg") { if (m_section == 0) m_setup.titlePage = true; }
     else if (w == "line") text(QString(QChar::LineSeparator));
     else if (w == "tab") text(QStringLiteral("\t"));
-    else if (w == "page") m_para.pageBreak = true;
+    else if (w == "page") {
+        // A page break in the middle of a paragraph ends it there; at its start it comes before it.
+        m_para.pageBreak = true;
+        if (!m_para.runs.isEmpty()) endParagraph(false);
+    }
     else if (w == "endash") text(QString(QChar(0x2013)));
     else if (w == "emdash") text(QString(QChar(0x2014)));
     else if (w == "bullet") text(QString(QChar(0x2022)));

@@ -123,6 +123,8 @@ private:
     // Words of tables inside a note or text box, which holds paragraphs only; false for others.
     bool tableWordInSide(std::string_view word);
     void text(const QString& s);
+    // Before a run of the paragraph: a paragraph of another part or a page break before it ends.
+    void beginRun();
     void putField(int kind);
     void putPicture();
     void endParagraph(bool cellEnd);
