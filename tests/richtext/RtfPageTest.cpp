@@ -142,3 +142,27 @@ TEST(RtfPage, WhatFuzzingFoundOfPagesAndEdgesReadsBackTheSame) {
     ASSERT_TRUE(Rtf::load(fromStored, Rtf::save(stored)).ok);
     EXPECT_EQ(tableIn(fromStored)->format().columnWidthConstraints().size(), 2);
 }
+
+TEST(RtfPage, OnlyFieldsAndATitlePageNeedTheNewestStoredForm) {
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        int version;
+    } cases[] = {
+        {"plain text", PageHead + "\\pard Text\\par}", 1},
+        {"a page number", PageHead + "{\\footer\\pard {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\\pard Text\\par}", 6},
+        {"a title page", PageHead + "\\sectd\\titlepg\\pard Text\\par}", 6},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, k.rtf).ok);
+        const QByteArray saved = StoredForm::save(doc);
+        EXPECT_EQ(int(saved.at(3)), k.version);
+        Document back;
+        ASSERT_TRUE(StoredForm::load(back, saved).ok);
+        EXPECT_EQ(StoredForm::save(back), saved);
+        EXPECT_EQ(back.pageSetup().titlePage, doc.pageSetup().titlePage);
+        EXPECT_EQ(rtfimport::texts(back), rtfimport::texts(doc));
+    }
+}
