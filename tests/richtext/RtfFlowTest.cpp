@@ -51,6 +51,8 @@ TEST(RtfFlow, ListNumbersAndBulletsAreKeptWithTheirIndents) {
                                         "\\pard\\ls1\\ilvl1 Sub\\par",
          {"1.\tOne", "1.1 Sub", "1.2 Sub", "イ.Kana", "ロ.Kana", "2.\tTwo", "2.1 Sub"}},
         {"bullets from the list table", "\\pard\\ls2 A\\par\\pard\\ls2 B\\par", {"•\tA", "•\tB"}},
+        {"a heading's number of nothing but a tab (as LibreOffice writes one)",
+         "\\pard\\ls9\\fi-360\\li720{\\listtext\\pard\\plain \\tab}Heading\\par", {"Heading"}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -125,5 +127,16 @@ TEST(RtfFlow, TextBoxesAndFramesAreReadIntoTheFlowOnce) {
             if (doc.itemText(it).contains(QStringLiteral("ox"))) depth = it.depth;
         });
         EXPECT_EQ(depth, k.body.contains("intbl") ? 1 : k.body.contains("ox") ? 0 : -1);
+    }
+}
+
+TEST(RtfFlow, AListNumbersTabReachesTheParagraphsIndent) {
+    Document doc;
+    rtfimport::readWhole(doc, FlowHead + "\\pard\\fi-360\\li720{\\listtext 1.\\tab}One\\par\\pard\\fi-720\\li1440{\\listtext 1.1.\\tab}Sub\\par}");
+    for (int block = 0; block < 2; ++block) {
+        const QTextBlock b = doc.part(Part::Body)->findBlockByNumber(block);
+        const QTextLine line = b.layout()->lineAt(0);
+        const int letter = int(b.text().indexOf('\t')) + 1;
+        EXPECT_NEAR(line.cursorToX(letter), block == 0 ? 48 : 96, 1) << b.text().toStdString();
     }
 }

@@ -11,7 +11,6 @@
 #include "tests/print/PdfText.h"
 
 #include <QImage>
-#include <QProcess>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
@@ -53,15 +52,6 @@ inline QList<Picture> pictures(const richtext::Document& doc) {
     return out;
 }
 
-// The pictures a PDF file holds, as poppler lists them.
-inline int pdfPictures(const QString& pdf) {
-    QProcess p;
-    p.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
-    p.waitForFinished(60000);
-    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    return std::max(0, int(lines.size()) - 2);
-}
-
 struct Printed {
     QStringList pages;  // the text of each page
     int pictures = 0;
@@ -75,7 +65,7 @@ inline Printed print(const richtext::Document& doc) {
     request.pdfFile = pdf;
     const printing::PrintResult r = printing::DocumentPrinter(doc).print(request);
     EXPECT_TRUE(r.ok) << r.message.toStdString();
-    return {pdftext::pages(pdf), pdfPictures(pdf)};
+    return {pdftext::pages(pdf), pdftext::pictures(pdf)};
 }
 
 // Reads `rtf` into `doc` (whole, laid out), prints it, and checks that the stored form

@@ -125,10 +125,10 @@ void RtfReader::text(const QString& raw) {
         const QString piece = s.mid(from, to - from);
         const int style = currentStyle(font);
         if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && !m_para.runs.last().field &&
-            m_para.runs.last().styleNo == style)
+            m_para.runs.last().styleNo == style && m_para.runs.last().number == m_st.listText)
             m_para.runs.last().text += piece;
         else
-            m_para.runs.push_back({style, piece, {}, 0, 0, {}, 0});
+            m_para.runs.push_back({style, piece, {}, 0, 0, {}, 0, m_st.listText});
         from = to;
     }
 }
@@ -239,6 +239,12 @@ void RtfReader::closeDeeper(int d) {
 
 void RtfReader::finishParagraph(Paragraph& p) {
     if (!p.styleTaken) p.style = m_st.para, p.styleTaken = true;
+    // A number of nothing but a tab (a heading without its outline number) is none.
+    if (p.listText && std::all_of(p.runs.cbegin(), p.runs.cend(), [](const Run& r) {
+            return !r.number || r.text.trimmed().isEmpty();
+        })) {
+        p.runs.removeIf([](const Run& r) { return r.number; });
+    }
     p.breakBefore = m_st.pageBefore;
     p.rule = m_st.bottomRule;
     if (m_st.ls <= 0) return;

@@ -53,6 +53,7 @@ public:
         double pictureW = 0, pictureH = 0;
         QString pictureName;
         int field = 0;       // a field instead of text (fmt::FieldKindValue)
+        bool number = false; // the paragraph's number as the file writes it (\listtext)
     };
     struct Row;
     using Sides = std::array<int, 4>;  // left, top, right, bottom
