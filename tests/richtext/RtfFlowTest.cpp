@@ -76,7 +76,8 @@ TEST(RtfFlow, FootnotesAndEndnotesKeepTheirMarksAndGoAtTheEndBelowALine) {
          "\\pard More{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Second.}\\par",
          {"Body1texti.", "More2", "", "1 Foot.", "2 Second.", "i End."}},
         {"as LibreOffice writes them",
-         "\\ftnnar\\aftnnrlc\\pard Body{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain {\\tab Foot.}\n}}}\\par",
+         "\\ftnnar\\aftnnrlc\\pard Body{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain \\li340\\fi-340 {\\tab Foot.}\n}}}"
+         "\\par",
          {"Body1", "", "1\tFoot."}},
         {"in a table cell",
          "\\trowd\\cellx3000\\cellx6000\\pard\\intbl A{\\super\\chftn}{\\footnote\\pard\\plain\\chftn  In cell.}\\cell B\\cell\\row"
@@ -89,6 +90,10 @@ TEST(RtfFlow, FootnotesAndEndnotesKeepTheirMarksAndGoAtTheEndBelowALine) {
         Document doc;
         rtfimport::readWhole(doc, FlowHead + k.body + "}");
         EXPECT_EQ(lines(doc).join('|').toStdString(), k.lines.join('|').toStdString());
+        // A note's paragraph takes the format given after its mark.
+        if (k.body.contains("\\li340")) {
+            EXPECT_NEAR(paraOf(doc, doc.part(Part::Body)->blockCount() - 1).leftIndent, 340 / 15.0, 0.1);
+        }
         // The line between the text and its notes.
         bool line = false;
         doc.walkItems(Part::Body, [&](const Item& it) { line = line || it.kind == ItemKind::HLine; });

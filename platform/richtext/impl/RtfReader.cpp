@@ -839,6 +839,9 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         s.expand = 0;
     }
     else if (w == "pard") {
+        // After text (a note's mark, as LibreOffice writes it) the paragraph takes its
+        // format from the text that follows.
+        if (!m_para.runs.isEmpty()) m_para.styleTaken = false;
         s.para = ParaStyle{};
         s.inTable = false;
         s.itap = -1;
