@@ -38,6 +38,12 @@ bool needsExtended(const StyleSheet& sheet) {
     return false;
 }
 
+bool needsLineRules(const StyleSheet& sheet) {
+    for (const ParaStyle& p : sheet.paraStyles())
+        if (p.lineRule != ParaStyle::Proportional) return true;
+    return false;
+}
+
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
@@ -59,7 +65,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     CellData cells;
     bool pageFlags = doc.pageSetup().titlePage;
     for (const QTextDocument* part : parts) pageFlags = pageFlags || holdsFields(part);
-    cells.paddings = pageFlags;
+    const bool lineRules = pageFlags || needsLineRules(doc.styles());
+    cells.paddings = lineRules;
     for (const QTextDocument* part : parts) cells.paddings = cells.paddings || fmt::hasCellPaddings(part);
     // Each version holds what the ones before it hold.
     const bool withBackground = cells.paddings || !background.isEmpty();
@@ -67,6 +74,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
     w.u8(pageFlags        ? stored::PageFlagsVersion
+         : lineRules      ? stored::LineRuleVersion
          : cells.paddings ? stored::CellPaddingVersion
          : withBackground ? stored::BackgroundVersion
          : cells.borders  ? stored::CellBorderVersion
@@ -115,6 +123,10 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
             w.color(p.background);
             w.u8(p.noWrap ? 1 : 0);
         }
+        if (lineRules) {
+            w.u8(p.lineRule);
+            w.dbl(p.lineHeight);
+        }
     }
     return cells;
 }
@@ -122,6 +134,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
 struct Head {
     bool cellBorders = false;
     bool cellPaddings = false;
+    bool lineRules = false;
     PageSetup setup;
     PageBackground background;
     QList<TextStyle> text;
@@ -137,6 +150,7 @@ bool readHead(ByteReader& r, Head& h) {
     const bool extended = version >= stored::ExtendedVersion;
     h.cellBorders = version >= stored::CellBorderVersion;
     h.cellPaddings = version >= stored::CellPaddingVersion;
+    h.lineRules = version >= stored::LineRuleVersion;
     PageSetup& s = h.setup;
     s.paperName = r.str();
     s.paperWidthMm = r.dbl();
@@ -194,6 +208,14 @@ bool readHead(ByteReader& r, Head& h) {
         if (extended) {
             p.background = r.color();
             p.noWrap = r.u8() != 0;
+        }
+        if (h.lineRules) {
+            const int rule = r.u8();
+            const double height = r.dbl();
+            if (rule == ParaStyle::Exact || rule == ParaStyle::AtLeast) {
+                p.lineRule = ParaStyle::LineRule(rule);
+                p.lineHeight = std::clamp(height, 1.0, 2000.0);
+            }
         }
         if (!r.bad()) h.para << p;
     }

@@ -150,8 +150,8 @@ TEST(RtfPage, OnlyFieldsAndATitlePageNeedTheNewestStoredForm) {
         int version;
     } cases[] = {
         {"plain text", PageHead + "\\pard Text\\par}", 1},
-        {"a page number", PageHead + "{\\footer\\pard {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\\pard Text\\par}", 6},
-        {"a title page", PageHead + "\\sectd\\titlepg\\pard Text\\par}", 6},
+        {"a page number", PageHead + "{\\footer\\pard {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}\\pard Text\\par}", 7},
+        {"a title page", PageHead + "\\sectd\\titlepg\\pard Text\\par}", 7},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
