@@ -404,7 +404,11 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                         holdsOverlongWord(bl.text())))
         option.setWrapMode(QTextOption::WrapAnywhere);
     option.setTextDirection(dir);
-    option.setTabs(format.tabPositions());
+    // A hanging first line (a list's number and its tab) has a stop at the paragraph's
+    // indent, as word processors give it; stops count from where the line begins.
+    QList<QTextOption::Tab> tabs = format.tabPositions();
+    if (tabs.isEmpty() && format.textIndent() < 0) tabs << QTextOption::Tab(-format.textIndent(), QTextOption::LeftTab);
+    option.setTabs(tabs);
     Qt::Alignment align = docOption.alignment();
     if (format.hasProperty(QTextFormat::BlockAlignment)) align = format.alignment();
     option.setAlignment(QStyle::visualAlignment(dir, align));

@@ -3,6 +3,7 @@
 #include <QTextDocument>
 #include <QTextLength>
 #include <QTextTable>
+#include <cmath>
 #include <functional>
 
 namespace richtext::fmt {
@@ -213,6 +214,17 @@ bool hasCellPaddings(const QTextDocument* part) {
 }
 
 bool hasCellBorders(const QTextDocument* part) { return anyTable(part, hasOwnBorders); }
+
+QList<double> columnPercents(const QList<int>& edges, int columns) {
+    if (columns < 2 || edges.size() != columns || edges.first() <= 0) return {};
+    QList<double> percents;
+    bool equal = true;
+    for (int i = 0, left = 0; i < columns; left = edges[i++]) {
+        percents << 100.0 * (edges[i] - left) / edges.last();
+        if (std::abs((edges[i] - left) - edges.last() / columns) > 20) equal = false;
+    }
+    return equal ? QList<double>() : percents;
+}
 
 VAlign vAlign(const QTextCharFormat& f) {
     switch (f.verticalAlignment()) {
