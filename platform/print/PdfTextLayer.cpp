@@ -266,6 +266,49 @@ QByteArray writeToUnicode(const QMap<int, QString>& map) {
     return out;
 }
 
+// The glyphs a page's content shows, in order, with the font each is shown in: the
+// operators "/F7 11 Tf" (the font object) and "<002A> Tj" (a glyph's code) as Qt writes them.
+void scanGlyphs(const QByteArray& content, std::vector<std::pair<int, int>>& shown) {
+    const char* p = content.constData();
+    const qsizetype n = content.size();
+    const auto space = [&](qsizetype i) { return i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t'); };
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    int font = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (p[i] == '<' && i + 5 < n && p[i + 5] == '>') {
+            int code = 0;
+            bool ok = true;
+            for (qsizetype k = 1; k <= 4 && ok; ++k) {
+                const int h = hex(p[i + k]);
+                ok = h >= 0;
+                code = code * 16 + h;
+            }
+            qsizetype j = i + 6;
+            while (space(j)) ++j;
+            if (ok && j + 1 < n && p[j] == 'T' && p[j + 1] == 'j') {
+                shown.emplace_back(font, code);
+                i = j + 1;
+            }
+        } else if (p[i] == '/' && i + 2 < n && p[i + 1] == 'F' && p[i + 2] >= '0' && p[i + 2] <= '9') {
+            qsizetype j = i + 2;
+            int number = 0;
+            while (j < n && p[j] >= '0' && p[j] <= '9') number = number * 10 + (p[j++] - '0');
+            if (!space(j)) continue;
+            while (space(j)) ++j;
+            const qsizetype size = j;
+            while (j < n && ((p[j] >= '0' && p[j] <= '9') || p[j] == '.' || p[j] == '-')) ++j;
+            if (j == size || !space(j)) continue;
+            while (space(j)) ++j;
+            if (j + 1 < n && p[j] == 'T' && p[j + 1] == 'f') {
+                font = number;
+                i = j + 1;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void PdfTextLayer::recordPage(const QSizeF& pageSize, const std::function<void(QPainter&)>& paint) {
@@ -284,6 +327,27 @@ void PdfTextLayer::addRun(const QString& text, const QFont& font) {
     QTextLine line = layout.createLine();
     layout.endLayout();
     if (!line.isValid()) return;
+    // Nearly every run shows one glyph per character, left to right: then the glyphs of the
+    // whole line, taken once, show the characters in their order. Only a run with ligatures,
+    // glyphs made of several pieces or right-to-left text is asked character by character.
+    qsizetype characters = 0;
+    bool leftToRight = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++characters;
+        if (c.unicode() >= 0x0590 && (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)) leftToRight = false;
+    }
+    qsizetype glyphs = 0;
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    for (const QGlyphRun& run : runs) glyphs += run.glyphIndexes().size();
+    if (glyphs == characters && leftToRight) {
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            glyphs_.push_back(text.mid(i, n));
+            i += n;
+        }
+        return;
+    }
     // Glyphs in the order of the characters they show; a glyph that shows several
     // characters (a ligature) comes back for each of them at the same place.
     QPointF lastPosition(-1e9, -1e9);
@@ -322,20 +386,12 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
 
     // The glyphs the page contents show, in file order (the pages' order): the font
     // object ("/F7" is object 7) and the glyph's code.
-    static const QRegularExpression token(QStringLiteral("/F(\\d+)\\s+[-0-9.]+\\s+Tf|<([0-9A-Fa-f]{4})>\\s*Tj"));
     std::vector<std::pair<int, int>> shown;
     for (int number : reader.order()) {
         PdfObject o;
         if (!reader.read(number, o) || !o.hasStream || !o.stream.contains(" Tj")) continue;
         if (o.stream.contains("begincmap")) continue;
-        int font = -1;
-        for (auto it = token.globalMatch(QString::fromLatin1(o.stream)); it.hasNext();) {
-            const auto m = it.next();
-            if (!m.captured(1).isEmpty())
-                font = m.captured(1).toInt();
-            else
-                shown.emplace_back(font, m.captured(2).toInt(nullptr, 16));
-        }
+        scanGlyphs(o.stream, shown);
     }
     if (shown.empty() || shown.size() != glyphs_.size()) return false;
 
