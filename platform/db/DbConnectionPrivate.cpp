@@ -259,6 +259,9 @@ bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
         lastError = errorText(probe.lastError());
         return false;
     }
+    // Our own file is read through a mapping of it: a list of thousands of rows spread over
+    // the file then reads its pages without a system call each.
+    if (!untrusted) probe.exec(QStringLiteral("pragma mmap_size = 268435456"));
     return true;
 }
 
