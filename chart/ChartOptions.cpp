@@ -11,7 +11,7 @@ ChartOptions older() {
     o.coolingColumn = false;
     o.lastSlotHour = QStringLiteral("24");
     o.fullEventList = false;
-    o.rangeChecks = false;
+    o.classicMessages = false;
     o.hospitalDays = false;
     o.orderDayList = false;
     o.operatorFilterIsUser = true;

@@ -19,7 +19,9 @@ struct ChartOptions {
     bool coolingColumn = true;                    // "物理降温", stored in wljw
     QString lastSlotHour = QStringLiteral("0");   // the slot that ends the day
     bool fullEventList = true;                    // eleven events, else eight
-    bool rangeChecks = true;                      // 34-44 °C, pulse and heart rate 0-200
+    // Every desk checks each value against what a body can have; the doctor's form says it
+    // in its own short texts for the temperatures, the pulse and the heart rate.
+    bool classicMessages = true;
     bool hospitalDays = true;                     // "住院日数:" from the admission date
     bool orderDayList = true;                     // the day list by date
     bool operatorFilterIsUser = false;            // "录入人" starts with the user's name

@@ -1,5 +1,5 @@
 // The nurse and records office workstations' data entry: older day columns, slot "24",
-// the short event list, no checks, the operator filter, the right for "新增", and the
+// the short event list, the operator filter, the right for "新增", and the
 // records office's stay without an admission count.
 
 #include "chart/Tfm_twdDateEdt.h"
@@ -79,9 +79,8 @@ TEST_P(OlderFormsTest, TheNursesDayGoesIntoTheOlderColumns) {
     QTest::keyClicks(form->Field(QStringLiteral("tz")), QStringLiteral("58"));
     QTest::keyClicks(form->edt_xyhight, QStringLiteral("110"));
     QTest::keyClicks(form->edt_xyhightl, QStringLiteral("70"));
-    // No range checks here.
-    typeCell(form->AdvStringGrid1, 1, 6, QStringLiteral("33"));
-    typeCell(form->AdvStringGrid1, 4, 6, QStringLiteral("250"));
+    typeCell(form->AdvStringGrid1, 1, 6, QStringLiteral("36.8"));
+    typeCell(form->AdvStringGrid1, 4, 6, QStringLiteral("088"));
     EXPECT_TRUE(boxTexts().isEmpty());
     QTest::mouseClick(form->btn_save, Qt::LeftButton);
     const QString id = todayPrefix() + QStringLiteral("00001");
@@ -92,12 +91,15 @@ TEST_P(OlderFormsTest, TheNursesDayGoesIntoTheOlderColumns) {
     EXPECT_EQ(dayValue(id, QStringLiteral("ruyuancount")), QStringLiteral("1"));
     EXPECT_TRUE(dayValue(id, QStringLiteral("edt_TZ")).isEmpty());
     EXPECT_EQ(value(QStringLiteral("select kb from Erm_TwdSub where twdno = ? and htime = '24'"), {id}),
-              QStringLiteral("33"));
+              QStringLiteral("36.8"));
+    // A number as it reads.
+    EXPECT_EQ(value(QStringLiteral("select mb from Erm_TwdSub where twdno = ? and htime = '24'"), {id}),
+              QStringLiteral("88"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Erm_TwdSub where twdno = ? and wljw is not null"), {id}), 0);
     EXPECT_EQ(slotRows(id), 6);
     // And back into the form.
     EXPECT_EQ(form->Field(QStringLiteral("zryl"))->text(), QStringLiteral("1500"));
-    EXPECT_EQ(form->AdvStringGrid1->cell(1, 6), QStringLiteral("33"));
+    EXPECT_EQ(form->AdvStringGrid1->cell(1, 6), QStringLiteral("36.8"));
 }
 
 TEST_P(OlderFormsTest, TheRecordsOfficeKnowsTheAdmissionNumberAlone) {
