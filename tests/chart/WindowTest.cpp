@@ -120,12 +120,12 @@ TEST_P(WindowTest, AfterTheDataEntryTheLastPageIsShown) {
     EXPECT_EQ(pages(w), QStringList{"1"});
     int entries = 0;
     {
-        // An eighth day typed in the data entry, then closed.
+        // A day of the second week typed in the data entry, then closed.
         doctortest::ModalAnswer add("Tfm_twdDateEdt", [&](QWidget* widget) {
             auto* form = static_cast<Tfm_twdDateEdt*>(widget);
             ++entries;
             QTest::mouseClick(form->btn_add, Qt::LeftButton);
-            form->date_inputtime->setDate(QDate(2024, 3, 20));
+            form->date_inputtime->setDate(QDate(2024, 3, 10));
             QTest::mouseClick(form->btn_save, Qt::LeftButton);
             form->reject();
         });
@@ -136,7 +136,8 @@ TEST_P(WindowTest, AfterTheDataEntryTheLastPageIsShown) {
     EXPECT_EQ(w.cb_Zhoushu->currentText(), QStringLiteral("2"));
     EXPECT_EQ(w.Renderer()->Page(), 2);
     ASSERT_EQ(w.Renderer()->Days().size(), 1);
-    EXPECT_EQ(w.Renderer()->Days()[0].date, QStringLiteral("2024-03-20"));
+    EXPECT_EQ(w.Renderer()->Days()[0].date, QStringLiteral("2024-03-10"));
+    EXPECT_EQ(w.Renderer()->Days()[0].column, 2);
     // Closed without a change, the last page is chosen again.
     w.SelectPage(1);
     w.cb_ZhoushuChange();
@@ -225,7 +226,7 @@ TEST_P(WindowTest, TheNursesFormChecksItsPaperAndReturnsWith4008) {
     w.show();
     EXPECT_EQ(w.cb_per->currentText(), QStringLiteral("100"));
     // "返回": the page list again, and 4008 to the main window.
-    addDays(1, QDate(2024, 4, 1));
+    addDays(1, QDate(2024, 3, 14));
     QTest::mouseClick(w.suiButton3, Qt::LeftButton);
     EXPECT_EQ(main.messages, QList<int>{WM_EMR_SELECTRECORD});
     EXPECT_EQ(w.cb_Zhoushu->count(), 2);
