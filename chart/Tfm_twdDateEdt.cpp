@@ -1,5 +1,7 @@
 #include "chart/Tfm_twdDateEdt.h"
 
+#include "chart/TwdCalendar.h"
+
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
@@ -288,8 +290,10 @@ void Tfm_twdDateEdt::btn_addClick() {
     ClearSlotGrid();
     for (QLineEdit* e : {edt_xyhight, edt_xyhightl, Edt_xy_row, Edt_xy_rowl}) e->clear();
     for (QLineEdit* e : edits_) e->clear();
+    countedOperationDays_.clear();
     date_inputtime->setDate(QDate::currentDate());
     HospitalDays();
+    OperationDays();
 }
 
 void Tfm_twdDateEdt::btn_edtClick() {
@@ -302,6 +306,8 @@ void Tfm_twdDateEdt::btn_edtClick() {
     editedId_ = id;
     editedDate_ = date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd"));
     SetEditMode(Mode::Edit);
+    countedOperationDays_.clear();
+    OperationDays();
 }
 
 void Tfm_twdDateEdt::btn_saveClick() {
@@ -328,7 +334,10 @@ void Tfm_twdDateEdt::btn_PreClick() { date_inputtime->setDate(date_inputtime->da
 
 void Tfm_twdDateEdt::btn_NextClick() { date_inputtime->setDate(date_inputtime->date().addDays(1)); }
 
-void Tfm_twdDateEdt::date_inputtimeChange() { HospitalDays(); }
+void Tfm_twdDateEdt::date_inputtimeChange() {
+    HospitalDays();
+    OperationDays();
+}
 
 void Tfm_twdDateEdt::HospitalDays() {
     if (!options_.hospitalDays) return;
@@ -337,6 +346,18 @@ void Tfm_twdDateEdt::HospitalDays() {
     const qint64 days = admission.daysTo(date_inputtime->date());
     if (days >= 1)
         if (QLineEdit* e = Field(QStringLiteral("edt_zyts"))) e->setText(QString::number(days));
+}
+
+void Tfm_twdDateEdt::OperationDays() {
+    QLineEdit* field = Field(options_.olderDayColumns ? QStringLiteral("ssts") : QStringLiteral("edt_SSTS"));
+    if (!field || mode_ == Mode::Browse) return;
+    // A value the user typed stays.
+    if (!field->text().trimmed().isEmpty() && field->text() != countedOperationDays_) return;
+    TwdCalendar calendar;
+    calendar.Load(zyh_, options_.admissionCount ? std::optional<int>(ruyuancount_) : std::nullopt);
+    const int days = calendar.DaysAfterOperation(QString::number(ruyuancount_), date_inputtime->date());
+    countedOperationDays_ = days > 0 ? QString::number(days) : QString();
+    field->setText(countedOperationDays_);
 }
 
 // ---- the list and the day shown --------------------------------------------------------

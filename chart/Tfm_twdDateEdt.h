@@ -84,6 +84,9 @@ public:
     bool SaveDay();
     void DeleteDay();
     void HospitalDays();
+    // "手术天数": the days since the stay's last operation before the measurement date, where
+    // the field holds nothing typed.
+    void OperationDays();
 
     Mode EditMode() const { return mode_; }
     const ChartOptions& Options() const { return options_; }
@@ -152,4 +155,5 @@ private:
     QMap<QString, QLineEdit*> edits_;   // by lower-case column
     bool loading_ = false;
     QString lastTyped_;   // the text of the last key pressed on the form
+    QString countedOperationDays_;   // what OperationDays last put in the field
 };
