@@ -18,6 +18,7 @@ ChartOptions older() {
     o.olderPage = true;
     o.embedded = true;
     o.pageLabel = QStringLiteral("周数:");
+    o.paperChoice = true;
     return o;
 }
 
@@ -26,7 +27,6 @@ ChartOptions older() {
 ChartOptions ChartOptions::Nurse() {
     ChartOptions o = older();
     o.addRight = QStringLiteral("三测单录入权限");
-    o.paperChoice = true;
     return o;
 }
 

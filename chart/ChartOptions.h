@@ -36,8 +36,9 @@ struct ChartOptions {
     // hour order with "24" last, no cooling mark, and every event at the top of the grid.
     bool olderPage = false;
     bool pagingByIdNo = false;   // the earlier pages are the first days by key, not by date
-    // The nurse's paper choice: "16K" stretches the page to the typed size, "A4" prints it
-    // at its own size at the top left.
+    // The nurse's and records office's print: the paper ("16K" stretches the page to the
+    // typed size, "A4" prints it at its own size at the top left), kept for the next start,
+    // a print preview, and a PDF file where no printer is installed.
     bool paperChoice = false;
 
     // --- the window ---

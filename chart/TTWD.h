@@ -76,12 +76,17 @@ public:
     // An event's time as written under it: 八时五分; none reads as 零时零分.
     static QString EventTimeText(const QDateTime& time);
 
-    // Prints the page image as last drawn, through the print dialog. The nurse's paper:
-    // "16K" stretches it to widthMm x heightMm, "A4" prints it at its own size at the top
-    // left. A printer that cannot be had shows "请安装打印机！". `where` may name a PDF file.
+    // Prints the page image as last drawn, through the print dialog. A printer that cannot
+    // be had shows "请安装打印机！". `where` may name a PDF file.
     void Print(QWidget* parent, const printing::PrintRequest& where = {});
+    // The nurse's and records office's print on their paper: "16K" stretches the page to
+    // widthMm x heightMm, "A4" prints it at its own size at the top left. Without a printer
+    // the page goes into a PDF file asked for; `where` may name one.
     void Print(QWidget* parent, const QString& paper, double widthMm, double heightMm,
                const printing::PrintRequest& where = {});
+    // The print preview of that page, whose "打印" prints it the same way.
+    void Preview(QWidget* parent, const QString& paper, double widthMm, double heightMm,
+                 const printing::PrintRequest& where = {});
 
     // --- geometry, in page pixels ---
     int X0() const { return W - 628; }
@@ -133,7 +138,14 @@ private:
     void plotPulse(const QString& value, int column, QPointF& previous, int kind, const QPointF& pulsePoint,
                    const QString& axillary);
     void drawEvent(int column, const Ttwdatesub& slot);
-    void print(QWidget* parent, const QSizeF& paperMm, const QRectF& target, const printing::PrintRequest& where);
+    // The page on paper: the sheet in millimetres and where the page image goes on it.
+    struct Sheet {
+        QSizeF paperMm;
+        QRectF target;
+    };
+    Sheet sheetOf(const QString& paper, double widthMm, double heightMm) const;
+    enum class Route { Dialog, DialogOrPdf, Preview };
+    void print(QWidget* parent, const Sheet& sheet, const printing::PrintRequest& where, Route route);
 
     TwdImage* host_;
     QString zyh_;

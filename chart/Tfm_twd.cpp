@@ -4,6 +4,7 @@
 #include "chart/Tfm_twdDateEdt.h"
 #include "chart/TwdImage.h"
 #include "core/CEmrError.h"
+#include "core/ConfigManage.h"
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -21,6 +22,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+namespace {
+
+// The paper chosen last, kept in "ConfigEMR.ini".
+const QString PaperSection = QStringLiteral("Chart");
+const QString A4 = QStringLiteral("A4"), K16 = QStringLiteral("16K");
+
+QString keptText(const QString& key, const QString& def) {
+    TIniFile* ini = ConfigManage::IniFile();
+    return ini ? ini->ReadString(PaperSection, key, def) : def;
+}
+
+void keep(const QString& key, const QString& value) {
+    if (TIniFile* ini = ConfigManage::IniFile()) ini->WriteString(PaperSection, key, value);
+}
+
+}  // namespace
 
 Tfm_twd::Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh, int ruyuancount, const ChartOptions& options)
     : QDialog(owner), notify_(notify), zyh_(zyh), ruyuancount_(ruyuancount), options_(options) {
@@ -48,6 +66,7 @@ void Tfm_twd::build() {
     lb_ViewOnly->setEnabled(false);
     lb_ViewOnly->hide();
     suiButton2 = new QPushButton(QStringLiteral("打印"), Panel1);
+    if (options_.paperChoice) btn_Preview = new QPushButton(QStringLiteral("打印预览"), Panel1);
     Label1 = new QLabel(options_.pageLabel, Panel1);
     cb_Zhoushu = new QComboBox(Panel1);
     Label2 = new QLabel(QStringLiteral("缩放"), Panel1);
@@ -67,6 +86,7 @@ void Tfm_twd::build() {
     bar->addWidget(suiButton1);
     bar->addWidget(lb_ViewOnly);
     bar->addWidget(suiButton2);
+    if (btn_Preview) bar->addWidget(btn_Preview);
     bar->addSpacing(12);
     bar->addWidget(Label1);
     bar->addWidget(cb_Zhoushu);
@@ -74,7 +94,7 @@ void Tfm_twd::build() {
     bar->addWidget(cb_per);
     if (options_.paperChoice) {
         cb_Paper = new QComboBox(Panel1);
-        cb_Paper->addItems({QStringLiteral("A4"), QStringLiteral("16K")});
+        cb_Paper->addItems({A4, K16});
         edt_Width = new QLineEdit(Panel1);
         edt_Height = new QLineEdit(Panel1);
         for (QLineEdit* e : {edt_Width, edt_Height}) {
@@ -88,9 +108,13 @@ void Tfm_twd::build() {
         bar->addWidget(new QLabel(QStringLiteral("高"), Panel1));
         bar->addWidget(edt_Height);
         bar->addWidget(new QLabel(QStringLiteral("单位:毫米"), Panel1));
-        cb_Paper->setCurrentText(QStringLiteral("16K"));
+        const QString kept = keptText(QStringLiteral("Paper"), K16);
+        cb_Paper->setCurrentText(kept == A4 ? A4 : K16);
         cb_PaperChange();
-        connect(cb_Paper, &QComboBox::activated, this, &Tfm_twd::cb_PaperChange);
+        connect(cb_Paper, &QComboBox::activated, this, [this] {
+            cb_PaperChange();
+            keepPaper();
+        });
     }
     bar->addWidget(CheckBox1);
     bar->addWidget(suiButton4);
@@ -123,6 +147,7 @@ void Tfm_twd::build() {
 
     connect(suiButton1, &QPushButton::clicked, this, &Tfm_twd::suiButton1Click);
     connect(suiButton2, &QPushButton::clicked, this, &Tfm_twd::suiButton2Click);
+    if (btn_Preview) connect(btn_Preview, &QPushButton::clicked, this, &Tfm_twd::btn_PreviewClick);
     connect(suiButton3, &QPushButton::clicked, this, &Tfm_twd::suiButton3Click);
     connect(suiButton4, &QPushButton::clicked, this, &Tfm_twd::suiButton4Click);
     connect(cb_Zhoushu, &QComboBox::activated, this, &Tfm_twd::cb_ZhoushuChange);
@@ -190,13 +215,26 @@ void Tfm_twd::cb_perChange() {
 void Tfm_twd::CheckBox1Click() { Redraw(); }
 
 void Tfm_twd::cb_PaperChange() {
-    const bool k16 = cb_Paper->currentText() == QStringLiteral("16K");
-    if (k16) {
-        edt_Width->setText(QStringLiteral("184"));
-        edt_Height->setText(QStringLiteral("260"));
-    }
+    const bool k16 = cb_Paper->currentText() == K16;
+    edt_Width->setText(k16 ? keptText(QStringLiteral("PaperWidth"), QStringLiteral("184")) : QStringLiteral("210"));
+    edt_Height->setText(k16 ? keptText(QStringLiteral("PaperHeight"), QStringLiteral("260")) : QStringLiteral("297"));
     edt_Width->setReadOnly(!k16);
     edt_Height->setReadOnly(!k16);
+}
+
+void Tfm_twd::keepPaper() {
+    keep(QStringLiteral("Paper"), cb_Paper->currentText());
+    if (cb_Paper->currentText() != K16) return;
+    keep(QStringLiteral("PaperWidth"), edt_Width->text().trimmed());
+    keep(QStringLiteral("PaperHeight"), edt_Height->text().trimmed());
+}
+
+bool Tfm_twd::paperSize(double& width, double& height) {
+    width = edt_Width->text().trimmed().toDouble();
+    height = edt_Height->text().trimmed().toDouble();
+    if (width > 0 && height > 0) return true;
+    CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("打印尺寸宽或高不能为空！"));
+    return false;
 }
 
 void Tfm_twd::suiButton1Click() {
@@ -213,12 +251,17 @@ void Tfm_twd::suiButton2Click() {
         twd_->Print(this);
         return;
     }
-    const double w = edt_Width->text().trimmed().toDouble(), h = edt_Height->text().trimmed().toDouble();
-    if (w <= 0 || h <= 0) {
-        CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("打印尺寸宽或高不能为空！"));
-        return;
-    }
+    double w = 0, h = 0;
+    if (!paperSize(w, h)) return;
+    keepPaper();
     twd_->Print(this, cb_Paper->currentText(), w, h);
+}
+
+void Tfm_twd::btn_PreviewClick() {
+    double w = 0, h = 0;
+    if (!paperSize(w, h)) return;
+    keepPaper();
+    twd_->Preview(this, cb_Paper->currentText(), w, h);
 }
 
 void Tfm_twd::suiButton3Click() {

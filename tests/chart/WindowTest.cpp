@@ -247,7 +247,7 @@ TEST_P(WindowTest, TheRecordsOfficesFormShowsEveryDayOfTheAdmissionNumber) {
     Receiver main;
     Tfm_twd w(nullptr, &main, kStay, QStringLiteral("1"), ChartOptions::RecordsOffice());
     EXPECT_TRUE(w.CheckBox1->isHidden());
-    EXPECT_FALSE(w.cb_Paper);
+    EXPECT_TRUE(w.cb_Paper);   // the nurse's paper, preview and PDF file too
     EXPECT_EQ(pages(w), (QStringList{"1", "2"}));
     EXPECT_EQ(w.Renderer()->Page(), 2);
     QTest::mouseClick(w.suiButton3, Qt::LeftButton);
