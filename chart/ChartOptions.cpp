@@ -17,7 +17,6 @@ ChartOptions older() {
     o.operatorFilterIsUser = true;
     o.olderPage = true;
     o.embedded = true;
-    o.pageLabel = QStringLiteral("周数:");
     o.paperChoice = true;
     return o;
 }

@@ -17,7 +17,9 @@ struct ChartOptions {
     // The older day columns (zryl, pc_db, pc_nl, pc_qt, ps, qt, tz, ssts) in place of edt_….
     bool olderDayColumns = false;
     bool coolingColumn = true;                    // "物理降温", stored in wljw
-    QString lastSlotHour = QStringLiteral("0");   // the slot that ends the day
+    // The hour the slot that ends the day is stored with; its row reads "0" on every desk,
+    // as the page's time row does.
+    QString lastSlotHour = QStringLiteral("0");
     bool fullEventList = true;                    // eleven events, else eight
     // Every desk checks each value against what a body can have; the doctor's form says it
     // in its own short texts for the temperatures, the pulse and the heart rate.
@@ -43,7 +45,6 @@ struct ChartOptions {
 
     // --- the window ---
     bool embedded = false;       // a page of the main window: no border, no timer, 4008 on "返回"
-    QString pageLabel = QStringLiteral("页数:");
     bool countFromAdmissionBox = true;   // "从入院当日起计算天数"
 
     QStringList events() const;

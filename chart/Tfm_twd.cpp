@@ -8,6 +8,7 @@
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -67,7 +68,7 @@ void Tfm_twd::build() {
     lb_ViewOnly->hide();
     suiButton2 = new QPushButton(QStringLiteral("打印"), Panel1);
     if (options_.paperChoice) btn_Preview = new QPushButton(QStringLiteral("打印预览"), Panel1);
-    Label1 = new QLabel(options_.pageLabel, Panel1);
+    Label1 = new QLabel(QStringLiteral("周数:"), Panel1);   // as the record trees' "第N周"
     cb_Zhoushu = new QComboBox(Panel1);
     Label2 = new QLabel(QStringLiteral("缩放"), Panel1);
     cb_per = new QComboBox(Panel1);
@@ -281,11 +282,14 @@ void Tfm_twd::showEvent(QShowEvent* event) {
     }
 }
 
-void Tfm_twd::FormMouseWheel(int delta) {
-    const int steps = std::max(1, std::abs(delta) / 120);
-    const int move = (delta < 0 ? 5 : -5) * steps;
-    for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()})
-        bar->setValue(bar->value() + move);
+void Tfm_twd::FormMouseWheel(const QPoint& delta) {
+    // A notch (120) scrolls as far as in any other window: the system's lines a notch,
+    // towards the end for a wheel turned towards the user; a sideways wheel sideways.
+    const auto scroll = [](QScrollBar* bar, int d) {
+        bar->setValue(bar->value() - d * QApplication::wheelScrollLines() * bar->singleStep() / 120);
+    };
+    scroll(ScrollBox1->verticalScrollBar(), delta.y());
+    scroll(ScrollBox1->horizontalScrollBar(), delta.x());
 }
 
 bool Tfm_twd::eventFilter(QObject* watched, QEvent* event) {
@@ -293,7 +297,7 @@ bool Tfm_twd::eventFilter(QObject* watched, QEvent* event) {
         // A combo turns only while it has the focus; elsewhere the wheel scrolls the chart.
         auto* combo = qobject_cast<QComboBox*>(watched);
         if (combo && combo->hasFocus()) return false;
-        FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta());
         return true;
     }
     return QDialog::eventFilter(watched, event);

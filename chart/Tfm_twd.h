@@ -83,7 +83,7 @@ protected:
 
 private:
     void build();
-    void FormMouseWheel(int delta);
+    void FormMouseWheel(const QPoint& delta);
     // The paper's sizes in millimetres; false after the message when one is empty or 0.
     bool paperSize(double& width, double& height);
     void keepPaper();

@@ -190,8 +190,8 @@ QWidget* Tfm_twdDateEdt::buildInput() {
                              QStringLiteral("事件"), QStringLiteral("事件时间"), QStringLiteral("物理降温")};
     AdvStringGrid1->setCell(0, 0, QStringLiteral("时间"));
     for (int c = 1; c < columns; ++c) AdvStringGrid1->setCell(c, 0, titles[c - 1]);
-    const QStringList hours{QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("12"), QStringLiteral("16"),
-                            QStringLiteral("20"), options_.lastSlotHour};
+    const QStringList hours{QStringLiteral("4"),  QStringLiteral("8"),  QStringLiteral("12"),
+                            QStringLiteral("16"), QStringLiteral("20"), QStringLiteral("0")};
     for (int r = 1; r <= 6; ++r) AdvStringGrid1->setCell(0, r, hours[r - 1]);
     AdvStringGrid1->setComboItems(options_.events());
     for (int c = 0; c < columns; ++c) AdvStringGrid1->setColumnWidth(c, c == 0 ? 44 : 58);

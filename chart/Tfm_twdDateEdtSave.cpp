@@ -68,7 +68,7 @@ QList<Ttwdatesub> Tfm_twdDateEdt::slotRows() const {
     const auto cell = [this](int c, int r) { return AdvStringGrid1->cell(c, r); };
     for (int r = 1; r <= 6; ++r) {
         Ttwdatesub s;
-        s.htime = cell(0, r);
+        s.htime = r == 6 ? options_.lastSlotHour : cell(0, r);
         s.kb = cell(1, r);
         s.yb = cell(2, r);
         s.gb = cell(3, r);

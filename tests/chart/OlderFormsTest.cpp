@@ -41,7 +41,8 @@ TEST_P(OlderFormsTest, TheNursesFormHasTheOlderGridAndFields) {
     ui::StringGrid* grid = form->AdvStringGrid1;
     EXPECT_EQ(grid->columnCount(), 9);   // no "物理降温"
     EXPECT_EQ(grid->cell(8, 0), QStringLiteral("事件时间"));
-    EXPECT_EQ(grid->cell(0, 6), QStringLiteral("24"));
+    // Its last hour reads 0, as on the page, and is stored as "24".
+    EXPECT_EQ(grid->cell(0, 6), QStringLiteral("0"));
     EXPECT_EQ(grid->comboItems(), (QStringList{"", "入院", "分娩", "手术", "转入", "转出", "出院", "死亡"}));
     QStringList labels;
     for (const auto& f : form->DayFields()) labels << f.label;

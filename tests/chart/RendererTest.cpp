@@ -221,6 +221,26 @@ TEST_P(RendererTest, TheFrameLinesHaveTheirColoursAndWidths) {
     EXPECT_TRUE(isWhite(image.pixel(400, 1100)));
 }
 
+TEST_P(RendererTest, MorningAndAfternoonStandAboveTheirLine) {
+    auto twd = renderer();
+    twd->ShowPage(1, 100, false);
+    const QImage& image = twd->PageImage();
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        const int x = 165 + 84 * k;
+        for (int half : {0, 42}) {
+            // "上 午" and "下 午" are written between the row's top (216) and its line (228)...
+            EXPECT_GT(pixels(image, QRect(x + half + 2, 217, 38, 10), notWhite), 20);
+            // ...and no stroke of them reaches below it, into the hours (whose digits begin
+            // lower down), away from the slot separators.
+            for (int j = 0; j < 3; ++j) {
+                const int left = x + half + 14 * j + 2;
+                EXPECT_EQ(pixels(image, QRect(left, 229, 10, 2), notWhite), 0) << half + 14 * j;
+            }
+        }
+    }
+}
+
 TEST_P(RendererTest, CoolingDrawsACircleAndADashedLine) {
     SlotRow s = slot("4");
     s.yb = QStringLiteral("38.4");

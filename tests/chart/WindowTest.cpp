@@ -46,9 +46,10 @@ protected:
         for (int i = 0; i < w.cb_Zhoushu->count(); ++i) out << w.cb_Zhoushu->itemText(i);
         return out;
     }
-    static void wheel(QWidget* target, int delta) {
+    static void wheel(QWidget* target, int delta, bool sideways = false) {
         const QPointF at(10, 10);
-        QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent e(at, target->mapToGlobal(at), QPoint(), sideways ? QPoint(delta, 0) : QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &e);
     }
@@ -58,6 +59,7 @@ TEST_P(WindowTest, ItOpensOnTheLastPageAndDrawsAt200Then100) {
     addDays(8);
     Tfm_twd w(nullptr, nullptr, kStay, 1);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("体温单"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("周数:"));   // as the record tree's weeks
     EXPECT_EQ(pages(w), (QStringList{"1", "2"}));
     EXPECT_EQ(w.cb_Zhoushu->currentText(), QStringLiteral("2"));
     EXPECT_EQ(w.cb_per->currentText(), QStringLiteral("200"));
@@ -100,16 +102,23 @@ TEST_P(WindowTest, ZoomAndPageAreChosenApartAndTheWheelScrollsTheChart) {
     QScrollBar* v = w.ScrollBox1->verticalScrollBar();
     ASSERT_GT(h->maximum(), 20);
     ASSERT_GT(v->maximum(), 20);
+    // A notch scrolls the system's lines a notch, as any other window does: three notches
+    // far more than a few pixels.
+    const int notch = QApplication::wheelScrollLines() * v->singleStep();
+    ASSERT_GE(notch, 20);
     wheel(w.ScrollBox1->viewport(), -120);   // towards the user: towards the end
-    EXPECT_EQ(h->value(), 5);
-    EXPECT_EQ(v->value(), 5);
+    EXPECT_EQ(v->value(), notch);
+    EXPECT_EQ(h->value(), 0);
     wheel(w.ScrollBox1->viewport(), -240);
-    EXPECT_EQ(h->value(), 15);
-    EXPECT_EQ(v->value(), 15);
+    EXPECT_EQ(v->value(), 3 * notch);
     // Over the zoom combo without its focus the wheel scrolls too and the zoom stays.
     wheel(w.cb_per, 120);
-    EXPECT_EQ(h->value(), 10);
-    EXPECT_EQ(v->value(), 10);
+    EXPECT_EQ(v->value(), 2 * notch);
+    EXPECT_EQ(h->value(), 0);
+    // A sideways wheel scrolls sideways.
+    wheel(w.ScrollBox1->viewport(), -120, true);
+    EXPECT_EQ(h->value(), QApplication::wheelScrollLines() * h->singleStep());
+    EXPECT_EQ(v->value(), 2 * notch);
     EXPECT_EQ(w.cb_per->currentText(), QStringLiteral("125"));
 }
 
