@@ -62,7 +62,7 @@ public:
     // counting from it; empty when that is not above 0.
     QString DayOfStay(const TTwdDate& day) const;
     QString DayOfStayOn(const QDate& date) const;
-    // The days after the operation likewise: the stored (typed) value of the day, else the
+    // The days after the operation of a day entered: its stored (typed) value, else the
     // days since the stay's last operation before it; empty when none.
     QString DaysAfterOperation(const TTwdDate& day) const;
     QString DaysAfterOperationOn(const QDate& date) const;

@@ -216,8 +216,8 @@ void TTWD::DrawPageData() {
 }
 
 void TTWD::drawColumnHeads(int column) {
-    // The week's days, each with its day of the stay and days after the operation, whether
-    // or not it holds readings; a stored day shows what was entered for it.
+    // The week's days, each with its date and day of the stay whether or not it holds
+    // readings; the days after the operation only on a day entered.
     const QDate date = ColumnDate(column);
     if (!date.isValid()) return;
     const TTwdDate* stored = nullptr;
@@ -227,8 +227,7 @@ void TTWD::drawColumnHeads(int column) {
     const int centre = Qt::AlignCenter;
     drawText(QRectF(x, 144, 84, 24), labels_[column], Song, 13, Black, centre);
     drawText(QRectF(x, 168, 84, 24), stored ? DayOfStay(*stored) : DayOfStayOn(date), Song, 13, Black, centre);
-    drawText(QRectF(x, 192, 84, 24), stored ? DaysAfterOperation(*stored) : DaysAfterOperationOn(date), Tahoma, 13,
-             Black, centre);
+    if (stored) drawText(QRectF(x, 192, 84, 24), DaysAfterOperation(*stored), Tahoma, 13, Black, centre);
 }
 
 void TTWD::drawDayValues(const TTwdDate& day) {

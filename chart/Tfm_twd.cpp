@@ -146,6 +146,8 @@ void Tfm_twd::build() {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     }
 
+    // Enter in the page or zoom list chooses there, and opens nothing.
+    for (QPushButton* b : Panel1->findChildren<QPushButton*>()) b->setAutoDefault(false);
     connect(suiButton1, &QPushButton::clicked, this, &Tfm_twd::suiButton1Click);
     connect(suiButton2, &QPushButton::clicked, this, &Tfm_twd::suiButton2Click);
     if (btn_Preview) connect(btn_Preview, &QPushButton::clicked, this, &Tfm_twd::btn_PreviewClick);
@@ -272,6 +274,10 @@ void Tfm_twd::suiButton3Click() {
     }
     FillPages();
     if (notify_) ui::WindowMessage::send(notify_, WM_EMR_SELECTRECORD, 0, 0);
+}
+
+void Tfm_twd::reject() {
+    if (!options_.embedded) QDialog::reject();
 }
 
 void Tfm_twd::showEvent(QShowEvent* event) {

@@ -77,6 +77,9 @@ public:
     QLineEdit* Edit1;                  // takes the focus so the wheel scrolls the chart
     QTimer* tmr1;
 
+    // The embedded page stays where it is on Escape; the window of its own closes.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;

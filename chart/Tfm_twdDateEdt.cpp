@@ -523,8 +523,15 @@ void Tfm_twdDateEdt::guardTyping(QLineEdit* edit, const TwdValueCheck& check) {
             [this, edit, check] { ShowRefused(check.RefusedWord(lastTyped_), edit); });
 }
 
+QString Tfm_twdDateEdt::hintPlace(QWidget* w) const {
+    if (w == AdvStringGrid1 || AdvStringGrid1->isAncestorOf(w))
+        return QStringLiteral("%1,%2").arg(AdvStringGrid1->currentColumn()).arg(AdvStringGrid1->currentRow());
+    return w ? w->objectName() : QString();
+}
+
 void Tfm_twdDateEdt::ShowRefused(const QString& word, QWidget* at) {
     lb_Hint->setText(word);
+    hintAt_ = hintPlace(at);
     if (at) QToolTip::showText(at->mapToGlobal(QPoint(0, at->height())), word, at);
 }
 
@@ -584,8 +591,12 @@ bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
-        // What a refused character was, for the word about it.
-        if (widget && widget->window() == this) lastTyped_ = key->text();
+        // What a refused character was, for the word about it; the word stays while its
+        // field is typed in and goes with a key elsewhere.
+        if (widget && widget->window() == this) {
+            lastTyped_ = key->text();
+            if (hintAt_ != hintPlace(widget)) lb_Hint->clear();
+        }
         // The slot grid moves on to its next cell itself.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget && widget->window() == this &&
             widget != AdvStringGrid1 && !AdvStringGrid1->isAncestorOf(widget)) {

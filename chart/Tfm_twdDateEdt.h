@@ -155,5 +155,7 @@ private:
     QMap<QString, QLineEdit*> edits_;   // by lower-case column
     bool loading_ = false;
     QString lastTyped_;   // the text of the last key pressed on the form
+    QString hintAt_;      // the field or cell the word under the grid is about
+    QString hintPlace(QWidget* w) const;
     QString countedOperationDays_;   // what OperationDays last put in the field
 };

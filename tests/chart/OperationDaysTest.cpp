@@ -95,18 +95,17 @@ TEST_P(OperationDaysTest, EveryPageCountsTheDaysWhereNoneWasTyped) {
         QStringList shown;
         for (const TTwdDate& d : twd->Days()) shown << d.date + QLatin1Char('=') + twd->DaysAfterOperation(d);
         EXPECT_EQ(shown, (QStringList{"2024-03-03=", "2024-03-05=2", "2024-03-06=12"}));
-        // A day without readings in between counts too.
         EXPECT_EQ(twd->DaysAfterOperationOn(twd->ColumnDate(3)), QStringLiteral("1"));
         EXPECT_EQ(twd->DaysAfterOperationOn(twd->ColumnDate(0)), QString());
         twd->ShowPage(2, 100, false);
         shown.clear();
         for (const TTwdDate& d : twd->Days()) shown << d.date + QLatin1Char('=') + twd->DaysAfterOperation(d);
         EXPECT_EQ(shown, (QStringList{"2024-03-10=7", "2024-03-12=2"}));
-        // Drawn in the row: the 12th's "2" where the 10th's "7" is not.
+        // Drawn in the row on the days entered; a day without any stays empty there.
         const QImage& page = twd->PageImage();
         const QRect twelfth(165 + 4 * 84 + 1, 193, 82, 22), eleventh(165 + 3 * 84 + 1, 193, 82, 22);
         EXPECT_GT(charttest::pixels(page, twelfth, charttest::notWhite), 5);
-        EXPECT_GT(charttest::pixels(page, eleventh, charttest::notWhite), 5);   // "1"
+        EXPECT_EQ(charttest::pixels(page, eleventh, charttest::notWhite), 0);
     }
 }
 

@@ -211,8 +211,13 @@ TEST_P(ValueCheckTest, ACharacterAFieldCannotTakeIsRefusedWithAWord) {
         EXPECT_EQ(shown(*form, c.at), QString::fromUtf8(c.kept));
         EXPECT_EQ(boxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box});
     }
-    // What a field takes passes without a word: the customary marks too.
+    // The word stays while its field is typed in, and goes with a key elsewhere.
     auto form = addForm(Desk::Nurse);
+    type(*form, field("zryl"), QStringLiteral("1x5"));
+    EXPECT_EQ(form->lb_Hint->text(), QStringLiteral("总入液量只能填写数字和小数点，不能输入“x”。"));
+    type(*form, field("pc_nl"), QStringLiteral("8"));
+    EXPECT_TRUE(form->lb_Hint->text().isEmpty());
+    // What a field takes passes without a word: the customary marks too.
     commit(form->Field(QStringLiteral("tz")), QStringLiteral("卧床"));
     EXPECT_EQ(form->Field(QStringLiteral("tz"))->text(), QStringLiteral("卧床"));
     type(*form, field("pc_db"), QStringLiteral("1/E"));

@@ -230,6 +230,16 @@ TEST_P(WindowTest, TheNursesFormChecksItsPaperAndReturnsWith4008) {
     QTest::mouseClick(w.suiButton2, Qt::LeftButton);
     EXPECT_FALSE(boxTexts().contains(QStringLiteral("打印尺寸宽或高不能为空！")));
 
+    // Escape leaves the embedded page as it is, Enter opens nothing.
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    {
+        doctortest::ModalAnswer entry("Tfm_twdDateEdt", [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        QTest::keyClick(w.cb_per, Qt::Key_Return);
+        EXPECT_EQ(entry.handled(), 0);
+    }
+    w.hide();
     // Every showing draws at 100 %.
     w.cb_per->setCurrentText(QStringLiteral("150"));
     w.show();
