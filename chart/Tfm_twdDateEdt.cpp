@@ -266,6 +266,7 @@ QVariantList Tfm_twdDateEdt::stayValues() const {
 
 void Tfm_twdDateEdt::SetEditMode(Mode mode) {
     mode_ = mode;
+    lb_Hint->clear();
     const bool browse = mode == Mode::Browse;
     for (QPushButton* b : {btn_add, btn_edt, btn_delete, btn_Query}) b->setEnabled(browse);
     for (QPushButton* b : {btn_save, btn_canle}) b->setEnabled(!browse);
