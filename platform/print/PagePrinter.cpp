@@ -280,7 +280,7 @@ PrintResult PagePrinter::printWithDialog(QWidget* parent, const PrintRequest& de
     return r;
 }
 
-PrintResult PagePrinter::printFromPreview(QWidget* parent, const PrintRequest& defaults) const {
+PrintResult PagePrinter::printOrSaveAsPdf(QWidget* parent, const PrintRequest& defaults) const {
     PrintRequest all = defaults;
     all.range = PrintRequest::AllPages;
     if (!defaults.pdfFile.isEmpty()) return print(all);
@@ -317,7 +317,7 @@ PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
     });
     dialog.onPrint = [&] {
         if (gate.allow && !gate.allow()) return false;
-        const PrintResult printed = printFromPreview(&dialog, defaults);
+        const PrintResult printed = printOrSaveAsPdf(&dialog, defaults);
         if (printed.cancelled) return false;
         r = printed;
         if (!printed.ok) {

@@ -54,6 +54,10 @@ public:
     PrintResult preview(QWidget* parent, const PrintRequest& defaults = {},
                         const std::optional<QString>& caption = std::nullopt, const PrintGate& gate = {}) const;
 
+    // All pages through the print dialog where a printer is installed, else into a PDF file
+    // asked for (`defaults.pdfFile` when given): the print of the preview's "打印".
+    PrintResult printOrSaveAsPdf(QWidget* parent, const PrintRequest& defaults = {}) const;
+
     // Draws the pages of `request` on a printer that is already set up; the sheets put
     // out, -1 when the printer gave up.
     int render(QPrinter& printer, const PrintRequest& request) const;
@@ -77,8 +81,6 @@ public:
     static int runDialog(QDialog& dialog);
 
 private:
-    // "打印" of the preview: the print dialog, or the PDF file.
-    PrintResult printFromPreview(QWidget* parent, const PrintRequest& defaults) const;
     bool setUp(QPrinter& printer, const PrintRequest& request) const;
     // setUp for a dialog that needs no printer yet: a PDF printer stands in when none is installed.
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;

@@ -63,10 +63,10 @@ inline QString squeezed(QString s) {
 
 constexpr double SheetDpi = 48;
 
-// The first sheet of a PDF file as a picture.
-inline QImage firstSheet(const QString& file) {
+// The first sheet of a PDF file as a picture, at `dpi` (96: a pixel for each page pixel).
+inline QImage firstSheet(const QString& file, double dpi = SheetDpi) {
     QProcess p;
-    p.start("pdftoppm", {"-png", "-r", QString::number(SheetDpi), "-f", "1", "-l", "1", "-singlefile", file,
+    p.start("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", file,
                          file + QStringLiteral(".sheet")});
     p.waitForFinished(60000);
     return QImage(file + QStringLiteral(".sheet.png"));
