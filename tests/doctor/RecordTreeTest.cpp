@@ -109,7 +109,11 @@ TEST_P(RecordTreeTest, WhatAnotherDeskSavesShowsWithinSeconds) {
 
     elsewhere(QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount) values ('50', '护理甲', ?, 1)"),
               {kStay});
-    elsewhere(QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount) values ('t1', ?, 1)"), {kStay});
+    const QDate admitted =
+        dateTime(QStringLiteral("select RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and RuYuanCount = 1"), {kStay})
+            .date();
+    elsewhere(QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount, date) values ('t1', ?, 1, ?)"),
+              {kStay, admitted.toString(QStringLiteral("yyyy-MM-dd"))});
     // Not under a dialog: the node it works on must stay.
     {
         QDialog dialog;
