@@ -271,7 +271,8 @@ QString Tfm_EditSub::storeNewRecord(const QString& zyh, const QString& count, co
         ui::MessageBox::error(QStringLiteral("数据库错误"), TDataBase::CommitFailedText(error));
         return {};
     }
-    // Only now is the record stored.
+    // Only now is the record stored: the tree shows it before the box says so.
+    send(WM_EMR_RELOADRECORDTREE);
     if (saved.successPending) TDoc::ShowSaved();
     return saved.number;
 }
@@ -301,7 +302,6 @@ void Tfm_EditSub::SaveNewRecord(const QString& templateNo, const QString& captio
     if (stored.isEmpty()) return;
     recordNo = stored;
     recordName = name;
-    send(WM_EMR_RELOADRECORDTREE);
     logRecord(QStringLiteral("新增"), name);
     SRichViewEdit1->setModified(false);
     if (templateCategory == BasicInformation) {
@@ -379,7 +379,6 @@ Tfm_EditSub::ConflictOutcome Tfm_EditSub::ResolveSaveConflict(const QString& rec
                        q.field(QStringLiteral("YwyNo")).toString().trimmed(), q.field(QStringLiteral("GSBH")).toString(),
                        name);
     if (stored.isEmpty()) return ConflictOutcome::Kept;
-    send(WM_EMR_RELOADRECORDTREE);
     logRecord(QStringLiteral("新增"), name);
     SRichViewEdit1->setModified(false);
     // From now on the page is the new record, its snapshots too.

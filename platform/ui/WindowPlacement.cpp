@@ -13,7 +13,9 @@ namespace ui {
 namespace {
 
 void keepOnScreen(QWidget* window) {
-    if (!window || !window->isVisible() || window->isMaximized() || window->isFullScreen()) return;
+    // A maximized window is placed by the window manager, and then fits; one that does not
+    // support maximizing leaves the frame where the program put it.
+    if (!window || !window->isVisible() || window->isFullScreen()) return;
     const QRect frame = window->frameGeometry();
     QScreen* screen = window->screen();
     if (!screen || !screen->availableGeometry().intersects(frame)) screen = QGuiApplication::screenAt(frame.center());

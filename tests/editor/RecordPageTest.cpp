@@ -477,8 +477,16 @@ TEST_P(RecordPage, StoringAsksTheNameWritesOneRowAndTheLogAndReloadsTheTree) {
     QTest::keyClicks(page->SRichViewEdit1, "x");
     answerName(QStringLiteral("入院记录1"));
     boxes->clear();
+    // The tree is told before the box says the record was saved, so it shows it then.
+    int toldBeforeBox = -1;
+    boxes->setAnswerer([&](ui::BoxRequest&) {
+        toldBeforeBox = int(sink.received.size());
+        return int(ui::Ok);
+    });
     QString no, name;
     page->SaveNewRecord(gsbh, QStringLiteral("入院记录"), no, name);
+    EXPECT_EQ(toldBeforeBox, 1);
+    boxes->setAnswerer(nullptr);
     EXPECT_EQ(askedCaption, QStringLiteral("病历名称"));
     EXPECT_EQ(askedPreset, QStringLiteral("入院记录"));
     ASSERT_FALSE(no.isEmpty());
