@@ -70,10 +70,11 @@ QByteArray StayDocumentsWatch::current() const {
 void StayDocumentsWatch::Reset() { shown_ = current(); }
 
 bool StayDocumentsWatch::mayCheck() const {
-    // A rebuild under an open dialog or menu would take away the node it works on.
-    if (shown_.isEmpty() || !tree_ || !tree_->isVisible() || QApplication::activeModalWidget() ||
-        QApplication::activePopupWidget())
-        return false;
+    // A rebuild under an open dialog or menu would take away the node it works on; the
+    // main windows themselves run modally.
+    if (shown_.isEmpty() || !tree_ || !tree_->isVisible() || QApplication::activePopupWidget()) return false;
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != tree_->window()) return false;
     return DMod && DMod->db && !DMod->ZhuYuanNo.isEmpty() && !DMod->db->MainConnection.inTransaction();
 }
 

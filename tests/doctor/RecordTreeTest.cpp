@@ -8,6 +8,7 @@
 #include "editor/Tfm_Edit.h"
 #include "tests/doctor/RecordTreeFixture.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -131,6 +133,19 @@ TEST_P(RecordTreeTest, WhatAnotherDeskSavesShowsWithinSeconds) {
     elsewhere(QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount) values ('10', '别人的', '2024000102', 1)"),
               {});
     EXPECT_FALSE(watch->Check());
+
+    // The tree's own window running modally, as the main windows do, is no dialog over it.
+    QDialog host;
+    auto* own = new PatientRecordTree(&host);
+    (new QVBoxLayout(&host))->addWidget(own);
+    QTimer::singleShot(0, &host, [&] {
+        own->LoadRecordTree();
+        elsewhere(QStringLiteral("insert into EMR_BGBLB (YwyNo, BLMC, ZYH, RuYuanCount) values ('11', '日常甲', ?, 1)"),
+                  {kStay});
+        EXPECT_TRUE(own->findChild<StayDocumentsWatch*>()->Check());
+        host.reject();
+    });
+    host.exec();
 }
 
 TEST_P(RecordTreeTest, RecordsOfOneItemApartStillMakeOneFolder) {
