@@ -69,8 +69,9 @@ void Tfm_EditSub::ShowElementChoices() {
 
 QStringList Tfm_EditSub::chosenOptions(const TDocKey& key, const QString& text) {
     // The element reads as submitClick wrote it: every option with the chosen ones marked
-    // (固定选项), or the chosen ones alone (有备选项); its default text means none.
-    if (text.isEmpty() || text == key.DefineStr) return {};
+    // (固定选项), or the chosen ones alone (有备选项); a default text that is no option
+    // marks none, one that is (a template's "清楚") marks it.
+    if (text.isEmpty()) return {};
     const QStringList parts = key.SplitStr.isEmpty() ? QStringList{text} : text.split(key.SplitStr);
     QStringList chosen;
     for (const QString& part : parts) {

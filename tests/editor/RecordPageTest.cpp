@@ -379,6 +379,12 @@ TEST_P(RecordPage, ChoicePanelMarksTheCurrentValue) {
         EXPECT_EQ(ticks(), c.checked) << qPrintable(textOf(page, c.tag));
         QTest::mouseClick(page->ShowSelTab->cancel, Qt::LeftButton);
     }
+    // A text put there otherwise (a template's preset that is one of the options).
+    ASSERT_TRUE(page->SRichViewEdit1->document()->setItemText(itemOf(page, "K-ALT"), QStringLiteral("B")));
+    clickInto(page, "K-ALT", 1);
+    EXPECT_EQ(ticks(), QList<int>{1});
+    QTest::mouseClick(page->ShowSelTab->cancel, Qt::LeftButton);
+
     clickInto(page, "K-SING", 2);
     QListWidget* sing = page->ShowSelTab->Sing;
     EXPECT_EQ(sing->currentRow(), -1) << "nothing chosen yet";
