@@ -351,7 +351,8 @@ TEST_P(EdtBl, TheChoicePanelComposesTheElementsText) {
 TEST_P(EdtBl, TheRecordsOfficeShowsInpatientRecordsReadOnlyAndTheFrontSheet) {
     const QString item24 = putRecord(QStringLiteral("EMR_BGBLB"), QStringLiteral("24"), QStringLiteral("护理病历"), 2);
     Tfm_Edt_Bl* p = open(Tfm_Edt_Bl::Station::RecordsOffice);
-    EXPECT_FALSE(p->N27->isVisible());
+    // The preview and its PDF route are offered as in the nurse's page.
+    EXPECT_TRUE(p->N27->isVisible());
     EXPECT_EQ(p->RzToolButton2->popupMode(), QToolButton::InstantPopup);
     EXPECT_FALSE(p->Commands->N44->menuAction()->isVisible());
 
