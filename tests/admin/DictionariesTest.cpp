@@ -457,13 +457,16 @@ TEST_P(AdminDrugsTest, EntriesAreAddedOneAfterAnotherChangedAndDeleted) {
     EXPECT_EQ(value("select content from EMR_YAOPINLIST where name_cn = '对乙酰氨基酚'"), "退热");
     EXPECT_EQ(column(f.DBGridEh1), (QStringList{"布洛芬", "对乙酰氨基酚", "萘普生"}));
 
-    // A change keeps where the entry is filed.
+    // A change keeps where the entry is filed, and is said to be saved.
     fixtures::ModalAnswer change("admin::Tfm_YaoPinListEdt", [&](QWidget* w) {
         auto* d = static_cast<admin::Tfm_YaoPinListEdt*>(w);
         d->DBMemo1->setPlainText("缓释剂型");
         d->Button1Click();
     });
+    boxes->clear();
     trigger(&f, "dxBarButton6");
+    EXPECT_EQ(boxTexts(), QStringList{"保存成功"});
+    EXPECT_EQ(boxes->shown().value(0).kind, ui::BoxKind::Information);
     EXPECT_EQ(value("select content from EMR_YAOPINLIST where name_cn = '布洛芬'"), "缓释剂型");
     EXPECT_EQ(value("select allpara from EMR_YAOPINLIST where name_cn = '布洛芬'"), "2;");
     EXPECT_EQ(f.DBMemo1->toPlainText(), "缓释剂型");
