@@ -149,6 +149,16 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
     // Its "退出": back to the search (4010).
     auto* orders = qobject_cast<records::Tfm_YiZhu*>(window->OrdersSheet());
     ASSERT_NE(orders, nullptr);
+    // An order another workstation wrote meanwhile shows when the sheet is shown again.
+    EXPECT_EQ(orders->ListView1->topLevelItemCount(), 0);
+    run({QStringLiteral("insert into CQYZD (idNo, ZYH, LOGNO, YZXM, YZRL, KSSJ, KSYS, Zt)"
+                        " values ('202406010001', '2024000101', 1, '4', '吸氧', ?, '李华', '未处理')")},
+        {QDateTime(QDate(2024, 6, 1), QTime(9, 30))});
+    run({QStringLiteral("insert into CQYZDSub (CQYZDNO, Name, zb) values ('202406010001', '吸氧', 0)")});
+    click(QStringLiteral("短期医嘱"));
+    click(QStringLiteral("长期医嘱"));
+    ASSERT_EQ(orders->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(orders->ListView1->topLevelItem(0)->text(records::Tfm_YiZhu::colText), QStringLiteral("吸氧"));
     EXPECT_EQ(orders->InpatientNo, QStringLiteral("2024000101"));
     EXPECT_EQ(orders->AdmissionCount, 1);
     QTest::mouseClick(orders->btn_Exit, Qt::LeftButton);
