@@ -103,8 +103,8 @@ void Tfm_main::setArchived(bool archive) {
     DMod->db->Query(q, QStringLiteral("update EMR_DOC_EMR_INFO set GuiDang = ? where ZhuYuanNo = ?"), false,
                     {archive ? 1 : 0, DMod->ZhuYuanNo}, &ok);
     if (!ok) return DMod->ErrorBox.ShowError(QStringLiteral("提示"), q.lastError());
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："),
-                             patient + (archive ? QStringLiteral("归档成功!") : QStringLiteral("反归档成功!")));
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："),
+                            patient + (archive ? QStringLiteral("归档成功!") : QStringLiteral("反归档成功!")));
     DMod->GuiDang = archive;
     if (brInfo_) brInfo_->ListStays();
 }
