@@ -231,6 +231,15 @@ bool THisInterface::ImportTable(int kind, bool clear) {
     if (!openHis(his, &error) || !mappedFields(his, table, &fields, &source, &error)) return refuse(error);
     db::Connection& main = DMod->db->MainConnection;
     if (!main.begin()) return refuse(TDataBase::CommitFailedText(main.lastError()));
+    // Clearing the users removes the built-in super-administrator, who comes back with his
+    // initial password: its hash (a deliberately slow one) is made on another core while
+    // the rows are copied.
+    std::future<QString> superHash;
+    if (clear && table == kUsers) {
+        bool readable = false;
+        const QString password = LoginSettings::SuperAccountPassword(&readable);
+        if (readable) superHash = std::async(std::launch::async, [password] { return os::hashPassword(password); });
+    }
     QVariantList written;
     // Read before anything is cleared: a user disabled here stays disabled.
     QSet<QString> disabled;
@@ -238,7 +247,7 @@ bool THisInterface::ImportTable(int kind, bool clear) {
     ok = ok && (!clear || exec(QStringLiteral("delete from ") + table, {}, &error));
     ok = ok && CopyRows(his, table, source, fields, &written, &error);
     his.close();
-    ok = ok && ensureSuperAdministrator(&error);
+    ok = ok && ensureSuperAdministrator(&error, superHash.valid() ? &superHash : nullptr);
     if (ok && table == kUsers) ok = enableUsers(written, disabled, &error);
     if (ok && !main.commit()) {
         ok = false;
@@ -358,7 +367,7 @@ bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const
     return true;
 }
 
-bool THisInterface::ensureSuperAdministrator(QString* error) {
+bool THisInterface::ensureSuperAdministrator(QString* error, std::future<QString>* made) {
     const QString card = LoginSettings::SuperAccount();
     db::Query q(&DMod->db->MainConnection);
     q.setSql(QStringLiteral("select GZKH from EMR_YHB where GZKH = ?"));
@@ -374,7 +383,7 @@ bool THisInterface::ensureSuperAdministrator(QString* error) {
         *error = QStringLiteral("无法读取超级管理员的初始口令（ConfigEMR.ini [Login] SuperAccountPassword）！");
         return false;
     }
-    const QString hash = os::hashPassword(password);
+    const QString hash = made ? made->get() : os::hashPassword(password);
     if (hash.isEmpty()) {
         *error = QStringLiteral("无法加密超级管理员的初始口令（内存不足），没有导入！");
         return false;

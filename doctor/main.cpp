@@ -5,10 +5,10 @@
 #include "core/TDMod.h"
 #include "core/TLog.h"
 #include "core/TUISet.h"
-#include "doctor/Tfm_emrinfo.h"
 #include "doctor/Tfm_login.h"
 #include "editor/CEmr.h"
 #include "editor/TF_PictureProcc.h"
+#include "platform/os/ProgramFonts.h"
 #include "platform/ui/Translations.h"
 
 #include <QApplication>
@@ -38,7 +38,7 @@ int protectPassword(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--protect-password") == 0) return protectPassword(argc, argv);
 
-    Tfm_emrinfo::PrepareApplication();
+    os::useProgramFonts();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
     ui::LoadQtTranslations();

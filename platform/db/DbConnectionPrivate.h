@@ -11,7 +11,9 @@
 #include <QSqlError>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 
+class QSqlQuery;
 struct sqlite3;
 
 namespace db {
@@ -56,6 +58,11 @@ public:
     int statementLimitMs = 0;
     QElapsedTimer statementClock;
     QHash<QString, QHash<QString, int>> limits;
+    // The last statement with bound values on SQLite, kept prepared: a writer that runs one
+    // statement a row then parses it once. Dropped before the connection closes.
+    QString reusedSql;
+    std::shared_ptr<QSqlQuery> reused;
+    void dropReused();
 
 private:
     bool rawExec(const QString& sql, QString* error);

@@ -21,7 +21,7 @@
 #include <vector>
 
 class QDialog;
-class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -84,11 +84,12 @@ private:
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;
     std::vector<int> sheetsOf(const PrintRequest& request) const;
     void setUp(QPdfWriter& writer, const PrintRequest& request) const;
-    static bool drawParts(QPainter& painter, QPagedPaintDevice& device, const std::vector<JobPart>& parts,
-                          const std::vector<std::vector<int>>& sheets);
-    static void addTextLayer(const QString& pdfFile, const std::vector<JobPart>& parts,
-                             const std::vector<std::vector<int>>& sheets);
-    bool drawSheets(QPainter& painter, QPagedPaintDevice& printer, const std::vector<int>& sheets, bool& first) const;
+    // `newPage` starts the next sheet of the device painted on.
+    using NewPage = std::function<bool()>;
+    static bool drawParts(QPainter& painter, QPaintDevice& device, const NewPage& newPage,
+                          const std::vector<JobPart>& parts, const std::vector<std::vector<int>>& sheets);
+    bool drawSheets(QPainter& painter, QPaintDevice& device, const NewPage& newPage, const std::vector<int>& sheets,
+                    bool& first) const;
     // The text the sheets draw, for the text layer of a PDF file.
     void recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const;
 

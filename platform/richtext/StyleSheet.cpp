@@ -1,5 +1,9 @@
 #include "platform/richtext/StyleSheet.h"
 
+#include <QFontInfo>
+#include <QHash>
+#include <cmath>
+
 namespace richtext {
 
 StyleSheet::StyleSheet() {
@@ -78,37 +82,37 @@ void StyleSheet::setParaStyles(const QList<ParaStyle>& styles) {
     m_para = styles.isEmpty() ? QList<ParaStyle>{ParaStyle{}} : styles;
 }
 
-QFont StyleSheet::font(int no) const {
-    const TextStyle& s = textStyle(no);
+QFont StyleSheet::font(int no) const { return fontOf(textStyle(no)); }
+
+QFont StyleSheet::fontOf(const TextStyle& s) {
     QFont f(s.fontFamily);
     f.setPointSizeF(s.pointSize > 0 ? s.pointSize : 11);
     f.setBold(s.bold);
     f.setItalic(s.italic);
     f.setUnderline(s.underline);
     f.setStrikeOut(s.strikeOut);
-    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacing);
+    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing(f.pointSizeF(), s.charSpacing));
+    else if (const double scale = widthScale(f.pointSizeF()); scale != 1)
+        f.setLetterSpacing(QFont::PercentageSpacing, 100 * scale);
     return f;
 }
 
-void StyleSheet::installFontSubstitutes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const QStringList serif{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
-                            QStringLiteral("Droid Sans Fallback")};
-    const QStringList sans{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")};
-    for (const char* name : {"宋体", "新宋体", "SimSun", "NSimSun", "仿宋", "仿宋_GB2312", "FangSong", "楷体",
-                             "楷体_GB2312", "KaiTi"})
-        QFont::insertSubstitutions(QString::fromUtf8(name), serif);
-    for (const char* name : {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei", "幼圆"})
-        QFont::insertSubstitutions(QString::fromUtf8(name), sans);
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-                               {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"), sans[0]});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                               {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif"), serif[0]});
-    QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                               {QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")});
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), sans[0]});
+double StyleSheet::widthScale(double pointSize) {
+    static QHash<double, double> known;
+    auto it = known.constFind(pointSize);
+    if (it == known.constEnd()) {
+        QFont f;
+        f.setPointSizeF(pointSize);
+        const double set = QFontInfo(f).pointSizeF();
+        const double scale = set > 0 && std::abs(set - pointSize) > 1e-3 ? pointSize / set : 1;
+        it = known.insert(pointSize, scale);
+    }
+    return *it;
+}
+
+double StyleSheet::letterSpacing(double pointSize, double charSpacing) {
+    const double asked = pointSize * 96 / 72;
+    return charSpacing + asked * (1 - 1 / widthScale(pointSize));
 }
 
 }  // namespace richtext

@@ -45,6 +45,15 @@ inline QStringList pages(const QString& file, bool raw = true) {
     return out;
 }
 
+// The pictures a PDF file holds, as poppler lists them.
+inline int pictures(const QString& file) {
+    QProcess p;
+    p.start("pdfimages", {"-list", file});
+    p.waitForFinished(60000);
+    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return std::max(0, int(lines.size()) - 2);  // below two lines of headings
+}
+
 // Text without white space: poppler puts blanks and line ends where it sees gaps.
 inline QString squeezed(QString s) {
     static const QRegularExpression space(QStringLiteral("\\s"));

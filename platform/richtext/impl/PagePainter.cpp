@@ -3,6 +3,7 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageBackground.h"
 #include "platform/richtext/impl/BodyLayout.h"
+#include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
 
 #include <algorithm>
@@ -69,8 +70,8 @@ void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF&
     for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) drawBlockRuns(paint, td, b, p, clip);
 }
 
-// The page's colour, then its picture stretched over the page. The last picture decoded
-// is kept: every page of every repaint draws the same one.
+// The page's colour, then its picture as large as the page allows, in its own proportions,
+// centred. The last picture decoded is kept: every page of every repaint draws the same one.
 void drawBackground(const Document& doc, QPainter* p, const QRectF& pageArea, const QRectF& area) {
     const PageBackground b = PageBackground::of(doc);
     p->fillRect(area, b.color.isValid() ? b.color : QColor(Qt::white));
@@ -81,7 +82,10 @@ void drawBackground(const Document& doc, QPainter* p, const QRectF& pageArea, co
         decodedFrom = b.picture;
         decoded = QImage::fromData(b.picture);
     }
-    if (!decoded.isNull()) p->drawImage(pageArea, decoded);
+    if (decoded.isNull()) return;
+    QRectF fitted(QPointF(), QSizeF(decoded.size()).scaled(pageArea.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(pageArea.center());
+    p->drawImage(fitted, decoded);
 }
 
 }  // namespace
@@ -94,8 +98,12 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     p->save();
     p->setClipRect(pageArea, Qt::IntersectClip);
     drawBackground(doc, p, pageArea, area);
+    const FieldHandler::PageScope fieldsOnThisPage(page);
 
+    // A title page goes without header and footer.
+    const bool bands = !(page == 0 && doc.pageSetup().titlePage);
     for (Part part : {Part::Header, Part::Footer}) {
+        if (!bands) break;
         const QRectF band = part == Part::Header ? doc.headerRect() : doc.footerRect();
         const QRectF partClip(QPointF(0, 0), band.size() + QSizeF(0, 2));
         if (!partClip.translated(band.topLeft()).intersects(area)) continue;

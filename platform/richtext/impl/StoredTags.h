@@ -18,10 +18,19 @@ constexpr int BackgroundVersion = 4;
 // borders: a byte of those sides (left 1, top 2, right 4, bottom 8), then each one's padding
 // in that order; documents without such cells stay version 1 to 4.
 constexpr int CellPaddingVersion = 5;
+// Version 6 is version 5 with each paragraph style's line rule (a byte: proportional 0,
+// exact 1, at least 2) and line height after its other fields; documents whose lines all
+// follow their percentage stay version 1 to 5.
+constexpr int LineRuleVersion = 6;
+// Version 7 is version 6 with a byte of page flags after the page set-up's lengths (1: the
+// first page without header and footer) and with field runs (a byte of the field's kind);
+// documents without either stay version 1 to 6.
+constexpr int PageFlagsVersion = 7;
+enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };
-enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3 };
+enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3, FieldRun = 4 };
 
 constexpr int MaxDepth = 16;
 constexpr int MaxCells = 100000;
