@@ -104,7 +104,8 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请先进行HIS接口配置！"));
     if (code == QLatin1String("0703")) {
         Tfm_Input input(this, QStringLiteral("医院名称"), 1, Tfm_Input::Options::Older());
-        if (execDialog(input) == QDialog::Accepted) DMod->SetHospitalName(input.Edit1->text());
+        if (execDialog(input) == QDialog::Accepted && DMod->SetHospitalName(input.Edit1->text()))
+            DMod->ErrorBox.ShowInfo(kNotice, QStringLiteral("保存成功"));
         return;
     }
     if (code == QLatin1String("0101")) {

@@ -326,6 +326,9 @@ void Tfm_login::passwordChange(const QString& card) {
     TF_AQGZKL form(this, PasswordFormOptions());
     form.suiEdit1->setText(card);
     if (form.exec() == QDialog::Accepted && EmrYHRZ) EmrYHRZ->SetPasswordChanged(true, card);
+    // The old password is no longer the user's: the next try types the new one.
+    ed_gzkl->clear();
+    ed_gzkl->setFocus();
 }
 
 TF_AQGZKL::Options Tfm_login::PasswordFormOptions() {

@@ -16,7 +16,7 @@
 #include "doctor/TAccForm.h"
 #include "doctor/TFRM_RZ.h"
 #include "doctor/Tfm_PrintHistory.h"
-#include "doctor/Tfm_keyhistory.h"
+#include "patients/Tfm_keyhistory.h"
 #include "doctor/Tfm_remind.h"
 #include "doctor/Tfm_Waiting.h"
 #include "shell/WebSettings.h"

@@ -182,7 +182,7 @@ void PatientActions::btn_GuiDanClick() {
         return;
     const QString done = patient + (archive ? QStringLiteral("归档成功!") : QStringLiteral("反归档成功!"));
     log(QStringLiteral("修改"), done);
-    DMod->ErrorBox.ShowError(kHint, done);
+    DMod->ErrorBox.ShowInfo(kHint, done);
     DMod->GuiDang = archive;
     btn_GuiDan->setText(archive ? QStringLiteral("患者反归档") : kArchive);
     list_->RefreshList();

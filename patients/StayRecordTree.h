@@ -4,6 +4,8 @@
 // business category, item and document under the document roots, the chart weeks under
 // "三测单" and, in the records office, the two order sheets under "医嘱".
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -20,6 +22,8 @@ public:
         // office those of the inpatient number alone.
         bool weeksOfOwnEntries = true;
         bool ordersRoot = false;     // "医嘱" gets "长期医嘱" and "短期医嘱"
+        // A document's tool tip says who wrote and last changed it, and when.
+        bool authorTips = false;
 
         static Options Nurse();
         static Options RecordsOffice();
@@ -63,6 +67,9 @@ public:
     const TMydate* RowOf(const QTreeWidgetItem* node) const;
     static NodeKind KindOf(const QTreeWidgetItem* node);
     static QString RootText(const QTreeWidgetItem* node);
+    // The tool tip of a document: its author and creation time, its last changer and time.
+    static QString AuthorTip(const QString& author, const QDateTime& created, const QString& changer,
+                             const QDateTime& changed);
     // A week node's number: its text without the first and last character (第12周 gives 12).
     static QString WeekText(const QTreeWidgetItem* node);
     // The clickable leaf under the current item, or null (none, a root, a node with children).
@@ -73,10 +80,13 @@ private:
     QTreeWidgetItem* addNode(QTreeWidgetItem* parent, const QString& text, NodeKind kind, int index, int image);
     void addDocuments(QTreeWidgetItem* root, const QString& kind);
     void addChartWeeks(QTreeWidgetItem* root);
+    // The author tips of the stay's documents of a kind, by record number.
+    QHash<QString, QString> authorTips(const QString& kind) const;
 
     Options options_;
     QList<TTreeRootDate> roots_;
     std::vector<TMydate> nursingRows_;
     std::vector<TMydate> medicalRows_;
     QString currentKind_;
+    QHash<QString, QString> tips_;   // of currentKind_
 };

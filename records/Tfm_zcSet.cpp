@@ -443,7 +443,7 @@ bool Tfm_zcSet::writeRule() {
         return true;
     };
     if (write()) return true;
-    ui::MessageBox::platform(QGuiApplication::applicationDisplayName(), error);
+    ui::MessageBox::error(QStringLiteral("数据库错误"), error);
     return false;
 }
 

@@ -186,7 +186,7 @@ bool StationLogin::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (options_.enterLogsIn) {
+            if (options_.enterLogsIn || (options_.enterInPasswordLogsIn && watched == ed_gzkl)) {
                 if (cardBox) co_gzkhExit();
                 Button2->click();
             } else {

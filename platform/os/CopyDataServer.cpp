@@ -25,6 +25,7 @@ namespace {
 constexpr quint32 kMagic = 0x434f5059;   // "COPY"
 constexpr int kHeaderSize = 4 + 8 + 4;
 constexpr char kHandled = 1;
+constexpr char kRefused = 2;
 
 // The peer must be a process of this user; the socket's permissions already say so, the
 // check makes it hold also where they are not enforced.
@@ -139,14 +140,17 @@ void CopyDataServer::read(QLocalSocket* socket) {
     socket->disconnect(this);
     // The receiver may run a modal box; the sender may give up meanwhile.
     const QPointer<QLocalSocket> alive(socket);
+    refused_ = false;
     emit Received(dwData, data);
     if (!alive) return;
-    socket->write(&kHandled, 1);
+    socket->write(refused_ ? &kRefused : &kHandled, 1);
+    refused_ = false;
     socket->flush();
     socket->disconnectFromServer();
 }
 
-bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs) {
+bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs, bool* refused) {
+    if (refused) *refused = false;
     const QString path = CopyDataServer::SocketPath(name);
     if (data.size() > CopyDataServer::MaxData || path.isEmpty()) return false;
     QLocalSocket socket;
@@ -162,7 +166,9 @@ bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, i
     while (socket.bytesAvailable() < 1)
         if (!socket.waitForReadyRead(timeoutMs)) return false;
     char answer = 0;
-    return socket.read(&answer, 1) == 1 && answer == kHandled;
+    if (socket.read(&answer, 1) != 1) return false;
+    if (answer == kRefused && refused) *refused = true;
+    return answer == kHandled;
 }
 
 }  // namespace os

@@ -101,10 +101,8 @@ TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndTheUpdaterOnlyNetworke
 
 TEST_P(AdminLoginTest, EnterInAnyFieldLogsIn) {
     auto f = form();
-    QApplication::setActiveWindow(f.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    f->co_gzkh->setFocus();
-    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("9001"));
+    startTyping(*f, QStringLiteral("9001"));
+    if (HasFatalFailure()) return;
     // Enter in the card box: the name shows, the empty password is refused.
     QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(f->edt_gzry->text(), QStringLiteral("管理员"));

@@ -221,6 +221,8 @@ TEST_P(LoginTest, TheInitialPasswordMustBeChangedFirst) {
         EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("1002")));
     }
     EXPECT_EQ(changes, 1);
+    // The old password is no longer the user's: the field waits for the new one.
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
     ASSERT_GE(boxes->shown().size(), 2);
     EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("提示："));
     EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("初始密码未修改！\t\n\t\n请先修改初始密码！"));

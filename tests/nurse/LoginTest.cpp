@@ -170,10 +170,8 @@ TEST_P(NurseLoginTest, WithoutAProductColumnTheFirstVersionRowDecides) {
 
 TEST_P(NurseLoginTest, EnterMovesOnAndTheDefaultButtonLogsIn) {
     auto f = form();
-    QApplication::setActiveWindow(f.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    f->co_gzkh->setFocus();
-    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("2001"));
+    startTyping(*f, QStringLiteral("2001"));
+    if (HasFatalFailure()) return;
     QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), f->ed_gzkl);

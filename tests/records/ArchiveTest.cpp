@@ -61,6 +61,8 @@ TEST_P(RecordsArchiveTest, ArchiveAndUnarchiveEveryStayOfTheNumber) {
     ASSERT_EQ(boxes->shown().size(), 2) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(boxes->shown()[1].caption, QStringLiteral("提示："));
     EXPECT_EQ(boxes->shown()[1].text, QStringLiteral("患者[陈建国]归档成功!"));
+    // Success is told with the information icon, not a warning's.
+    EXPECT_EQ(boxes->shown()[1].kind, ui::BoxKind::Information);
     EXPECT_EQ(archived(QStringLiteral("2024000101")), 2);
     EXPECT_EQ(archived(QStringLiteral("2024000102")), 0);
     // Listed again: the first stay of the list is current.

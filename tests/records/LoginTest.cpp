@@ -4,6 +4,7 @@
 #include "tests/records/RecordsTest.h"
 #include "tests/station/StationLoginTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -39,6 +40,22 @@ TEST_P(RecordsLoginTest, TheAdministratorLogsInAndThePasswordIsGoneAfterwards) {
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("9001"));
     // No updater in either mode.
     EXPECT_TRUE(started.isEmpty());
+}
+
+// Return in 工作卡号 moves on to 工作口令; Return there logs in.
+TEST_P(RecordsLoginTest, ReturnInThePasswordLogsIn) {
+    auto f = form();
+    startTyping(*f, QStringLiteral("9001"));
+    if (HasFatalFailure()) return;
+    QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->ed_gzkl);
+    EXPECT_EQ(mainWindows, 0);
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("9001"));
+    QTest::keyClick(f->ed_gzkl, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
 }
 
 // The lock another workstation's failures set keeps the account out here too.
