@@ -66,15 +66,10 @@ bool IsDisabledUser(const QString& card) {
 }
 
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right) {
-    if (PowerOptions::Current().loginPolicy) {
-        // Locks and failures count as at a login.
-        LoginGate gate(QStringLiteral("无法读取登录策略，不能授权！"));
-        if (!gate.MayTry(card) || !gate.CheckPassword(card, password, kWrongPassword) || !gate.Passed(card))
-            return false;
-    } else if (!(DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card))) {
-        CEmrError().ShowError(QStringLiteral("错误："), kWrongPassword);
-        return false;
-    }
+    // Locks and failures count as at a login, in every workstation: the box is another way
+    // to try a password.
+    LoginGate gate(QStringLiteral("无法读取登录策略，不能授权！"));
+    if (!gate.MayTry(card) || !gate.CheckPassword(card, password, kWrongPassword) || !gate.Passed(card)) return false;
     return HasPower(card, right);
 }
 

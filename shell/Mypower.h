@@ -7,17 +7,16 @@
 
 class TDataBase;
 
-// The catalogue, the flag column and the login policy step are those of the data module's
-// workstation (PowerOptions::Current), read at each call.
+// The catalogue and the flag column are those of the data module's workstation
+// (PowerOptions::Current), read at each call.
 
 bool HasPower(const QString& card, const QString& right);
 // An enabled user with the workstation's flag: only such a user may log in or authorise.
 bool IsEnabledUser(const QString& card);
 // A user row of the card whose account is switched off (state 0, or none).
 bool IsDisabledUser(const QString& card);
-// The other user's password and right, under the login policy where the workstation has one
-// (locks and failures count as at a login). Shows the password message when the password
-// or the user is refused.
+// The other user's password and right, under the login policy (locks and failures count as
+// at a login). Shows the password message when the password or the user is refused.
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right);
 // What other forms call, with the current user's card: true when the user holds the right
 // or another user authorised it in the dialog; each authorisation is written to the log.
