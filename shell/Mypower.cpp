@@ -73,6 +73,14 @@ bool CheckPasswordAndPower(const QString& card, const QString& password, const Q
     return HasPower(card, right);
 }
 
+bool CheckSystemManager(const QString& card) {
+    const QString flag = TDialectDataBase::FlagColumn(TDialectDataBase::Workstation::Administration);
+    if (anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and zt <> 0 and %1 <> 0").arg(flag), {card}))
+        return true;
+    CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("你没有该权限！"));
+    return false;
+}
+
 bool CheckPowerOrAuthorise(const QString& card, const QString& right) {
     if (HasPower(card, right)) return true;
     Tfm_checkpower dialog(nullptr);

@@ -18,6 +18,10 @@ bool IsDisabledUser(const QString& card);
 // The other user's password and right, under the login policy (locks and failures count as
 // at a login). Shows the password message when the password or the user is refused.
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right);
+// The system-management commands (backup, the hospital name, …) in whatever workstation
+// offers them: an enabled user with the administration workstation's flag, read now (it may
+// have been taken away since the login). False after "你没有该权限！" otherwise.
+bool CheckSystemManager(const QString& card);
 // What other forms call, with the current user's card: true when the user holds the right
 // or another user authorised it in the dialog; each authorisation is written to the log.
 bool CheckPowerOrAuthorise(const QString& card, const QString& right);
