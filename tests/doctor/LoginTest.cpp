@@ -175,19 +175,19 @@ TEST_P(LoginTest, FailuresOfTheDayLockTheAccount) {
     EXPECT_TRUE(login(*f, QStringLiteral("1001"), QStringLiteral("1001")));
 }
 
-TEST_P(LoginTest, ALockEndsAtMidnightButTheCounterDoesNot) {
+TEST_P(LoginTest, ALockAndItsCountEndAtMidnight) {
     policy(true, 3);
     const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
     run({QStringLiteral("update EMR_YHB set DLCWJS = 3, SCDLRQ = ? where GZKH in ('1001', '1002')")}, {yesterday});
     auto f = form();
     EXPECT_TRUE(login(*f, QStringLiteral("1001"), QStringLiteral("1001")));
     EXPECT_EQ(failures(QStringLiteral("1001")), 0);
-    // One wrong password on the new day locks again at once.
+    // A wrong password on the new day is its first: yesterday's failures count no more.
     EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("bad")));
-    EXPECT_EQ(failures(QStringLiteral("1002")), 4);
+    EXPECT_EQ(failures(QStringLiteral("1002")), 1);
     boxes->clear();
-    EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("1002")));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("账号已锁定！")});
+    EXPECT_TRUE(login(*f, QStringLiteral("1002"), QStringLiteral("1002")));
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
 }
 
 TEST_P(LoginTest, AccountValidThroughItsLastDay) {
