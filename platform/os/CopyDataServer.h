@@ -30,9 +30,8 @@ public:
     QString FullName() const;
     QString LastError() const { return error_; }
 
-    // The folder of the sockets, readable by this user alone: the private runtime folder
-    // ($XDG_RUNTIME_DIR) when it is one, else a folder of our own in the user's cache
-    // folder; empty when neither can be had (the sockets are off then).
+    // The folder of the sockets, readable by this user alone (privateRuntimeFolder); empty
+    // when there is none (the sockets are off then).
     static QString SocketFolder();
     // The socket path of a name inside that folder; empty when there is none.
     static QString SocketPath(const QString& name);
