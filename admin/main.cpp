@@ -2,11 +2,13 @@
 
 #include "admin/Tfm_login.h"
 #include "core/TUISet.h"
+#include "platform/os/ProgramFonts.h"
 #include "shell/StationMain.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    os::useProgramFonts();
     QApplication app(argc, argv);
     return RunStation(app, TUISet::Administration, TDMod::Options::Administration(), &admin::Tfm_login::Run);
 }

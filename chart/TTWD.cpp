@@ -5,14 +5,11 @@
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "platform/print/PagePrinter.h"
-#include "platform/richtext/StyleSheet.h"
 
 #include <QPainter>
 
 TTWD::TTWD(TwdImage* host, const QString& zyh, int ruyuancount, const ChartOptions& options)
     : host_(host), zyh_(zyh), ruyuancount_(ruyuancount), options_(options), W(host->width()), H(host->height()) {
-    // "黑体", "宋体" and "Tahoma" are Windows names: map them to the installed fonts.
-    richtext::StyleSheet::installFontSubstitutes();
     bitmap_ = QImage(W, H, QImage::Format_ARGB32_Premultiplied);
     bitmap_.fill(Qt::white);
     host_->resize(W, H);

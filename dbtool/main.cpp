@@ -4,6 +4,7 @@
 // The PostgreSQL password comes from EMR_DB_PASSWORD, never from the command line.
 
 #include "core/ConfigSecret.h"
+#include "platform/os/ProgramFonts.h"
 #include "schema/DatabaseCreator.h"
 #include "dbtool/DemoExtras.h"
 #include "dbtool/DemoReports.h"
@@ -16,6 +17,7 @@
 int main(int argc, char** argv) {
     // The demo templates are laid-out documents, which need fonts; a tool has no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    os::useProgramFonts();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("emr-dbtool"));
     QCommandLineParser cl;

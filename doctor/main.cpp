@@ -9,6 +9,7 @@
 #include "doctor/Tfm_login.h"
 #include "editor/CEmr.h"
 #include "editor/TF_PictureProcc.h"
+#include "platform/os/ProgramFonts.h"
 #include "platform/ui/Translations.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ int protectPassword(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--protect-password") == 0) return protectPassword(argc, argv);
 
+    os::useProgramFonts();
     Tfm_emrinfo::PrepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));

@@ -1,7 +1,6 @@
 #include "elements/Tfm_TsBds.h"
 
 #include "core/TDMod.h"
-#include "platform/richtext/StyleSheet.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -75,7 +74,6 @@ Tfm_TsBds::Tfm_TsBds(QWidget* owner, TDocKey* key) : QDialog(owner), Key(key) {
     setObjectName(QStringLiteral("Tfm_TsBds"));
     setWindowTitle(QStringLiteral("特殊表达式"));
     setModal(true);
-    richtext::StyleSheet::installFontSubstitutes();
     buildForm();
 
     Preview = QImage(kPreviewWidth, kPreviewHeight, QImage::Format_RGB32);

@@ -8,7 +8,6 @@
 #include "platform/os/ProgramInfo.h"
 #include "platform/print/PagePrinter.h"
 #include "platform/report/ReportRenderer.h"
-#include "platform/richtext/StyleSheet.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QDir>
@@ -73,7 +72,6 @@ report::Values Tfm_YiZhu::PrintFields() {
 
 printing::PrintResult Tfm_YiZhu::PrintSheet(const report::ReportLayout& layout, const QList<report::Values>& rows,
                                            const report::Continuation& continuation, bool preview) {
-    richtext::StyleSheet::installFontSubstitutes();   // "宋体" of the layouts on the installed CJK fonts
     const report::ReportRenderer renderer(layout, {PrintFields(), rows}, continuation);
     const printing::PagePrinter printer(renderer.pageSize(), renderer.pageCount(),
                                         [&renderer](QPainter& painter, int page, const QRectF&) {

@@ -1,5 +1,6 @@
 // The records office workstation archivedesk.
 
+#include "platform/os/ProgramFonts.h"
 #include "records/Tfm_login.h"
 #include "core/TUISet.h"
 #include "shell/StationMain.h"
@@ -7,6 +8,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    os::useProgramFonts();
     QApplication app(argc, argv);
     return RunStation(app, TUISet::RecordsOffice, TDMod::Options::RecordsOffice(), &records::Tfm_login::Run);
 }

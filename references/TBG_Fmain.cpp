@@ -10,7 +10,6 @@
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Ruler.h"
 #include "platform/richtext/StoredForm.h"
-#include "platform/richtext/StyleSheet.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QApplication>
@@ -504,7 +503,6 @@ void TBG_Fmain::PrintJYDExecute() {
         ui::MessageBox::error(QStringLiteral("提示"), QStringLiteral("请先选择要打印的报告"));
         return;
     }
-    richtext::StyleSheet::installFontSubstitutes();
     const QString hospital = DMod ? DMod->GetHospitalName() : QString();
     const QString printedAt = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     const report::ReportLayout layout = labSheet();

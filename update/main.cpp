@@ -1,6 +1,7 @@
 // Update: checks the workstation programs beside it against table ver of the shared
 // database and installs the newer, signed program files that the user keeps checked.
 
+#include "platform/os/ProgramFonts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Translations.h"
 #include "update/TForm1.h"
@@ -9,6 +10,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
+    os::useProgramFonts();
     QApplication app(argc, argv);
     ui::LoadQtTranslations();
     try {

@@ -180,7 +180,10 @@ std::optional<ParaStyle> CommandDialogs::askParagraph(QWidget* parent, const Par
     p.firstIndent = first->value();
     p.spaceBefore = before->value();
     p.spaceAfter = after->value();
-    p.lineSpacingPercent = line->value();
+    if (line->value() != initial.lineSpacingPercent) {  // a chosen spacing replaces a set line height
+        p.lineSpacingPercent = line->value();
+        p.lineRule = ParaStyle::Proportional;
+    }
     return p;
 }
 

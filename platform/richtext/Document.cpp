@@ -47,7 +47,6 @@ struct Document::Impl {
 };
 
 Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
-    StyleSheet::installFontSubstitutes();
     d->checkBoxes = new CheckBoxHandler(this);
     for (int i = 0; i < 3; ++i) {
         auto* td = new QTextDocument(this);

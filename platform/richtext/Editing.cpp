@@ -321,6 +321,7 @@ void Editing::setLineSpacing(PageView& view, int percent) {
     convertParagraphs(view, [&](const ParaStyle& p) {
         ParaStyle q = p;
         q.lineSpacingPercent = std::clamp(percent, 10, 1000);
+        q.lineRule = ParaStyle::Proportional;  // a chosen spacing replaces a set line height
         return q;
     });
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The background of every page of a document: a colour under a picture, the picture
-// stretched over the page. It travels with the document in its stored form and is drawn
+// scaled to fit the page in its own proportions and centred. It travels with the document in its stored form and is drawn
 // on screen, in the preview and on paper alike.
 
 #include <QByteArray>

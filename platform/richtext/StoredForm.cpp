@@ -38,6 +38,12 @@ bool needsExtended(const StyleSheet& sheet) {
     return false;
 }
 
+bool needsLineRules(const StyleSheet& sheet) {
+    for (const ParaStyle& p : sheet.paraStyles())
+        if (p.lineRule != ParaStyle::Proportional) return true;
+    return false;
+}
+
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
@@ -50,13 +56,16 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
+    const bool lineRules = needsLineRules(doc.styles());
+    cells.paddings = lineRules;
     for (const QTextDocument* part : parts) cells.paddings = cells.paddings || fmt::hasCellPaddings(part);
     // Each version holds what the ones before it hold.
     const bool withBackground = cells.paddings || !background.isEmpty();
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(cells.paddings   ? stored::CellPaddingVersion
+    w.u8(lineRules        ? stored::LineRuleVersion
+         : cells.paddings ? stored::CellPaddingVersion
          : withBackground ? stored::BackgroundVersion
          : cells.borders  ? stored::CellBorderVersion
          : extended       ? stored::ExtendedVersion
@@ -103,6 +112,10 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
             w.color(p.background);
             w.u8(p.noWrap ? 1 : 0);
         }
+        if (lineRules) {
+            w.u8(p.lineRule);
+            w.dbl(p.lineHeight);
+        }
     }
     return cells;
 }
@@ -110,6 +123,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
 struct Head {
     bool cellBorders = false;
     bool cellPaddings = false;
+    bool lineRules = false;
     PageSetup setup;
     PageBackground background;
     QList<TextStyle> text;
@@ -121,10 +135,11 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::CellPaddingVersion) return false;
+    if (version < stored::Version || version > stored::LineRuleVersion) return false;
     const bool extended = version >= stored::ExtendedVersion;
     h.cellBorders = version >= stored::CellBorderVersion;
     h.cellPaddings = version >= stored::CellPaddingVersion;
+    h.lineRules = version >= stored::LineRuleVersion;
     PageSetup& s = h.setup;
     s.paperName = r.str();
     s.paperWidthMm = r.dbl();
@@ -181,6 +196,14 @@ bool readHead(ByteReader& r, Head& h) {
         if (extended) {
             p.background = r.color();
             p.noWrap = r.u8() != 0;
+        }
+        if (h.lineRules) {
+            const int rule = r.u8();
+            const double height = r.dbl();
+            if (rule == ParaStyle::Exact || rule == ParaStyle::AtLeast) {
+                p.lineRule = ParaStyle::LineRule(rule);
+                p.lineHeight = std::clamp(height, 1.0, 2000.0);
+            }
         }
         if (!r.bad()) h.para << p;
     }

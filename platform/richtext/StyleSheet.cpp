@@ -90,25 +90,4 @@ QFont StyleSheet::font(int no) const {
     return f;
 }
 
-void StyleSheet::installFontSubstitutes() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const QStringList serif{QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC"),
-                            QStringLiteral("Droid Sans Fallback")};
-    const QStringList sans{QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Droid Sans Fallback")};
-    for (const char* name : {"宋体", "新宋体", "SimSun", "NSimSun", "仿宋", "仿宋_GB2312", "FangSong", "楷体",
-                             "楷体_GB2312", "KaiTi"})
-        QFont::insertSubstitutions(QString::fromUtf8(name), serif);
-    for (const char* name : {"黑体", "SimHei", "微软雅黑", "Microsoft YaHei", "幼圆"})
-        QFont::insertSubstitutions(QString::fromUtf8(name), sans);
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-                               {QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans"), sans[0]});
-    QFont::insertSubstitutions(QStringLiteral("Times New Roman"),
-                               {QStringLiteral("Nimbus Roman"), QStringLiteral("DejaVu Serif"), serif[0]});
-    QFont::insertSubstitutions(QStringLiteral("Courier New"),
-                               {QStringLiteral("Nimbus Mono PS"), QStringLiteral("DejaVu Sans Mono")});
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"), {QStringLiteral("DejaVu Sans"), sans[0]});
-}
-
 }  // namespace richtext

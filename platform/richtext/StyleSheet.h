@@ -37,9 +37,6 @@ public:
 
     QFont font(int textStyleNo) const;
 
-    // Maps Windows font names (宋体, 黑体, Arial, ...) to the fonts installed here; idempotent.
-    static void installFontSubstitutes();
-
 private:
     QList<TextStyle> m_text;
     QList<ParaStyle> m_para;

@@ -14,10 +14,10 @@ bool TextStyle::sameLook(const TextStyle& o) const {
 }
 
 bool ParaStyle::sameLook(const ParaStyle& o) const {
-    return std::tie(alignment, leftIndent, rightIndent, firstIndent, lineSpacingPercent, spaceBefore,
-                    spaceAfter, background, noWrap) ==
-           std::tie(o.alignment, o.leftIndent, o.rightIndent, o.firstIndent, o.lineSpacingPercent,
-                    o.spaceBefore, o.spaceAfter, o.background, o.noWrap);
+    return std::tie(alignment, leftIndent, rightIndent, firstIndent, lineSpacingPercent, lineRule, lineHeight,
+                    spaceBefore, spaceAfter, background, noWrap) ==
+           std::tie(o.alignment, o.leftIndent, o.rightIndent, o.firstIndent, o.lineSpacingPercent, o.lineRule,
+                    o.lineHeight, o.spaceBefore, o.spaceAfter, o.background, o.noWrap);
 }
 
 }  // namespace richtext

@@ -41,6 +41,11 @@ struct ParaStyle {
     double rightIndent = 0;
     double firstIndent = 0;  // negative: hanging indent
     int lineSpacingPercent = 100;
+    // Lines of a set height, as other word processors give them: exactly that high, or at
+    // least that high (the font's own height when taller). Proportional: lineSpacingPercent.
+    enum LineRule { Proportional, Exact, AtLeast };
+    LineRule lineRule = Proportional;
+    double lineHeight = 0;  // pixels at 100 %, for Exact and AtLeast
     double spaceBefore = 0;
     double spaceAfter = 0;
     bool standard = true;

@@ -452,14 +452,14 @@ TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
     v2.setTextCursor(QTextCursor(d.part(richtext::Part::Body)));
     EXPECT_EQ(richtext::Editing::currentParagraph(v2).background, QColor(200, 220, 250));
 
-    // The background is on the printed page too.
+    // The background is on the printed page too (the picture fitted to the page, centred).
     QImage page(d.pageSize().toSize(), QImage::Format_RGB32);
     page.fill(Qt::black);
     {
         QPainter p(&page);
         d.drawPage(&p, 0);
     }
-    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() - 5), QColor(10, 200, 30));
+    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), QColor(10, 200, 30));
 }
 
 EMR_DOC_BOTH_ENGINES(MbXj);

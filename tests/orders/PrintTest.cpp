@@ -1,7 +1,6 @@
 #include "orders/Tfm_YiZhu.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/print/PagePrinter.h"
-#include "platform/richtext/StyleSheet.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/orders/OrdersTest.h"
 #include "tests/print/PdfText.h"
@@ -20,7 +19,6 @@ protected:
     void SetUp() override {
         OrdersTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        richtext::StyleSheet::installFontSubstitutes();
         // The layouts beside the program, as installed.
         QDir(folder).mkpath(QStringLiteral("data"));
         for (const char* name : {"cz.fr3", "lz.fr3"})

@@ -3,6 +3,8 @@
 #include "SampleDocument.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -179,7 +181,7 @@ TEST(Document, WindowsFontNamesResolveToInstalledFonts) {
         QFont f(QString::fromUtf8(name));
         const QFontInfo info(f);
         EXPECT_NE(info.family(), QString::fromUtf8(name)) << name;
-        EXPECT_FALSE(QFont::substitutes(QString::fromUtf8(name)).isEmpty()) << name;
+        EXPECT_TRUE(info.exactMatch() || QFontDatabase::families().contains(info.family())) << name;
     }
 }
 

@@ -60,59 +60,108 @@ TEST(PageFidelity, SingleSpacingIsTheFontsAscentAndDescentAtItsSize) {
     }
 }
 
-// The record of 60 notes as another word processor writes it (47 pages in LibreOffice
-// Writer). A change of the layout that moves a page break shows here: say why in the change.
+namespace {
+
+// Line pitch of the first paragraph of an RTF body of several lines.
+double rtfPitch(const Document& doc) {
+    const QTextLayout* l = doc.part(Part::Body)->begin().layout();
+    EXPECT_GT(l->lineCount(), 4);
+    return l->lineCount() > 4 ? (l->lineAt(4).y() - l->lineAt(0).y()) / 4 : 0;
+}
+
+}  // namespace
+
+// \sl alone sets lines at least or exactly that high; \slmult1 makes it a multiple of single
+// spacing. The stored form and our own RTF keep the rule.
+TEST(PageFidelity, LineSpacingAsRtfSetsIt) {
+    Document plain;
+    const QFont font = plain.styles().font(0);
+    const QFontMetricsF m(font);
+    const double single = (m.ascent() + m.descent()) * font.pointSizeF() / QFontInfo(font).pointSizeF();
+    const struct {
+        const char* spacing;
+        double pitch;  // pixels
+    } cases[] = {
+        {"", single},
+        {"\\sl-360\\slmult0", 24},         // exactly 18 pt
+        {"\\sl-120\\slmult0", 8},          // exactly 6 pt: lines overlap, as set
+        {"\\sl320\\slmult0", 320 / 15.0},  // at least 16 pt, taller than the font
+        {"\\sl120\\slmult0", single},      // at least 6 pt: the font's own height
+        {"\\sl276\\slmult1", single * 1.15},
+        {"\\sl480\\slmult1", single * 2},
+    };
+    const QString text(300, QChar(0x5b57));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.spacing);
+        QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\pard\\plain" +
+                         QByteArray(c.spacing) + "\\f0\\fs22 ";
+        for (QChar ch : text) rtf += "\\u" + QByteArray::number(ch.unicode()) + "?";
+        rtf += "\\par}";
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, rtf).ok);
+        EXPECT_NEAR(rtfPitch(doc), c.pitch, 0.05);
+        Document stored;
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc)).ok);
+        EXPECT_NEAR(rtfPitch(stored), c.pitch, 0.05) << "stored form";
+        Document again;
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+        EXPECT_NEAR(rtfPitch(again), c.pitch, 0.05) << "our RTF";
+    }
+}
+
+// The record of 60 notes as another word processor writes it (46 pages in LibreOffice
+// Writer under the programs' fonts). A change of the layout that moves a page break shows
+// here: say why in the change.
 TEST(PageFidelity, TheOfficeRecordKeepsItsPages) {
     Document doc;
     ASSERT_TRUE(Rtf::load(doc, sample::officeRecordRtf(60)).ok);
     const std::vector<std::string> expected = {
         "2024-03-1 08",
-        "患者神志清楚，精神可，诉",
-        "患者诉偶有乏力，活动后明",
-        "夜间体温最高37.6℃，",
-        "评估疗效。继续予头孢曲松",
-        "性啰音。",
-        "CRP 18.5 mg/",
-        "CRP 18.5 mg/",
-        "夜间体温最高37.6℃，",
-        "心率78次/分。心电图示",
-        "可闻及少许湿性啰音。今日",
-        "查体：T 36.8℃，P",
-        "心电图示窦性心律，大致正",
         "便正常。查体：T 36.",
-        "中性粒细胞百分比",
-        "同意。患者既往有高血压病",
-        "正常。患者诉偶有乏力，活",
-        "今日复查血常规：WBC ",
-        "稳，可于三天后复查胸片评",
-        "次/分。心电图示窦性心律",
-        "医师签名：张明",
-        "胸部CT提示右肺下叶斑片",
-        "后复查胸片评估疗效。",
-        "18.5 mg/L，较前",
-        "根据指南（《中国成人社区",
-        "泻。根据指南（《中国成人",
-        "可闻及少许湿性啰音。今日",
-        "可；否认糖尿病、冠心病病",
         "患者神志清楚，精神可，诉",
-        "患者神志清楚，精神可，诉",
-        "便正常。查体：T 36.",
-        "根据指南（《中国成人社区",
-        "分。心电图示窦性心律，大",
+        "（《中国成人社区获得性肺",
+        "患者既往有高血压病史10",
         "感染治疗有效，继续目前方",
         "及电解质。向患者及家属交",
-        "",
+        "血红蛋白Hb",
         "及少许湿性啰音。今日复查",
-        "CRP 18.5 mg/",
-        "患者诉偶有乏力，活动后明",
+        "便正常。查体：T 36.",
+        "次/分。心电图示窦性心律",
+        "分。心电图示窦性心律，大",
+        "bid化痰，注意监测肝肾",
+        "评估疗效。继续予头孢曲松",
         "清楚，精神可，诉咳嗽较前",
-        "受凉，加强营养，家属表示",
-        "于三天后复查胸片评估疗效",
-        "根据指南（《中国成人社区",
-        "CRP 18.5 mg/",
-        "CRP 18.5 mg/",
-        "同意。患者既往有高血压病",
+        "医师签名：张明",
+        "",
+        "楚，精神可，诉咳嗽较前减",
+        "患者神志清楚，精神可，诉",
+        "质。向患者及家属交代病情",
+        "心率78次/分。心电图示",
+        "效，继续目前方案。",
+        "2024-03-2 08",
+        "向患者及家属交代病情及注",
+        "体：T 36.8℃，P ",
+        "患者神志清楚，精神可，诉",
+        "体温36.9℃，心率78",
         "患者既往有高血压病史10",
+        "大小便正常。查体：T 3",
+        "许湿性啰音。今日复查血常",
+        "次/分。",
+        "医师签名：张明",
+        "同意。患者既往有高血压病",
+        "心电图示窦性心律，大致正",
+        "清楚，精神可，诉咳嗽较前",
+        "病病史。夜间体温最高37",
+        "及电解质。向患者及家属交",
+        "感染治疗有效，继续目前方",
+        "及电解质。向患者及家属交",
+        "mg/L，较前明显下降。",
+        "医师签名：张明",
+        "2024-03-27 0",
+        "体：T 36.8℃，P ",
+        "患者诉偶有乏力，活动后明",
+        "养，家属表示理解并同意。",
+        "理解并同意。患者既往有高",
     };
     EXPECT_EQ(pageStarts(doc), expected);
     // The stored form lays out the same pages.

@@ -4,9 +4,11 @@
 // The benchmarks time it; it is also handy to set our pages beside LibreOffice Writer's.
 
 #include "OfficeRecord.h"
+#include "platform/os/ProgramFonts.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Rtf.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -24,6 +26,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    os::useProgramFonts(fixtures::binDir());
     QGuiApplication app(argc, argv);
     richtext::Document doc;
     const richtext::LoadResult read = richtext::Rtf::loadFile(doc, QString::fromLocal8Bit(argv[1]));

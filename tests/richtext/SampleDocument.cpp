@@ -12,17 +12,19 @@ using namespace richtext;
 
 namespace sample {
 
-namespace {
-
-QByteArray jpeg() {
-    QImage img(24, 16, QImage::Format_RGB32);
-    img.fill(QColor(200, 30, 30));
+QByteArray picture(QSize size, const QColor& colour, const char* format) {
+    QImage img(size, QImage::Format_RGB32);
+    img.fill(colour);
     QByteArray bytes;
     QBuffer buf(&bytes);
     buf.open(QIODevice::WriteOnly);
-    img.save(&buf, "JPG");
+    img.save(&buf, format);
     return bytes;
 }
+
+namespace {
+
+QByteArray jpeg() { return picture(QSize(24, 16), QColor(200, 30, 30), "JPG"); }
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 
 #include "platform/richtext/Document.h"
 
+#include <QColor>
+#include <QSize>
+
 namespace sample {
 
 // Every item kind: texts in three styles with tags and hints, a picture, a check box, a
@@ -15,6 +18,9 @@ void fillEveryKind(richtext::Document& doc);
 void fillRecord(richtext::Document& doc, int pages);
 // A hospital's header line with an element and a footer line, as records have them.
 void addHeaderAndFooter(richtext::Document& doc);
+
+// A picture of one colour, encoded ("PNG", "JPG").
+QByteArray picture(QSize size, const QColor& colour, const char* format);
 
 // Text of the laid-out lines of body page `page` (0-based), one entry per line.
 QStringList lineTexts(const richtext::Document& doc, int page);

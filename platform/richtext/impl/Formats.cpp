@@ -41,7 +41,11 @@ QTextBlockFormat blockFormat(const StyleSheet& sheet, int paraNo) {
     f.setTextIndent(p.firstIndent);
     f.setTopMargin(p.spaceBefore);
     f.setBottomMargin(p.spaceAfter);
-    if (p.lineSpacingPercent != 100)
+    if (p.lineRule == ParaStyle::Exact && p.lineHeight > 0)
+        f.setLineHeight(p.lineHeight, QTextBlockFormat::FixedHeight);
+    else if (p.lineRule == ParaStyle::AtLeast && p.lineHeight > 0)
+        f.setLineHeight(p.lineHeight, QTextBlockFormat::MinimumHeight);
+    else if (p.lineSpacingPercent != 100)
         f.setLineHeight(p.lineSpacingPercent, QTextBlockFormat::ProportionalHeight);
     if (p.background.isValid()) f.setBackground(p.background);
     if (p.noWrap) f.setNonBreakableLines(true);

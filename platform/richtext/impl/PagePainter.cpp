@@ -69,8 +69,8 @@ void drawRuns(const Document& doc, QTextDocument* td, QPainter* p, const QRectF&
     for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) drawBlockRuns(paint, td, b, p, clip);
 }
 
-// The page's colour, then its picture stretched over the page. The last picture decoded
-// is kept: every page of every repaint draws the same one.
+// The page's colour, then its picture as large as the page allows, in its own proportions,
+// centred. The last picture decoded is kept: every page of every repaint draws the same one.
 void drawBackground(const Document& doc, QPainter* p, const QRectF& pageArea, const QRectF& area) {
     const PageBackground b = PageBackground::of(doc);
     p->fillRect(area, b.color.isValid() ? b.color : QColor(Qt::white));
@@ -81,7 +81,10 @@ void drawBackground(const Document& doc, QPainter* p, const QRectF& pageArea, co
         decodedFrom = b.picture;
         decoded = QImage::fromData(b.picture);
     }
-    if (!decoded.isNull()) p->drawImage(pageArea, decoded);
+    if (decoded.isNull()) return;
+    QRectF fitted(QPointF(), QSizeF(decoded.size()).scaled(pageArea.size(), Qt::KeepAspectRatio));
+    fitted.moveCenter(pageArea.center());
+    p->drawImage(fitted, decoded);
 }
 
 }  // namespace

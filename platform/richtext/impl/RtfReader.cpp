@@ -605,7 +605,17 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "fi") s.para.firstIndent = px(n);
     else if (w == "sb") s.para.spaceBefore = std::max(0.0, px(n));
     else if (w == "sa") s.para.spaceAfter = std::max(0.0, px(n));
-    else if (w == "sl" && n > 0) s.para.lineSpacingPercent = std::clamp(int(std::lround(n * 100.0 / 240)), 10, 1000);
+    // \sl alone is "at least" (positive) or "exactly" (negative); \slmult1 after it makes it
+    // a multiple of single spacing.
+    else if (w == "sl") {
+        s.para.lineRule = n > 0 ? ParaStyle::AtLeast : n < 0 ? ParaStyle::Exact : ParaStyle::Proportional;
+        s.para.lineHeight = n != 0 ? std::min(px(std::abs(n)), 2000.0) : 0;
+        s.para.lineSpacingPercent = 100;
+    } else if (w == "slmult" && n == 1 && s.para.lineRule == ParaStyle::AtLeast) {
+        s.para.lineSpacingPercent = std::clamp(int(std::lround(s.para.lineHeight * 100.0 / px(240))), 10, 1000);
+        s.para.lineRule = ParaStyle::Proportional;
+        s.para.lineHeight = 0;
+    }
     else if (w == "cbpat" && n > 0 && n < m_colors.size()) s.para.background = m_colors[n];
     else if (w == "paperw" && n > 0) { m_setup.paperWidthMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }
     else if (w == "paperh" && n > 0) { m_setup.paperHeightMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }

@@ -86,7 +86,9 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
     if (p.firstIndent) out += num("\\fi", twips(p.firstIndent));
     if (p.spaceBefore) out += num("\\sb", twips(p.spaceBefore));
     if (p.spaceAfter) out += num("\\sa", twips(p.spaceAfter));
-    if (p.lineSpacingPercent != 100) out += num("\\sl", 240.0 * p.lineSpacingPercent / 100) + "\\slmult1";
+    if (p.lineRule == ParaStyle::Exact) out += num("\\sl", -twips(p.lineHeight)) + "\\slmult0";
+    else if (p.lineRule == ParaStyle::AtLeast) out += num("\\sl", twips(p.lineHeight)) + "\\slmult0";
+    else if (p.lineSpacingPercent != 100) out += num("\\sl", 240.0 * p.lineSpacingPercent / 100) + "\\slmult1";
     if (p.background.isValid()) out += num("\\cbpat", colorIndex(p.background));
     const int kind = fmt::blockKind(bf);
     if (kind == fmt::LineBlock) out += "\\brdrb\\brdrs\\brdrw15";

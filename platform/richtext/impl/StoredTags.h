@@ -18,6 +18,10 @@ constexpr int BackgroundVersion = 4;
 // borders: a byte of those sides (left 1, top 2, right 4, bottom 8), then each one's padding
 // in that order; documents without such cells stay version 1 to 4.
 constexpr int CellPaddingVersion = 5;
+// Version 6 is version 5 with each paragraph style's line rule (a byte: proportional 0,
+// exact 1, at least 2) and line height after its other fields; documents whose lines all
+// follow their percentage stay version 1 to 5.
+constexpr int LineRuleVersion = 6;
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };

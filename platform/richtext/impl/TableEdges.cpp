@@ -105,10 +105,10 @@ void fillOnPixels(QPainter* p, const QRectF& r, bool vertical, const QBrush& bru
     const auto [x, w] = span(d.left(), d.right(), vertical);
     const auto [y, h] = span(d.top(), d.bottom(), !vertical);
     if (w <= 0 || h <= 0) return;
-    p->setWorldTransform(QTransform());
-    p->setViewTransformEnabled(false);
+    // Back through the painter's own transform: a widget inside a window is painted with the
+    // widget's offset in the window below the world transform, which a reset would not undo.
     p->setRenderHint(QPainter::Antialiasing, false);
-    p->fillRect(QRectF(x, y, w, h), brush);
+    p->fillRect(t.inverted().mapRect(QRectF(x, y, w, h)), brush);
 }
 
 // How far an edge's end moves so touching edges do not overlap.
