@@ -231,6 +231,16 @@ bool THisInterface::ImportTable(int kind, bool clear, bool takePasswords) {
     if (!openHis(his, &error) || !mappedFields(his, table, &fields, &source, &error)) return refuse(error);
     db::Connection& main = DMod->db->MainConnection;
     if (!main.begin()) return refuse(TDataBase::CommitFailedText(main.lastError()));
+    // Clearing the users removes the built-in super-administrator, who comes back with the
+    // initial password set for him: its hash (a deliberately slow one) is made on another core while
+    // the rows are copied.
+    std::future<QString> superHash;
+    if (clear && table == kUsers) {
+        bool readable = false;
+        const QString password = LoginSettings::SuperAccountPassword(&readable);
+        if (readable && !password.isEmpty())
+            superHash = std::async(std::launch::async, [password] { return os::hashPassword(password); });
+    }
     QVariantList written;
     // Read before anything is cleared: a user disabled here stays disabled, and keeps the
     // password of this system unless the HIS passwords were chosen.
@@ -241,7 +251,7 @@ bool THisInterface::ImportTable(int kind, bool clear, bool takePasswords) {
     ok = ok && (!clear || exec(QStringLiteral("delete from ") + table, {}, &error));
     ok = ok && CopyRows(his, table, source, fields, &written, &error, passwords);
     his.close();
-    ok = ok && ensureSuperAdministrator(&error);
+    ok = ok && ensureSuperAdministrator(&error, superHash.valid() ? &superHash : nullptr);
     if (ok && table == kUsers) ok = enableUsers(written, disabled, &error);
     if (ok && !main.commit()) {
         ok = false;
@@ -370,7 +380,7 @@ bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const
     return true;
 }
 
-bool THisInterface::ensureSuperAdministrator(QString* error) {
+bool THisInterface::ensureSuperAdministrator(QString* error, std::future<QString>* made) {
     const QString card = LoginSettings::SuperAccount();
     db::Query q(&DMod->db->MainConnection);
     q.setSql(QStringLiteral("select GZKH from EMR_YHB where GZKH = ?"));
@@ -392,7 +402,7 @@ bool THisInterface::ensureSuperAdministrator(QString* error) {
                      .arg(card);
         return false;
     }
-    const QString hash = os::hashPassword(password);
+    const QString hash = made ? made->get() : os::hashPassword(password);
     if (hash.isEmpty()) {
         *error = QStringLiteral("无法加密超级管理员的初始口令（内存不足），没有导入！");
         return false;

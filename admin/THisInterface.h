@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <future>
 
 namespace ui {
 class StringGrid;
@@ -79,7 +80,9 @@ private:
     // The mapped columns of the table, checked against both catalogues; false with the reason.
     bool mappedFields(db::Connection& his, const QString& emrTable, QList<Mapped>* fields, QString* source,
                       QString* error);
-    bool ensureSuperAdministrator(QString* error);
+    // `hash`, when given, yields the hash of the initial password made ahead (a clear of
+    // the users always needs one).
+    bool ensureSuperAdministrator(QString* error, std::future<QString>* hash = nullptr);
     bool disabledUsers(QSet<QString>* cards, QString* error);
     // Every user's stored password, by card.
     bool storedPasswords(QHash<QString, QVariant>* passwords, QString* error);

@@ -11,13 +11,13 @@ ChartOptions older() {
     o.coolingColumn = false;
     o.lastSlotHour = QStringLiteral("24");
     o.fullEventList = false;
-    o.rangeChecks = false;
+    o.classicMessages = false;
     o.hospitalDays = false;
     o.orderDayList = false;
     o.operatorFilterIsUser = true;
     o.olderPage = true;
     o.embedded = true;
-    o.pageLabel = QStringLiteral("周数:");
+    o.paperChoice = true;
     return o;
 }
 
@@ -26,7 +26,6 @@ ChartOptions older() {
 ChartOptions ChartOptions::Nurse() {
     ChartOptions o = older();
     o.addRight = QStringLiteral("三测单录入权限");
-    o.paperChoice = true;
     return o;
 }
 

@@ -17,9 +17,13 @@ struct ChartOptions {
     // The older day columns (zryl, pc_db, pc_nl, pc_qt, ps, qt, tz, ssts) in place of edt_….
     bool olderDayColumns = false;
     bool coolingColumn = true;                    // "物理降温", stored in wljw
-    QString lastSlotHour = QStringLiteral("0");   // the slot that ends the day
+    // The hour the slot that ends the day is stored with; its row reads "0" on every desk,
+    // as the page's time row does.
+    QString lastSlotHour = QStringLiteral("0");
     bool fullEventList = true;                    // eleven events, else eight
-    bool rangeChecks = true;                      // 34-44 °C, pulse and heart rate 0-200
+    // Every desk checks each value against what a body can have; the doctor's form says it
+    // in its own short texts for the temperatures, the pulse and the heart rate.
+    bool classicMessages = true;
     bool hospitalDays = true;                     // "住院日数:" from the admission date
     bool orderDayList = true;                     // the day list by date
     bool operatorFilterIsUser = false;            // "录入人" starts with the user's name
@@ -34,13 +38,13 @@ struct ChartOptions {
     // hour order with "24" last, no cooling mark, and every event at the top of the grid.
     bool olderPage = false;
     bool pagingByIdNo = false;   // the earlier pages are the first days by key, not by date
-    // The nurse's paper choice: "16K" stretches the page to the typed size, "A4" prints it
-    // at its own size at the top left.
+    // The nurse's and records office's print: the paper ("16K" stretches the page to the
+    // typed size, "A4" prints it at its own size at the top left), kept for the next start,
+    // a print preview, and a PDF file where no printer is installed.
     bool paperChoice = false;
 
     // --- the window ---
     bool embedded = false;       // a page of the main window: no border, no timer, 4008 on "返回"
-    QString pageLabel = QStringLiteral("页数:");
     bool countFromAdmissionBox = true;   // "从入院当日起计算天数"
 
     QStringList events() const;

@@ -131,31 +131,42 @@ void TTWD::ellipse(const QRectF& box, const QColor& colour, bool filled) {
 
 // ---- printing -------------------------------------------------------------------------
 
-void TTWD::print(QWidget* parent, const QSizeF& paperMm, const QRectF& target, const printing::PrintRequest& where) {
+void TTWD::print(QWidget* parent, const Sheet& sheet, const printing::PrintRequest& where, Route route) {
     endPainting();
     const QImage page = bitmap_;
-    printing::PagePrinter printer(paperMm, 1, [&page, target](QPainter& p, int, const QRectF&) {
+    const QRectF target = sheet.target;
+    printing::PagePrinter printer(sheet.paperMm, 1, [page, target](QPainter& p, int, const QRectF&) {
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(target, page);
     });
     printing::PrintRequest request = where;
     if (request.title.isEmpty()) request.title = QStringLiteral("GdiplusPrint");
-    const printing::PrintResult result = printer.printWithDialog(parent, request);
+    printing::PrintResult result;
+    switch (route) {
+    case Route::Dialog: result = printer.printWithDialog(parent, request); break;
+    case Route::DialogOrPdf: result = printer.printOrSaveAsPdf(parent, request); break;
+    case Route::Preview: result = printer.preview(parent, request, QStringLiteral("体温单打印预览")); break;
+    }
     if (!result.ok && !result.cancelled) CEmrError().ShowError(QStringLiteral("错误："), result.message);
 }
 
-void TTWD::Print(QWidget* parent, const printing::PrintRequest& where) {
+TTWD::Sheet TTWD::sheetOf(const QString& paper, double widthMm, double heightMm) const {
+    // Millimetres at 3.78 page pixels each, the sheet the size typed.
+    if (paper == QStringLiteral("16K")) return {QSizeF(widthMm, heightMm), QRectF(0, 0, widthMm * 3.78, heightMm * 3.78)};
     // The doctor's page a little below the top edge; the older forms' at the corner.
-    const double top = options_.olderPage ? 0 : 15;
-    print(parent, QSizeF(210, 297), QRectF(0, top, W, H), where);
+    return {QSizeF(210, 297), QRectF(0, options_.olderPage ? 0 : 15, W, H)};
+}
+
+void TTWD::Print(QWidget* parent, const printing::PrintRequest& where) {
+    print(parent, sheetOf(QStringLiteral("A4"), 0, 0), where, Route::Dialog);
 }
 
 void TTWD::Print(QWidget* parent, const QString& paper, double widthMm, double heightMm,
                  const printing::PrintRequest& where) {
-    if (paper != QStringLiteral("16K")) {
-        Print(parent, where);
-        return;
-    }
-    // Millimetres at 3.78 page pixels each, the sheet the size typed.
-    print(parent, QSizeF(widthMm, heightMm), QRectF(0, 0, widthMm * 3.78, heightMm * 3.78), where);
+    print(parent, sheetOf(paper, widthMm, heightMm), where, Route::DialogOrPdf);
+}
+
+void TTWD::Preview(QWidget* parent, const QString& paper, double widthMm, double heightMm,
+                   const printing::PrintRequest& where) {
+    print(parent, sheetOf(paper, widthMm, heightMm), where, Route::Preview);
 }

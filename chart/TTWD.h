@@ -1,6 +1,6 @@
 #pragma once
-// The vital-sign chart renderer: one page of a stay's chart (seven measured days, six time
-// slots a day) drawn with QPainter into a 793 x 1122 page image at 100 %, then copied,
+// The vital-sign chart renderer: one page of a stay's chart (a week: seven calendar days
+// counted from the admission, six time slots a day) drawn with QPainter into a 793 x 1122 page image at 100 %, then copied,
 // scaled by the zoom, onto its host picture. Every ShowPage rebuilds the page from
 // nothing: title block, frame, then the days read from Emr_TwdDate and Erm_TwdSub with
 // their values, curves and events. Print puts the page image as last drawn on paper.
@@ -11,6 +11,7 @@
 
 #include "chart/ChartOptions.h"
 #include "chart/TTwdDate.h"
+#include "chart/TwdCalendar.h"
 #include "platform/print/PrintRequest.h"
 
 #include <QImage>
@@ -39,16 +40,20 @@ public:
     // Sizes the host for the zoom, centred in its parent when smaller; the picture's
     // rectangle on the host.
     QRect FitToZoom(int zoom);
-    // Pages of the stay: seven days a page, a remainder making one more.
+    // Pages of the stay: its weeks, from the admission day to its last chart day.
     int PageCount();
 
     // The steps of ShowPage, in order.
     void DrawTitleBlock();
     void DrawGrid();
     void DrawPageContent();   // LoadPage, ReadStayHeader, DrawPageData
-    void LoadPage();          // the days of the current page
+    void LoadPage();          // the days of the current page, each in its column
     void ReadStayHeader();    // name, department, bed, admission date (and the older fields)
+    // The date row's labels of the page's seven days (and of each day on it).
     void FormatDayLabels();
+    // The date row's texts of consecutive dates: the first readable date in full, then the
+    // day alone within its month, month and day within its year: 2012-07-30, 31, 08-01, 02.
+    static QStringList DayLabels(const QStringList& dates);
     void DrawPageData();
     void CopyToHost(const QRect& target);
 
@@ -56,6 +61,14 @@ public:
     // from its own stay's admission date to its date, the admission day being day 1 when
     // counting from it; empty when that is not above 0.
     QString DayOfStay(const TTwdDate& day) const;
+    QString DayOfStayOn(const QDate& date) const;
+    // The days after the operation of a day entered: its stored (typed) value, else the
+    // days since the stay's last operation before it; empty when none.
+    QString DaysAfterOperation(const TTwdDate& day) const;
+    QString DaysAfterOperationOn(const QDate& date) const;
+    // The date of column 0-6 of the page shown; invalid where the page has no week.
+    QDate ColumnDate(int column) const;
+    const QString& ColumnLabel(int column) const { return labels_[column]; }
 
     void DrawSlot(int day, const Ttwdatesub& slot);
     // 0-99 in Chinese numerals as the event times read: 七, 一十, 一十五, 五十九.
@@ -63,12 +76,17 @@ public:
     // An event's time as written under it: 八时五分; none reads as 零时零分.
     static QString EventTimeText(const QDateTime& time);
 
-    // Prints the page image as last drawn, through the print dialog. The nurse's paper:
-    // "16K" stretches it to widthMm x heightMm, "A4" prints it at its own size at the top
-    // left. A printer that cannot be had shows "请安装打印机！". `where` may name a PDF file.
+    // Prints the page image as last drawn, through the print dialog. A printer that cannot
+    // be had shows "请安装打印机！". `where` may name a PDF file.
     void Print(QWidget* parent, const printing::PrintRequest& where = {});
+    // The nurse's and records office's print on their paper: "16K" stretches the page to
+    // widthMm x heightMm, "A4" prints it at its own size at the top left. Without a printer
+    // the page goes into a PDF file asked for; `where` may name one.
     void Print(QWidget* parent, const QString& paper, double widthMm, double heightMm,
                const printing::PrintRequest& where = {});
+    // The print preview of that page, whose "打印" prints it the same way.
+    void Preview(QWidget* parent, const QString& paper, double widthMm, double heightMm,
+                 const printing::PrintRequest& where = {});
 
     // --- geometry, in page pixels ---
     int X0() const { return W - 628; }
@@ -101,8 +119,9 @@ private:
     // ended before the image is copied or printed.
     QPainter& painter();
     void endPainting();
-    QString stayCondition() const;
-    QVariantList stayValues() const;
+    // The admission count the chart is limited to, none where it shows every stay.
+    std::optional<int> stayCount() const;
+    QList<Ttwdatesub> readSlots(const QString& key) const;
     void drawText(const QRectF& r, const QString& text, const QString& family, int pixels, const QColor& colour,
                   int flags);
     void drawVertical(const QRectF& r, const QString& text, const QString& family, int pixels, const QColor& colour);
@@ -111,12 +130,22 @@ private:
     void ellipse(const QRectF& box, const QColor& colour, bool filled);
     void drawRowTitles();
     void drawScalesAndLegend();
-    void drawDayValues(int d, const TTwdDate& day);
+    void drawColumnHeads(int column);
+    void drawDayValues(const TTwdDate& day);
+    // A curve goes on from the previous mark only from the same day or the day before.
+    bool joins(const QPointF& previous, int column) const;
     void plotTemperature(const QString& value, int column, QPointF& previous, int kind, const QString& cooling);
     void plotPulse(const QString& value, int column, QPointF& previous, int kind, const QPointF& pulsePoint,
                    const QString& axillary);
     void drawEvent(int column, const Ttwdatesub& slot);
-    void print(QWidget* parent, const QSizeF& paperMm, const QRectF& target, const printing::PrintRequest& where);
+    // The page on paper: the sheet in millimetres and where the page image goes on it.
+    struct Sheet {
+        QSizeF paperMm;
+        QRectF target;
+    };
+    Sheet sheetOf(const QString& paper, double widthMm, double heightMm) const;
+    enum class Route { Dialog, DialogOrPdf, Preview };
+    void print(QWidget* parent, const Sheet& sheet, const printing::PrintRequest& where, Route route);
 
     TwdImage* host_;
     QString zyh_;
@@ -129,7 +158,9 @@ private:
     bool countFromAdmission_ = false;
     QList<TTwdDate> days_;
     Header header_;
-    QMap<QString, QDate> admissions_;   // by admission count: the records office's stays
+    TwdCalendar calendar_;
+    TwdCalendar::Week week_;   // of the page shown
+    QString labels_[7];
     QString hospitalName_;
     // Per page: the last mark of each kind (none: (-1, -1)) and the respiration alternation.
     QPointF previous_[5];

@@ -18,54 +18,29 @@ QString text(const db::Query& q, const char* name) { return q.field(QString::fro
 // writes only those.
 QString orOlder(const QString& value, const QString& older) { return value.isEmpty() ? older : value; }
 
-QDate readDate(const QString& s) {
-    const QString t = s.trimmed();
-    for (const char* f : {"yyyy-MM-dd", "yyyy-M-d", "yyyy/M/d"}) {
-        const QDate d = QDate::fromString(t, QLatin1String(f));
-        if (d.isValid()) return d;
-    }
-    return {};
-}
-
 }  // namespace
 
-QString TTWD::stayCondition() const {
-    return options_.admissionCount ? QStringLiteral("zyh = ? and ruyuancount = ?") : QStringLiteral("zyh = ?");
-}
-
-QVariantList TTWD::stayValues() const {
-    if (options_.admissionCount) return {zyh_, ruyuancount_};
-    return {zyh_};
+std::optional<int> TTWD::stayCount() const {
+    if (options_.admissionCount) return ruyuancount_;
+    return std::nullopt;
 }
 
 int TTWD::PageCount() {
-    if (!DMod || !DMod->db) return 0;
-    db::Query q;
-    if (DMod->db->Query(q, QStringLiteral("select count(*) as n from Emr_TwdDate where ") + stayCondition(), true,
-                        stayValues()) == 0)
-        return 0;
-    q.first();
-    const int days = q.field(QStringLiteral("n")).toInt();
-    return days / 7 + (days % 7 ? 1 : 0);
+    calendar_.Load(zyh_, stayCount());
+    return calendar_.WeekCount();
 }
 
 void TTWD::LoadPage() {
     days_.clear();
+    calendar_.Load(zyh_, stayCount());
+    week_ = calendar_.WeekAt(page_);
     if (!DMod || !DMod->db) return;
-    // Seven days in date order after those of the earlier pages (the records office takes
-    // the earlier pages by key).
-    const QString inner = options_.pagingByIdNo ? QStringLiteral("idNo") : QStringLiteral("date, idNo");
-    QVariantList values = stayValues();
-    values << stayValues() << 7 * std::max(0, page_ - 1);
-    db::Query q;
-    DMod->db->Query(q,
-                    QStringLiteral("select * from Emr_TwdDate where ") + stayCondition() +
-                        QStringLiteral(" and idNo not in (select idNo from Emr_TwdDate where ") + stayCondition() +
-                        QStringLiteral(" order by ") + inner + QStringLiteral(" limit ?) order by date, idNo limit 7"),
-                    true, values);
-    QStringList keys;
-    for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+    for (const auto& [column, key] : calendar_.DaysOf(page_)) {
+        db::Query q;
+        if (DMod->db->Query(q, QStringLiteral("select * from Emr_TwdDate where idNo = ?"), true, {key}) == 0) continue;
+        q.first();
         TTwdDate d;
+        d.column = column;
         d.date = d.label = text(q, "date");
         d.xy1 = text(q, "xy1");
         d.xy2 = text(q, "xy2");
@@ -90,57 +65,53 @@ void TTWD::LoadPage() {
         d.qt = text(q, "qt");
         d.ssts = text(q, "ssts");
         d.ruyuancount = text(q, "ruyuancount").trimmed();
+        d.times = readSlots(key);
         days_ << d;
-        keys << text(q, "idNo");
     }
-    for (int i = 0; i < days_.size(); ++i) {
-        db::Query s;
-        DMod->db->Query(s, QStringLiteral("select * from Erm_TwdSub where twdno = ?"), true, {keys[i]});
-        // In hour order, midnight ("0" or "24") last; an hour that is no number is left out.
-        QList<std::pair<int, Ttwdatesub>> ordered;
-        for (bool more = s.first(); more && !s.eof(); more = s.next()) {
-            Ttwdatesub t;
-            t.htime = text(s, "htime");
-            bool isNumber = false;
-            int hour = t.htime.trimmed().toInt(&isNumber);
-            if (!isNumber) continue;
-            if (hour == 0) hour = 24;
-            t.kb = text(s, "kb");
-            t.yb = text(s, "yb");
-            t.gb = text(s, "gb");
-            t.mb = text(s, "mb");
-            t.hx = text(s, "hx");
-            t.xl = text(s, "xl");
-            t.event = text(s, "event");
-            t.wljw = text(s, "wljw");
-            t.eventtime = s.field(QStringLiteral("eventtime")).toDateTime();
-            ordered.append({hour, t});
-        }
-        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-        for (const auto& slot : ordered) days_[i].times << slot.second;
+}
+
+QList<Ttwdatesub> TTWD::readSlots(const QString& key) const {
+    db::Query s;
+    DMod->db->Query(s, QStringLiteral("select * from Erm_TwdSub where twdno = ?"), true, {key});
+    // In hour order, midnight ("0" or "24") last; an hour that is no number is left out.
+    QList<std::pair<int, Ttwdatesub>> ordered;
+    for (bool more = s.first(); more && !s.eof(); more = s.next()) {
+        Ttwdatesub t;
+        t.htime = text(s, "htime");
+        bool isNumber = false;
+        int hour = t.htime.trimmed().toInt(&isNumber);
+        if (!isNumber) continue;
+        if (hour == 0) hour = 24;
+        t.kb = text(s, "kb");
+        t.yb = text(s, "yb");
+        t.gb = text(s, "gb");
+        t.mb = text(s, "mb");
+        t.hx = text(s, "hx");
+        t.xl = text(s, "xl");
+        t.event = text(s, "event");
+        t.wljw = text(s, "wljw");
+        t.eventtime = s.field(QStringLiteral("eventtime")).toDateTime();
+        ordered.append({hour, t});
     }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<Ttwdatesub> out;
+    for (const auto& slot : ordered) out << slot.second;
+    return out;
 }
 
 void TTWD::ReadStayHeader() {
     header_ = {};
-    admissions_.clear();
     if (!DMod || !DMod->db) return;
-    if (!options_.admissionCount) {
-        // The page may hold days of several stays: each counts from its own admission.
-        db::Query stays;
-        DMod->db->Query(stays, QStringLiteral("select RuYuanCount, RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = ?"),
-                        true, {zyh_});
-        for (bool more = stays.first(); more && !stays.eof(); more = stays.next())
-            admissions_.insert(text(stays, "RuYuanCount").trimmed(),
-                               stays.field(QStringLiteral("RuYuanDate")).toDateTime().date());
-    }
     QString sql = QStringLiteral(
         "select a.PeopleName, a.Sex, a.ZHAGE, a.BingQu, a.ChuangHao, a.RuYuanDate, b.ksmc from EMR_DOC_EMR_INFO a"
         " left join emr_kb b on a.TagReciveUnitID = b.bh where a.ZhuYuanNo = ?");
     QVariantList values{zyh_};
-    if (options_.admissionCount) {
+    // The stay of the week shown, where the chart holds several.
+    bool isCount = false;
+    const int weekStay = week_.stay.toInt(&isCount);
+    if (options_.admissionCount || isCount) {
         sql += QStringLiteral(" and a.RuYuanCount = ?");
-        values << ruyuancount_;
+        values << (options_.admissionCount ? ruyuancount_ : weekStay);
     }
     db::Query q;
     if (DMod->db->Query(q, sql, true, values) == 0) return;
@@ -155,30 +126,62 @@ void TTWD::ReadStayHeader() {
     header_.admissionDate = header_.admission.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString TTWD::DayOfStay(const TTwdDate& day) const {
-    if (!day.edt_zyts.trimmed().isEmpty()) return day.edt_zyts;
-    const QDate admission = admissions_.value(day.ruyuancount, header_.admission);
-    const QDate date = readDate(day.date);
+QDate TTWD::ColumnDate(int column) const {
+    return week_.first.isValid() && column >= 0 && column <= 6 ? week_.first.addDays(column) : QDate();
+}
+
+QString TTWD::DayOfStayOn(const QDate& date) const {
+    const QDate admission = week_.admission.isValid() ? week_.admission : header_.admission;
     if (!date.isValid() || !admission.isValid()) return {};
     const qint64 n = admission.daysTo(date) + (countFromAdmission_ ? 1 : 0);
     return n > 0 ? QString::number(n) : QString();
 }
 
-void TTWD::FormatDayLabels() {
+QString TTWD::DayOfStay(const TTwdDate& day) const {
+    if (!day.edt_zyts.trimmed().isEmpty()) return day.edt_zyts;
+    return DayOfStayOn(TwdCalendar::ReadDate(day.date));
+}
+
+QString TTWD::DaysAfterOperationOn(const QDate& date) const {
+    const int n = calendar_.DaysAfterOperation(week_.stay, date);
+    return n > 0 ? QString::number(n) : QString();
+}
+
+QString TTWD::DaysAfterOperation(const TTwdDate& day) const {
+    const QString typed = day.DaysAfterOperation();
+    if (!typed.trimmed().isEmpty()) return typed;
+    return DaysAfterOperationOn(TwdCalendar::ReadDate(day.date));
+}
+
+QStringList TTWD::DayLabels(const QStringList& dates) {
+    QStringList labels;
     bool remembered = false;
     int year = 0, month = 0;
-    for (TTwdDate& d : days_) {
-        d.label = d.date;
-        const QDate date = readDate(d.date);
+    for (const QString& text : dates) {
+        labels << text;
+        const QDate date = TwdCalendar::ReadDate(text);
         if (!date.isValid()) continue;
         if (remembered && date.year() == year && date.month() == month)
-            d.label = date.toString(QStringLiteral("dd"));
+            labels.last() = date.toString(QStringLiteral("dd"));
         else if (remembered && date.year() == year)
-            d.label = date.toString(QStringLiteral("MM-dd"));
+            labels.last() = date.toString(QStringLiteral("MM-dd"));
         year = date.year();
         month = date.month();
         remembered = true;
     }
+    return labels;
+}
+
+void TTWD::FormatDayLabels() {
+    QStringList dates;
+    for (int c = 0; c < 7; ++c) {
+        const QDate date = ColumnDate(c);
+        dates << (date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QString());
+    }
+    const QStringList labels = DayLabels(dates);
+    for (int c = 0; c < 7; ++c) labels_[c] = labels[c];
+    for (TTwdDate& d : days_)
+        if (d.column >= 0 && d.column <= 6) d.label = labels_[d.column];
 }
 
 void TTWD::DrawPageData() {
@@ -204,22 +207,35 @@ void TTWD::DrawPageData() {
         drawText(QRectF(620, 122, 75, 18), zyh_, Song, 13, Black, topLeft);
     }
     drawText(QRectF(20, H - 103, W, 18), QString::number(page_), Song, 13, Black, Qt::AlignCenter);
-    for (int d = 0; d < days_.size() && d < 7; ++d) {
-        drawDayValues(d, days_[d]);
-        for (const Ttwdatesub& slot : days_[d].times) DrawSlot(d, slot);
+    for (int c = 0; c < 7; ++c) drawColumnHeads(c);
+    for (const TTwdDate& day : days_) {
+        if (day.column < 0 || day.column > 6) continue;
+        drawDayValues(day);
+        for (const Ttwdatesub& slot : day.times) DrawSlot(day.column, slot);
     }
 }
 
-void TTWD::drawDayValues(int d, const TTwdDate& day) {
-    const double x = X0() + 84.0 * d;
+void TTWD::drawColumnHeads(int column) {
+    // The week's days, each with its date and day of the stay whether or not it holds
+    // readings; the days after the operation only on a day entered.
+    const QDate date = ColumnDate(column);
+    if (!date.isValid()) return;
+    const TTwdDate* stored = nullptr;
+    for (const TTwdDate& d : days_)
+        if (d.column == column) stored = &d;
+    const double x = X0() + 84.0 * column;
+    const int centre = Qt::AlignCenter;
+    drawText(QRectF(x, 144, 84, 24), labels_[column], Song, 13, Black, centre);
+    drawText(QRectF(x, 168, 84, 24), stored ? DayOfStay(*stored) : DayOfStayOn(date), Song, 13, Black, centre);
+    if (stored) drawText(QRectF(x, 192, 84, 24), DaysAfterOperation(*stored), Tahoma, 13, Black, centre);
+}
+
+void TTWD::drawDayValues(const TTwdDate& day) {
+    const double x = X0() + 84.0 * day.column;
     const int centre = Qt::AlignCenter;
     const auto lower = [&](int row, const QString& value) {
         drawText(QRectF(x, 791 + 22 * (row - 1), 84, 22), value, Tahoma, 13, Black, centre);
     };
-    drawText(QRectF(x, 144, 84, 24), day.label, Song, 13, Black, centre);
-    // The day of the stay and the days after the operation come out alike on every desk.
-    drawText(QRectF(x, 168, 84, 24), DayOfStay(day), Song, 13, Black, centre);
-    drawText(QRectF(x, 192, 84, 24), day.DaysAfterOperation(), Tahoma, 13, Black, centre);
     if (options_.olderPage) {
         lower(1, day.zryl);
         lower(2, day.pc_db);

@@ -85,8 +85,9 @@ void TTWD::DrawGrid() {
         line(x, 228, x + 84, 228, Black);
         line(x + 42, 240, x + 42, 216, Black);
         for (int j = 0; j <= 5; ++j) line(x + 14 * j, 240, x + 14 * j, 228, Black);
-        drawText(QRectF(x, 216, 42, 17), QStringLiteral("上 午"), Song, 10, Black, Qt::AlignCenter);
-        drawText(QRectF(x + 42, 216, 42, 17), QStringLiteral("下 午"), Song, 10, Black, Qt::AlignCenter);
+        // Between the row's top and its line at 228, so the line does not cross the words.
+        drawText(QRectF(x, 216, 42, 12), QStringLiteral("上 午"), Song, 10, Black, Qt::AlignCenter);
+        drawText(QRectF(x + 42, 216, 42, 12), QStringLiteral("下 午"), Song, 10, Black, Qt::AlignCenter);
         for (int j = 0; j <= 5; ++j)
             drawText(QRectF(x + 14 * j, 228, 14, 14), QString::fromLatin1(hours[j]), Tahoma, 9,
                      (j == 0 || j >= 4) ? Red : Black, Qt::AlignCenter);

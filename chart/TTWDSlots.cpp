@@ -54,6 +54,14 @@ QRectF TTWD::PulseBox(double value, int column) const {
     return QRectF(cell.x() + 3, cell.y() - 4 - (p % 4) * 2.75, 8, 8);
 }
 
+bool TTWD::joins(const QPointF& previous, int column) const {
+    if (none(previous)) return false;
+    // A mark's centre is 7 pixels into its slot column, six columns a day: a day between
+    // without a mark of the kind breaks the curve.
+    const int previousDay = int(std::floor((previous.x() - X0() - 7) / 14 + 0.5)) / 6;
+    return previousDay >= column / 6 - 1;
+}
+
 void TTWD::DrawSlot(int day, const Ttwdatesub& slot) {
     const int c = SlotColumn(slot.htime, day);
     if (c < 0) return;
@@ -101,7 +109,7 @@ void TTWD::plotTemperature(const QString& value, int column, QPointF& previous, 
             line(centre.x(), centre.y(), circle.center().x(), circle.center().y(), Red, 1.5, Qt::DashLine);
         }
     }
-    if (!none(previous)) line(previous.x(), previous.y(), centre.x(), centre.y(), Blue);
+    if (joins(previous, column)) line(previous.x(), previous.y(), centre.x(), centre.y(), Blue);
     previous = centre;
 }
 
@@ -122,9 +130,10 @@ void TTWD::plotPulse(const QString& value, int column, QPointF& previous, int ki
     } else {
         ellipse(box, Red, false);
     }
-    if (!none(previous)) line(previous.x(), previous.y(), centre.x(), centre.y(), Red);
+    if (joins(previous, column)) line(previous.x(), previous.y(), centre.x(), centre.y(), Red);
     previous = centre;
-    if (kind == HeartRate && !none(pulsePoint)) line(pulsePoint.x(), pulsePoint.y(), centre.x(), centre.y(), Red);
+    if (kind == HeartRate && joins(pulsePoint, column))
+        line(pulsePoint.x(), pulsePoint.y(), centre.x(), centre.y(), Red);
 }
 
 void TTWD::drawEvent(int column, const Ttwdatesub& slot) {

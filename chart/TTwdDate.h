@@ -28,6 +28,7 @@ struct TTwdDate {
     // The older day columns the nurse and records office forms write.
     QString zryl, pc_db, pc_nl, pc_qt, tz, ps, qt, ssts;
     QString ruyuancount;       // the day's own stay; empty in rows older forms wrote without it
+    int column = -1;           // on its week: 0 for the week's first calendar day, to 6
     QList<Ttwdatesub> times;   // in hour order
 
     // The days after the operation as every desk shows them: the doctor's column, else the

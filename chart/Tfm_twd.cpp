@@ -4,9 +4,11 @@
 #include "chart/Tfm_twdDateEdt.h"
 #include "chart/TwdImage.h"
 #include "core/CEmrError.h"
+#include "core/ConfigManage.h"
 #include "core/EmrMessages.h"
 #include "platform/ui/WindowMessage.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleValidator>
@@ -21,6 +23,23 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+namespace {
+
+// The paper chosen last, kept in "ConfigEMR.ini".
+const QString PaperSection = QStringLiteral("Chart");
+const QString A4 = QStringLiteral("A4"), K16 = QStringLiteral("16K");
+
+QString keptText(const QString& key, const QString& def) {
+    TIniFile* ini = ConfigManage::IniFile();
+    return ini ? ini->ReadString(PaperSection, key, def) : def;
+}
+
+void keep(const QString& key, const QString& value) {
+    if (TIniFile* ini = ConfigManage::IniFile()) ini->WriteString(PaperSection, key, value);
+}
+
+}  // namespace
 
 Tfm_twd::Tfm_twd(QWidget* owner, QObject* notify, const QString& zyh, int ruyuancount, const ChartOptions& options)
     : QDialog(owner), notify_(notify), zyh_(zyh), ruyuancount_(ruyuancount), options_(options) {
@@ -48,7 +67,8 @@ void Tfm_twd::build() {
     lb_ViewOnly->setEnabled(false);
     lb_ViewOnly->hide();
     suiButton2 = new QPushButton(QStringLiteral("打印"), Panel1);
-    Label1 = new QLabel(options_.pageLabel, Panel1);
+    if (options_.paperChoice) btn_Preview = new QPushButton(QStringLiteral("打印预览"), Panel1);
+    Label1 = new QLabel(QStringLiteral("周数:"), Panel1);   // as the record trees' "第N周"
     cb_Zhoushu = new QComboBox(Panel1);
     Label2 = new QLabel(QStringLiteral("缩放"), Panel1);
     cb_per = new QComboBox(Panel1);
@@ -67,6 +87,7 @@ void Tfm_twd::build() {
     bar->addWidget(suiButton1);
     bar->addWidget(lb_ViewOnly);
     bar->addWidget(suiButton2);
+    if (btn_Preview) bar->addWidget(btn_Preview);
     bar->addSpacing(12);
     bar->addWidget(Label1);
     bar->addWidget(cb_Zhoushu);
@@ -74,7 +95,7 @@ void Tfm_twd::build() {
     bar->addWidget(cb_per);
     if (options_.paperChoice) {
         cb_Paper = new QComboBox(Panel1);
-        cb_Paper->addItems({QStringLiteral("A4"), QStringLiteral("16K")});
+        cb_Paper->addItems({A4, K16});
         edt_Width = new QLineEdit(Panel1);
         edt_Height = new QLineEdit(Panel1);
         for (QLineEdit* e : {edt_Width, edt_Height}) {
@@ -88,9 +109,13 @@ void Tfm_twd::build() {
         bar->addWidget(new QLabel(QStringLiteral("高"), Panel1));
         bar->addWidget(edt_Height);
         bar->addWidget(new QLabel(QStringLiteral("单位:毫米"), Panel1));
-        cb_Paper->setCurrentText(QStringLiteral("16K"));
+        const QString kept = keptText(QStringLiteral("Paper"), K16);
+        cb_Paper->setCurrentText(kept == A4 ? A4 : K16);
         cb_PaperChange();
-        connect(cb_Paper, &QComboBox::activated, this, &Tfm_twd::cb_PaperChange);
+        connect(cb_Paper, &QComboBox::activated, this, [this] {
+            cb_PaperChange();
+            keepPaper();
+        });
     }
     bar->addWidget(CheckBox1);
     bar->addWidget(suiButton4);
@@ -121,8 +146,11 @@ void Tfm_twd::build() {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) setGeometry(screen->availableGeometry());
     }
 
+    // Enter in the page or zoom list chooses there, and opens nothing.
+    for (QPushButton* b : Panel1->findChildren<QPushButton*>()) b->setAutoDefault(false);
     connect(suiButton1, &QPushButton::clicked, this, &Tfm_twd::suiButton1Click);
     connect(suiButton2, &QPushButton::clicked, this, &Tfm_twd::suiButton2Click);
+    if (btn_Preview) connect(btn_Preview, &QPushButton::clicked, this, &Tfm_twd::btn_PreviewClick);
     connect(suiButton3, &QPushButton::clicked, this, &Tfm_twd::suiButton3Click);
     connect(suiButton4, &QPushButton::clicked, this, &Tfm_twd::suiButton4Click);
     connect(cb_Zhoushu, &QComboBox::activated, this, &Tfm_twd::cb_ZhoushuChange);
@@ -190,13 +218,26 @@ void Tfm_twd::cb_perChange() {
 void Tfm_twd::CheckBox1Click() { Redraw(); }
 
 void Tfm_twd::cb_PaperChange() {
-    const bool k16 = cb_Paper->currentText() == QStringLiteral("16K");
-    if (k16) {
-        edt_Width->setText(QStringLiteral("184"));
-        edt_Height->setText(QStringLiteral("260"));
-    }
+    const bool k16 = cb_Paper->currentText() == K16;
+    edt_Width->setText(k16 ? keptText(QStringLiteral("PaperWidth"), QStringLiteral("184")) : QStringLiteral("210"));
+    edt_Height->setText(k16 ? keptText(QStringLiteral("PaperHeight"), QStringLiteral("260")) : QStringLiteral("297"));
     edt_Width->setReadOnly(!k16);
     edt_Height->setReadOnly(!k16);
+}
+
+void Tfm_twd::keepPaper() {
+    keep(QStringLiteral("Paper"), cb_Paper->currentText());
+    if (cb_Paper->currentText() != K16) return;
+    keep(QStringLiteral("PaperWidth"), edt_Width->text().trimmed());
+    keep(QStringLiteral("PaperHeight"), edt_Height->text().trimmed());
+}
+
+bool Tfm_twd::paperSize(double& width, double& height) {
+    width = edt_Width->text().trimmed().toDouble();
+    height = edt_Height->text().trimmed().toDouble();
+    if (width > 0 && height > 0) return true;
+    CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("打印尺寸宽或高不能为空！"));
+    return false;
 }
 
 void Tfm_twd::suiButton1Click() {
@@ -213,12 +254,17 @@ void Tfm_twd::suiButton2Click() {
         twd_->Print(this);
         return;
     }
-    const double w = edt_Width->text().trimmed().toDouble(), h = edt_Height->text().trimmed().toDouble();
-    if (w <= 0 || h <= 0) {
-        CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("打印尺寸宽或高不能为空！"));
-        return;
-    }
+    double w = 0, h = 0;
+    if (!paperSize(w, h)) return;
+    keepPaper();
     twd_->Print(this, cb_Paper->currentText(), w, h);
+}
+
+void Tfm_twd::btn_PreviewClick() {
+    double w = 0, h = 0;
+    if (!paperSize(w, h)) return;
+    keepPaper();
+    twd_->Preview(this, cb_Paper->currentText(), w, h);
 }
 
 void Tfm_twd::suiButton3Click() {
@@ -230,6 +276,10 @@ void Tfm_twd::suiButton3Click() {
     if (notify_) ui::WindowMessage::send(notify_, WM_EMR_SELECTRECORD, 0, 0);
 }
 
+void Tfm_twd::reject() {
+    if (!options_.embedded) QDialog::reject();
+}
+
 void Tfm_twd::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (options_.embedded) {
@@ -238,11 +288,14 @@ void Tfm_twd::showEvent(QShowEvent* event) {
     }
 }
 
-void Tfm_twd::FormMouseWheel(int delta) {
-    const int steps = std::max(1, std::abs(delta) / 120);
-    const int move = (delta < 0 ? 5 : -5) * steps;
-    for (QScrollBar* bar : {ScrollBox1->horizontalScrollBar(), ScrollBox1->verticalScrollBar()})
-        bar->setValue(bar->value() + move);
+void Tfm_twd::FormMouseWheel(const QPoint& delta) {
+    // A notch (120) scrolls as far as in any other window: the system's lines a notch,
+    // towards the end for a wheel turned towards the user; a sideways wheel sideways.
+    const auto scroll = [](QScrollBar* bar, int d) {
+        bar->setValue(bar->value() - d * QApplication::wheelScrollLines() * bar->singleStep() / 120);
+    };
+    scroll(ScrollBox1->verticalScrollBar(), delta.y());
+    scroll(ScrollBox1->horizontalScrollBar(), delta.x());
 }
 
 bool Tfm_twd::eventFilter(QObject* watched, QEvent* event) {
@@ -250,7 +303,7 @@ bool Tfm_twd::eventFilter(QObject* watched, QEvent* event) {
         // A combo turns only while it has the focus; elsewhere the wheel scrolls the chart.
         auto* combo = qobject_cast<QComboBox*>(watched);
         if (combo && combo->hasFocus()) return false;
-        FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta().y());
+        FormMouseWheel(static_cast<QWheelEvent*>(event)->angleDelta());
         return true;
     }
     return QDialog::eventFilter(watched, event);

@@ -41,7 +41,8 @@ public:
     void cb_ZhoushuChange();
     void cb_perChange();
     void CheckBox1Click();
-    void cb_PaperChange();    // the nurse's "A4" / "16K"
+    void btn_PreviewClick();  // "打印预览" of the nurse's and records office's forms
+    void cb_PaperChange();    // their "A4" / "16K": A4's own size, or the 16K size last typed
     void tmr1Timer();
     // "1" to the page count, the last one chosen.
     void FillPages();
@@ -67,7 +68,8 @@ public:
     QLabel* Label2;
     QComboBox* cb_per;
     QCheckBox* CheckBox1;
-    QComboBox* cb_Paper = nullptr;     // the nurse's paper
+    QPushButton* btn_Preview = nullptr;
+    QComboBox* cb_Paper = nullptr;     // the nurse's and records office's paper
     QLineEdit* edt_Width = nullptr;    // "宽", millimetres
     QLineEdit* edt_Height = nullptr;   // "高"
     QScrollArea* ScrollBox1;
@@ -75,13 +77,19 @@ public:
     QLineEdit* Edit1;                  // takes the focus so the wheel scrolls the chart
     QTimer* tmr1;
 
+    // The embedded page stays where it is on Escape; the window of its own closes.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     void build();
-    void FormMouseWheel(int delta);
+    void FormMouseWheel(const QPoint& delta);
+    // The paper's sizes in millimetres; false after the message when one is empty or 0.
+    bool paperSize(double& width, double& height);
+    void keepPaper();
 
     QObject* notify_;
     QString zyh_;

@@ -1,5 +1,7 @@
 #include "chart/Tfm_twdDateEdt.h"
 
+#include "chart/TwdCalendar.h"
+
 #include "core/CEmrError.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
@@ -16,9 +18,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableWidget>
+#include <QToolTip>
 #include <QVBoxLayout>
-#include <cmath>
 
 namespace {
 
@@ -114,6 +117,9 @@ void Tfm_twdDateEdt::build() {
         [this](int col, int row) { return ui::StringGrid::EditorKind(AdvStringGrid1GetEditorType(col, row)); });
     AdvStringGrid1->setValidateHook(
         [this](int col, int row, QString& value) { return AdvStringGrid1EditCellDone(col, row, value); });
+    connect(AdvStringGrid1, &ui::StringGrid::inputRefused, this, [this](int col, int row) {
+        ShowRefused(SlotCheck(col, row).RefusedWord(lastTyped_), AdvStringGrid1->activeEditor());
+    });
     // A fixed-size dialog.
     adjustSize();
     setFixedSize(sizeHint());
@@ -154,6 +160,8 @@ QWidget* Tfm_twdDateEdt::buildInput() {
          QStringLiteral("edt_xyhightl"));
     pair(0, 2, QStringLiteral("血压(2)"), Edt_xy_row, Edt_xy_rowl, QStringLiteral("Edt_xy_row"),
          QStringLiteral("Edt_xy_rowl"));
+    for (QLineEdit* e : {edt_xyhight, edt_xyhightl}) guardTyping(e, DayCheck(QStringLiteral("xy1")));
+    for (QLineEdit* e : {Edt_xy_row, Edt_xy_rowl}) guardTyping(e, DayCheck(QStringLiteral("xy2")));
     int shown = 0;
     for (const DayField& f : fields_) {
         auto* edit = new QLineEdit(GroupInput);
@@ -163,6 +171,7 @@ QWidget* Tfm_twdDateEdt::buildInput() {
             edit->hide();   // loaded and saved like the others
             continue;
         }
+        guardTyping(edit, DayCheck(f.column));
         const int row = 1 + shown / 2, col = (shown % 2) * 2;
         grid->addWidget(new QLabel(f.label, GroupInput), row, col);
         grid->addWidget(edit, row, col + 1);
@@ -181,8 +190,8 @@ QWidget* Tfm_twdDateEdt::buildInput() {
                              QStringLiteral("事件"), QStringLiteral("事件时间"), QStringLiteral("物理降温")};
     AdvStringGrid1->setCell(0, 0, QStringLiteral("时间"));
     for (int c = 1; c < columns; ++c) AdvStringGrid1->setCell(c, 0, titles[c - 1]);
-    const QStringList hours{QStringLiteral("4"), QStringLiteral("8"), QStringLiteral("12"), QStringLiteral("16"),
-                            QStringLiteral("20"), options_.lastSlotHour};
+    const QStringList hours{QStringLiteral("4"),  QStringLiteral("8"),  QStringLiteral("12"),
+                            QStringLiteral("16"), QStringLiteral("20"), QStringLiteral("0")};
     for (int r = 1; r <= 6; ++r) AdvStringGrid1->setCell(0, r, hours[r - 1]);
     AdvStringGrid1->setComboItems(options_.events());
     for (int c = 0; c < columns; ++c) AdvStringGrid1->setColumnWidth(c, c == 0 ? 44 : 58);
@@ -192,6 +201,10 @@ QWidget* Tfm_twdDateEdt::buildInput() {
     AdvStringGrid1->setFixedHeight(7 * AdvStringGrid1->verticalHeader()->defaultSectionSize() +
                                    2 * AdvStringGrid1->frameWidth() + 2);
     v->addWidget(AdvStringGrid1);
+    lb_Hint = new QLabel(GroupInput);
+    lb_Hint->setObjectName(QStringLiteral("lb_Hint"));
+    lb_Hint->setStyleSheet(QStringLiteral("color: red;"));
+    v->addWidget(lb_Hint);
 
     auto* buttons = new QHBoxLayout;
     btn_add = new QPushButton(QStringLiteral("新增"), GroupInput);
@@ -253,6 +266,7 @@ QVariantList Tfm_twdDateEdt::stayValues() const {
 
 void Tfm_twdDateEdt::SetEditMode(Mode mode) {
     mode_ = mode;
+    lb_Hint->clear();
     const bool browse = mode == Mode::Browse;
     for (QPushButton* b : {btn_add, btn_edt, btn_delete, btn_Query}) b->setEnabled(browse);
     for (QPushButton* b : {btn_save, btn_canle}) b->setEnabled(!browse);
@@ -277,8 +291,10 @@ void Tfm_twdDateEdt::btn_addClick() {
     ClearSlotGrid();
     for (QLineEdit* e : {edt_xyhight, edt_xyhightl, Edt_xy_row, Edt_xy_rowl}) e->clear();
     for (QLineEdit* e : edits_) e->clear();
+    countedOperationDays_.clear();
     date_inputtime->setDate(QDate::currentDate());
     HospitalDays();
+    OperationDays();
 }
 
 void Tfm_twdDateEdt::btn_edtClick() {
@@ -291,6 +307,8 @@ void Tfm_twdDateEdt::btn_edtClick() {
     editedId_ = id;
     editedDate_ = date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd"));
     SetEditMode(Mode::Edit);
+    countedOperationDays_.clear();
+    OperationDays();
 }
 
 void Tfm_twdDateEdt::btn_saveClick() {
@@ -317,7 +335,10 @@ void Tfm_twdDateEdt::btn_PreClick() { date_inputtime->setDate(date_inputtime->da
 
 void Tfm_twdDateEdt::btn_NextClick() { date_inputtime->setDate(date_inputtime->date().addDays(1)); }
 
-void Tfm_twdDateEdt::date_inputtimeChange() { HospitalDays(); }
+void Tfm_twdDateEdt::date_inputtimeChange() {
+    HospitalDays();
+    OperationDays();
+}
 
 void Tfm_twdDateEdt::HospitalDays() {
     if (!options_.hospitalDays) return;
@@ -326,6 +347,18 @@ void Tfm_twdDateEdt::HospitalDays() {
     const qint64 days = admission.daysTo(date_inputtime->date());
     if (days >= 1)
         if (QLineEdit* e = Field(QStringLiteral("edt_zyts"))) e->setText(QString::number(days));
+}
+
+void Tfm_twdDateEdt::OperationDays() {
+    QLineEdit* field = Field(options_.olderDayColumns ? QStringLiteral("ssts") : QStringLiteral("edt_SSTS"));
+    if (!field || mode_ == Mode::Browse) return;
+    // A value the user typed stays.
+    if (!field->text().trimmed().isEmpty() && field->text() != countedOperationDays_) return;
+    TwdCalendar calendar;
+    calendar.Load(zyh_, options_.admissionCount ? std::optional<int>(ruyuancount_) : std::nullopt);
+    const int days = calendar.DaysAfterOperation(QString::number(ruyuancount_), date_inputtime->date());
+    countedOperationDays_ = days > 0 ? QString::number(days) : QString();
+    field->setText(countedOperationDays_);
 }
 
 // ---- the list and the day shown --------------------------------------------------------
@@ -435,10 +468,11 @@ int Tfm_twdDateEdt::AdvStringGrid1GetEditorType(int column, int row) const {
     switch (column) {
     case ColKb:
     case ColYb:
-    case ColGb: return int(Kind::PositiveNumber);
+    case ColGb:
+    case ColWljw: return int(Kind::PositiveNumber);
     case ColMb:
     case ColHx:
-    case ColXl: return int(Kind::Integer);
+    case ColXl: return int(Kind::Digits);
     case ColEvent: return int(Kind::ComboList);
     case ColTime:
         // A stored time with its date is corrected as text, so the date is not lost.
@@ -447,45 +481,110 @@ int Tfm_twdDateEdt::AdvStringGrid1GetEditorType(int column, int row) const {
     }
 }
 
-QString Tfm_twdDateEdt::SlotValueProblem(int column, const QString& value) const {
-    const bool temperature = column >= ColKb && column <= ColGb, pulse = column == ColMb || column == ColXl;
-    if (value.isEmpty() || !(temperature || pulse || column == ColHx)) return {};
-    bool isNumber = false;
-    const double v = value.toDouble(&isNumber);
-    // "nan" and "inf" read as numbers, but compare false with every limit and drop out of
-    // the chart: only a finite number is a reading.
-    const bool finite = isNumber && std::isfinite(v);
-    if (options_.rangeChecks && temperature && (!finite || v > 44 || v < 34))
-        return QStringLiteral("体温数据必须在34-44之间！");
-    if (options_.rangeChecks && pulse && (!finite || v > 200 || v < 0)) return QStringLiteral("脉搏数据必须在0-200之间！");
-    if (!finite) return QStringLiteral("“%1”不是有效的数字").arg(value);
+QString Tfm_twdDateEdt::SlotColumnName(int column) {
+    static const char* const names[] = {"kb", "yb", "gb", "mb", "hx", "xl", "event", "eventtime", "wljw"};
+    return column >= ColKb && column <= ColWljw ? QString::fromLatin1(names[column - 1]) : QString();
+}
+
+TwdValueCheck Tfm_twdDateEdt::SlotCheck(int column, int row) const {
+    if (column < ColKb || column > ColWljw) return {};
+    // Named with its hour, so a message at the save finds the cell.
+    return TwdValueCheck::ForSlot(SlotColumnName(column),
+                                  AdvStringGrid1->cell(0, row) + QStringLiteral("点的") + AdvStringGrid1->cell(column, 0));
+}
+
+TwdValueCheck Tfm_twdDateEdt::DayCheck(const QString& column) const {
+    const QString c = column.toLower();
+    if (c == QStringLiteral("xy1")) return TwdValueCheck::ForDay(c, QStringLiteral("血压(1)"));
+    if (c == QStringLiteral("xy2")) return TwdValueCheck::ForDay(c, QStringLiteral("血压(2)"));
+    for (const DayField& f : fields_)
+        if (f.column.toLower() == c) return TwdValueCheck::ForDay(c, QString(f.label).remove(QLatin1Char(':')));
     return {};
 }
 
+QString Tfm_twdDateEdt::SlotValueProblem(int column, int row, QString& value) const {
+    return SlotCheck(column, row).Problem(value, options_.classicMessages);
+}
+
 bool Tfm_twdDateEdt::AdvStringGrid1EditCellDone(int column, int row, QString& value) {
-    Q_UNUSED(row);
     value = value.trimmed();
     // Midnight alone is no time.
     if (column == ColTime && value == QStringLiteral("00:00")) value.clear();
-    const QString message = SlotValueProblem(column, value);
+    const QString message = SlotValueProblem(column, row, value);
     if (message.isEmpty()) return true;
     CEmrError().ShowError(QStringLiteral("错误："), message);
     value.clear();
     return false;
 }
 
+void Tfm_twdDateEdt::guardTyping(QLineEdit* edit, const TwdValueCheck& check) {
+    if (check.isFree()) return;
+    edit->setValidator(new QRegularExpressionValidator(check.Typing(), edit));
+    connect(edit, &QLineEdit::inputRejected, this,
+            [this, edit, check] { ShowRefused(check.RefusedWord(lastTyped_), edit); });
+}
+
+QString Tfm_twdDateEdt::hintPlace(QWidget* w) const {
+    if (w == AdvStringGrid1 || AdvStringGrid1->isAncestorOf(w))
+        return QStringLiteral("%1,%2").arg(AdvStringGrid1->currentColumn()).arg(AdvStringGrid1->currentRow());
+    return w ? w->objectName() : QString();
+}
+
+void Tfm_twdDateEdt::ShowRefused(const QString& word, QWidget* at) {
+    lb_Hint->setText(word);
+    hintAt_ = hintPlace(at);
+    if (at) QToolTip::showText(at->mapToGlobal(QPoint(0, at->height())), word, at);
+}
+
 bool Tfm_twdDateEdt::CheckDay() {
     // What reached the grid without its editor (pasted, set by a program) is checked again;
     // the cell at fault is shown and keeps its text for correcting.
     for (int r = 1; r <= 6; ++r)
-        for (int c = ColKb; c <= ColXl; ++c) {
-            const QString message = SlotValueProblem(c, AdvStringGrid1->cell(c, r).trimmed());
-            if (message.isEmpty()) continue;
+        for (int c = ColKb; c <= ColWljw && c < AdvStringGrid1->columnCount(); ++c) {
+            QString value = AdvStringGrid1->cell(c, r);
+            const QString message = SlotValueProblem(c, r, value);
+            if (message.isEmpty()) {
+                if (value != AdvStringGrid1->cell(c, r)) AdvStringGrid1->setCell(c, r, value);
+                continue;
+            }
             AdvStringGrid1->setCurrentCell(c, r);
             CEmrError().ShowError(QStringLiteral("错误："), message);
             return false;
         }
-    return CheckLengths();
+    return CheckDayFields() && CheckLengths();
+}
+
+bool Tfm_twdDateEdt::CheckDayFields() {
+    const auto refuse = [](QLineEdit* at, const QString& message) {
+        at->setFocus();
+        CEmrError().ShowError(QStringLiteral("错误："), message);
+        return false;
+    };
+    // A blood pressure is both its numbers or neither.
+    const struct {
+        const char* column;
+        QLineEdit *high, *low;
+    } pressures[] = {{"xy1", edt_xyhight, edt_xyhightl}, {"xy2", Edt_xy_row, Edt_xy_rowl}};
+    for (const auto& p : pressures) {
+        const QString high = p.high->text().trimmed(), low = p.low->text().trimmed();
+        if (high.isEmpty() && low.isEmpty()) continue;
+        QString value = high + QLatin1Char('/') + low;
+        const QString message = DayCheck(QString::fromLatin1(p.column)).Problem(value);
+        if (!message.isEmpty()) return refuse(high.isEmpty() || !low.isEmpty() ? p.high : p.low, message);
+        const int slash = value.indexOf(QLatin1Char('/'));
+        p.high->setText(value.left(slash));
+        p.low->setText(value.mid(slash + 1));
+    }
+    // Hidden fields keep what they were loaded with.
+    for (const DayField& f : fields_) {
+        if (!f.shown) continue;
+        QLineEdit* edit = edits_.value(f.column.toLower());
+        QString value = edit->text();
+        const QString message = DayCheck(f.column).Problem(value);
+        if (!message.isEmpty()) return refuse(edit, message);
+        if (value != edit->text()) edit->setText(value);
+    }
+    return true;
 }
 
 bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
@@ -493,6 +592,12 @@ bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         auto* widget = qobject_cast<QWidget*>(watched);
+        // What a refused character was, for the word about it; the word stays while its
+        // field is typed in and goes with a key elsewhere.
+        if (widget && widget->window() == this) {
+            lastTyped_ = key->text();
+            if (hintAt_ != hintPlace(widget)) lb_Hint->clear();
+        }
         // The slot grid moves on to its next cell itself.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget && widget->window() == this &&
             widget != AdvStringGrid1 && !AdvStringGrid1->isAncestorOf(widget)) {

@@ -3,11 +3,14 @@
 // browse, add and edit modes; a day's values (blood pressure, intake and output, weight,
 // days after operation, day of the stay) and its six time slots (temperatures, pulse,
 // respiration, heart rate, event and its time, physical cooling). A day is saved in one
-// transaction: the day it replaces goes with it or nothing changes. Values a column cannot
-// hold are refused before the write, with the cell or field named.
+// transaction: the day it replaces goes with it or nothing changes. A character a field
+// cannot take is refused as it is typed, with a word under the grid; a value no body can
+// have, or one longer than its column, is refused before the write, with the cell or
+// field named.
 
 #include "chart/ChartOptions.h"
 #include "chart/TTwdDate.h"
+#include "chart/TwdValueCheck.h"
 
 #include <QDate>
 #include <QDialog>
@@ -18,6 +21,7 @@
 
 class QDateEdit;
 class QGroupBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
@@ -56,12 +60,20 @@ public:
     // with the value emptied, when it is refused).
     int AdvStringGrid1GetEditorType(int column, int row) const;
     bool AdvStringGrid1EditCellDone(int column, int row, QString& value);
-    // What is wrong with a slot value of the column (empty: nothing): a number column takes
-    // a finite number only, within its limits where the form has range checks.
-    QString SlotValueProblem(int column, const QString& value) const;
-    // The slot values and every text's length against its column, before a save; false
-    // after the message, with the cell at fault current.
+    // What is wrong with a slot value of the cell (empty: nothing, and `value` then holds
+    // it as it is stored).
+    QString SlotValueProblem(int column, int row, QString& value) const;
+    // The slot table's column of grid column 1 to 9 (kb … wljw).
+    static QString SlotColumnName(int column);
+    // The check of a slot cell and of a day field, named as the messages name them.
+    TwdValueCheck SlotCheck(int column, int row) const;
+    TwdValueCheck DayCheck(const QString& column) const;
+    // Every value against what it may be and every text's length against its column,
+    // before a save, each value then as it is stored; false after the message, with the
+    // cell or field at fault current.
     bool CheckDay();
+    // The word for a character a field refused, under the grid and beside the field.
+    void ShowRefused(const QString& word, QWidget* at);
 
     void QueryDays();
     void SetEditMode(Mode mode);
@@ -72,6 +84,9 @@ public:
     bool SaveDay();
     void DeleteDay();
     void HospitalDays();
+    // "手术天数": the days since the stay's last operation before the measurement date, where
+    // the field holds nothing typed.
+    void OperationDays();
 
     Mode EditMode() const { return mode_; }
     const ChartOptions& Options() const { return options_; }
@@ -95,6 +110,7 @@ public:
     QPushButton* btn_Pre;
     QPushButton* btn_Next;
     ui::StringGrid* AdvStringGrid1;
+    QLabel* lb_Hint;   // why a typed character was refused
     QDateEdit* date_1;
     QDateEdit* date_2;
     QLineEdit* edt_Operate;
@@ -123,6 +139,9 @@ private:
     // The day row's columns and values but its key, with the label of each for messages.
     void dayRow(QStringList& columns, QVariantList& values, QStringList& labels) const;
     bool CheckLengths();
+    bool CheckDayFields();
+    // Holds the field to the characters its check takes, with the word when one is refused.
+    void guardTyping(QLineEdit* edit, const TwdValueCheck& check);
     bool run(const QString& sql, const QVariantList& values, QString& error);
 
     QString zyh_;
@@ -135,4 +154,8 @@ private:
     QList<DayField> fields_;
     QMap<QString, QLineEdit*> edits_;   // by lower-case column
     bool loading_ = false;
+    QString lastTyped_;   // the text of the last key pressed on the form
+    QString hintAt_;      // the field or cell the word under the grid is about
+    QString hintPlace(QWidget* w) const;
+    QString countedOperationDays_;   // what OperationDays last put in the field
 };

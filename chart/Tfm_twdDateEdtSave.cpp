@@ -37,9 +37,6 @@ QDateTime eventTime(const QString& text) {
     return dt;
 }
 
-// The slot columns in grid order from column 1, as the slot table names them.
-const char* const kSlotColumns[] = {"kb", "yb", "gb", "mb", "hx", "xl", "event", "eventtime", "wljw"};
-
 }  // namespace
 
 QString Tfm_twdDateEdt::NewDayId() { return TwdDayWriter(DMod->db->MainConnection).NextId(); }
@@ -71,7 +68,7 @@ QList<Ttwdatesub> Tfm_twdDateEdt::slotRows() const {
     const auto cell = [this](int c, int r) { return AdvStringGrid1->cell(c, r); };
     for (int r = 1; r <= 6; ++r) {
         Ttwdatesub s;
-        s.htime = cell(0, r);
+        s.htime = r == 6 ? options_.lastSlotHour : cell(0, r);
         s.kb = cell(1, r);
         s.yb = cell(2, r);
         s.gb = cell(3, r);
@@ -96,9 +93,13 @@ void Tfm_twdDateEdt::dayRow(QStringList& columns, QVariantList& values, QStringL
         values << ruyuancount_;
         labels << QStringLiteral("入院次数");
     }
+    // A reading is its two numbers; none is stored empty, not as a lone "/".
+    const auto pressure = [](const QLineEdit* high, const QLineEdit* low) {
+        return high->text().isEmpty() && low->text().isEmpty() ? QString()
+                                                                 : high->text() + QStringLiteral("/") + low->text();
+    };
     columns << QStringLiteral("xy1") << QStringLiteral("xy2");
-    values << edt_xyhight->text() + QStringLiteral("/") + edt_xyhightl->text()
-           << Edt_xy_row->text() + QStringLiteral("/") + Edt_xy_rowl->text();
+    values << pressure(edt_xyhight, edt_xyhightl) << pressure(Edt_xy_row, Edt_xy_rowl);
     labels << QStringLiteral("血压(1)") << QStringLiteral("血压(2)");
     for (const DayField& f : fields_) {
         columns << f.column;
@@ -127,7 +128,7 @@ bool Tfm_twdDateEdt::CheckLengths() {
         QStringList slotColumns;
         QVariantList slotValues;
         for (int col = 1; col <= last; ++col) {
-            slotColumns << QString::fromLatin1(kSlotColumns[col - 1]);
+            slotColumns << SlotColumnName(col);
             slotValues << AdvStringGrid1->cell(col, r);
         }
         if (const TextLimit::TooLong t = TextLimit::Find(c, QStringLiteral("Erm_TwdSub"), slotColumns, slotValues)) {

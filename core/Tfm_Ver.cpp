@@ -4,6 +4,7 @@
 #include "core/CEmrError.h"
 #include "core/ReleaseStatement.h"
 #include "core/TDMod.h"
+#include "core/TLog.h"
 #include "core/UpgradeLock.h"
 #include "core/VersionText.h"
 #include "platform/db/SqlIdentifier.h"
@@ -44,12 +45,14 @@ bool hasColumn(TDataBase& db, const QString& table, const QString& column) {
 
 // What the program publishes of itself: its file and the release's signed statement
 // beside it (null when there is none, or when it speaks of another program, version or
-// file: the updater installs no image without a statement about it that verifies).
+// file: the updater installs no image without a statement about it that verifies), and
+// why there is none.
 struct Release {
     bool read = false;
     QString error;
     QByteArray image;
     QVariant signature;
+    QString unsignedWhy;
     bool isSigned() const { return !signature.isNull(); }
 };
 
@@ -58,17 +61,35 @@ Release readRelease(const Tfm_Ver::Options& options, const QString& version) {
     QFile program(options.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options.programFile);
     if (!program.open(QIODevice::ReadOnly)) {
         r.error = program.errorString();
+        r.unsignedWhy = QStringLiteral("cannot read the program file %1: %2").arg(program.fileName(), r.error);
         return r;
     }
     r.read = true;
     r.image = program.readAll();
     QFile signature(program.fileName() + QStringLiteral(".sig"));
-    const QByteArray signedForm = signature.open(QIODevice::ReadOnly) ? signature.readAll() : QByteArray();
+    const bool hasStatement = signature.open(QIODevice::ReadOnly);
+    const QByteArray signedForm = hasStatement ? signature.readAll() : QByteArray();
     ReleaseStatement statement;
     const bool fits = ReleaseStatement::Unverified(signedForm, &statement) &&
                       statement.Fits(QFileInfo(program.fileName()).fileName(), version, r.image);
     r.signature = fits ? QVariant(signedForm) : QVariant(QMetaType::fromType<QByteArray>());
+    if (!hasStatement)
+        r.unsignedWhy = QStringLiteral("no release statement %1 beside the program").arg(signature.fileName());
+    else if (!fits)
+        r.unsignedWhy = QStringLiteral("the release statement %1 is not the one of this program file, version %2")
+                            .arg(signature.fileName(), version);
     return r;
+}
+
+// The program's log file: the one the program keeps open, else its own for the line.
+void logLine(const QString& line) {
+    const QString text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line;
+    if (Log) {
+        Log->Write(text);
+        return;
+    }
+    TLog own;
+    own.Write(text);
 }
 
 }  // namespace
@@ -448,20 +469,20 @@ bool Tfm_Ver::WriteVersion() {
     QString assignments = QStringLiteral("ver = ?, oldver = ?, updateDate = ?, product = ?");
     QString insertColumns = QStringLiteral("ver, oldver, updateDate, product");
     if (dmod_.ConKind == 1) {
-        // The updater of the networked workstations installs the program from this column.
+        // The updater of the networked workstations installs the program from this row, and
+        // only a release's signed statement makes it installable: without one the row is
+        // not written, or every installation would be offered a program it must refuse.
         const Release release = readRelease(options_, dmod_.VersionText);
-        if (release.read) {
-            values << release.image;
-            assignments += QStringLiteral(", productexe = ?");
-            insertColumns += QStringLiteral(", productexe");
-            if (hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig"))) {
-                values << release.signature;
-                assignments += QStringLiteral(", productsig = ?");
-                insertColumns += QStringLiteral(", productsig");
-            }
-        } else {
-            hint(release.error);
+        QString why = release.unsignedWhy;
+        if (why.isEmpty() && !hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig")))
+            why = QStringLiteral("table ver has no column productsig for the release statement");
+        if (!why.isEmpty()) {
+            logLine(QStringLiteral("version %1 not published in table ver: %2").arg(dmod_.VersionText, why));
+            return done(true);
         }
+        values << release.image << release.signature;
+        assignments += QStringLiteral(", productexe = ?, productsig = ?");
+        insertColumns += QStringLiteral(", productexe, productsig");
     }
     if (rows > 0) {
         values << q.field(QStringLiteral("id")).value();

@@ -1,5 +1,7 @@
 #include "doctor/PatientRecordTree.h"
 
+#include "chart/TwdCalendar.h"
+
 #include "core/TDMod.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Tfm_Input.h"
@@ -212,13 +214,12 @@ void PatientRecordTree::AddRecordChildren(QTreeWidgetItem* folder, const QString
 }
 
 void PatientRecordTree::addChartWeeks(const QString& zyh, const QVariant& count) {
-    db::Query q;
-    if (DMod->db->Query(q, QStringLiteral("select count(*) as n from Emr_TwdDate where zyh = ? and ruyuancount = ?"),
-                        true, {zyh, count}) == 0)
-        return;
-    q.first();
-    const int rows = q.field(QStringLiteral("n")).toInt();
-    const int weeks = rows / 7 + (rows % 7 ? 1 : 0);
+    // The chart's own weeks, so "第N周" opens the week the chart calls N.
+    bool isNumber = false;
+    const int stay = count.toString().trimmed().toInt(&isNumber);
+    TwdCalendar calendar;
+    calendar.Load(zyh, isNumber ? stay : 1);
+    const int weeks = calendar.WeekCount();
     if (weeks <= 0) return;
     QTreeWidgetItem* chart = addNode(nullptr, ChartCaption(), -1, -1);
     chart->setData(0, ChartRootRole, true);

@@ -1,11 +1,14 @@
 #pragma once
 // The news window "Pavrel资讯": the maker's news page, and the box "下次不再自动弹出" that
-// decides whether the main window opens it at the next start (local file only).
+// decides whether the main window opens it at the next start (local file only). The page's
+// browser is the news module's (NewsBrowserModule.h), loaded when the window first opens;
+// where it cannot run, the window says why in its place.
 
 #include <QDialog>
 
 class QCheckBox;
-class QWebEngineView;
+class QLabel;
+class QUrl;
 
 class Tfm_emrinfo : public QDialog {
     Q_OBJECT
@@ -15,14 +18,16 @@ public:
     void CheckBoxClick();
     // Whether a news page address is set (section [Web]); without one the window is not opened.
     static bool HasNewsPage();
-    // Before the application object: the browser shares its drawing contexts, and under root
-    // (as on the build machines) it runs without its sandbox, which refuses root.
-    static void PrepareApplication();
+    // The web engine's sandbox refuses the super-user, and the program never switches it
+    // off: as root the page is not shown, unless the engine's own flags in the environment
+    // switch the sandbox off (as tests that need the page as root do).
+    static bool NeedsOrdinaryUser();
 
-    QWebEngineView* CppWebBrowser;
-    QCheckBox* CheckBox;   // hidden until the caller shows it
+    QWidget* CppWebBrowser = nullptr;   // the module's browser; null when the window says why not
+    QLabel* Notice = nullptr;           // what the window says in the browser's place
+    QCheckBox* CheckBox;                // hidden until the caller shows it
 
 private:
-    void navigate(const QString& address);
-    void showFailure(const QString& reason);
+    QWidget* makeBrowser(const QUrl& address, QString* why);
+    static void linkOffSite(QWidget* browser, const QUrl& url);
 };

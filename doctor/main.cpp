@@ -5,7 +5,6 @@
 #include "core/TDMod.h"
 #include "core/TLog.h"
 #include "core/TUISet.h"
-#include "doctor/Tfm_emrinfo.h"
 #include "doctor/Tfm_login.h"
 #include "editor/CEmr.h"
 #include "editor/TF_PictureProcc.h"
@@ -40,7 +39,6 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--protect-password") == 0) return protectPassword(argc, argv);
 
     os::useProgramFonts();
-    Tfm_emrinfo::PrepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("VOVozor"));
     ui::LoadQtTranslations();

@@ -327,9 +327,7 @@ private:
     bool encode(const QByteArray& in, QByteArray& out);
     bool prepareWrite(richtext::PageView& editor, bool infoBox = false);
     bool compressBody(richtext::PageView& editor, const QString& failureMessage, QByteArray& out);
-    bool parseInto(const QDomDocument& xml, QList<TDocGroup>& groups, bool readResult, bool setGuid,
-                   const QString& copyName);
-    static void writeCopy(const QDomDocument& xml, const QString& name);
+    bool parseInto(const QDomDocument& xml, QList<TDocGroup>& groups, bool readResult, bool setGuid);
     void fillGroupTree(QTreeWidget* tree);
     void addGroupNodes(QTreeWidgetItem* node);
     QString recordTable(bool nursing) const;

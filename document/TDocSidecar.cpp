@@ -3,7 +3,6 @@
 
 #include "document/XmlText.h"
 #include "platform/os/ProgramInfo.h"
-#include "platform/os/PrivateFile.h"
 
 #include <QFile>
 #include <QStringDecoder>
@@ -174,12 +173,6 @@ bool TDoc::SetSidecar(QDomDocument& xml, const QByteArray& bytes) {
 
 QByteArray TDoc::SidecarBytes() const { return serialise(DateXML->XMLDocument1); }
 
-void TDoc::writeCopy(const QDomDocument& xml, const QString& name) {
-    // Copies for whoever debugs a side-car; nothing reads them, so no failure matters.
-    QFile f;
-    if (os::openPrivateFile(f, os::programFile(name))) f.write(serialise(xml));
-}
-
 bool TDoc::loadSkeleton(QDomDocument& xml) {
     QFile f(os::programFile(Skeleton));
     if (!f.open(QIODevice::ReadOnly)) {
@@ -232,12 +225,10 @@ bool TDoc::BuildXml() {
         }
     }
     DateXML->XMLDocument1 = xml;
-    writeCopy(xml, QStringLiteral("data/test.xml"));
     return true;
 }
 
-bool TDoc::parseInto(const QDomDocument& xml, QList<TDocGroup>& groups, bool readResult, bool setGuid,
-                     const QString& copyName) {
+bool TDoc::parseInto(const QDomDocument& xml, QList<TDocGroup>& groups, bool readResult, bool setGuid) {
     groups.clear();
     const QDomElement root = xml.documentElement();
     bool ok = true;
@@ -285,15 +276,14 @@ bool TDoc::parseInto(const QDomDocument& xml, QList<TDocGroup>& groups, bool rea
             groups.append(group);
         }
     }
-    writeCopy(xml, copyName);
     return ok;
 }
 
 bool TDoc::ParseXml() {
-    return parseInto(DateXML->XMLDocument1, Groups, true, true, QStringLiteral("data/test.xml"));
+    return parseInto(DateXML->XMLDocument1, Groups, true, true);
 }
 
 // A sub-template's root GUID is not taken: the open record keeps its own identity.
 bool TDoc::ParseSubTemplateXml() {
-    return parseInto(DateXML->XMLDocument2, SubTemplateGroups, false, false, QStringLiteral("data/test2.xml"));
+    return parseInto(DateXML->XMLDocument2, SubTemplateGroups, false, false);
 }

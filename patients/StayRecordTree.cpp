@@ -1,5 +1,7 @@
 #include "patients/StayRecordTree.h"
 
+#include "chart/TwdCalendar.h"
+
 #include "core/TDMod.h"
 #include "core/TDialectDataBase.h"
 #include "core/TreeIcons.h"
@@ -165,23 +167,17 @@ void StayRecordTree::AddDocumentNodes(QTreeWidgetItem* itemNode, const QString& 
 }
 
 void StayRecordTree::addChartWeeks(QTreeWidgetItem* root) {
-    db::Query q;
-    int days = 0;
+    // The chart's own weeks, so "第N周" opens the week the chart calls N; the nurse's reach
+    // as far as the days she entered herself.
+    TwdCalendar calendar;
     if (options_.weeksOfOwnEntries) {
         bool isNumber = false;
         const int count = DMod->RuYuanCount.trimmed().toInt(&isNumber);
-        days = DMod->db->Query(q,
-                               QStringLiteral(" select zyh, ruyuancount, idNo, date, operator from Emr_TwdDate"
-                                              " where zyh = ? and ruyuancount = ? and operator = ? order by date"),
-                               true,
-                               {DMod->ZhuYuanNo, isNumber ? QVariant(count) : QVariant(DMod->RuYuanCount),
-                                DMod->person.XM});
+        calendar.Load(DMod->ZhuYuanNo, isNumber ? count : 1, DMod->person.XM);
     } else {
-        days = DMod->db->Query(
-            q, QStringLiteral(" select zyh, idNo, date, operator from Emr_TwdDate where zyh = ? order by date"), true,
-            {DMod->ZhuYuanNo});
+        calendar.Load(DMod->ZhuYuanNo, std::nullopt);
     }
-    const int weeks = (days + 6) / 7;
+    const int weeks = calendar.WeekCount();
     for (int week = 1; week <= weeks; ++week)
         addNode(root, QStringLiteral("第") + QString::number(week) + QStringLiteral("周"), NodeKind::Week, week, 8);
 }

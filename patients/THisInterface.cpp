@@ -2,12 +2,18 @@
 
 #include "core/TDMod.h"
 #include "patients/OutsideValue.h"
+#include "platform/db/BulkWrite.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
+#include "platform/db/SqlIdentifier.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QHash>
+#include <QMap>
 #include <QProgressBar>
 #include <QSet>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -20,6 +26,13 @@ QString countText(const QVariant& v) {
     bool ok = false;
     const qint64 n = v.toString().trimmed().toLongLong(&ok);
     return ok ? QString::number(n) : v.toString().trimmed();
+}
+
+// An inpatient number as the HIS and we compare it: blank-padded texts equal their text.
+QString numberText(const QString& zyh) {
+    qsizetype n = zyh.size();
+    while (n > 0 && zyh.at(n - 1) == QLatin1Char(' ')) --n;
+    return zyh.left(n);
 }
 
 QString stayKey(const QVariant& zyh, const QVariant& count) {
@@ -176,35 +189,77 @@ bool THisInterface::RefreshPatients(const QString& department, QProgressBar* pro
     DMod->db->Query(stays,
                     QStringLiteral(" select * from EMR_DOC_EMR_INFO where TagReciveUnitID = ? and PeopleEmrState <> ?"),
                     true, {department, QStringLiteral("出院")}, &ok);
-    for (bool more = ok && stays.first(); more && !stays.eof(); more = stays.next()) {
+    if (!ok || stays.recordCount() == 0) {
+        reset(progress, 0);
+        if (!main.commit()) return fail(main.lastError());
+        return true;
+    }
+    const QString key = main.primaryKey(QStringLiteral("EMR_DOC_EMR_INFO"));
+    if (key.isEmpty()) return fail(main.lastError());
+    // The HIS rows of all these stays in a few queries (one per slice of numbers) rather than
+    // one a stay: on a server each query is a round trip or more.
+    QStringList numbers;
+    QSet<QString> seen;
+    bool counted = false;
+    for (bool more = stays.first(); more && !stays.eof(); more = stays.next()) {
+        const QString zyh = stays.field(QStringLiteral("ZhuYuanNo")).toString();
+        counted = counted || !stays.field(QStringLiteral("RuYuanCount")).isNull();
+        if (!seen.contains(zyh)) {
+            seen.insert(zyh);
+            numbers << zyh;
+        }
+    }
+    if (counted && !mapped("RuYuanCount"))
+        return fail(QStringLiteral("HIS接口配置中没有EMR_DOC_EMR_INFO的字段“RuYuanCount”的对照！"));
+    std::vector<std::unique_ptr<db::Query>> found;
+    QHash<QString, QList<QPair<db::Query*, int>>> byNumber;   // HIS rows by inpatient number
+    int hisRows = 0;
+    constexpr int slice = 500;
+    for (qsizetype from = 0; from < numbers.size(); from += slice) {
+        const QStringList part = numbers.mid(from, slice);
+        auto his = std::make_unique<db::Query>(his_);
+        his->setSql(select + QStringLiteral(" where ZhuYuanNo in (") +
+                    QStringList(part.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')'));
+        his->setValues(QVariantList(part.begin(), part.end()));
+        if (!his->open()) return fail(his->lastError());
+        const int zyhAt = his->fieldIndex(QStringLiteral("ZhuYuanNo"));
+        for (bool row = his->first(); row && !his->eof(); row = his->next())
+            byNumber[numberText(his->field(zyhAt).toString())].append({his.get(), his->row()});
+        hisRows += his->recordCount();
+        found.push_back(std::move(his));
+    }
+    reset(progress, hisRows);
+
+    // The changes by stay row: each HIS row that differs sets its columns in turn, so a
+    // later row of the same stay wins where both set a column.
+    QList<QVariant> changedRows;
+    QHash<QString, QMap<QString, QVariant>> changes;   // by the row's key text
+    for (bool more = stays.first(); more && !stays.eof(); more = stays.next()) {
         const QString zyh = stays.field(QStringLiteral("ZhuYuanNo")).toString();
         const db::Field countField = stays.field(QStringLiteral("RuYuanCount"));
-        db::Query his(his_);
-        his.setSql(select + QStringLiteral(" where ZhuYuanNo = ?") +
-                   (countField.isNull() ? QString() : QStringLiteral(" and RuYuanCount = ?")));
-        his.setValues(countField.isNull() ? QVariantList{zyh} : QVariantList{zyh, countField.toInt()});
-        if (!his.open()) return fail(his.lastError());
-        reset(progress, his.recordCount());
-        for (bool row = his.first(); row && !his.eof(); row = his.next()) {
+        const QString emrState = stays.field(QStringLiteral("PeopleEmrState")).toString();
+        for (const auto& [his, at] : byNumber.value(numberText(zyh))) {
+            his->seek(at);
+            if (!countField.isNull() && countText(his->field(QStringLiteral("RuYuanCount")).value()) !=
+                                            countText(countField.value()))
+                continue;
             step(progress);
             const auto text = [&](const char* name) {
-                return mapped(name) && his.field(QLatin1String(name)).toString() !=
+                return mapped(name) && his->field(QLatin1String(name)).toString() !=
                                            stays.field(QLatin1String(name)).toString();
             };
-            const QString emrState = stays.field(QStringLiteral("PeopleEmrState")).toString();
             const bool changed =
                 text("PeopleName") || text("TagReciveUnitID") || text("ZhuZhiYiShengUid") || text("ChuangHao") ||
-                (mapped("ChuYuanDate") && his.field(QStringLiteral("ChuYuanDate")).toDateTime() !=
+                (mapped("ChuYuanDate") && his->field(QStringLiteral("ChuYuanDate")).toDateTime() !=
                                               stays.field(QStringLiteral("ChuYuanDate")).toDateTime()) ||
                 (mapped("PeopleEmrState") &&
-                 state(his.field(QStringLiteral("PeopleEmrState")).toString(),
-                       his.field(QStringLiteral("PeopleEmrState")).toString()) != emrState);
+                 state(his->field(QStringLiteral("PeopleEmrState")).toString(),
+                       his->field(QStringLiteral("PeopleEmrState")).toString()) != emrState);
             if (!changed) continue;
-            QStringList sets;
-            QVariantList values;
+            QMap<QString, QVariant> sets;
             for (const QString& name : names) {
-                QVariant v = outsideValue(his.value(name));
-                const QString hisText = his.field(name).toString();
+                QVariant v = outsideValue(his->value(name));
+                const QString hisText = his->field(name).toString();
                 if (name.compare(QLatin1String("PeopleEmrState"), Qt::CaseInsensitive) == 0) {
                     if (hisText != QLatin1String("1") && hisText != QLatin1String("0")) continue;
                     v = state(hisText, QString());
@@ -213,21 +268,30 @@ bool THisInterface::RefreshPatients(const QString& department, QProgressBar* pro
                     else if (hisText == QLatin1String("2") || hisText == QLatin1String("4")) v = QStringLiteral("女");
                     else continue;
                 }
-                sets << name + QStringLiteral(" = ?");
-                values << v;
+                sets.insert(name, v);
             }
             if (sets.isEmpty()) continue;
-            values << zyh;
-            if (!countField.isNull()) values << countField.toInt();
-            db::Query done;
-            bool written = false;
-            DMod->db->Query(done,
-                            QStringLiteral("update EMR_DOC_EMR_INFO set ") + sets.join(QLatin1Char(',')) +
-                                QStringLiteral(" where ZhuYuanNo = ? and RuYuanCount ") +
-                                (countField.isNull() ? QStringLiteral("is null") : QStringLiteral("= ?")),
-                            false, values, &written);
-            if (!written) return fail(QString());
+            const QVariant rowKey = stays.field(key).value();
+            const QString keyText = rowKey.toString();
+            if (!changes.contains(keyText)) changedRows << rowKey;
+            QMap<QString, QVariant>& into = changes[keyText];
+            for (auto it = sets.cbegin(); it != sets.cend(); ++it) into.insert(it.key(), it.value());
         }
+    }
+
+    // One batch per set of columns changed (nearly always a single one).
+    QMap<QStringList, QList<QVariantList>> batches;
+    for (const QVariant& rowKey : std::as_const(changedRows)) {
+        const QMap<QString, QVariant>& sets = changes[rowKey.toString()];
+        QVariantList values{rowKey};
+        for (const QVariant& v : sets) values << v;
+        batches[sets.keys()] << values;
+    }
+    for (auto it = batches.cbegin(); it != batches.cend(); ++it) {
+        QStringList columns{db::SqlIdentifier::quoted(key)};
+        for (const QString& name : it.key()) columns << db::SqlIdentifier::quoted(name);
+        db::BulkWrite writing(main, QStringLiteral("EMR_DOC_EMR_INFO"), columns);
+        if (!writing.update(it.value())) return fail(writing.lastError());
     }
     if (!main.commit()) return fail(main.lastError());
     return true;

@@ -79,6 +79,8 @@ void TForm1::tmr1Timer() {
         row->setCheckState(0, Qt::Checked);
         row->setData(0, kRecordRole, i);
     }
+    // A newer row that could not be offered says why, so that someone can mend it.
+    for (const QString& passed : updater_->PassedOver) Memo1->appendPlainText(QStringLiteral("未提供") + passed);
     Memo1->appendPlainText(QStringLiteral("检查到更新，点击确定开始更新..."));
     // The login that started the updater has come up over it meanwhile.
     raise();
@@ -107,9 +109,11 @@ void TForm1::Button1Click() {
             continue;
         }
         Memo1->appendPlainText(QStringLiteral("更新") + record.Path + QStringLiteral("成功!"));
-        // The list shows what is installed now.
+        // The list shows what is installed now, and the row is no longer offered.
         const QString installed = TUpdateInterface::ExeFileVersion(record.Path);
         if (!installed.isEmpty()) row->setText(1, installed);
+        row->setCheckState(0, Qt::Unchecked);
+        row->setFlags(row->flags() & ~(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 namespace db {
@@ -46,6 +47,8 @@ public:
 
     // Why the last UpdateProgram failed, for the memo; empty after a success.
     QString LastFailure;
+    // The newer rows the check did not offer, each with why ("emr 99.0.0.0（发布的程序没有签名）").
+    QStringList PassedOver;
 
     QList<TExeDate*> Programs;   // owned
     QList<TExeDate> Updates;     // fixed once the check has run: the window's rows refer to it

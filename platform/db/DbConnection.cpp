@@ -67,6 +67,7 @@ bool Connection::open(const ConnectionParams& p) {
 
 void Connection::close() {
     if (d_->name.isEmpty()) return;
+    d_->dropReused();
     {
         QSqlDatabase db = d_->database();
         if (db.isValid()) db.close();

@@ -64,6 +64,11 @@ bool ConnectionPrivate::isDuplicate(const QSqlError& e, Engine engine) {
 
 QSqlDatabase ConnectionPrivate::database() const { return QSqlDatabase::database(name, false); }
 
+void ConnectionPrivate::dropReused() {
+    reused.reset();
+    reusedSql.clear();
+}
+
 bool ConnectionPrivate::rawExec(const QString& sql, QString* error) {
     QSqlQuery q(database());
     if (q.exec(sql)) return true;
@@ -86,17 +91,27 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
     const bool guard = params.engine == Engine::Postgres && inTransaction;
     if (guard && !rawExec(QStringLiteral("SAVEPOINT emr_statement"), &r.error)) return r;
     {
-        QSqlQuery q(database());
-        q.setForwardOnly(true);
+        // On SQLite a statement run again takes the prepared one (no parse): writers there
+        // run one statement a row. A file from outside gets nothing kept.
+        const bool reuse = params.engine == Engine::Sqlite && !values.isEmpty() && !untrusted;
+        std::shared_ptr<QSqlQuery> held;
+        if (reuse && reused && reusedSql == sql) {
+            held = reused;
+        } else {
+            held = std::make_shared<QSqlQuery>(database());
+            held->setForwardOnly(true);
+            if (reuse) dropReused();
+        }
+        QSqlQuery& q = *held;
         bool ok;
         QString sqliteError;
         if (values.isEmpty()) {
             // Unprepared, so that statements PostgreSQL cannot PREPARE (DDL) still run.
             ok = q.exec(sql);
         } else {
-            ok = q.prepare(sql);
+            ok = held == reused || q.prepare(sql);
             if (ok) {
-                for (const QVariant& v : values) q.addBindValue(DbValue::bindable(params.engine, v));
+                for (int i = 0; i < values.size(); ++i) q.bindValue(i, DbValue::bindable(params.engine, values[i]));
                 ok = q.exec();
             }
         }
@@ -155,6 +170,16 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
         }
         r.ok = ok;
         if (!ok && untrusted) refusal = refusalOf(sqliteCode, q.lastError());
+        if (reuse) {
+            // Reset, so that the kept statement holds no read of the file open.
+            q.finish();
+            if (ok && !changesSchema(sql)) {
+                reused = held;
+                reusedSql = sql;
+            } else if (held == reused) {
+                dropReused();
+            }
+        }
         // Before q goes: freeing its prepared statement needs a transaction that is not aborted.
         if (guard) {
             QString ignored;
@@ -163,6 +188,7 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
         }
     }
     if (r.ok && changesSchema(sql)) {
+        dropReused();
         keys.clear();
         limits.clear();
     }
@@ -268,6 +294,9 @@ bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
         refusal = UntrustedFile::Refusal::ComputedColumns;
         return false;
     }
+    // Our own file is read through a mapping of it: a list of thousands of rows spread over
+    // the file then reads its pages without a system call each.
+    if (!untrusted) probe.exec(QStringLiteral("pragma mmap_size = 268435456"));
     return true;
 }
 

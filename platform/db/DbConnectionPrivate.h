@@ -12,8 +12,10 @@
 #include <QSqlError>
 #include <QVariant>
 #include <QVariantList>
+#include <memory>
 #include <optional>
 
+class QSqlQuery;
 struct sqlite3;
 
 namespace db {
@@ -62,6 +64,11 @@ public:
     UntrustedFile::Refusal refusal = UntrustedFile::Refusal::None;
     QElapsedTimer statementClock;
     QHash<QString, QHash<QString, int>> limits;
+    // The last statement with bound values on SQLite, kept prepared: a writer that runs one
+    // statement a row then parses it once. Dropped before the connection closes.
+    QString reusedSql;
+    std::shared_ptr<QSqlQuery> reused;
+    void dropReused();
 
 private:
     bool rawExec(const QString& sql, QString* error);

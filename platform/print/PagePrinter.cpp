@@ -142,12 +142,12 @@ std::vector<int> PagePrinter::sheetsOf(const PrintRequest& request) const {
     return sheets;
 }
 
-bool PagePrinter::drawSheets(QPainter& painter, QPagedPaintDevice& printer, const std::vector<int>& sheets,
-                             bool& first) const {
-    const double sx = printer.logicalDpiX() / 96.0, sy = printer.logicalDpiY() / 96.0;
+bool PagePrinter::drawSheets(QPainter& painter, QPaintDevice& device, const NewPage& newPage,
+                             const std::vector<int>& sheets, bool& first) const {
+    const double sx = device.logicalDpiX() / 96.0, sy = device.logicalDpiY() / 96.0;
     const QRectF pageRect(QPointF(0, 0), pageSize());
     for (int sheet : sheets) {
-        if (!first && !printer.newPage()) return false;
+        if (!first && !newPage()) return false;
         first = false;
         painter.save();
         painter.scale(sx, sy);
@@ -163,7 +163,7 @@ int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
     QPainter painter;
     if (!beginPainting(painter, printer)) return -1;
     bool first = true;
-    const bool ok = drawSheets(painter, printer, sheets, first);
+    const bool ok = drawSheets(painter, printer, [&printer] { return printer.newPage(); }, sheets, first);
     painter.end();
     if (!ok) return -1;
     // The file's text must say what the pages say, to be searched and copied.
@@ -175,27 +175,19 @@ int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
     return int(sheets.size());
 }
 
-bool PagePrinter::drawParts(QPainter& painter, QPagedPaintDevice& device, const std::vector<JobPart>& parts,
-                            const std::vector<std::vector<int>>& sheets) {
+bool PagePrinter::drawParts(QPainter& painter, QPaintDevice& device, const NewPage& newPage,
+                            const std::vector<JobPart>& parts, const std::vector<std::vector<int>>& sheets) {
     bool first = true;
     for (size_t i = 0; i < parts.size(); ++i) {
         if (sheets[i].empty()) continue;
         if (!painter.isActive() && !painter.begin(&device)) return false;
-        if (!parts[i].printer->drawSheets(painter, device, sheets[i], first)) {
+        if (!parts[i].printer->drawSheets(painter, device, newPage, sheets[i], first)) {
             painter.end();
             return false;
         }
     }
     if (painter.isActive()) painter.end();
     return true;
-}
-
-void PagePrinter::addTextLayer(const QString& pdfFile, const std::vector<JobPart>& parts,
-                               const std::vector<std::vector<int>>& sheets) {
-    PdfTextLayer layer;
-    for (size_t i = 0; i < parts.size(); ++i)
-        if (!sheets[i].empty()) parts[i].printer->recordText(layer, sheets[i]);
-    layer.applyTo(pdfFile);
 }
 
 PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
@@ -214,16 +206,19 @@ PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
         // system it talks to, most of what a small job would wait for. The file is made
         // private first, as beginPainting does for a printer's file.
         if (total > 0 && !os::createPrivateFile(where.pdfFile)) return noPrinter();
+        // The text of each run is noted as it goes to the file, so the pages are painted once.
         QPdfWriter writer(where.pdfFile);
         parts.front().printer->setUp(writer, where);
-        if (!drawParts(painter, writer, parts, sheets)) return noPrinter();
+        PdfTextLayer layer;
+        const std::unique_ptr<QPaintDevice> device = layer.recordingOn(writer);
+        if (!drawParts(painter, *device, [&writer] { return writer.newPage(); }, parts, sheets)) return noPrinter();
+        // The file's text must say what the pages say, to be searched and copied.
+        if (total > 0) layer.applyTo(where.pdfFile);
     } else {
         QPrinter printer(QPrinter::HighResolution);
         if (!parts.front().printer->setUp(printer, where)) return noPrinter();
-        if (!drawParts(painter, printer, parts, sheets)) return noPrinter();
+        if (!drawParts(painter, printer, [&printer] { return printer.newPage(); }, parts, sheets)) return noPrinter();
     }
-    // The file's text must say what the pages say, to be searched and copied.
-    if (!where.pdfFile.isEmpty() && total > 0) addTextLayer(where.pdfFile, parts, sheets);
     r.ok = true;
     r.sheets = int(total);
     return r;
@@ -285,7 +280,7 @@ PrintResult PagePrinter::printWithDialog(QWidget* parent, const PrintRequest& de
     return r;
 }
 
-PrintResult PagePrinter::printFromPreview(QWidget* parent, const PrintRequest& defaults) const {
+PrintResult PagePrinter::printOrSaveAsPdf(QWidget* parent, const PrintRequest& defaults) const {
     PrintRequest all = defaults;
     all.range = PrintRequest::AllPages;
     if (!defaults.pdfFile.isEmpty()) return print(all);
@@ -322,7 +317,7 @@ PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
     });
     dialog.onPrint = [&] {
         if (gate.allow && !gate.allow()) return false;
-        const PrintResult printed = printFromPreview(&dialog, defaults);
+        const PrintResult printed = printOrSaveAsPdf(&dialog, defaults);
         if (printed.cancelled) return false;
         r = printed;
         if (!printed.ok) {

@@ -21,7 +21,7 @@
 #include <vector>
 
 class QDialog;
-class QPagedPaintDevice;
+class QPaintDevice;
 class QPainter;
 class QPdfWriter;
 class QPrinter;
@@ -54,6 +54,10 @@ public:
     PrintResult preview(QWidget* parent, const PrintRequest& defaults = {},
                         const std::optional<QString>& caption = std::nullopt, const PrintGate& gate = {}) const;
 
+    // All pages through the print dialog where a printer is installed, else into a PDF file
+    // asked for (`defaults.pdfFile` when given): the print of the preview's "打印".
+    PrintResult printOrSaveAsPdf(QWidget* parent, const PrintRequest& defaults = {}) const;
+
     // Draws the pages of `request` on a printer that is already set up; the sheets put
     // out, -1 when the printer gave up.
     int render(QPrinter& printer, const PrintRequest& request) const;
@@ -77,18 +81,17 @@ public:
     static int runDialog(QDialog& dialog);
 
 private:
-    // "打印" of the preview: the print dialog, or the PDF file.
-    PrintResult printFromPreview(QWidget* parent, const PrintRequest& defaults) const;
     bool setUp(QPrinter& printer, const PrintRequest& request) const;
     // setUp for a dialog that needs no printer yet: a PDF printer stands in when none is installed.
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;
     std::vector<int> sheetsOf(const PrintRequest& request) const;
     void setUp(QPdfWriter& writer, const PrintRequest& request) const;
-    static bool drawParts(QPainter& painter, QPagedPaintDevice& device, const std::vector<JobPart>& parts,
-                          const std::vector<std::vector<int>>& sheets);
-    static void addTextLayer(const QString& pdfFile, const std::vector<JobPart>& parts,
-                             const std::vector<std::vector<int>>& sheets);
-    bool drawSheets(QPainter& painter, QPagedPaintDevice& printer, const std::vector<int>& sheets, bool& first) const;
+    // `newPage` starts the next sheet of the device painted on.
+    using NewPage = std::function<bool()>;
+    static bool drawParts(QPainter& painter, QPaintDevice& device, const NewPage& newPage,
+                          const std::vector<JobPart>& parts, const std::vector<std::vector<int>>& sheets);
+    bool drawSheets(QPainter& painter, QPaintDevice& device, const NewPage& newPage, const std::vector<int>& sheets,
+                    bool& first) const;
     // The text the sheets draw, for the text layer of a PDF file.
     void recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const;
 

@@ -9,6 +9,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextLayout>
@@ -73,6 +74,104 @@ protected:
 private:
     QSize size_;
     RecordingEngine engine_;
+};
+
+// --- the one pass: painting on the PDF writer while noting the runs ---
+
+// QPainter gives an engine its state through this member; the writer's engine, driven by
+// the tee rather than by a painter of its own, gets the tee's.
+struct EngineState : QPaintEngine {
+    static void share(QPaintEngine* engine, QPaintEngineState* state) { static_cast<EngineState*>(engine)->state = state; }
+};
+
+QPaintEngine::PaintEngineFeatures featuresOf(const QPaintEngine* engine) {
+    QPaintEngine::PaintEngineFeatures f;
+    for (quint32 bit = 1; bit; bit <<= 1)
+        if (engine->hasFeature(QPaintEngine::PaintEngineFeatures(QPaintEngine::PaintEngineFeature(bit))))
+            f |= QPaintEngine::PaintEngineFeature(bit);
+    return f;
+}
+
+QPaintEngine* engineOf(QPdfWriter& writer) { return static_cast<QPaintDevice&>(writer).paintEngine(); }
+
+// Hands every call to the writer's engine, and each text run to the layer as well, so the
+// runs are noted in the order the file gets their glyphs.
+class TeeEngine : public QPaintEngine {
+public:
+    TeeEngine(QPdfWriter& writer, PdfTextLayer& layer)
+        : QPaintEngine(featuresOf(engineOf(writer))), writer_(writer), inner_(engineOf(writer)), layer_(layer) {}
+    bool begin(QPaintDevice*) override {
+        in()->setPaintDevice(&writer_);
+        if (!inner_->begin(&writer_)) return false;
+        inner_->setActive(true);
+        return true;
+    }
+    bool end() override {
+        const bool ok = in()->end();
+        inner_->setActive(false);
+        return ok;
+    }
+    void updateState(const QPaintEngineState& s) override { in()->updateState(s); }
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override { in()->drawPixmap(r, pm, sr); }
+    void drawImage(const QRectF& r, const QImage& im, const QRectF& sr, Qt::ImageConversionFlags f) override {
+        in()->drawImage(r, im, sr, f);
+    }
+    void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& p) override { in()->drawTiledPixmap(r, pm, p); }
+    void drawPath(const QPainterPath& path) override { in()->drawPath(path); }
+    void drawPolygon(const QPointF* p, int n, PolygonDrawMode m) override { in()->drawPolygon(p, n, m); }
+    void drawPolygon(const QPoint* p, int n, PolygonDrawMode m) override { in()->drawPolygon(p, n, m); }
+    void drawLines(const QLineF* l, int n) override { in()->drawLines(l, n); }
+    void drawLines(const QLine* l, int n) override { in()->drawLines(l, n); }
+    void drawRects(const QRectF* r, int n) override { in()->drawRects(r, n); }
+    void drawRects(const QRect* r, int n) override { in()->drawRects(r, n); }
+    void drawEllipse(const QRectF& r) override { in()->drawEllipse(r); }
+    void drawEllipse(const QRect& r) override { in()->drawEllipse(r); }
+    void drawPoints(const QPointF* p, int n) override { in()->drawPoints(p, n); }
+    void drawPoints(const QPoint* p, int n) override { in()->drawPoints(p, n); }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override {
+        layer_.addRun(item.text(), item.font());
+        in()->drawTextItem(p, item);
+    }
+    Type type() const override { return inner_->type(); }
+
+private:
+    QPaintEngine* in() {
+        EngineState::share(inner_, state);
+        return inner_;
+    }
+
+    QPdfWriter& writer_;
+    QPaintEngine* inner_;
+    PdfTextLayer& layer_;
+};
+
+class TeeDevice : public QPaintDevice {
+public:
+    TeeDevice(QPdfWriter& writer, PdfTextLayer& layer) : writer_(writer), engine_(writer, layer) {}
+    QPaintEngine* paintEngine() const override { return const_cast<TeeEngine*>(&engine_); }
+
+protected:
+    int metric(PaintDeviceMetric m) const override {
+        switch (m) {
+        case PdmWidth: return writer_.width();
+        case PdmHeight: return writer_.height();
+        case PdmWidthMM: return writer_.widthMM();
+        case PdmHeightMM: return writer_.heightMM();
+        case PdmNumColors: return writer_.colorCount();
+        case PdmDepth: return writer_.depth();
+        case PdmDpiX: return writer_.logicalDpiX();
+        case PdmDpiY: return writer_.logicalDpiY();
+        case PdmPhysicalDpiX: return writer_.physicalDpiX();
+        case PdmPhysicalDpiY: return writer_.physicalDpiY();
+        case PdmDevicePixelRatio: return int(writer_.devicePixelRatio());
+        case PdmDevicePixelRatioScaled: return int(writer_.devicePixelRatioF() * devicePixelRatioFScale());
+        }
+        return 0;
+    }
+
+private:
+    QPdfWriter& writer_;
+    TeeEngine engine_;
 };
 
 // --- reading the file ---
@@ -266,6 +365,57 @@ QByteArray writeToUnicode(const QMap<int, QString>& map) {
     return out;
 }
 
+// The glyphs a page's content shows, in order, with the font each is shown in: the
+// operators "/F7 11 Tf" (the font object) and "<002A> Tj" (a glyph's code) as Qt writes them,
+// each text run in a "BT … ET" block of its own. One entry in `runs` a block: where its
+// glyphs begin in `shown`.
+void scanGlyphs(const QByteArray& content, std::vector<std::pair<int, int>>& shown, std::vector<size_t>& runs) {
+    const char* p = content.constData();
+    const qsizetype n = content.size();
+    const auto space = [&](qsizetype i) { return i < n && (p[i] == ' ' || p[i] == '\n' || p[i] == '\r' || p[i] == '\t'); };
+    const auto hex = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const auto word = [&](qsizetype i, char a, char b) {
+        return p[i] == a && i + 1 < n && p[i + 1] == b && (i == 0 || space(i - 1)) && (i + 2 == n || space(i + 2));
+    };
+    int font = -1;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (word(i, 'B', 'T')) {
+            runs.push_back(shown.size());
+            ++i;
+        } else if (p[i] == '<' && i + 5 < n && p[i + 5] == '>') {
+            int code = 0;
+            bool ok = true;
+            for (qsizetype k = 1; k <= 4 && ok; ++k) {
+                const int h = hex(p[i + k]);
+                ok = h >= 0;
+                code = code * 16 + h;
+            }
+            qsizetype j = i + 6;
+            while (space(j)) ++j;
+            if (ok && j + 1 < n && p[j] == 'T' && p[j + 1] == 'j') {
+                shown.emplace_back(font, code);
+                i = j + 1;
+            }
+        } else if (p[i] == '/' && i + 2 < n && p[i + 1] == 'F' && p[i + 2] >= '0' && p[i + 2] <= '9') {
+            qsizetype j = i + 2;
+            int number = 0;
+            while (j < n && p[j] >= '0' && p[j] <= '9') number = number * 10 + (p[j++] - '0');
+            if (!space(j)) continue;
+            while (space(j)) ++j;
+            const qsizetype size = j;
+            while (j < n && ((p[j] >= '0' && p[j] <= '9') || p[j] == '.' || p[j] == '-')) ++j;
+            if (j == size || !space(j)) continue;
+            while (space(j)) ++j;
+            if (j + 1 < n && p[j] == 'T' && p[j + 1] == 'f') {
+                font = number;
+                i = j + 1;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 void PdfTextLayer::recordPage(const QSizeF& pageSize, const std::function<void(QPainter&)>& paint) {
@@ -274,8 +424,35 @@ void PdfTextLayer::recordPage(const QSizeF& pageSize, const std::function<void(Q
     paint(painter);
 }
 
-void PdfTextLayer::addRun(const QString& text, const QFont& font) {
-    if (text.isEmpty()) return;
+std::unique_ptr<QPaintDevice> PdfTextLayer::recordingOn(QPdfWriter& writer) {
+    return std::make_unique<TeeDevice>(writer, *this);
+}
+
+void PdfTextLayer::addRun(const QString& text, const QFont& font) { runs_.push_back({text, font}); }
+
+std::vector<QString> PdfTextLayer::glyphTexts(const QString& text, const QFont& font, qsizetype glyphs) {
+    std::vector<QString> out;
+    // Nearly every run shows one glyph a character, left to right: then the glyphs show the
+    // characters in their order, and nothing needs shaping again.
+    qsizetype characters = 0;
+    bool leftToRight = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!(c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++characters;
+        if (c.unicode() >= 0x0590 && (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)) leftToRight = false;
+    }
+    if (characters == glyphs && leftToRight) {
+        out.reserve(size_t(glyphs));
+        for (qsizetype i = 0; i < text.size();) {
+            const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+            out.push_back(text.mid(i, n));
+            i += n;
+        }
+        return out;
+    }
+    // Ligatures, glyphs made of pieces, right-to-left text: the run is shaped again and asked
+    // character by character. Glyphs in the order of the characters they show; a glyph that
+    // shows several characters comes back for each of them at the same place.
     QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
@@ -283,9 +460,7 @@ void PdfTextLayer::addRun(const QString& text, const QFont& font) {
     layout.beginLayout();
     QTextLine line = layout.createLine();
     layout.endLayout();
-    if (!line.isValid()) return;
-    // Glyphs in the order of the characters they show; a glyph that shows several
-    // characters (a ligature) comes back for each of them at the same place.
+    if (!line.isValid()) return {};
     QPointF lastPosition(-1e9, -1e9);
     quint32 lastGlyph = 0;
     bool haveLast = false;
@@ -298,11 +473,11 @@ void PdfTextLayer::addRun(const QString& text, const QFont& font) {
             const QList<QPointF> positions = run.positions();
             for (qsizetype g = 0; g < indexes.size(); ++g) {
                 if (haveLast && indexes[g] == lastGlyph && positions.value(g) == lastPosition) {
-                    if (first && !glyphs_.empty()) glyphs_.back() += chars;
+                    if (first && !out.empty()) out.back() += chars;
                     first = false;
                     continue;
                 }
-                glyphs_.push_back(first ? chars : QString());
+                out.push_back(first ? chars : QString());
                 first = false;
                 lastGlyph = indexes[g];
                 lastPosition = positions.value(g);
@@ -311,6 +486,8 @@ void PdfTextLayer::addRun(const QString& text, const QFont& font) {
         }
         i += n;
     }
+    if (qsizetype(out.size()) != glyphs) return {};
+    return out;
 }
 
 bool PdfTextLayer::applyTo(const QString& pdfFile) const {
@@ -322,37 +499,35 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
 
     // The glyphs the page contents show, in file order (the pages' order): the font
     // object ("/F7" is object 7) and the glyph's code.
-    static const QRegularExpression token(QStringLiteral("/F(\\d+)\\s+[-0-9.]+\\s+Tf|<([0-9A-Fa-f]{4})>\\s*Tj"));
     std::vector<std::pair<int, int>> shown;
+    std::vector<size_t> runStarts;
     for (int number : reader.order()) {
         PdfObject o;
         if (!reader.read(number, o) || !o.hasStream || !o.stream.contains(" Tj")) continue;
         if (o.stream.contains("begincmap")) continue;
-        int font = -1;
-        for (auto it = token.globalMatch(QString::fromLatin1(o.stream)); it.hasNext();) {
-            const auto m = it.next();
-            if (!m.captured(1).isEmpty())
-                font = m.captured(1).toInt();
-            else
-                shown.emplace_back(font, m.captured(2).toInt(nullptr, 16));
-        }
+        scanGlyphs(o.stream, shown, runStarts);
     }
-    if (shown.empty() || shown.size() != glyphs_.size()) return false;
+    if (shown.empty() || runStarts.size() != runs_.size()) return false;
 
     // What each code of each font shows; a code seen with two texts keeps Qt's.
     QHash<int, QMap<int, QString>> learned;
     QSet<QPair<int, int>> conflicting;
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const auto [font, cid] = shown[i];
-        const QString& text = glyphs_[i];
-        if (font < 0 || text.isEmpty() || conflicting.contains({font, cid})) continue;
-        QMap<int, QString>& map = learned[font];
-        auto known = map.find(cid);
-        if (known == map.end()) {
-            map.insert(cid, text);
-        } else if (*known != text) {
-            map.erase(known);
-            conflicting.insert({font, cid});
+    for (size_t r = 0; r < runs_.size(); ++r) {
+        const size_t from = runStarts[r], to = r + 1 < runStarts.size() ? runStarts[r + 1] : shown.size();
+        if (from == to) continue;
+        const std::vector<QString> texts = glyphTexts(runs_[r].text, runs_[r].font, qsizetype(to - from));
+        for (size_t g = 0; g < texts.size(); ++g) {
+            const auto [font, cid] = shown[from + g];
+            const QString& text = texts[g];
+            if (font < 0 || text.isEmpty() || conflicting.contains({font, cid})) continue;
+            QMap<int, QString>& map = learned[font];
+            auto known = map.find(cid);
+            if (known == map.end()) {
+                map.insert(cid, text);
+            } else if (*known != text) {
+                map.erase(known);
+                conflicting.insert({font, cid});
+            }
         }
     }
 

@@ -3,20 +3,27 @@
 // to the lowest code point the font gives it, and glyphs reached through the font's
 // substitutions (the digits after Latin letters in the CJK fonts) to none. So "一" came out
 // as the Kangxi radical "⼀" and "39.2" as ".", and a PDF could not be searched for what it
-// says. This class notes the text of every glyph the pages draw, in drawing order (a second,
-// recording pass over the same pages), and rewrites the file's ToUnicode maps from it.
+// says. This class notes the text of every run the pages draw, in drawing order, and
+// rewrites the file's ToUnicode maps from it: each run's text beside the glyphs the file
+// shows for that run.
 //
 //   PdfTextLayer layer;
+//   std::unique_ptr<QPaintDevice> device = layer.recordingOn(writer);   // one pass: pages and text
+//   ... paint on *device, writer.newPage() between pages ...
+//   layer.applyTo(file);   // after the painter has ended
+// or, for a printer's file, a second pass of its own:
 //   for (int page : pages) layer.recordPage(pageSize, [&](QPainter& p) { paint(p, page); });
-//   layer.applyTo(file);   // after the printer has finished the file
 
+#include <QFont>
 #include <QSizeF>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <vector>
 
-class QFont;
+class QPaintDevice;
 class QPainter;
+class QPdfWriter;
 
 namespace printing {
 
@@ -25,7 +32,10 @@ public:
     // Paints one page onto a recording device (page pixels, 96 to the inch) and notes the
     // text of each glyph drawn.
     void recordPage(const QSizeF& pageSize, const std::function<void(QPainter&)>& paint);
-    // Notes the glyphs of one drawn text run (what the recording device does per run).
+    // A device that paints on `writer` (begin, end and pages are the writer's) and notes each
+    // text run on its way there. It lives no longer than the writer and this layer.
+    std::unique_ptr<QPaintDevice> recordingOn(QPdfWriter& writer);
+    // Notes one drawn text run (what the recording devices do per run).
     void addRun(const QString& text, const QFont& font);
 
     // Rewrites the ToUnicode maps of the PDF file by the noted glyphs, as an incremental
@@ -33,11 +43,17 @@ public:
     // match the noted ones one to one or it cannot be read or written.
     bool applyTo(const QString& pdfFile) const;
 
-    // The text of each noted glyph in order; empty for a glyph that is part of the one before.
-    const std::vector<QString>& glyphTexts() const { return glyphs_; }
+    // The text each glyph of a run shows, for a file that shows `glyphs` glyphs for it: one
+    // character each where the counts allow, else as shaping the run says (empty for a glyph
+    // that is part of the one before); nothing when they do not agree.
+    static std::vector<QString> glyphTexts(const QString& text, const QFont& font, qsizetype glyphs);
 
 private:
-    std::vector<QString> glyphs_;
+    struct Run {
+        QString text;
+        QFont font;
+    };
+    std::vector<Run> runs_;
 };
 
 }  // namespace printing

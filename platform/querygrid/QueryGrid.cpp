@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -106,12 +107,19 @@ void QueryGrid::setRows(db::Query& query) {
     const int rows = query.recordCount();
     table_->setUpdatesEnabled(false);
     table_->setRowCount(rows);
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c) {
-            auto* item = new QTableWidgetItem;
-            item->setData(Qt::DisplayRole, shown(query.value(r, c)));
-            table_->setItem(r, c, item);
-        }
+    {
+        // A month of the log is half a million cells: each told to the view on its own cost
+        // more than reading them. The view learns of them all at once below.
+        const QSignalBlocker quiet(table_->model());
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                auto* item = new QTableWidgetItem;
+                item->setData(Qt::DisplayRole, shown(query.value(r, c)));
+                table_->setItem(r, c, item);
+            }
+    }
+    if (rows > 0 && columns > 0)
+        emit table_->model()->dataChanged(table_->model()->index(0, 0), table_->model()->index(rows - 1, columns - 1));
     table_->setUpdatesEnabled(true);
     if (rows > 0) table_->setCurrentCell(0, 0);
 }

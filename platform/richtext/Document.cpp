@@ -4,6 +4,7 @@
 
 #include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/CheckBoxHandler.h"
+#include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/ItemWalker.h"
 #include "platform/richtext/impl/PagePainter.h"
@@ -35,6 +36,8 @@ struct Document::Impl {
     PageSetup setup;
     QTextDocument* docs[3] = {};
     CheckBoxHandler* checkBoxes = nullptr;
+    FieldHandler* fields = nullptr;
+    int fieldDigits = 1;  // digits of the page count the fields were measured with
     QHash<int, QByteArray> pictures;
     QHash<int, QImage> images;
     int nextPicture = 1;
@@ -48,6 +51,7 @@ struct Document::Impl {
 
 Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
     d->checkBoxes = new CheckBoxHandler(this);
+    d->fields = new FieldHandler(this);
     for (int i = 0; i < 3; ++i) {
         auto* td = new QTextDocument(this);
         td->setDocumentMargin(0);
@@ -55,6 +59,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         // The body keeps its layout between edits; header and footer are short.
         if (i == int(Part::Body)) td->setDocumentLayout(new BodyLayout(td));
         td->documentLayout()->registerHandler(fmt::CheckBoxObject, d->checkBoxes);
+        td->documentLayout()->registerHandler(fmt::FieldObject, d->fields);
         QTextCursor(td).setBlockCharFormat(textFormat(0));
         td->setUndoRedoEnabled(false);  // the first block's format is no user step
         td->setUndoRedoEnabled(true);
@@ -71,6 +76,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
                 const int n = pageCount();
                 if (n != d->pages) {
                     d->pages = n;
+                    remeasureFields();
                     emit pagesChanged();
                 }
             });
@@ -126,8 +132,24 @@ void Document::relayout() {
     const int n = pageCount();
     if (n != d->pages) {
         d->pages = n;
+        remeasureFields();
         emit pagesChanged();
     }
+}
+
+// Page number fields are as wide as the page count's digits: when those change, the
+// paragraphs holding fields are laid out again.
+void Document::remeasureFields() {
+    const int digits = int(QString::number(d->pages).size());
+    if (digits == d->fieldDigits) return;
+    d->fieldDigits = digits;
+    for (QTextDocument* td : d->docs)
+        for (QTextBlock b = td->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().objectType() == fmt::FieldObject) {
+                    td->markContentsDirty(b.position(), b.length());
+                    break;
+                }
 }
 
 int Document::pageCount() const { return std::max(1, d->doc(Part::Body)->pageCount()); }
@@ -232,6 +254,13 @@ void Document::insertCheckBox(QTextCursor& c, bool checked, const QString& tag, 
     f.setProperty(fmt::StyleNo, c.charFormat().intProperty(fmt::StyleNo));
     if (!tag.isEmpty()) f.setProperty(fmt::Tag, tag);
     if (!hint.isEmpty()) f.setProperty(fmt::Hint, hint);
+    c.insertText(QString(QChar::ObjectReplacementCharacter), f);
+}
+
+void Document::insertField(QTextCursor& c, Field field, int styleNo, const QString& tag, const QString& hint) {
+    QTextCharFormat f = textFormat(styleNo, tag, hint);
+    f.setObjectType(fmt::FieldObject);
+    f.setProperty(fmt::FieldKind, int(field));
     c.insertText(QString(QChar::ObjectReplacementCharacter), f);
 }
 

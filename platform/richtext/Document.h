@@ -83,6 +83,8 @@ public:
     void insertPicture(QTextCursor& c, const QImage& image, const QString& name,
                        VAlign align = VAlign::Baseline, const QString& tag = {}, const QString& hint = {});
     void insertCheckBox(QTextCursor& c, bool checked, const QString& tag = {}, const QString& hint = {});
+    // The page it is printed on, the page count or today's date, in text style `styleNo`.
+    void insertField(QTextCursor& c, Field field, int styleNo, const QString& tag = {}, const QString& hint = {});
     // A horizontal line or a page break is a paragraph of its own: inserted after the
     // cursor's paragraph (an empty paragraph is reused), the cursor lands after it.
     void insertHLine(QTextCursor& c, const QString& tag = {}, const QString& hint = {});
@@ -154,6 +156,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     void relayout();
+    void remeasureFields();
 };
 
 }  // namespace richtext

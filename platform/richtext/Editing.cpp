@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QVariant>
 #include <QRegularExpression>
@@ -99,18 +100,31 @@ void Editing::justifyLines(PageView& view, int code, const ConversionHandler& ha
         while (end < pieces.size() && !pieces[end].startsLine) ++end;
         const bool lastLine = end == pieces.size();
         // Measured as the layout breaks lines: from the drawn end (a glyph reaching past
-        // its advance included) to the line's own width, not to the page's margin. Every
-        // widened character adds exactly one pixel, so the line then still holds what it
-        // held, and ends less than a pixel short of its limit.
-        int gap = int(std::floor(pieces[first].lineLimit - pieces[first].lineEnd));
-        if (!(lastLine && lastParagraph) && gap > 0) {
+        // its advance included) to the line's own width, not to the page's margin. Each
+        // widened character adds what widening it adds (about a pixel), so the line then
+        // still holds what it held, and ends less than a pixel short of its limit.
+        double gap = pieces[first].lineLimit - pieces[first].lineEnd;
+        if (!(lastLine && lastParagraph) && gap >= 1) {
             int to = pieces[first].position;
             for (size_t m = first; m < end && gap > 0; ++m) {
-                const Item& it = items[pieces[m].itemNo];
-                const bool widened = it.kind != ItemKind::Text || doc.styles().textStyle(it.styleNo).charSpacing == 1;
-                const int take = widened ? 0 : std::min(gap, pieces[m].length);
-                gap -= take;
-                to = pieces[m].position + (gap > 0 || widened ? pieces[m].length : take);
+                const LineSegment& piece = pieces[m];
+                const Item& it = items[piece.itemNo];
+                const TextStyle& style = doc.styles().textStyle(it.styleNo);
+                if (it.kind != ItemKind::Text || style.charSpacing == 1) {
+                    to = piece.position + piece.length;
+                    continue;
+                }
+                const QFontMetricsF plain(StyleSheet::fontOf(style)), wide(StyleSheet::fontOf(handler(style, code)));
+                const QTextBlock block = td->findBlock(piece.position);
+                const QString text = block.text().mid(piece.position - block.position(), piece.length);
+                int k = 0;
+                for (; k < text.size(); ++k) {
+                    const double gain = wide.horizontalAdvance(QString(text[k])) - plain.horizontalAdvance(QString(text[k]));
+                    if (gain > gap + 1e-6) break;
+                    gap -= gain;
+                }
+                to = piece.position + k;
+                if (k < text.size()) break;
             }
             if (to > pieces[first].position) spans.push_back({pieces[first].position, to});
         }

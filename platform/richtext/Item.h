@@ -21,6 +21,10 @@ enum class ItemKind {
 
 enum class VAlign { Baseline, Middle, Top, Bottom };
 
+// What a field shows: it is worked out as the document is laid out and printed. In the
+// walk a field is a character of the text item around it.
+enum class Field { PageNumber = 1, PageCount = 2, Date = 3 };
+
 struct Item {
     Part part = Part::Body;
     ItemKind kind = ItemKind::Text;

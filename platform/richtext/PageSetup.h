@@ -19,6 +19,7 @@ struct PageSetup {
     double leftMm = 15, topMm = 20, rightMm = 15, bottomMm = 20;
     double headerMm = 10;  // from the top edge of the paper to the header
     double footerMm = 10;  // from the bottom edge of the paper to the footer
+    bool titlePage = false;  // the first page shows neither header nor footer
 
     // What a document keeps: paper of at least 20 mm a side, no length beyond a kilometre.
     // The stored form refuses anything else, so every set-up is held within these.

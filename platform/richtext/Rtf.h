@@ -2,9 +2,12 @@
 // RTF exchange of a document: save writes body, header, footer and the page set-up
 // (paper, orientation, margins) with fonts, colours, character and paragraph formats,
 // tables and pictures; load replaces the document's three parts, appending the text and
-// paragraph styles it needs. Files of other word processors load with their text, fonts,
-// colours, paragraphs and tables; what RTF has and we do not (fields, lists, drawing
-// objects) is read as its text or left out.
+// paragraph styles it needs. Files of other word processors load with their text (in each
+// font's code page), fonts, colours, paragraphs, tables with their shading, pictures,
+// list numbers, page number and date fields; what the document has no place for goes
+// into the flow: footnotes and endnotes at the end of the body, text boxes and frames where
+// they stand, of several sections the first one's page; other fields keep their result,
+// other drawing objects are left out.
 
 #include "platform/richtext/StoredForm.h"
 

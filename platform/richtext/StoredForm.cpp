@@ -47,6 +47,13 @@ bool needsLineRules(const StyleSheet& sheet) {
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
+bool holdsFields(const QTextDocument* part) {
+    for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().objectType() == fmt::FieldObject) return true;
+    return false;
+}
+
 struct CellData {
     bool borders = false, paddings = false;
 };
@@ -56,7 +63,9 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
-    const bool lineRules = needsLineRules(doc.styles());
+    bool pageFlags = doc.pageSetup().titlePage;
+    for (const QTextDocument* part : parts) pageFlags = pageFlags || holdsFields(part);
+    const bool lineRules = pageFlags || needsLineRules(doc.styles());
     cells.paddings = lineRules;
     for (const QTextDocument* part : parts) cells.paddings = cells.paddings || fmt::hasCellPaddings(part);
     // Each version holds what the ones before it hold.
@@ -64,7 +73,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(lineRules        ? stored::LineRuleVersion
+    w.u8(pageFlags        ? stored::PageFlagsVersion
+         : lineRules      ? stored::LineRuleVersion
          : cells.paddings ? stored::CellPaddingVersion
          : withBackground ? stored::BackgroundVersion
          : cells.borders  ? stored::CellBorderVersion
@@ -76,6 +86,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     w.dbl(s.paperHeightMm);
     w.u8(s.orientation);
     for (double v : {s.leftMm, s.topMm, s.rightMm, s.bottomMm, s.headerMm, s.footerMm}) w.dbl(v);
+    if (pageFlags) w.u8(s.titlePage ? stored::TitlePageFlag : 0);
     if (withBackground) {
         w.color(background.color);
         w.bytes(background.picture);
@@ -135,7 +146,7 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::LineRuleVersion) return false;
+    if (version < stored::Version || version > stored::PageFlagsVersion) return false;
     const bool extended = version >= stored::ExtendedVersion;
     h.cellBorders = version >= stored::CellBorderVersion;
     h.cellPaddings = version >= stored::CellPaddingVersion;
@@ -146,6 +157,7 @@ bool readHead(ByteReader& r, Head& h) {
     s.paperHeightMm = r.dbl();
     s.orientation = r.u8() ? PageSetup::Landscape : PageSetup::Portrait;
     for (double* v : {&s.leftMm, &s.topMm, &s.rightMm, &s.bottomMm, &s.headerMm, &s.footerMm}) *v = r.dbl();
+    if (version >= stored::PageFlagsVersion) s.titlePage = r.u8() & stored::TitlePageFlag;
     if (version >= stored::BackgroundVersion) {
         h.background.color = r.color();
         h.background.picture = r.bytes();

@@ -1,5 +1,9 @@
 #include "platform/richtext/StyleSheet.h"
 
+#include <QFontInfo>
+#include <QHash>
+#include <cmath>
+
 namespace richtext {
 
 StyleSheet::StyleSheet() {
@@ -78,16 +82,37 @@ void StyleSheet::setParaStyles(const QList<ParaStyle>& styles) {
     m_para = styles.isEmpty() ? QList<ParaStyle>{ParaStyle{}} : styles;
 }
 
-QFont StyleSheet::font(int no) const {
-    const TextStyle& s = textStyle(no);
+QFont StyleSheet::font(int no) const { return fontOf(textStyle(no)); }
+
+QFont StyleSheet::fontOf(const TextStyle& s) {
     QFont f(s.fontFamily);
     f.setPointSizeF(s.pointSize > 0 ? s.pointSize : 11);
     f.setBold(s.bold);
     f.setItalic(s.italic);
     f.setUnderline(s.underline);
     f.setStrikeOut(s.strikeOut);
-    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacing);
+    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing(f.pointSizeF(), s.charSpacing));
+    else if (const double scale = widthScale(f.pointSizeF()); scale != 1)
+        f.setLetterSpacing(QFont::PercentageSpacing, 100 * scale);
     return f;
+}
+
+double StyleSheet::widthScale(double pointSize) {
+    static QHash<double, double> known;
+    auto it = known.constFind(pointSize);
+    if (it == known.constEnd()) {
+        QFont f;
+        f.setPointSizeF(pointSize);
+        const double set = QFontInfo(f).pointSizeF();
+        const double scale = set > 0 && std::abs(set - pointSize) > 1e-3 ? pointSize / set : 1;
+        it = known.insert(pointSize, scale);
+    }
+    return *it;
+}
+
+double StyleSheet::letterSpacing(double pointSize, double charSpacing) {
+    const double asked = pointSize * 96 / 72;
+    return charSpacing + asked * (1 - 1 / widthScale(pointSize));
 }
 
 }  // namespace richtext

@@ -36,6 +36,15 @@ public:
     const QList<ParaStyle>& paraStyles() const { return m_para; }
 
     QFont font(int textStyleNo) const;
+    static QFont fontOf(const TextStyle& style);
+
+    // Qt sets a font in whole pixels (11 pt at 96 dpi is 15 px, not 14.67): the scale of the
+    // glyphs' advances that sets them as wide as at the font's own size, as on paper and in
+    // other word processors (1 for sizes of whole pixels).
+    static double widthScale(double pointSize);
+    // A character spacing in pixels as the font needs it set, the scale above taken in for
+    // a full-width character (the fonts can carry one spacing only).
+    static double letterSpacing(double pointSize, double charSpacing);
 
 private:
     QList<TextStyle> m_text;

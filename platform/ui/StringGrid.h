@@ -30,6 +30,7 @@ public:
         PositiveNumber,  // digits and one decimal point
         Number,          // as PositiveNumber, with an optional leading minus
         Integer,         // whole number, optional leading minus
+        Digits,          // whole number without a sign
         Time,            // "HH:mm"
     };
 
@@ -128,6 +129,8 @@ signals:
     void cellDoubleClicked(int col, int row);
     // Enter moved the cursor to another row; `appended` when that row was just added.
     void enterAdvanced(int fromRow, int toRow, bool appended);
+    // A number editor refused what was typed or pasted into it, so the form can say why.
+    void inputRefused(int col, int row);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -52,8 +52,13 @@ TEST_P(BadInputTest, ValuesThatAreNoFiniteNumberAreRefusedInTheCellAndAtTheSave)
     } cases[] = {
         {1, "nan", temperature},   {2, "inf", temperature},   {3, "-inf", temperature},  {2, "NaN", temperature},
         {1, "1e999", temperature}, {4, "nan", pulse},         {6, "inf", pulse},         {4, "+inf", pulse},
-        {5, "nan", QStringLiteral("“nan”不是有效的数字")}, {5, "-inf", QStringLiteral("“-inf”不是有效的数字")},
-        {5, "-", QStringLiteral("“-”不是有效的数字")},     {5, "1e3", QString()},     {1, "36.5", QString()},
+        {5, "nan", QStringLiteral("8点的呼吸“nan”有误：应为0-100次/分之间的整数。")},
+        {5, "-inf", QStringLiteral("8点的呼吸“-inf”有误：应为0-100次/分之间的整数。")},
+        {5, "-", QStringLiteral("8点的呼吸“-”有误：应为0-100次/分之间的整数。")},
+        {5, "1e3", QStringLiteral("8点的呼吸“1e3”有误：应为0-100次/分之间的整数。")},
+        {9, "nan", QStringLiteral("8点的物理降温“nan”有误：应为34-44℃之间的数字。")},
+        {9, "1e400", QStringLiteral("8点的物理降温“1e400”有误：应为34-44℃之间的数字。")},
+        {1, "36.5", QString()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " in column " + std::to_string(c.column));
@@ -73,13 +78,13 @@ TEST_P(BadInputTest, ValuesThatAreNoFiniteNumberAreRefusedInTheCellAndAtTheSave)
         EXPECT_EQ(form->AdvStringGrid1->currentRow(), 2);
         EXPECT_EQ(form->AdvStringGrid1->cell(c.column, 2), QString::fromLatin1(c.text));
     }
-    // The older forms check no ranges, but a reading is still a number.
+    // The older forms check the same, in words that name the cell.
     auto nurse = addForm(ChartOptions::RecordsOffice());
     QString value = QStringLiteral("nan");
     boxes->clear();
     EXPECT_FALSE(nurse->AdvStringGrid1EditCellDone(1, 1, value));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("“nan”不是有效的数字")});
-    value = QStringLiteral("33");
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("4点的口表“nan”有误：应为34-44℃之间的数字。")});
+    value = QStringLiteral("34");
     EXPECT_TRUE(nurse->AdvStringGrid1EditCellDone(1, 1, value));
 }
 
@@ -91,19 +96,13 @@ TEST_P(BadInputTest, TextsLongerThanTheirColumnsAreRefusedAlikeOnBothEngines) {
         QString message;
     };
     const std::vector<Case> cases = {
-        {"physical cooling of the 4 o'clock slot",
-         [&](Tfm_twdDateEdt& f) { f.AdvStringGrid1->setCell(9, 1, fiftyOne); },
-         QStringLiteral("“4点的物理降温”最多50个字（现有51个字），请缩短后再保存。")},
-        {"weight", [&](Tfm_twdDateEdt& f) { f.Field(QStringLiteral("edt_TZ"))->setText(fiftyOne); },
-         QStringLiteral("“体重(Kg)”最多50个字（现有51个字），请缩短后再保存。")},
+        {"the event of the 4 o'clock slot", [&](Tfm_twdDateEdt& f) { f.AdvStringGrid1->setCell(7, 1, fiftyOne); },
+         QStringLiteral("“4点的事件”最多50个字（现有51个字），请缩短后再保存。")},
+        {"days after the operation",
+         [&](Tfm_twdDateEdt& f) { f.Field(QStringLiteral("edt_SSTS"))->setText(fiftyOne); },
+         QStringLiteral("“手术天数”最多50个字（现有51个字），请缩短后再保存。")},
         {"a hidden field", [&](Tfm_twdDateEdt& f) { f.Field(QStringLiteral("edt_QT"))->setText(fiftyOne + fifty); },
          QStringLiteral("“其它”最多50个字（现有101个字），请缩短后再保存。")},
-        {"blood pressure with its slash",
-         [&](Tfm_twdDateEdt& f) {
-             f.edt_xyhight->setText(QString(25, QLatin1Char('1')));
-             f.edt_xyhightl->setText(QString(25, QLatin1Char('2')));
-         },
-         QStringLiteral("“血压(1)”最多50个字（现有51个字），请缩短后再保存。")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,14 +115,14 @@ TEST_P(BadInputTest, TextsLongerThanTheirColumnsAreRefusedAlikeOnBothEngines) {
     auto form = addForm();
     const QString wide = QString::fromUcs4(std::u32string(50, U'\U00020000').c_str());
     ASSERT_EQ(wide.size(), 100);
-    form->AdvStringGrid1->setCell(9, 1, wide);
-    form->Field(QStringLiteral("edt_TZ"))->setText(fifty);
+    form->AdvStringGrid1->setCell(7, 1, wide);
+    form->Field(QStringLiteral("edt_SSTS"))->setText(fifty);
     boxes->clear();
     QTest::mouseClick(form->btn_save, Qt::LeftButton);
     EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
     const QString id = todayPrefix() + QStringLiteral("00001");
-    EXPECT_EQ(dayValue(id, QStringLiteral("edt_TZ")), fifty);
-    EXPECT_EQ(value(QStringLiteral("select wljw from Erm_TwdSub where twdno = ? and htime = '4'"), {id}), wide);
+    EXPECT_EQ(dayValue(id, QStringLiteral("edt_SSTS")), fifty);
+    EXPECT_EQ(value(QStringLiteral("select event from Erm_TwdSub where twdno = ? and htime = '4'"), {id}), wide);
 }
 
 // Workstations saving chart days at the same moment, each on its own connection: two

@@ -33,8 +33,9 @@ protected:
     // A day of the stay with its slot rows, as the data entry writes them.
     void addDay(const QString& idNo, const QString& date, const std::vector<SlotRow>& slotList = {},
                 int ruyuancount = 1, const QStringList& columnsAndValues = {});
-    // Days date0, date0+1, ... with six slots each (pulse, temperatures, respiration).
-    void addDays(int n, const QDate& first = QDate(2024, 3, 2), int ruyuancount = 1);
+    // Days date0, date0+1, ... with six slots each (pulse, temperatures, respiration); from
+    // the admission day, the first of the chart's first week, by default.
+    void addDays(int n, const QDate& first = QDate(2024, 3, 1), int ruyuancount = 1);
     int days(const QString& condition = QStringLiteral("1 = 1"), const QVariantList& values = {});
     int slotRows(const QString& idNo);
     QString dayValue(const QString& idNo, const QString& column);

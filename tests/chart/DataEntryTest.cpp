@@ -76,7 +76,8 @@ TEST_P(DataEntryTest, ANewDayWithAnEmptyGridStillHasSixSlotRows) {
     EXPECT_EQ(dayValue(id, QStringLiteral("Zyh")), kStay);
     EXPECT_EQ(dayValue(id, QStringLiteral("ruyuancount")), QStringLiteral("1"));
     EXPECT_EQ(dayValue(id, QStringLiteral("xy1")), QStringLiteral("120/80"));
-    EXPECT_EQ(dayValue(id, QStringLiteral("xy2")), QStringLiteral("/"));
+    // A reading left empty is stored empty, not as a lone "/".
+    EXPECT_EQ(dayValue(id, QStringLiteral("xy2")), QString());
     EXPECT_EQ(dayValue(id, QStringLiteral("edt_TZ")), QStringLiteral("61.5"));
     EXPECT_EQ(dayValue(id, QStringLiteral("edt_zyts")), QStringLiteral("3"));
     EXPECT_EQ(dayValue(id, QStringLiteral("operator")), QStringLiteral("张明"));
@@ -288,8 +289,11 @@ TEST_P(DataEntryTest, TheCellChecksKeepTheLimitsAndEmptyWhatIsOutside) {
     } cases[] = {
         {1, "33.9", "体温数据必须在34-44之间！"}, {1, "34", nullptr}, {2, "44", nullptr},
         {3, "44.1", "体温数据必须在34-44之间！"}, {4, "0", nullptr},  {4, "200", nullptr},
-        {4, "201", "脉搏数据必须在0-200之间！"},  {6, "-1", "脉搏数据必须在0-200之间！"},
-        {6, "200", nullptr},                      {5, "260", nullptr},   // respiration: no check
+        {4, "201", "脉搏数据必须在0-200之间！"},  {6, "300", "脉搏数据必须在0-200之间！"},
+        {6, "200", nullptr},                      {5, "100", nullptr},
+        // Respiration and cooling, which the form has no short text for, say what they may be.
+        {5, "260", "8点的呼吸“260”有误：应为0-100次/分之间的整数。"},
+        {9, "33", "8点的物理降温“33”有误：应为34-44℃之间的数字。"}, {9, "37.5", nullptr},
     };
     auto form = open();
     click(form->btn_add);

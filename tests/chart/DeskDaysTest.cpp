@@ -36,12 +36,12 @@ protected:
                          daysAfter);
         QTest::mouseClick(form.btn_save, Qt::LeftButton);
     }
-    // The desk's chart window as the desk opens it, first page drawn.
+    // The desk's chart window as the desk opens it, the second week drawn.
     std::unique_ptr<Tfm_twd> window(const Desk& desk) {
         auto w = desk.options.embedded
                      ? std::make_unique<Tfm_twd>(nullptr, nullptr, kStay, QStringLiteral("1"), desk.options)
                      : std::make_unique<Tfm_twd>(nullptr, nullptr, kStay, 1, desk.options);
-        w->SelectPage(1);
+        w->SelectPage(2);
         if (desk.options.embedded)
             w->Redraw();
         else
@@ -74,7 +74,7 @@ TEST_P(DeskDaysTest, ADayFromEachDeskHasTheSameNumbersOnEveryDesk) {
         }
         EXPECT_EQ(stay, dayOfStay);
         EXPECT_EQ(after, afterOperation);
-        // And drawn alike: the two rows of the three days.
+        // And drawn alike: the two rows of the week's first three days.
         const QImage rows = twd->PageImage().copy(QRect(twd->X0() + 1, 169, 3 * 84 - 2, 46));
         if (reference.isNull())
             reference = rows;

@@ -1,5 +1,5 @@
 // The nurse and records office workstations' data entry: older day columns, slot "24",
-// the short event list, no checks, the operator filter, the right for "新增", and the
+// the short event list, the operator filter, the right for "新增", and the
 // records office's stay without an admission count.
 
 #include "chart/Tfm_twdDateEdt.h"
@@ -41,7 +41,8 @@ TEST_P(OlderFormsTest, TheNursesFormHasTheOlderGridAndFields) {
     ui::StringGrid* grid = form->AdvStringGrid1;
     EXPECT_EQ(grid->columnCount(), 9);   // no "物理降温"
     EXPECT_EQ(grid->cell(8, 0), QStringLiteral("事件时间"));
-    EXPECT_EQ(grid->cell(0, 6), QStringLiteral("24"));
+    // Its last hour reads 0, as on the page, and is stored as "24".
+    EXPECT_EQ(grid->cell(0, 6), QStringLiteral("0"));
     EXPECT_EQ(grid->comboItems(), (QStringList{"", "入院", "分娩", "手术", "转入", "转出", "出院", "死亡"}));
     QStringList labels;
     for (const auto& f : form->DayFields()) labels << f.label;
@@ -79,9 +80,8 @@ TEST_P(OlderFormsTest, TheNursesDayGoesIntoTheOlderColumns) {
     QTest::keyClicks(form->Field(QStringLiteral("tz")), QStringLiteral("58"));
     QTest::keyClicks(form->edt_xyhight, QStringLiteral("110"));
     QTest::keyClicks(form->edt_xyhightl, QStringLiteral("70"));
-    // No range checks here.
-    typeCell(form->AdvStringGrid1, 1, 6, QStringLiteral("33"));
-    typeCell(form->AdvStringGrid1, 4, 6, QStringLiteral("250"));
+    typeCell(form->AdvStringGrid1, 1, 6, QStringLiteral("36.8"));
+    typeCell(form->AdvStringGrid1, 4, 6, QStringLiteral("088"));
     EXPECT_TRUE(boxTexts().isEmpty());
     QTest::mouseClick(form->btn_save, Qt::LeftButton);
     const QString id = todayPrefix() + QStringLiteral("00001");
@@ -92,12 +92,15 @@ TEST_P(OlderFormsTest, TheNursesDayGoesIntoTheOlderColumns) {
     EXPECT_EQ(dayValue(id, QStringLiteral("ruyuancount")), QStringLiteral("1"));
     EXPECT_TRUE(dayValue(id, QStringLiteral("edt_TZ")).isEmpty());
     EXPECT_EQ(value(QStringLiteral("select kb from Erm_TwdSub where twdno = ? and htime = '24'"), {id}),
-              QStringLiteral("33"));
+              QStringLiteral("36.8"));
+    // A number as it reads.
+    EXPECT_EQ(value(QStringLiteral("select mb from Erm_TwdSub where twdno = ? and htime = '24'"), {id}),
+              QStringLiteral("88"));
     EXPECT_EQ(count(QStringLiteral("select count(*) from Erm_TwdSub where twdno = ? and wljw is not null"), {id}), 0);
     EXPECT_EQ(slotRows(id), 6);
     // And back into the form.
     EXPECT_EQ(form->Field(QStringLiteral("zryl"))->text(), QStringLiteral("1500"));
-    EXPECT_EQ(form->AdvStringGrid1->cell(1, 6), QStringLiteral("33"));
+    EXPECT_EQ(form->AdvStringGrid1->cell(1, 6), QStringLiteral("36.8"));
 }
 
 TEST_P(OlderFormsTest, TheRecordsOfficeKnowsTheAdmissionNumberAlone) {

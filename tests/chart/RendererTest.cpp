@@ -4,7 +4,7 @@
 
 #include "chart/TTWD.h"
 #include "chart/TwdImage.h"
-#include "tests/chart/ChartFixture.h"
+#include "tests/chart/PageFixture.h"
 
 #include <QPainter>
 #include <QWidget>
@@ -12,40 +12,16 @@
 namespace {
 
 using charttest::SlotRow;
+using namespace charttest;
 
-bool isRed(QRgb c) { return qRed(c) > 200 && qGreen(c) < 90 && qBlue(c) < 90; }
-bool isBlue(QRgb c) { return qBlue(c) > 200 && qRed(c) < 90 && qGreen(c) < 90; }
-bool isBlack(QRgb c) { return qRed(c) < 40 && qGreen(c) < 40 && qBlue(c) < 40; }
-bool isWhite(QRgb c) { return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250; }
-
-// Pixels of the rectangle that pass the test.
-int pixels(const QImage& image, const QRect& r, bool (*test)(QRgb)) {
-    int n = 0;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x) n += test(image.pixel(x, y)) ? 1 : 0;
-    return n;
-}
-bool notWhite(QRgb c) { return !isWhite(c); }
-
-class RendererTest : public charttest::ChartFixture {
+class RendererTest : public charttest::PageFixture {
 protected:
-    void SetUp() override {
-        ChartFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        parent = std::make_unique<QWidget>();
-        parent->resize(813, 1200);
-        host = new TwdImage(parent.get());
-        host->resize(793, 1122);
-    }
-    std::unique_ptr<TTWD> renderer(const ChartOptions& options = ChartOptions::Doctor(), int count = 1) {
-        host->resize(793, 1122);
-        return std::make_unique<TTWD>(host, kStay, count, options);
-    }
-    // One day on 2024-03-05 with the slots, drawn as page 1.
+    // One day with the slots, drawn as page 1; on the admission day, the page's first
+    // column, by default.
     QImage page(const std::vector<SlotRow>& slotList, const QStringList& dayColumns = {},
-                const ChartOptions& options = ChartOptions::Doctor()) {
+                const ChartOptions& options = ChartOptions::Doctor(), const QString& date = QStringLiteral("2024-03-01")) {
         run({QStringLiteral("delete from Erm_TwdSub"), QStringLiteral("delete from Emr_TwdDate")});
-        addDay(QStringLiteral("P1"), QStringLiteral("2024-03-05"), slotList, 1, dayColumns);
+        addDay(QStringLiteral("P1"), date, slotList, 1, dayColumns);
         auto twd = renderer(options);
         twd->ShowPage(1, 100, false);
         return twd->PageImage();
@@ -55,8 +31,6 @@ protected:
         s.htime = QString::fromLatin1(htime);
         return s;
     }
-    std::unique_ptr<QWidget> parent;
-    TwdImage* host = nullptr;
 };
 
 TEST_P(RendererTest, FitToZoomCentresASmallPictureInItsParent) {
@@ -152,20 +126,16 @@ TEST_P(RendererTest, DayLabelsShortenWithinAMonthAndAYear) {
         {{"2011-12-31", "2012-01-01", "2012-01-02"}, {"2011-12-31", "2012-01-01", "02"}},
         {{"2012-07-30", "未知", "2012-07-31"}, {"2012-07-30", "未知", "31"}},
     };
+    for (const Case& c : cases) EXPECT_EQ(TTWD::DayLabels(c.dates), c.labels);
+    // A page's seven days from its week's first: a week across the end of a month.
+    addDay(QStringLiteral("P1"), QStringLiteral("2024-03-30"));
     auto twd = renderer();
-    for (const Case& c : cases) {
-        twd->Days().clear();
-        for (const QString& d : c.dates) {
-            TTwdDate day;
-            day.date = d;
-            twd->Days() << day;
-        }
-        twd->FormatDayLabels();
-        QStringList labels;
-        for (const TTwdDate& d : twd->Days()) labels << d.label;
-        EXPECT_EQ(labels, c.labels);
-        EXPECT_EQ(twd->Days().first().date, c.dates.first());
-    }
+    twd->ShowPage(5, 100, false);
+    QStringList labels;
+    for (int column = 0; column < 7; ++column) labels << twd->ColumnLabel(column);
+    EXPECT_EQ(labels, (QStringList{"2024-03-29", "30", "31", "04-01", "02", "03", "04"}));
+    ASSERT_EQ(twd->Days().size(), 1);
+    EXPECT_EQ(twd->Days()[0].label, QStringLiteral("30"));
 }
 
 TEST_P(RendererTest, SevenDaysMakeAPage) {
@@ -188,8 +158,8 @@ TEST_P(RendererTest, SevenDaysMakeAPage) {
         return dates;
     };
     EXPECT_EQ(datesOf(1).size(), 7);
-    EXPECT_EQ(datesOf(1).first(), QStringLiteral("2024-03-02"));
-    EXPECT_EQ(datesOf(2), (QStringList{"2024-03-09", "2024-03-10"}));
+    EXPECT_EQ(datesOf(1).first(), QStringLiteral("2024-03-01"));
+    EXPECT_EQ(datesOf(2), (QStringList{"2024-03-08", "2024-03-09"}));
     EXPECT_TRUE(datesOf(3).isEmpty());
     // The other stay: its own days and its own header.
     auto second = renderer(ChartOptions::Doctor(), 2);
@@ -251,6 +221,26 @@ TEST_P(RendererTest, TheFrameLinesHaveTheirColoursAndWidths) {
     EXPECT_TRUE(isWhite(image.pixel(400, 1100)));
 }
 
+TEST_P(RendererTest, MorningAndAfternoonStandAboveTheirLine) {
+    auto twd = renderer();
+    twd->ShowPage(1, 100, false);
+    const QImage& image = twd->PageImage();
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        const int x = 165 + 84 * k;
+        for (int half : {0, 42}) {
+            // "上 午" and "下 午" are written between the row's top (216) and its line (228)...
+            EXPECT_GT(pixels(image, QRect(x + half + 2, 217, 38, 10), notWhite), 20);
+            // ...and no stroke of them reaches below it, into the hours (whose digits begin
+            // lower down), away from the slot separators.
+            for (int j = 0; j < 3; ++j) {
+                const int left = x + half + 14 * j + 2;
+                EXPECT_EQ(pixels(image, QRect(left, 229, 10, 2), notWhite), 0) << half + 14 * j;
+            }
+        }
+    }
+}
+
 TEST_P(RendererTest, CoolingDrawsACircleAndADashedLine) {
     SlotRow s = slot("4");
     s.yb = QStringLiteral("38.4");
@@ -297,8 +287,8 @@ TEST_P(RendererTest, CurvesJoinTheMarksOfThePageInTimeOrder) {
     first[1].yb = QStringLiteral("37");
     second[0].yb = QStringLiteral("37");
     second[1].yb = QStringLiteral("abc");   // left out: the curve goes on to the next mark
-    addDay(QStringLiteral("P1"), QStringLiteral("2024-03-05"), first);
-    addDay(QStringLiteral("P2"), QStringLiteral("2024-03-06"), second);
+    addDay(QStringLiteral("P1"), QStringLiteral("2024-03-01"), first);
+    addDay(QStringLiteral("P2"), QStringLiteral("2024-03-02"), second);
     auto twd = renderer();
     twd->ShowPage(1, 100, false);
     const QImage& image = twd->PageImage();
@@ -364,7 +354,7 @@ TEST_P(RendererTest, APageWithBadValuesIsStillDrawnAndDrawsAlikeEachTime) {
     }
     slotList[1].yb = QStringLiteral("三十七");
     slotList[2].mb = QStringLiteral("x");
-    addDay(QStringLiteral("P1"), QStringLiteral("2024-03-05"), slotList);
+    addDay(QStringLiteral("P1"), QStringLiteral("2024-03-01"), slotList);
     auto twd = renderer();
     twd->ShowPage(1, 100, false);
     const QImage once = twd->PageImage();
@@ -380,22 +370,25 @@ TEST_P(RendererTest, APageWithBadValuesIsStillDrawnAndDrawsAlikeEachTime) {
 }
 
 TEST_P(RendererTest, EveryPageShowsTheStoredDayOfTheStayElseCountsIt) {
-    const QRect zyts(165 + 1, 169, 82, 22), label(300, 1122 - 105, 200, 18);
-    const QImage four = page({}, {"edt_zyts", "4"});
-    // 2024-03-05 is the fourth day after the admission on 2024-03-01: counted where the day
-    // holds none, on the older page and the doctor's alike.
-    const QImage nurse = page({}, {}, ChartOptions::Nurse());
-    EXPECT_EQ(nurse.copy(zyts), four.copy(zyts));
-    EXPECT_NE(nurse.copy(label), four.copy(label));   // "第    周"
-    EXPECT_EQ(page({}, {}).copy(zyts), four.copy(zyts));
+    // 2024-03-05, the fifth column of the first week (the admission on 2024-03-01 its first).
+    const QString day = QStringLiteral("2024-03-05");
+    const ChartOptions doctor = ChartOptions::Doctor(), nurse = ChartOptions::Nurse();
+    const QRect zyts(165 + 4 * 84 + 1, 169, 82, 22), label(300, 1122 - 105, 200, 18);
+    const QImage four = page({}, {"edt_zyts", "4"}, doctor, day);
+    // The fourth day after the admission: counted where the day holds none, on the older
+    // page and the doctor's alike.
+    const QImage older = page({}, {}, nurse, day);
+    EXPECT_EQ(older.copy(zyts), four.copy(zyts));
+    EXPECT_NE(older.copy(label), four.copy(label));   // "第    周"
+    EXPECT_EQ(page({}, {}, doctor, day).copy(zyts), four.copy(zyts));
     // Counting from the admission day makes it the fifth.
-    auto counted = renderer(ChartOptions::Nurse());
+    auto counted = renderer(nurse);
     counted->ShowPage(1, 100, true);
-    const QImage fifth = page({}, {"edt_zyts", "5"});
+    const QImage fifth = page({}, {"edt_zyts", "5"}, doctor, day);
     EXPECT_EQ(counted->PageImage().copy(zyts), fifth.copy(zyts));
     // A stored count is shown as it stands on every page.
-    EXPECT_EQ(page({}, {"edt_zyts", "9"}, ChartOptions::Nurse()).copy(zyts), page({}, {"edt_zyts", "9"}).copy(zyts));
-    EXPECT_NE(page({}, {"edt_zyts", "9"}).copy(zyts), four.copy(zyts));
+    EXPECT_EQ(page({}, {"edt_zyts", "9"}, nurse, day).copy(zyts), page({}, {"edt_zyts", "9"}, doctor, day).copy(zyts));
+    EXPECT_NE(page({}, {"edt_zyts", "9"}, doctor, day).copy(zyts), four.copy(zyts));
 }
 
 EMR_CHART_ENGINES(RendererTest);

@@ -46,9 +46,10 @@ protected:
         for (int i = 0; i < w.cb_Zhoushu->count(); ++i) out << w.cb_Zhoushu->itemText(i);
         return out;
     }
-    static void wheel(QWidget* target, int delta) {
+    static void wheel(QWidget* target, int delta, bool sideways = false) {
         const QPointF at(10, 10);
-        QWheelEvent e(at, target->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+        QWheelEvent e(at, target->mapToGlobal(at), QPoint(), sideways ? QPoint(delta, 0) : QPoint(0, delta),
+                      Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
         QApplication::sendEvent(target, &e);
     }
@@ -58,6 +59,7 @@ TEST_P(WindowTest, ItOpensOnTheLastPageAndDrawsAt200Then100) {
     addDays(8);
     Tfm_twd w(nullptr, nullptr, kStay, 1);
     EXPECT_EQ(w.windowTitle(), QStringLiteral("体温单"));
+    EXPECT_EQ(w.Label1->text(), QStringLiteral("周数:"));   // as the record tree's weeks
     EXPECT_EQ(pages(w), (QStringList{"1", "2"}));
     EXPECT_EQ(w.cb_Zhoushu->currentText(), QStringLiteral("2"));
     EXPECT_EQ(w.cb_per->currentText(), QStringLiteral("200"));
@@ -100,16 +102,23 @@ TEST_P(WindowTest, ZoomAndPageAreChosenApartAndTheWheelScrollsTheChart) {
     QScrollBar* v = w.ScrollBox1->verticalScrollBar();
     ASSERT_GT(h->maximum(), 20);
     ASSERT_GT(v->maximum(), 20);
+    // A notch scrolls the system's lines a notch, as any other window does: three notches
+    // far more than a few pixels.
+    const int notch = QApplication::wheelScrollLines() * v->singleStep();
+    ASSERT_GE(notch, 20);
     wheel(w.ScrollBox1->viewport(), -120);   // towards the user: towards the end
-    EXPECT_EQ(h->value(), 5);
-    EXPECT_EQ(v->value(), 5);
+    EXPECT_EQ(v->value(), notch);
+    EXPECT_EQ(h->value(), 0);
     wheel(w.ScrollBox1->viewport(), -240);
-    EXPECT_EQ(h->value(), 15);
-    EXPECT_EQ(v->value(), 15);
+    EXPECT_EQ(v->value(), 3 * notch);
     // Over the zoom combo without its focus the wheel scrolls too and the zoom stays.
     wheel(w.cb_per, 120);
-    EXPECT_EQ(h->value(), 10);
-    EXPECT_EQ(v->value(), 10);
+    EXPECT_EQ(v->value(), 2 * notch);
+    EXPECT_EQ(h->value(), 0);
+    // A sideways wheel scrolls sideways.
+    wheel(w.ScrollBox1->viewport(), -120, true);
+    EXPECT_EQ(h->value(), QApplication::wheelScrollLines() * h->singleStep());
+    EXPECT_EQ(v->value(), 2 * notch);
     EXPECT_EQ(w.cb_per->currentText(), QStringLiteral("125"));
 }
 
@@ -120,12 +129,12 @@ TEST_P(WindowTest, AfterTheDataEntryTheLastPageIsShown) {
     EXPECT_EQ(pages(w), QStringList{"1"});
     int entries = 0;
     {
-        // An eighth day typed in the data entry, then closed.
+        // A day of the second week typed in the data entry, then closed.
         doctortest::ModalAnswer add("Tfm_twdDateEdt", [&](QWidget* widget) {
             auto* form = static_cast<Tfm_twdDateEdt*>(widget);
             ++entries;
             QTest::mouseClick(form->btn_add, Qt::LeftButton);
-            form->date_inputtime->setDate(QDate(2024, 3, 20));
+            form->date_inputtime->setDate(QDate(2024, 3, 10));
             QTest::mouseClick(form->btn_save, Qt::LeftButton);
             form->reject();
         });
@@ -136,7 +145,8 @@ TEST_P(WindowTest, AfterTheDataEntryTheLastPageIsShown) {
     EXPECT_EQ(w.cb_Zhoushu->currentText(), QStringLiteral("2"));
     EXPECT_EQ(w.Renderer()->Page(), 2);
     ASSERT_EQ(w.Renderer()->Days().size(), 1);
-    EXPECT_EQ(w.Renderer()->Days()[0].date, QStringLiteral("2024-03-20"));
+    EXPECT_EQ(w.Renderer()->Days()[0].date, QStringLiteral("2024-03-10"));
+    EXPECT_EQ(w.Renderer()->Days()[0].column, 2);
     // Closed without a change, the last page is chosen again.
     w.SelectPage(1);
     w.cb_ZhoushuChange();
@@ -220,12 +230,22 @@ TEST_P(WindowTest, TheNursesFormChecksItsPaperAndReturnsWith4008) {
     QTest::mouseClick(w.suiButton2, Qt::LeftButton);
     EXPECT_FALSE(boxTexts().contains(QStringLiteral("打印尺寸宽或高不能为空！")));
 
+    // Escape leaves the embedded page as it is, Enter opens nothing.
+    w.show();
+    QTest::keyClick(&w, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    {
+        doctortest::ModalAnswer entry("Tfm_twdDateEdt", [](QWidget* d) { static_cast<QDialog*>(d)->reject(); });
+        QTest::keyClick(w.cb_per, Qt::Key_Return);
+        EXPECT_EQ(entry.handled(), 0);
+    }
+    w.hide();
     // Every showing draws at 100 %.
     w.cb_per->setCurrentText(QStringLiteral("150"));
     w.show();
     EXPECT_EQ(w.cb_per->currentText(), QStringLiteral("100"));
     // "返回": the page list again, and 4008 to the main window.
-    addDays(1, QDate(2024, 4, 1));
+    addDays(1, QDate(2024, 3, 14));
     QTest::mouseClick(w.suiButton3, Qt::LeftButton);
     EXPECT_EQ(main.messages, QList<int>{WM_EMR_SELECTRECORD});
     EXPECT_EQ(w.cb_Zhoushu->count(), 2);
@@ -246,7 +266,7 @@ TEST_P(WindowTest, TheRecordsOfficesFormShowsEveryDayOfTheAdmissionNumber) {
     Receiver main;
     Tfm_twd w(nullptr, &main, kStay, QStringLiteral("1"), ChartOptions::RecordsOffice());
     EXPECT_TRUE(w.CheckBox1->isHidden());
-    EXPECT_FALSE(w.cb_Paper);
+    EXPECT_TRUE(w.cb_Paper);   // the nurse's paper, preview and PDF file too
     EXPECT_EQ(pages(w), (QStringList{"1", "2"}));
     EXPECT_EQ(w.Renderer()->Page(), 2);
     QTest::mouseClick(w.suiButton3, Qt::LeftButton);

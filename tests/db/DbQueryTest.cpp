@@ -412,6 +412,42 @@ TEST_P(DbQueryTest, TwoWritersThatReadFirstBothSucceed) {
     EXPECT_EQ(count(QStringLiteral("EMR_BR")), 2 * kSaves);
 }
 
+// One text run again and again with other values (as a writer of one statement a row
+// does), between other statements, failing once: each run answers for its own values, and
+// between runs the connection holds nothing that stops another from writing.
+TEST_P(DbQueryTest, AStatementRunAgainAnswersForItsOwnValues) {
+    makePatients();
+    const QString insert = QStringLiteral("insert into EMR_BR (XM, NL) values (?, ?)");
+    const QString select = QStringLiteral("select XM, NL from EMR_BR where NL >= ? order by NL");
+    for (int i = 0; i < 5; ++i) exec(insert, {QStringLiteral("病人%1").arg(i), i});
+    for (int from : {3, 0, 4, 9}) {
+        db::Query q(&con);
+        q.setSql(select);
+        q.setValues({from});
+        ASSERT_TRUE(q.open()) << q.lastError().toStdString();
+        EXPECT_EQ(q.recordCount(), std::max(0, 5 - from)) << from;
+        if (!q.isEmpty()) {
+            EXPECT_EQ(q.field(QStringLiteral("XM")).toString(), QStringLiteral("病人%1").arg(from));
+        }
+        // Another connection writes while this one rests between two runs.
+        db::Connection other;
+        ASSERT_TRUE(other.open(params));
+        db::Query write(&other);
+        write.setSql(QStringLiteral("update EMR_BR set ZT = ? where NL = ?"));
+        write.setValues({from, 0});
+        EXPECT_TRUE(write.exec()) << write.lastError().toStdString();
+    }
+    db::Query bad(&con);
+    bad.setSql(insert);
+    bad.setValues({QStringLiteral("太长").repeated(40), 99});
+    if (isPg()) {
+        EXPECT_FALSE(bad.exec());   // varchar(50) holds on the server only
+    }
+    exec(insert, {QStringLiteral("病人5"), 5});
+    EXPECT_EQ(scalar(QStringLiteral("select count(*) from EMR_BR where NL between ? and ?"), {0, 5}).toInt(), 6);
+    EXPECT_EQ(scalar(QStringLiteral("select ZT from EMR_BR where NL = ?"), {0}).toInt(), 9);
+}
+
 EMR_BOTH_ENGINES(DbQueryTest);
 
 TEST(DbConnectionTest, SqliteRefusesAMissingFileUnlessAskedToCreateIt) {

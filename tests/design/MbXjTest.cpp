@@ -460,6 +460,7 @@ TEST_P(MbXj, FormatCommandsAreKeptWithTheTemplate) {
         d.drawPage(&p, 0);
     }
     EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() / 2), QColor(10, 200, 30));
+    EXPECT_EQ(page.pixelColor(page.width() / 2, page.height() - 5), QColor(250, 240, 200)) << "the colour around it";
 }
 
 EMR_DOC_BOTH_ENGINES(MbXj);

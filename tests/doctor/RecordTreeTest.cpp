@@ -26,10 +26,16 @@ protected:
         return count(QStringLiteral("select count(*) from EMR_BGBLB where ZYH = ? and RuYuanCount = 1 and YwyNo = ?"),
                      {kStay, item});
     }
-    void addChartRows(int rows) {
-        for (int i = 0; i < rows; ++i)
-            run({QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount) values (?, ?, 1)")},
-                {QStringLiteral("t%1").arg(i), kStay});
+    // Chart days on the stay's days from its admission on (or on the given ones).
+    void addChartRows(int rows, QList<int> daysIn = {}) {
+        const QDate admission =
+            dateTime(QStringLiteral("select RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and RuYuanCount = 1"),
+                     {kStay})
+                .date();
+        for (int i = 0; i < rows; ++i) daysIn << i;
+        for (int day : daysIn)
+            run({QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount, date) values (?, ?, 1, ?)")},
+                {QStringLiteral("t%1").arg(day), kStay, admission.addDays(day).toString(QStringLiteral("yyyy-MM-dd"))});
     }
     // The rights check's dialog, answered "退出".
     std::unique_ptr<ModalAnswer> refuseAuthorisation() {
@@ -142,16 +148,20 @@ TEST_P(RecordTreeTest, TemplateSetModeZeroAddsTheDepartmentsDefaultDocumentsOnce
     EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]{首次病程模板[14]}"));
 }
 
-TEST_P(RecordTreeTest, ChartRowsGiveOneWeekNodePerSevenDays) {
+TEST_P(RecordTreeTest, ChartRowsGiveOneWeekNodePerCalendarWeek) {
     struct Case {
         int rows;
+        QList<int> daysIn;   // after the admission
         QString chart;
-    } cases[] = {{0, QString()}, {7, QStringLiteral(";体温单{第1周}")}, {8, QStringLiteral(";体温单{第1周;第2周}")}};
+    } cases[] = {{0, {}, QString()},
+                 {0, {0, 15}, QStringLiteral(";体温单{第1周;第2周;第3周}")},
+                 {7, {}, QStringLiteral(";体温单{第1周}")},
+                 {8, {}, QStringLiteral(";体温单{第1周;第2周}")}};
     int added = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rows);
         run({QStringLiteral("delete from Emr_TwdDate")});
-        addChartRows(c.rows);
+        addChartRows(c.rows, c.daysIn);
         tree->LoadRecordTree();
         EXPECT_EQ(treeText(), QStringLiteral("陈建国[11]") + c.chart);
         added = c.rows;

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTextCursor>
 #include <atomic>
 #include <thread>
@@ -70,8 +71,6 @@ TEST_P(RecordStorage, NewRecordLoadsBackWithItemsTagsAndSidecar) {
     const QDateTime written = db::DbValue::toDateTime(value("select ZHXGRQ from EMR_BGBLB where BH = ?", {saved.number.toInt()}));
     EXPECT_LE(qAbs(written.secsTo(mod->db->GetServerTime())), 60);
     EXPECT_EQ(count("EMR_NURSEHULI"), 0);
-    // The side-car's working copy holds the patient's data: its owner's alone.
-    EXPECT_FALSE(fixtures::openToOthers(folder + QStringLiteral("/data/test.xml")));
 
     richtext::PageView other;
     TDoc loaded;
@@ -354,9 +353,28 @@ TEST_P(RecordStorage, ASaveCommittedWhileThisOneWaitsIsNotOverwritten) {
     EXPECT_EQ(page.SaveConflict()->by, QStringLiteral("李华"));
 }
 
-TEST_P(RecordStorage, FailedDebugCopyDoesNotFailTheSave) {
-    ASSERT_TRUE(QDir(folder).mkpath("data/test.xml"));  // a folder where the copy would go
-    EXPECT_TRUE(saveNew(doc).written);
+// The side-car holds the patient's data: no copy of it is left beside the programs, not
+// even through a link someone planted where the copies used to go.
+TEST_P(RecordStorage, NoCopyOfTheSidecarIsWrittenBesideThePrograms) {
+    const QString target = folder + QStringLiteral("/elsewhere.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("kept");
+    }
+    ASSERT_TRUE(QFile::link(target, folder + QStringLiteral("/data/test.xml")));
+    const TDoc::SavedRecord saved = saveNew(doc);
+    ASSERT_TRUE(saved.written);
+    richtext::PageView other;
+    TDoc loaded;
+    ASSERT_TRUE(loaded.LoadRecord(other, saved.number, false));
+    ASSERT_TRUE(loaded.ParseSubTemplateXml());
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("kept"));
+    EXPECT_EQ(QFileInfo(folder + QStringLiteral("/data/test.xml")).symLinkTarget(), target) << "the link left alone";
+    EXPECT_EQ(QDir(folder + QStringLiteral("/data")).entryList({QStringLiteral("test*")}, QDir::AllEntries | QDir::System),
+              QStringList{QStringLiteral("test.xml")});
 }
 
 TEST_P(RecordStorage, WithoutTheSkeletonNothingIsWritten) {

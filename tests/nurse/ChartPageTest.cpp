@@ -111,7 +111,8 @@ TEST_P(NurseChartPageTest, TheEntryStoresTheOlderColumnsAndThePageReadsThemBack)
     const QString longest(50, QLatin1Char('9'));
     const std::vector<Day> days = {
         {QDate(2024, 3, 1), {"0", "0", "0", "0", "0", "0", "0", "0"}, "0", "0"},
-        {QDate(2024, 3, 2), QStringList(8, longest), "300", "200"},
+        // The highest each value may be, the longest free texts.
+        {QDate(2024, 3, 2), {"20000", "99", "20000", longest, longest, longest, "500", longest}, "300", "300"},
         {QDate(2024, 3, 3), QStringList(8, QString()), {}, {}},   // the date alone
         {QDate(2024, 3, 7),
          {QStringLiteral("1500.5"), QStringLiteral("*"), QStringLiteral("2000"), QStringLiteral("呕吐50"),
@@ -143,7 +144,7 @@ TEST_P(NurseChartPageTest, TheEntryStoresTheOlderColumnsAndThePageReadsThemBack)
         const TTwdDate& s = shown[i];
         SCOPED_TRACE(s.date.toStdString());
         EXPECT_EQ((QStringList{s.zryl, s.pc_db, s.pc_nl, s.pc_qt, s.ps, s.qt, s.tz, s.ssts}), days[i].values);
-        EXPECT_EQ(s.xy1, days[i].high.isEmpty() ? QStringLiteral("/") : days[i].high + QLatin1Char('/') + days[i].low);
+        EXPECT_EQ(s.xy1, days[i].high.isEmpty() ? QString() : days[i].high + QLatin1Char('/') + days[i].low);
     }
 
     // "返回": the list, the tree rebuilt with the nurse's week, the chart window gone.

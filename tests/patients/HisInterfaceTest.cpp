@@ -84,6 +84,40 @@ TEST_P(HisInterfaceTest, TheRefreshUpdatesChangedStaysInHospitalOnly) {
     EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
 }
 
+TEST_P(HisInterfaceTest, ARefreshOfMoreStaysThanOneHisQueryTakesChangesEveryOne) {
+    // More stays than one HIS query asks for at once; every 97th changed its bed in the HIS.
+    constexpr int many = 700;
+    QStringList ours, theirs;
+    QVariantList ourValues, theirValues;
+    for (int i = 0; i < many; ++i) {
+        const QString zyh = QStringLiteral("M%1").arg(i, 4, 10, QLatin1Char('0'));
+        ours << QStringLiteral("(?, 1, ?, '01', 'D01', ?, '在院', 0)");
+        ourValues << zyh << QStringLiteral("病人%1").arg(i) << QString::number(i);
+        theirs << QStringLiteral("(?, 1, ?, '1', '01', 'D01', ?, '0')");
+        theirValues << zyh << QStringLiteral("病人%1").arg(i) << (i % 97 ? QString::number(i) : QStringLiteral("新%1").arg(i));
+        // A second admission in the HIS is not this stay's.
+        if (i % 200 == 0) {
+            theirs << QStringLiteral("(?, 2, '别次', '1', '01', 'D01', '9', '0')");
+            theirValues << zyh;
+        }
+    }
+    run({QStringLiteral("insert into EMR_DOC_EMR_INFO (ZhuYuanNo, RuYuanCount, PeopleName, TagReciveUnitID, "
+                        "ZhuZhiYiShengUid, ChuangHao, PeopleEmrState, GuiDang) values ") + ours.join(',')},
+        ourValues);
+    outsideExec(his, {QStringLiteral("insert into his_brxx (zyh, cs, xm, xb, ks, ys, ch, zt) values ") + theirs.join(',')},
+                theirValues);
+    THisInterface h;
+    ASSERT_TRUE(h.RefreshPatients(QStringLiteral("01"), &bar));
+    EXPECT_EQ(count("select count(*) from EMR_DOC_EMR_INFO where ChuangHao like '新%'"), (many + 96) / 97);
+    EXPECT_EQ(value("select ChuangHao from EMR_DOC_EMR_INFO where ZhuYuanNo = 'M0679'"), QStringLiteral("新679"));
+    EXPECT_EQ(value("select ChuangHao from EMR_DOC_EMR_INFO where ZhuYuanNo = 'M0680'"), QStringLiteral("680"));
+    EXPECT_EQ(count("select count(*) from EMR_DOC_EMR_INFO where PeopleName = '别次'"), 0);
+    // Each stay's HIS rows step the bar once: those of the stays above and of Z002/1 and "12"/3.
+    EXPECT_EQ(bar.maximum(), many + (many + 199) / 200 + 2);
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+    EXPECT_FALSE(mod->db->MainConnection.inTransaction());
+}
+
 TEST_P(HisInterfaceTest, AnEmptyOrWrongMappingIsReportedAndRolledBack) {
     struct Case {
         const char* name;

@@ -45,6 +45,15 @@ inline QStringList pages(const QString& file, bool raw = true) {
     return out;
 }
 
+// The pictures a PDF file holds, as poppler lists them.
+inline int pictures(const QString& file) {
+    QProcess p;
+    p.start("pdfimages", {"-list", file});
+    p.waitForFinished(60000);
+    const QStringList lines = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    return std::max(0, int(lines.size()) - 2);  // below two lines of headings
+}
+
 // Text without white space: poppler puts blanks and line ends where it sees gaps.
 inline QString squeezed(QString s) {
     static const QRegularExpression space(QStringLiteral("\\s"));
@@ -54,10 +63,10 @@ inline QString squeezed(QString s) {
 
 constexpr double SheetDpi = 48;
 
-// The first sheet of a PDF file as a picture.
-inline QImage firstSheet(const QString& file) {
+// The first sheet of a PDF file as a picture, at `dpi` (96: a pixel for each page pixel).
+inline QImage firstSheet(const QString& file, double dpi = SheetDpi) {
     QProcess p;
-    p.start("pdftoppm", {"-png", "-r", QString::number(SheetDpi), "-f", "1", "-l", "1", "-singlefile", file,
+    p.start("pdftoppm", {"-png", "-r", QString::number(dpi), "-f", "1", "-l", "1", "-singlefile", file,
                          file + QStringLiteral(".sheet")});
     p.waitForFinished(60000);
     return QImage(file + QStringLiteral(".sheet.png"));

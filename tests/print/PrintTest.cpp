@@ -199,7 +199,9 @@ TEST_F(PrintTest, PreviewDrawsEveryPage) {
 TEST_F(PrintTest, PdfTextIsTheDocumentsTextCodePointForCodePoint) {
     if (!havePdfToText()) GTEST_SKIP() << "pdftotext missing";
     const QStringList lines = {QStringLiteral("一人入力无日目白血高民心食页"), QStringLiteral("39.2℃ 10:30 WBC 12.5"),
-                               QStringLiteral("入院记录 Temp 36.8℃ WBC 4.5 x10^9/L")};
+                               QStringLiteral("入院记录 Temp 36.8℃ WBC 4.5 x10^9/L"),
+                               // Ligatures and a character beyond the basic plane: fewer glyphs than characters.
+                               QStringLiteral("office fluffy affix 𠮷野家")};
     for (const bool fromPainter : {false, true}) {
         SCOPED_TRACE(fromPainter ? "painted text" : "document text");
         Document doc;

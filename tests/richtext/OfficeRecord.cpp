@@ -49,7 +49,6 @@ const char* const Sentences[] = {
 };
 constexpr int SentenceCount = int(sizeof(Sentences) / sizeof(Sentences[0]));
 
-QString sentence(int i) { return QString::fromUtf8(Sentences[i % SentenceCount]); }
 
 const QByteArray Body = "\\pard\\plain \\s0\\qj\\fi440\\ltrpar\\loch\\f3\\fs22\\dbch\\af5\\afs22 ";
 const QByteArray Title = "\\pard\\plain \\s1\\ql\\sb156\\sa78\\keepn\\ltrpar\\loch\\f3\\fs24\\b\\dbch\\af6\\afs24\\ab ";
@@ -96,6 +95,8 @@ QByteArray resultsTable(int n) {
 
 }  // namespace
 
+QString recordSentence(int i) { return QString::fromUtf8(Sentences[i % SentenceCount]); }
+
 QByteArray officeRecordRtf(int notes) {
     QByteArray out =
         "{\\rtf1\\ansi\\deff3\\adeflang1025\n"
@@ -121,7 +122,7 @@ QByteArray officeRecordRtf(int notes) {
         for (int p = 0; p < paragraphs; ++p) {
             QString text;
             const int count = 3 + (n + p) % 5;
-            for (int s = 0; s < count; ++s) text += sentence(n * 5 + p * 3 + s);
+            for (int s = 0; s < count; ++s) text += recordSentence(n * 5 + p * 3 + s);
             out += paragraph(Body, text);
         }
         out += paragraph(Signature, QStringLiteral("医师签名：张明"));

@@ -5,9 +5,13 @@
 // footer, on A4. Sixty notes fill 47 pages in LibreOffice Writer.
 
 #include <QByteArray>
+#include <QString>
 
 namespace sample {
 
 QByteArray officeRecordRtf(int notes);
+
+// The sentences the record's notes are made of, in turn (any i).
+QString recordSentence(int i);
 
 }  // namespace sample

@@ -6,6 +6,7 @@
 #include "SampleDocument.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
+#include "tests/fixtures/TestEnv.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontInfo>
@@ -117,57 +118,81 @@ TEST(PageFidelity, TheOfficeRecordKeepsItsPages) {
     ASSERT_TRUE(Rtf::load(doc, sample::officeRecordRtf(60)).ok);
     const std::vector<std::string> expected = {
         "2024-03-1 08",
-        "便正常。查体：T 36.",
-        "患者神志清楚，精神可，诉",
-        "（《中国成人社区获得性肺",
-        "患者既往有高血压病史10",
-        "感染治疗有效，继续目前方",
-        "及电解质。向患者及家属交",
-        "血红蛋白Hb",
-        "及少许湿性啰音。今日复查",
-        "便正常。查体：T 36.",
-        "次/分。心电图示窦性心律",
-        "分。心电图示窦性心律，大",
-        "bid化痰，注意监测肝肾",
-        "评估疗效。继续予头孢曲松",
-        "清楚，精神可，诉咳嗽较前",
-        "医师签名：张明",
-        "",
-        "楚，精神可，诉咳嗽较前减",
-        "患者神志清楚，精神可，诉",
-        "质。向患者及家属交代病情",
-        "心率78次/分。心电图示",
-        "效，继续目前方案。",
-        "2024-03-2 08",
-        "向患者及家属交代病情及注",
-        "体：T 36.8℃，P ",
-        "患者神志清楚，精神可，诉",
-        "体温36.9℃，心率78",
-        "患者既往有高血压病史10",
-        "大小便正常。查体：T 3",
         "许湿性啰音。今日复查血常",
-        "次/分。",
-        "医师签名：张明",
-        "同意。患者既往有高血压病",
+        "查体：T 36.8℃，P",
+        "36.8℃，P 82次/",
         "心电图示窦性心律，大致正",
-        "清楚，精神可，诉咳嗽较前",
-        "病病史。夜间体温最高37",
-        "及电解质。向患者及家属交",
-        "感染治疗有效，继续目前方",
-        "及电解质。向患者及家属交",
-        "mg/L，较前明显下降。",
-        "医师签名：张明",
-        "2024-03-27 0",
-        "体：T 36.8℃，P ",
+        "注意监测肝肾功能及电解质",
+        "并同意。患者既往有高血压",
+        "2024-03-10 0",
+        "今日复查血常规：WBC ",
+        "白细胞计数WBC",
+        "（《中国成人社区获得性肺",
+        "根据指南（《中国成人社区",
+        "心电图示窦性心律，大致正",
+        "次/分。心电图示窦性心律",
+        "小便正常。查体：T 36",
+        "患者既往有高血压病史10",
+        "小便正常。查体：T 36",
+        "今日复查血常规：WBC ",
+        "白细胞计数WBC",
+        "患者神志清楚，精神可，诉",
+        "36.8℃，P 82次/",
+        "有乏力，活动后明显，休息",
+        "电解质。向患者及家属交代",
+        "治疗有效，继续目前方案。",
+        "电解质。向患者及家属交代",
+        "",
+        "许湿性啰音。今日复查血常",
+        "白细胞计数WBC",
+        "（《中国成人社区获得性肺",
         "患者诉偶有乏力，活动后明",
-        "养，家属表示理解并同意。",
-        "理解并同意。患者既往有高",
+        "心电图示窦性心律，大致正",
+        "患者既往有高血压病史10",
+        "及少许湿性啰音。今日复查",
+        "估疗效。继续予头孢曲松钠",
+        "诉偶有乏力，活动后明显，",
+        "今日复查血常规：WBC ",
+        "血红蛋白Hb",
+        "患者神志清楚，精神可，诉",
+        "前方案。主任医师查房后指",
+        "精神可，诉咳嗽较前减轻，",
+        "次/分。心电图示窦性心律",
+        "胸部CT提示右肺下叶斑片",
+        "病史。夜间体温最高37.",
+        "T 36.8℃，P 82",
+        "前方案。主任医师查房后指",
+        "中性粒细胞百分比",
     };
     EXPECT_EQ(pageStarts(doc), expected);
     // The stored form lays out the same pages.
     Document stored;
     StoredForm::load(stored, StoredForm::save(doc));
     EXPECT_EQ(pageStarts(stored), pageStarts(doc));
+}
+
+// Documents LibreOffice Writer wrote (tests/richtext/office): each breaks into pages where
+// LibreOffice breaks it under the same fonts, and each page begins with the same line.
+TEST(PageFidelity, DocumentsFromLibreOfficeBreakWhereItBreaksThem) {
+    const struct {
+        const char* file;
+        std::vector<std::string> starts;
+    } cases[] = {
+        // 10.5 pt Hei, double spacing, space before, header and footer, page breaks (page 5
+        // begins with the empty paragraph that breaks the page, then the title)
+        {"hei105_double",
+         {"2024-03-01 0", "房后指出：患者社区获得性", "心电图示窦性心律，大致正", "主任医师查房后指出：患者", ""}},
+        // 9 pt Fang Song, 115 % spacing, tables with padding and merged cells, header and footer
+        {"fangsong9_115", {"2024-03-01 0", "10年，规律服用氨氯地平", "患者神志清楚，精神可，诉"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Document doc;
+        const QString path = fixtures::sourceDir() + QStringLiteral("/tests/richtext/office/") +
+                             QString::fromLatin1(c.file) + QStringLiteral(".rtf");
+        ASSERT_TRUE(Rtf::loadFile(doc, path).ok) << path.toStdString();
+        EXPECT_EQ(pageStarts(doc), c.starts);
+    }
 }
 
 namespace {
@@ -206,8 +231,10 @@ QStringList linesOf(const BreakCase& c, bool anywhere) {
 TEST(PageFidelity, ChineseLinesKeepThePunctuationRules) {
     const QString w = QString(10, QChar(0x5b57));  // 字 ten times
     const std::vector<BreakCase> cases = {
-        {"full stop after a full line", w + QStringLiteral("。WBC 12.3"), 10, w.left(9), QStringLiteral("字。WBC")},
-        {"comma after a full line", w + QStringLiteral("，体温"), 10, w.left(9), QStringLiteral("字，体温")},
+        // A full-width stop or comma stands past the margin rather than take a character along.
+        {"full stop after a full line", w + QStringLiteral("。WBC 12.3"), 10, w + QStringLiteral("。"),
+         QStringLiteral("WBC")},
+        {"comma after a full line", w + QStringLiteral("，体温"), 10, w + QStringLiteral("，"), QStringLiteral("体温")},
         {"closing quote and stop", w + QStringLiteral("”。之后"), 10, w.left(9), QStringLiteral("字”。之后")},
         {"closing bracket", w + QStringLiteral("）后文"), 10, w.left(9), QStringLiteral("字）后文")},
         {"opening bracket at the line end", w.left(9) + QStringLiteral("（括号）"), 10, w.left(9),

@@ -140,7 +140,8 @@ TEST(RtfTableLook, LineWidthAndEachSidesPaddingAsTheFileGivesThem) {
          tableRtf("\\trpaddfr3\\trpaddr30", sides("10") + "\\clpadfr0\\clpadr57"), 10 * tw, {0, 0, 2, 0}},
         {"a row's padding in a unit to ignore: the gap", tableRtf("\\trgaph60\\trpaddfl0\\trpaddl300", sides("10")),
          10 * tw, {4, 0, 4, 0}},
-        {"nothing said: our own look", tableRtf("", ""), 1, {2, 2, 2, 2}},
+        // A file that gives no lines has none (other word processors draw none either).
+        {"nothing said: no lines, our own padding", tableRtf("", ""), 0, {2, 2, 2, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

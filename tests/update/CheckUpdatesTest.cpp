@@ -4,6 +4,8 @@
 #include "tests/fixtures/TestEnv.h"
 #include "tests/update/FakeProgram.h"
 #include "tests/update/UpdateTestBase.h"
+#include "update/ProgramSignature.h"
+#include "update/ReleaseKey.h"
 #include "update/TUpdate_Base.h"
 
 #include <QDir>
@@ -75,7 +77,8 @@ TEST_F(CheckUpdates, ListsExactlyTheNewerPublishedVersions) {
         ASSERT_TRUE(fixtures::runSql(*db, {QStringLiteral("delete from ver")}));
         install(QStringLiteral("emr"), c.installed);
         QList<qint64> ids;
-        for (const Row& r : c.rows) ids << publish(r.product, r.version, "image", QVariant());
+        for (const Row& r : c.rows)
+            ids << publish(r.product, r.version, "image", sign(r.product.isValid() ? r.product.toInt() : 0, r.version, "image"));
         TUpdate_Base updater;
         EXPECT_EQ(updater.CheckUpdates(), !c.expected.isEmpty());
         EXPECT_TRUE(boxes.shown().isEmpty());
@@ -98,9 +101,9 @@ TEST_F(CheckUpdates, KeepsProductOrderAndSkipsWhatIsNotNewer) {
     install(QStringLiteral("caredesk"), QStringLiteral("5.9.3.0"));
     install(QStringLiteral("admindesk"), QStringLiteral("5.9.0.0"));
     install(QStringLiteral("archivedesk"), QStringLiteral("5.0.0.0"));
-    publish(3, QStringLiteral("5.0.1.0"), "a", QVariant());
-    publish(1, QStringLiteral("5.9.3"), "c", QVariant());
-    publish(0, QStringLiteral("6.4.0.0"), "e", QVariant());
+    publishSigned(3, QStringLiteral("5.0.1.0"), "a");
+    publishSigned(1, QStringLiteral("5.9.3"), "c");
+    publishSigned(0, QStringLiteral("6.4.0.0"), "e");
     TUpdate_Base updater;
     ASSERT_TRUE(updater.CheckUpdates());
     ASSERT_EQ(updater.Updates.size(), 2);
@@ -109,6 +112,78 @@ TEST_F(CheckUpdates, KeepsProductOrderAndSkipsWhatIsNotNewer) {
     EXPECT_EQ(updater.Updates[1].NewVersion, QStringLiteral("5.0.1.0"));
     EXPECT_EQ(updater.Programs.size(), 4) << "the programs stay as scanned";
     EXPECT_TRUE(updater.Programs[1]->NewVersion.isEmpty());
+}
+
+// Rows that do not verify, newer or not, keep no row that does from being offered: the
+// newest of those is, and the window says why each newer one was not.
+TEST_F(CheckUpdates, OffersTheNewestRowThatVerifiesWhateverStandsAboveIt) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    install(QStringLiteral("emr"), QStringLiteral("6.3.4.0"));
+    QByteArray otherPublic, otherSecret;
+    ASSERT_TRUE(ProgramSignature::MakeKeyPair(&otherPublic, &otherSecret));
+    const QByteArray genuine = updatetest::fakeProgram(QStringLiteral("6.3.9.0"), "genuine");
+    const auto image = [](const char* version) { return updatetest::fakeProgram(QLatin1String(version), "some"); };
+    publishSigned(0, QStringLiteral("6.3.5.0"), image("6.3.5.0"));
+    publish(0, QStringLiteral("99.0.0.0"), image("99.0.0.0"), QVariant());
+    publish(0, QStringLiteral("8.0.0.0"), image("8.0.0.0"),
+            ProgramSignature::Sign(ReleaseStatement::Of(QStringLiteral("emr"), QStringLiteral("8.0.0.0"), image("8.0.0.0")),
+                                   otherSecret));
+    publish(0, QStringLiteral("7.0.0.0"), image("7.0.0.0"), sign(0, QStringLiteral("7.0.0.0"), "other bytes"));
+    publish(0, QStringLiteral("6.5.0.0"), QByteArray(), sign(0, QStringLiteral("6.5.0.0"), QByteArray()));
+    publish(0, QStringLiteral("6.4.0.0"), image("6.4.0.0"), sign(1, QStringLiteral("6.4.0.0"), image("6.4.0.0")));
+    const qint64 id = publishSigned(0, QStringLiteral("6.3.9.0"), genuine);
+    publish(0, QStringLiteral("6.3.3.0"), image("6.3.3.0"), QVariant());
+
+    TUpdate_Base updater;
+    ASSERT_TRUE(updater.CheckUpdates());
+    ASSERT_EQ(updater.Updates.size(), 1);
+    EXPECT_EQ(updater.Updates[0].NewVersion, QStringLiteral("6.3.9.0"));
+    EXPECT_EQ(updater.Updates[0].VerId, id);
+    EXPECT_EQ(updater.PassedOver, (QStringList{QStringLiteral("emr 99.0.0.0（发布的程序没有签名）"),
+                                               QStringLiteral("emr 8.0.0.0（签名验证未通过）"),
+                                               QStringLiteral("emr 7.0.0.0（程序文件与签名不符）"),
+                                               QStringLiteral("emr 6.5.0.0（发布记录中没有程序文件）"),
+                                               QStringLiteral("emr 6.4.0.0（签名不属于该程序）")}));
+    EXPECT_TRUE(updater.UpdateProgram(updater.Updates[0])) << qPrintable(updater.LastFailure);
+    EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == genuine);
+    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// The key is the updater's own: a key file put into the installation, where the programs
+// write, changes nothing.
+TEST_F(CheckUpdates, AKeyFileInTheInstallationIsIgnored) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    const QByteArray installed = install(QStringLiteral("emr"), QStringLiteral("6.3.4.0"));
+    QByteArray otherPublic, otherSecret;
+    ASSERT_TRUE(ProgramSignature::MakeKeyPair(&otherPublic, &otherSecret));
+    for (const QString& file : {QStringLiteral("data/update.pub"), QStringLiteral("update.pub")})
+        ASSERT_TRUE(ProgramSignature::WriteKey(folder + QLatin1Char('/') + file, otherPublic, false));
+    const QByteArray forged = updatetest::fakeProgram(QStringLiteral("6.3.6.0"), "forged");
+    const qint64 forgedId = publish(
+        0, QStringLiteral("6.3.6.0"), forged,
+        ProgramSignature::Sign(ReleaseStatement::Of(QStringLiteral("emr"), QStringLiteral("6.3.6.0"), forged), otherSecret));
+    {
+        TUpdate_Base updater;
+        EXPECT_FALSE(updater.CheckUpdates());
+        EXPECT_EQ(updater.PassedOver, QStringList{QStringLiteral("emr 6.3.6.0（签名验证未通过）")});
+        // Nor does the installation take it when the row is handed to it.
+        TExeDate record = *updater.Programs[0];
+        record.NewVersion = QStringLiteral("6.3.6.0");
+        record.VerId = forgedId;
+        EXPECT_FALSE(updater.UpdateProgram(record));
+        EXPECT_EQ(updater.LastFailure, QStringLiteral("签名验证未通过"));
+        EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == installed);
+    }
+    // Built without a release key, the updater installs nothing at all.
+    ReleaseKey::SetForTesting(QByteArray());
+    publishSigned(0, QStringLiteral("6.3.5.0"), updatetest::fakeProgram(QStringLiteral("6.3.5.0")));
+    TUpdate_Base updater;
+    EXPECT_FALSE(updater.CheckUpdates());
+    EXPECT_EQ(updater.PassedOver, (QStringList{QStringLiteral("emr 6.3.6.0（更新程序中没有发布公钥）"),
+                                               QStringLiteral("emr 6.3.5.0（更新程序中没有发布公钥）")}));
+    EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == installed);
 }
 
 TEST_F(CheckUpdates, AFreshDatabaseOffersNothingForTheProgramsBuiltWithIt) {

@@ -6,11 +6,14 @@
 #include "tests/update/FakeProgram.h"
 #include "tests/update/UpdateTestBase.h"
 #include "update/ProgramSignature.h"
+#include "update/ReleaseKey.h"
 #include "update/TForm1.h"
 #include "update/TUpdate_Base.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QTreeWidget>
 #include <QProcess>
@@ -61,7 +64,8 @@ TEST_F(UpdateProgram, InstallsASignedImageWholeAndKeepsTheFileMode) {
     EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
-TEST_F(UpdateProgram, AnythingUnverifiedOrAFailedWriteLeavesTheInstalledFileAsItWas) {
+// A row that does not verify is not offered; the others are not listed at all.
+TEST_F(UpdateProgram, ARowThatDoesNotVerifyIsNotOffered) {
     EMR_NEED_PG(pg);
     (void)pg;
     QByteArray otherPublic, otherSecret;
@@ -72,59 +76,78 @@ TEST_F(UpdateProgram, AnythingUnverifiedOrAFailedWriteLeavesTheInstalledFileAsIt
     QByteArray tampered = image;
     tampered[tampered.size() / 2] = 'x';
     const QByteArray older = updatetest::fakeProgram(QStringLiteral("6.3.3.0"), "older release");
-    const QString keyFile = TUpdate_Base::PublicKeyFile();
-    const QByteArray key = fileBytes(keyFile);
 
     const QString notVerified = QStringLiteral("签名验证未通过");
     const QString unsigned_ = QStringLiteral("发布的程序没有签名");
     const QString noImage = QStringLiteral("发布记录中没有程序文件");
-    const QString notWritten = QStringLiteral("程序文件无法写入：");
-    const QString otherVersion = QStringLiteral("签名的版本与发布的版本不符");
     const struct {
         const char* name;
-        QByteArray published;          // the image in the row
-        QVariant signature;            // invalid: null
-        std::function<void()> before;  // after the check, before the update
-        QString reason;                // what the memo line says after "失败!" (the start of it)
+        QByteArray published;   // the image in the row
+        QVariant signature;     // invalid: null
+        QString reason;
     } cases[] = {
-        {"bad signature", image, flipped, nullptr, notVerified},
-        {"image changed after signing", tampered, good, nullptr, QStringLiteral("程序文件与签名不符")},
-        {"no signature", image, QVariant(), nullptr, unsigned_},
-        {"empty signature", image, QByteArray(""), nullptr, unsigned_},
-        {"the bare signature of the image", image, good.left(ProgramSignature::kSignatureBytes), nullptr, notVerified},
+        {"bad signature", image, flipped, notVerified},
+        {"image changed after signing", tampered, good, QStringLiteral("程序文件与签名不符")},
+        {"no signature", image, QVariant(), unsigned_},
+        {"empty signature", image, QByteArray(""), unsigned_},
+        {"the bare signature of the image", image, good.left(ProgramSignature::kSignatureBytes), notVerified},
         {"signature of another key", image,
-         ProgramSignature::Sign(ReleaseStatement::Of(QStringLiteral("emr"), kNewer, image), otherSecret), nullptr,
-         notVerified},
-        {"the statement of another program", image, sign(1, kNewer, image), nullptr, QStringLiteral("签名不属于该程序")},
-        {"an older release published as the newer version", older, sign(0, QStringLiteral("6.3.3.0"), older), nullptr,
-         otherVersion},
-        {"no public key file", image, good, [&] { QFile::remove(keyFile); }, QStringLiteral("缺少公钥文件data/update.pub")},
-        {"public key file of another key", image, good,
-         [&] {
-             QFile::remove(keyFile);
-             ProgramSignature::WriteKey(keyFile, otherPublic, false);
-         },
-         notVerified},
-        {"empty image", QByteArray(""), sign(0, kNewer, QByteArray("")), nullptr, noImage},
-        {"no image", QByteArray(), QVariant(), nullptr, noImage},
-        {"a write failing part-way", image, good, [] { os::failFileWritesAfterForTesting(1 << 20); }, notWritten},
-        {"a write failing at once", image, good, [] { os::failFileWritesAfterForTesting(0); }, notWritten},
-        {"the row made older since the check", image, good,
-         [&] { fixtures::runSql(*db, {QStringLiteral("update ver set ver = '6.3.4.0'")}); }, otherVersion},
-        {"the row gone since the check", image, good,
-         [&] { fixtures::runSql(*db, {QStringLiteral("delete from ver")}); }, QStringLiteral("发布记录已不存在")},
+         ProgramSignature::Sign(ReleaseStatement::Of(QStringLiteral("emr"), kNewer, image), otherSecret), notVerified},
+        {"the statement of another program", image, sign(1, kNewer, image), QStringLiteral("签名不属于该程序")},
+        {"an older release published as the newer version", older, sign(0, QStringLiteral("6.3.3.0"), older),
+         QStringLiteral("签名的版本与发布的版本不符")},
+        {"empty image", QByteArray(""), sign(0, kNewer, QByteArray("")), noImage},
+        {"no image", QByteArray(), sign(0, kNewer, image), noImage},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(fixtures::runSql(*db, {QStringLiteral("delete from ver")}));
-        QFile::remove(keyFile);
-        {
-            QFile k(keyFile);
-            ASSERT_TRUE(k.open(QIODevice::WriteOnly));
-            k.write(key);
-        }
         const QByteArray old = install(QStringLiteral("emr"), kInstalled);
         publish(0, kNewer, c.published, c.signature);
+        TUpdate_Base updater;
+        EXPECT_FALSE(updater.CheckUpdates());
+        EXPECT_EQ(updater.PassedOver, QStringList{QStringLiteral("emr ") + kNewer + QStringLiteral("（") + c.reason +
+                                                  QStringLiteral("）")});
+        EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == old);
+        EXPECT_TRUE(boxes.shown().isEmpty());
+    }
+}
+
+// What changes between the check and the installation, and a failed write, leave the
+// installed file as it was, with the reason in the memo.
+TEST_F(UpdateProgram, AnythingUnverifiedAtTheInstallationOrAFailedWriteLeavesTheInstalledFileAsItWas) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    const QByteArray good = sign(0, kNewer, image);
+    QByteArray flipped = good;
+    flipped[10] = char(flipped[10] ^ 0x01);
+    QByteArray tampered = image;
+    tampered[tampered.size() / 2] = 'x';
+    const QString otherVersion = QStringLiteral("签名的版本与发布的版本不符");
+    const QString notWritten = QStringLiteral("程序文件无法写入：");
+    qint64 id = -1;
+    const struct {
+        const char* name;
+        std::function<void()> before;  // after the check, before the update
+        QString reason;                // what the memo line says after "失败!" (the start of it)
+    } cases[] = {
+        {"the image changed since the check", [&] { changeRow(id, tampered, good); }, QStringLiteral("程序文件与签名不符")},
+        {"the signature changed since the check", [&] { changeRow(id, image, flipped); }, QStringLiteral("签名验证未通过")},
+        {"the signature gone since the check", [&] { changeRow(id, image, QVariant()); }, QStringLiteral("发布的程序没有签名")},
+        {"the image gone since the check", [&] { changeRow(id, QVariant(), good); }, QStringLiteral("发布记录中没有程序文件")},
+        {"a write failing part-way", [] { os::failFileWritesAfterForTesting(1 << 20); }, notWritten},
+        {"a write failing at once", [] { os::failFileWritesAfterForTesting(0); }, notWritten},
+        {"the row made older since the check",
+         [&] { fixtures::runSql(*db, {QStringLiteral("update ver set ver = '6.3.4.0'")}); }, otherVersion},
+        {"the row gone since the check", [&] { fixtures::runSql(*db, {QStringLiteral("delete from ver")}); },
+         QStringLiteral("发布记录已不存在")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fixtures::runSql(*db, {QStringLiteral("delete from ver")}));
+        QFile::remove(folder + QStringLiteral("/data/update.refused"));
+        const QByteArray old = install(QStringLiteral("emr"), kInstalled);
+        id = publish(0, kNewer, image, good);
 
         TForm1 form;
         form.tmr1Timer();
@@ -143,6 +166,32 @@ TEST_F(UpdateProgram, AnythingUnverifiedOrAFailedWriteLeavesTheInstalledFileAsIt
         EXPECT_TRUE(strayFiles().isEmpty()) << qPrintable(strayFiles().join(' '));
         EXPECT_TRUE(boxes.shown().isEmpty());
     }
+}
+
+// Once installed, the same row is neither installed again nor its program closed for it.
+TEST_F(UpdateProgram, AnInstalledRowIsNotInstalledAgain) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    install(QStringLiteral("emr"), kInstalled);
+    publishSigned(0, kNewer, image);
+    TUpdate_Base updater;
+    ASSERT_TRUE(updater.CheckUpdates());
+    ASSERT_TRUE(updater.UpdateProgram(updater.Updates[0])) << qPrintable(updater.LastFailure);
+    ASSERT_EQ(::chmod(QFile::encodeName(path(QStringLiteral("emr"))).constData(), 0700), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("emr"))).constData(), &before), 0);
+    EXPECT_FALSE(updater.UpdateProgram(updater.Updates[0]));
+    EXPECT_EQ(updater.LastFailure, QStringLiteral("已安装") + kNewer);
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(path(QStringLiteral("emr"))).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the file was not written again";
+    EXPECT_EQ(mode(path(QStringLiteral("emr"))), mode_t(0700));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/data/update.refused"))) << "nothing was refused";
+    // Nor is it offered at the next check.
+    TUpdate_Base next;
+    EXPECT_FALSE(next.CheckUpdates());
+    EXPECT_TRUE(next.PassedOver.isEmpty());
+    EXPECT_TRUE(boxes.shown().isEmpty());
 }
 
 TEST_F(UpdateProgram, TheStatementMustSpeakOfThisProgramANewerVersionAndTheseBytes) {
@@ -257,54 +306,52 @@ TEST_F(UpdateProgram, ARunningProgramIsReplacedOnceTheUserHasClosedIt) {
     EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == image);
 }
 
-// A refused row is not offered at the next login's check, until the row or the
-// installation's key changes.
-TEST_F(UpdateProgram, ARefusedRowWaitsForANewerOne) {
+// A row refused at its installation is not offered at the next login's check, until the
+// row or the release key changes; it keeps no other row of the program from being offered.
+TEST_F(UpdateProgram, ARefusedRowWaitsForANewerOneAndHidesNoOther) {
     EMR_NEED_PG(pg);
     (void)pg;
     install(QStringLiteral("emr"), kInstalled);
-    const qint64 id = publish(0, kNewer, image, QVariant());
-    const auto offered = [] {
+    const qint64 id = publishSigned(0, kNewer, image);
+    const auto offered = [this] {
         TUpdate_Base updater;
-        return updater.CheckUpdates() ? updater.Updates[0].NewVersion : QString();
+        const QString version = updater.CheckUpdates() ? updater.Updates[0].NewVersion : QString();
+        EXPECT_TRUE(updater.PassedOver.isEmpty()) << "said at the refusal";
+        return version;
     };
     const auto refuse = [&] {
         TUpdate_Base updater;
         if (!updater.CheckUpdates()) return QString();
+        os::failFileWritesAfterForTesting(0);
         EXPECT_FALSE(updater.UpdateProgram(updater.Updates[0]));
+        os::failFileWritesAfterForTesting(-1);
         return updater.LastFailure;
     };
-    ASSERT_EQ(refuse(), QStringLiteral("发布的程序没有签名"));
+    ASSERT_TRUE(refuse().startsWith(QStringLiteral("程序文件无法写入：")));
     EXPECT_EQ(offered(), QString()) << "kept out";
     EXPECT_TRUE(offered().isEmpty()) << "and again";
 
-    // The same row now signed wrongly: offered, refused, kept out.
-    QByteArray flipped = sign(0, kNewer, image);
-    flipped[3] = char(flipped[3] ^ 0x01);
-    const auto setSignature = [&](const QByteArray& signature) {
-        db::Query q(db.get());
-        q.setSql(QStringLiteral("update ver set productsig = ? where id = ?"));
-        q.setValues({signature, id});
-        ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
-    };
-    setSignature(flipped);
+    // The same row published again with another image: offered, refused, kept out.
+    const QByteArray again = updatetest::fakeProgram(kNewer, "built again");
+    changeRow(id, again, sign(0, kNewer, again));
     EXPECT_EQ(offered(), kNewer);
-    ASSERT_EQ(refuse(), QStringLiteral("签名验证未通过"));
+    ASSERT_TRUE(refuse().startsWith(QStringLiteral("程序文件无法写入：")));
     EXPECT_TRUE(offered().isEmpty());
 
-    // Another key file on the installation: offered again.
-    const QString keyFile = TUpdate_Base::PublicKeyFile();
+    // Another release key: offered again.
     QByteArray otherPublic, otherSecret;
     ASSERT_TRUE(ProgramSignature::MakeKeyPair(&otherPublic, &otherSecret));
-    ASSERT_TRUE(QFile::remove(keyFile));
-    ASSERT_TRUE(ProgramSignature::WriteKey(keyFile, otherPublic, false));
+    secretKey = otherSecret;
+    ReleaseKey::SetForTesting(otherPublic);
+    changeRow(id, again, sign(0, kNewer, again));
     EXPECT_EQ(offered(), kNewer);
-    ASSERT_EQ(refuse(), QStringLiteral("签名验证未通过"));
+    ASSERT_TRUE(refuse().startsWith(QStringLiteral("程序文件无法写入：")));
     EXPECT_TRUE(offered().isEmpty());
-    ASSERT_TRUE(QFile::remove(keyFile));
-    ASSERT_TRUE(ProgramSignature::WriteKey(keyFile, publicKey, false));
 
-    // A newer row comes, signed: offered and installed.
+    // An older row, signed, is not hidden by the refused one; nor is a newer one.
+    const QString older = QStringLiteral("6.3.4.5");
+    publishSigned(0, older, updatetest::fakeProgram(older, "older"));
+    EXPECT_EQ(offered(), older);
     const QString newest = QStringLiteral("6.3.6.0");
     const QByteArray newestImage = updatetest::fakeProgram(newest, "newest");
     publishSigned(0, newest, newestImage);
@@ -315,6 +362,56 @@ TEST_F(UpdateProgram, ARefusedRowWaitsForANewerOne) {
     EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == newestImage);
     // The refusals are the installation's own.
     EXPECT_EQ(QFile::permissions(folder + QStringLiteral("/data/update.refused")) & 0x0077, QFileDevice::Permissions());
+}
+
+// The list of refusals is written as a file of its own: a link put in its place is left as
+// it is, and what it points to is neither read nor changed.
+TEST_F(UpdateProgram, ALinkAtTheRefusalsPathIsLeftAlone) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    install(QStringLiteral("emr"), kInstalled);
+    publishSigned(0, kNewer, image);
+    const QString list = folder + QStringLiteral("/data/update.refused");
+    const QString target = folder + QStringLiteral("/victim.txt");
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("someone's text\n");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0644), 0);
+    ASSERT_TRUE(QFile::link(target, list));
+
+    TUpdate_Base updater;
+    ASSERT_TRUE(updater.CheckUpdates());
+    os::failFileWritesAfterForTesting(0);
+    EXPECT_FALSE(updater.UpdateProgram(updater.Updates[0]));
+    os::failFileWritesAfterForTesting(-1);
+    EXPECT_EQ(QFileInfo(list).symLinkTarget(), target) << "the link stays a link";
+    EXPECT_TRUE(fileBytes(target) == "someone's text\n");
+    EXPECT_EQ(mode(target), mode_t(0644));
+    EXPECT_TRUE(strayFiles().isEmpty());
+    EXPECT_TRUE(QDir(folder + QStringLiteral("/data")).entryList({QStringLiteral("*.part")}, QDir::Files | QDir::Hidden).isEmpty());
+
+    // Its target holding the row's refusal is not read either: the row is still offered.
+    ASSERT_TRUE(QFile::remove(list));
+    {
+        TUpdate_Base u;
+        ASSERT_TRUE(u.CheckUpdates());
+        os::failFileWritesAfterForTesting(0);
+        EXPECT_FALSE(u.UpdateProgram(u.Updates[0]));
+        os::failFileWritesAfterForTesting(-1);
+    }
+    const QByteArray fingerprint = fileBytes(list);
+    ASSERT_TRUE(fingerprint.startsWith("0 "));
+    ASSERT_TRUE(QFile::remove(list));
+    {
+        QFile f(target);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(fingerprint);
+    }
+    ASSERT_TRUE(QFile::link(target, list));
+    TUpdate_Base next;
+    EXPECT_TRUE(next.CheckUpdates());
 }
 
 // A workstation that waits at its login is asked to end, the new file is installed, and the
@@ -335,7 +432,7 @@ TEST_F(UpdateProgram, TheProgramWaitingAtItsLoginIsClosedAndStartedAgain) {
         QString expectedStart;   // the version that runs afterwards
     } cases[] = {
         {"a signed release", true, QStringLiteral("2.0.0.0")},
-        {"an unsigned release", false, QStringLiteral("1.0.0.0")},
+        {"a release whose signature went since the check", false, QStringLiteral("1.0.0.0")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,8 +440,7 @@ TEST_F(UpdateProgram, TheProgramWaitingAtItsLoginIsClosedAndStartedAgain) {
         QFile::remove(path(QStringLiteral("emr")));
         QFile::remove(log);
         ASSERT_TRUE(QFile::copy(tests + QStringLiteral("/update_closable_program_1_0_0_0"), path(QStringLiteral("emr"))));
-        publish(0, QStringLiteral("2.0.0.0"), newImage,
-                c.signedRow ? QVariant(sign(0, QStringLiteral("2.0.0.0"), newImage)) : QVariant());
+        const qint64 id = publishSigned(0, QStringLiteral("2.0.0.0"), newImage);
         QProcess running;
         running.start(path(QStringLiteral("emr")), {});
         ASSERT_TRUE(running.waitForStarted());
@@ -353,9 +449,12 @@ TEST_F(UpdateProgram, TheProgramWaitingAtItsLoginIsClosedAndStartedAgain) {
 
         TUpdate_Base updater;
         ASSERT_TRUE(updater.CheckUpdates());
+        if (!c.signedRow) changeRow(id, newImage, QVariant());
         EXPECT_EQ(updater.UpdateProgram(updater.Updates[0]), c.signedRow) << qPrintable(updater.LastFailure);
         EXPECT_TRUE(boxes.shown().isEmpty()) << "nobody is asked to close it";
-        EXPECT_TRUE(running.waitForFinished(5000)) << "the program ended when asked";
+        // The updater may have waited for it in an event loop, which already saw it end.
+        EXPECT_TRUE(running.state() == QProcess::NotRunning || running.waitForFinished(5000))
+            << "the program ended when asked";
         ASSERT_TRUE(QTest::qWaitFor([&] { return starts().size() == 2; }, 5000)) << qPrintable(starts().join('|'));
         EXPECT_EQ(starts().value(1), c.expectedStart + QStringLiteral(" listening"));
         EXPECT_EQ(TUpdateInterface::ExeFileVersion(path(QStringLiteral("emr"))), c.expectedStart);

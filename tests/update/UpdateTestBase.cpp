@@ -9,6 +9,7 @@
 #include "tests/fixtures/TestEnv.h"
 #include "tests/update/FakeProgram.h"
 #include "update/ProgramSignature.h"
+#include "update/ReleaseKey.h"
 #include "update/TUpdate_Base.h"
 
 #include <QDir>
@@ -36,7 +37,7 @@ void UpdateTestBase::SetUp() {
     ConfigManage::ResetForTesting();
     ASSERT_TRUE(QDir(folder).mkpath(QStringLiteral("data")));
     ASSERT_TRUE(ProgramSignature::MakeKeyPair(&publicKey, &secretKey));
-    ASSERT_TRUE(ProgramSignature::WriteKey(TUpdate_Base::PublicKeyFile(), publicKey, false));
+    ReleaseKey::SetForTesting(publicKey);
     if (const auto server = fixtures::pgServer()) {
         const auto params = fixtures::schemaPgDb();
         ASSERT_TRUE(params);
@@ -52,6 +53,7 @@ void UpdateTestBase::SetUp() {
 
 void UpdateTestBase::TearDown() {
     os::failFileWritesAfterForTesting(-1);
+    ReleaseKey::ResetForTesting();
     os::setProgramFolderForTesting(QString());
     ConfigManage::ResetForTesting();
 }
@@ -82,6 +84,14 @@ qint64 UpdateTestBase::publish(const QVariant& product, const QString& version, 
                  image.isNull() ? nullBytes : QVariant(image), signature.isValid() ? signature : nullBytes});
     EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
     return q.isEmpty() ? -1 : q.field(0).toInt64();
+}
+
+void UpdateTestBase::changeRow(qint64 id, const QVariant& image, const QVariant& signature) {
+    db::Query q(db.get());
+    q.setSql(QStringLiteral("update ver set productexe = ?, productsig = ? where id = ?"));
+    const QVariant nullBytes(QMetaType::fromType<QByteArray>());
+    q.setValues({image.isValid() ? image : nullBytes, signature.isValid() ? signature : nullBytes, id});
+    EXPECT_TRUE(q.exec()) << qPrintable(q.lastError());
 }
 
 QByteArray UpdateTestBase::sign(int product, const QString& version, const QByteArray& image) const {

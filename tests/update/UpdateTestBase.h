@@ -1,7 +1,7 @@
 #pragma once
 // A program folder for the updater on a scratch PostgreSQL database: "ConfigEMR.ini" with
-// the SQL_LINK keys, no rows in table ver, a key pair of the test's own with its public key in "data/update.pub",
-// and helpers that install fake programs and publish rows of table ver.
+// the SQL_LINK keys, no rows in table ver, a key pair of the test's own whose public key the
+// updater takes for the release key, and helpers that install fake programs and publish rows of table ver.
 
 #include "platform/db/DbConnection.h"
 #include "platform/ui/MessageBoxHook.h"
@@ -29,6 +29,8 @@ protected:
     // Publishes a row; a null signature is left null.
     qint64 publish(const QVariant& product, const QString& version, const QByteArray& image,
                    const QVariant& signature);
+    // Sets the row's image and signature (a null one: null), as a publisher might since the check.
+    void changeRow(qint64 id, const QVariant& image, const QVariant& signature);
     // A row with the release's statement of that program, version and image.
     qint64 publishSigned(int product, const QString& version, const QByteArray& image) {
         return publish(product, version, image, sign(product, version, image));

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -88,14 +89,35 @@ TEST_F(UpdateWindow, ListsTheNewerProgramCheckedAndInstallsItOnEachConfirm) {
     // The list shows what is installed now.
     EXPECT_EQ(row(form, 0), (QStringList{QStringLiteral("caredesk"), QStringLiteral("5.9.3.1"), QStringLiteral("5.9.3.1")}));
 
-    // The rows keep their marks: 确定 again writes again.
-    ASSERT_TRUE(updatetest::writeProgram(path(QStringLiteral("caredesk")), "changed meanwhile"));
+    // Installed, the row is no longer offered: 确定 again installs nothing and restarts nothing.
+    QTreeWidgetItem* done = form.AdvListView1->topLevelItem(0);
+    EXPECT_EQ(done->checkState(0), Qt::Unchecked);
+    EXPECT_FALSE(done->flags() & Qt::ItemIsUserCheckable);
+    form.AdvListView1->setFocus();
+    form.AdvListView1->setCurrentItem(done);
+    QTest::keyClick(form.AdvListView1, Qt::Key_Space);
+    EXPECT_EQ(done->checkState(0), Qt::Unchecked) << "cannot be checked again";
+    const QDateTime written = QFileInfo(path(QStringLiteral("caredesk"))).lastModified();
     QTest::mouseClick(form.Button1, Qt::LeftButton);
-    EXPECT_EQ(memo(form), QStringList({kChecking, kFound}) + pair(QStringLiteral("caredesk"), true) +
-                              pair(QStringLiteral("caredesk"), true));
+    ASSERT_EQ(boxes.shown().size(), 1);
+    EXPECT_EQ(boxes.shown()[0].text, QStringLiteral("请选择更新内容"));
+    EXPECT_EQ(memo(form), QStringList({kChecking, kFound}) + pair(QStringLiteral("caredesk"), true));
     EXPECT_TRUE(fileBytes(path(QStringLiteral("caredesk"))) == image);
+    EXPECT_EQ(QFileInfo(path(QStringLiteral("caredesk"))).lastModified(), written);
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(boxes.shown().isEmpty());
+}
+
+// Newer rows that could not be offered are named with their reasons above the invitation.
+TEST_F(UpdateWindow, SaysWhyANewerRowIsNotOffered) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    install(QStringLiteral("emr"), QStringLiteral("6.3.4.0"));
+    publish(0, QStringLiteral("99.0.0.0"), updatetest::fakeProgram(QStringLiteral("99.0.0.0")), QVariant());
+    publishSigned(0, QStringLiteral("6.3.9.0"), updatetest::fakeProgram(QStringLiteral("6.3.9.0")));
+    TForm1 form;
+    ASSERT_TRUE(showAndCheck(form));
+    EXPECT_EQ(row(form, 0), (QStringList{QStringLiteral("emr"), QStringLiteral("6.3.4.0"), QStringLiteral("6.3.9.0")}));
+    EXPECT_EQ(memo(form), (QStringList{kChecking, QStringLiteral("未提供emr 99.0.0.0（发布的程序没有签名）"), kFound}));
 }
 
 TEST_F(UpdateWindow, NothingCheckedAsksToChooseAndWritesNothing) {

@@ -1,6 +1,7 @@
 #include "tests/upgrade/UpgradeTestDb.h"
 
 #include "core/ConfigManage.h"
+#include "core/ReleaseStatement.h"
 #include "core/TAccessDateBase.h"
 #include "core/TSqlDateBase.h"
 #include "platform/db/DbQuery.h"
@@ -10,6 +11,7 @@
 #include "tests/fixtures/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace upgradetest {
@@ -34,6 +36,15 @@ QString programFolder(bool withUpdateMdb) {
         EXPECT_TRUE(QFile::copy(fixtures::binDir() + QStringLiteral("/update.mdb"), folder + QStringLiteral("/update.mdb")));
     }
     return folder;
+}
+
+bool writeReleaseStatement(const QString& programFile, const QString& version) {
+    QFile program(programFile);
+    if (!program.open(QIODevice::ReadOnly)) return false;
+    const QByteArray signedForm = QByteArray(ReleaseStatement::kSignatureBytes, '\x5a') +
+                                  ReleaseStatement::Of(QFileInfo(programFile).fileName(), version, program.readAll()).Text();
+    QFile signature(programFile + QStringLiteral(".sig"));
+    return signature.open(QIODevice::WriteOnly | QIODevice::Truncate) && signature.write(signedForm) == signedForm.size();
 }
 
 bool createOldTables(db::Connection& c) {

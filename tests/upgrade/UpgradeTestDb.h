@@ -31,6 +31,10 @@ QString text(db::Connection& c, const QString& sql, const QVariantList& values =
 // Every table with its columns (lower case) and every view: what a step may change.
 QMap<QString, QStringList> shape(db::Connection& c);
 
+// Writes "<program>.sig" beside the program: the release's statement of that file and
+// version behind a signature of stand-in bytes (publishing does not check it; the updater does).
+bool writeReleaseStatement(const QString& programFile, const QString& version);
+
 // One step of an update file.
 struct UpdateStep {
     QString id, table, sqlite, pg;

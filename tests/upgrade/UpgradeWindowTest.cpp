@@ -81,7 +81,10 @@ TEST_F(UpgradeWindow, EarlierFormOnTheServerMakesUpdateSqlAndItsOwnRow) {
     ASSERT_TRUE(upgradetest::run(c, {QStringLiteral("drop table UpdateSql"), QStringLiteral("delete from ver where product = 1"),
                                      QStringLiteral("update ver set ver = '6.0.0' where product = 0")}));
     Tfm_Ver::Options o = Tfm_Ver::Options::ForProduct(1);
-    o.programFile = folder + QStringLiteral("/update.mdb");
+    // Some file of a thousand bytes and more stands for the signed program.
+    o.programFile = folder + QStringLiteral("/caredesk");
+    ASSERT_TRUE(QFile::copy(folder + QStringLiteral("/update.mdb"), o.programFile));
+    ASSERT_TRUE(upgradetest::writeReleaseStatement(o.programFile, QStringLiteral("5.9.3")));
     ASSERT_TRUE(check(*dmod, o));
     EXPECT_EQ(shownCaption, QStringLiteral("版本升级"));
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);

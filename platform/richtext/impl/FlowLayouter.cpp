@@ -42,7 +42,8 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, qreal 
         return h;
     }
     const qreal single = std::max(qreal(1), line.ascent() + line.descent() - excess);
-    h.height = Fixed::from(f.lineHeight(single, 1));
+    // Word processors keep lengths in whole twips (a fifteenth of a pixel): so do the lines.
+    h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
     h.bottom = h.height;
     if (type == QTextBlockFormat::MinimumHeight) {
         h.breakHeight = h.height;
@@ -96,6 +97,52 @@ void keepPunctuationRules(QTextLine& line, const QString& text, qreal width) {
     }
 }
 
+// Chinese and Japanese letters, not their punctuation.
+bool ideograph(char16_t u) {
+    return (u >= 0x3040 && u <= 0x9fff && !(u >= 0x3100 && u <= 0x31bf)) || (u >= 0xf900 && u <= 0xfaff) ||
+           QChar::isHighSurrogate(u) || QChar::isLowSurrogate(u);
+}
+bool latinLetterOrDigit(char16_t u) { return u < 0x250 && QChar::isLetterOrNumber(u); }
+
+bool sameRanges(const QList<QTextLayout::FormatRange>& a, const QList<QTextLayout::FormatRange>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a[i].start != b[i].start || a[i].length != b[i].length || a[i].format != b[i].format) return false;
+    return true;
+}
+
+// Full-width stops and commas may stand past the right margin at a line's end, as other
+// word processors let them, rather than take the character before them to the next line.
+bool hangs(char16_t u) {
+    return u == 0x3001 || u == 0x3002 || u == 0xff01 || u == 0xff0c || u == 0xff0e || u == 0xff1a || u == 0xff1b ||
+           u == 0xff1f;
+}
+
+// The line takes the stop or comma after it (or after the one character it then holds
+// more) when what stands before the mark fits; answers whether it did.
+bool hangPunctuation(QTextLine& line, const QString& text, qreal width) {
+    const int start = line.textStart(), length = line.textLength(), end = start + length;
+    if (length == 0 || end >= text.size() || line.naturalTextWidth() > width) return false;
+    int columns = 0;
+    if (hangs(text[end].unicode())) columns = length + 1;
+    else if (end + 1 < text.size() && hangs(text[end + 1].unicode()) && !text[end].isSpace()) columns = length + 2;
+    if (columns == 0) return false;
+    // Room for the mark past the margin: what stands before it must fit (natural widths, as
+    // a justified line is spread over the room it is given).
+    line.setNumColumns(columns - 1, 2 * width);
+    const bool fits = line.textLength() == columns - 1 && line.naturalTextWidth() <= width + 0.01;
+    if (fits) {
+        line.setNumColumns(columns, 2 * width);
+        const int last = line.textStart() + line.textLength() - 1;
+        if (line.textLength() == columns && hangs(text[last].unicode())) {
+            line.setNumColumns(columns, std::max(width, line.naturalTextWidth()));
+            return true;
+        }
+    }
+    line.setLineWidth(width);
+    return false;
+}
+
 // Fixed * Fixed with Qt's rounding.
 Fixed mul(Fixed a, Fixed b) {
     qint64 x = a.v, y = b.v;
@@ -107,6 +154,34 @@ Fixed mul(Fixed a, Fixed b) {
 }
 
 }  // namespace
+
+// "P 82次" is "82", a gap, "次"; none where the text has no such meeting.
+QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock& bl) {
+    QList<QTextLayout::FormatRange> out;
+    for (auto f = bl.begin(); !f.atEnd(); ++f) {
+        const QTextFragment frag = f.fragment();
+        const QString text = frag.text();
+        const int at = frag.position() - bl.position();
+        const QString all = bl.text();
+        for (int i = 0; i < text.size(); ++i) {
+            const int k = at + i;
+            if (k + 1 >= all.size()) break;
+            const char16_t a = all[k].unicode(), b = all[k + 1].unicode();
+            if (!((ideograph(a) && latinLetterOrDigit(b)) || (latinLetterOrDigit(a) && ideograph(b)))) continue;
+            const QTextCharFormat cf = frag.charFormat();
+            if (cf.isImageFormat()) continue;
+            const QFont font = cf.font();
+            const double px = font.pointSizeF() > 0 ? font.pointSizeF() * 96 / 72 : font.pixelSize();
+            QTextLayout::FormatRange r;
+            r.start = k;
+            r.length = 1;
+            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            r.format.setFontLetterSpacing(px / 5);
+            out << r;
+        }
+    }
+    return out;
+}
 
 // Qt sets a font in whole pixels (11 pt at 96 dpi is 15 px, not 14.67): how much taller than
 // at its own size that makes the lines of the paragraph's largest font.
@@ -132,11 +207,12 @@ qreal FlowLayouter::sizeExcess(const QTextBlock& block) {
             excess = known->excess;
         }
     };
-    weigh(block.charFormatIndex(), [&] { return block.charFormat(); });
+    // The text's own fonts; the paragraph's format only where it holds none (an empty line).
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment f = it.fragment();
         weigh(f.charFormatIndex(), [&] { return f.charFormat(); });
     }
+    if (largest == 0) weigh(block.charFormatIndex(), [&] { return block.charFormat(); });
     return excess;
 }
 
@@ -303,7 +379,9 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                         format.hasProperty(QTextFormat::BackgroundBrush);
         it.excess = sizeExcess(bl);
     }
-    if (previousMargin) s.y += Fixed::from(std::max(it.topMargin, *previousMargin));
+    // The space after a paragraph and the space before the next add up, as in other word
+    // processors (not the larger of the two).
+    if (previousMargin) s.y += Fixed::from(it.topMargin + *previousMargin);
 
     if (!shape) {
         tl->setPosition(QPointF(s.xLeft.real(), s.y.real()));
@@ -326,12 +404,17 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                         holdsOverlongWord(bl.text())))
         option.setWrapMode(QTextOption::WrapAnywhere);
     option.setTextDirection(dir);
-    option.setTabs(format.tabPositions());
+    // A hanging first line (a list's number and its tab) has a stop at the paragraph's
+    // indent, as word processors give it; stops count from where the line begins.
+    QList<QTextOption::Tab> tabs = format.tabPositions();
+    if (tabs.isEmpty() && format.textIndent() < 0) tabs << QTextOption::Tab(-format.textIndent(), QTextOption::LeftTab);
+    option.setTabs(tabs);
     Qt::Alignment align = docOption.alignment();
     if (format.hasProperty(QTextFormat::BlockAlignment)) align = format.alignment();
     option.setAlignment(QStyle::visualAlignment(dir, align));
     if (format.nonBreakableLines() || m_doc->pageSize().width() < 0) option.setWrapMode(QTextOption::ManualWrap);
     tl->setTextOption(option);
+    if (const auto spacing = asianLatinSpacing(bl); !sameRanges(spacing, tl->formats())) tl->setFormats(spacing);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
     const Fixed top = s.y;
@@ -369,7 +452,8 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                 }
             }
         }
-        if (option.wrapMode() == QTextOption::WrapAnywhere) keepPunctuationRules(line, text, (right - left).real());
+        if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
+            keepPunctuationRules(line, text, (right - left).real());
         const LineHeights h = lineHeights(format, line, it.excess);
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
@@ -430,6 +514,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             TableBox& t = *it.table;
             const int policy = int(t.table->format().pageBreakPolicy());
             if (policy & QTextFormat::PageBreak_AlwaysBefore) s.newPage();
+            // The space after the paragraph before stands above the table.
+            else if (previous == ParagraphBefore) s.y += Fixed::from(previousMargin);
             t.x = s.xLeft;
             t.y = s.y;
             layoutTable(t, s);
@@ -461,10 +547,14 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             const Fixed origMaximumWidth = s.maximumWidth;
             s.maximumWidth = Fixed();
             const bool shape = it.dirty || !it.placed;
-            layoutBlock(it, s, shape, previous == ParagraphBefore ? &previousMargin : nullptr);
+            // The space before a paragraph counts at the start of the body and after a table too;
+            // at the top of a later page it falls away with the break.
+            const qreal noMargin = 0;
+            const qreal* margin = previous == ParagraphBefore ? &previousMargin : s.table ? nullptr : &noMargin;
+            layoutBlock(it, s, shape, margin);
             if (emptyBeforeTable(flow, i)) {
                 // An empty paragraph before a table takes no room: it sits in the table's border.
-                s.y = origY + Fixed::from(std::max(previous == ParagraphBefore ? previousMargin : 0.0, it.topMargin));
+                s.y = origY + Fixed::from((previous == ParagraphBefore ? previousMargin : 0.0) + it.topMargin);
                 s.pageBottom = origPageBottom;
             } else {
                 if (previousTable && emptyAfterTable(flow, i)) {
@@ -489,7 +579,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                         s.y = origY - height;
                         s.pageBottom = origPageBottom;
                         it.dirty = true;
-                        layoutBlock(it, s, true, previous == ParagraphBefore ? &previousMargin : nullptr);
+                        layoutBlock(it, s, true, margin);
                     }
                     if (tl->lineCount() > 0) {
                         const TableBox& t = *previousTable;
@@ -869,7 +959,11 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
                 const Fixed width = t.columnPositions[c + cell.columnSpan - 1] + t.widths[c + cell.columnSpan - 1] -
                                     t.columnPositions[c] - cell.padLeft - cell.padRight;
                 const FlowState ls = layoutCell(t, ci, width, absoluteTableY, true);
-                const Fixed height = (ls.y + cell.padBottom + cell.padTop).round();
+                // The space after the cell's last paragraph stays in the cell, as in other
+                // word processors.
+                const FlowEntry& end = cell.flow.end;
+                const Fixed after = end.previous == ParagraphBefore ? Fixed::from(end.previousMargin) : Fixed();
+                const Fixed height = (ls.y + after + cell.padBottom + cell.padTop).round();
                 if (cell.rowSpan > 1) toDistribute[c] = height + dropDistance;
                 else t.heights[r] = std::max(t.heights[r], height);
                 cellHeights.append(ls.y);

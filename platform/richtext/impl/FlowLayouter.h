@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QRectF>
+#include <QTextLayout>
 #include <QTextTable>
 
 class QTextDocument;
@@ -54,6 +55,10 @@ public:
     // is that item's index, or the item count when the walk reached the end. `changed`
     // collects the body rectangles that look different now.
     int layoutFlow(FlowBox& flow, FlowState& s, int first, bool mayStop, QRectF* changed);
+
+    // Word processors set a fifth of the font's size between a Chinese letter and a Latin
+    // letter or digit beside it: the room after each character before such a meeting.
+    static QList<QTextLayout::FormatRange> asianLatinSpacing(const QTextBlock& block);
 
     // Moves a flow's or table's content so the flow's origin, or the table, stands at `at`.
     static void placeFlow(FlowBox& flow, const QPointF& at);

@@ -118,6 +118,14 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool 
             if (m_in.bad()) return;
             c.setCharFormat(m_doc.textFormat(styleNo));
             m_doc.insertCheckBox(c, checked, rtag, rhint);
+        } else if (type == stored::FieldRun) {
+            const int kind = m_in.u8();
+            if (m_in.bad()) return;
+            if (kind < fmt::PageNumberField || kind > fmt::DateField) {
+                m_in.fail();
+                return;
+            }
+            m_doc.insertField(c, Field(kind), styleNo, rtag, rhint);
         } else {
             m_in.fail();
         }

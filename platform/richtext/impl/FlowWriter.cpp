@@ -53,8 +53,10 @@ void FlowWriter::writeBlock(const QTextBlock& block) {
         r.tag = cf.stringProperty(fmt::Tag);
         r.hint = cf.stringProperty(fmt::Hint);
         r.format = cf;
-        if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject) {
-            r.type = cf.isImageFormat() ? stored::PictureRun : stored::CheckBoxRun;
+        if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject || cf.objectType() == fmt::FieldObject) {
+            r.type = cf.isImageFormat()                        ? stored::PictureRun
+                     : cf.objectType() == fmt::CheckBoxObject ? stored::CheckBoxRun
+                                                               : stored::FieldRun;
             for (int i = 0; i < frag.length(); ++i) runs.push_back(r);
             continue;
         }
@@ -85,6 +87,8 @@ void FlowWriter::writeBlock(const QTextBlock& block) {
             m_out.dbl(img.width());
             m_out.dbl(img.height());
             m_out.bytes(m_doc.storedPicture(img.intProperty(fmt::PictureKey)));
+        } else if (r.type == stored::FieldRun) {
+            m_out.u8(r.format.intProperty(fmt::FieldKind));
         } else {
             m_out.u8(r.format.boolProperty(fmt::Checked) ? 1 : 0);
         }

@@ -3,6 +3,7 @@
 #include <QTextDocument>
 #include <QTextLength>
 #include <QTextTable>
+#include <cmath>
 #include <functional>
 
 namespace richtext::fmt {
@@ -22,7 +23,10 @@ QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& 
     if (s.position == TextStyle::Subscript) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
     if (s.charSpacing != 0) {
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        f.setFontLetterSpacing(s.charSpacing);
+        f.setFontLetterSpacing(StyleSheet::letterSpacing(s.pointSize > 0 ? s.pointSize : 11, s.charSpacing));
+    } else {  // always given: else the document's default font lends its own
+        f.setFontLetterSpacingType(QFont::PercentageSpacing);
+        f.setFontLetterSpacing(100 * StyleSheet::widthScale(s.pointSize > 0 ? s.pointSize : 11));
     }
     f.setForeground(s.color);
     if (s.background.isValid()) f.setBackground(s.background);
@@ -210,6 +214,17 @@ bool hasCellPaddings(const QTextDocument* part) {
 }
 
 bool hasCellBorders(const QTextDocument* part) { return anyTable(part, hasOwnBorders); }
+
+QList<double> columnPercents(const QList<int>& edges, int columns) {
+    if (columns < 2 || edges.size() != columns || edges.first() <= 0) return {};
+    QList<double> percents;
+    bool equal = true;
+    for (int i = 0, left = 0; i < columns; left = edges[i++]) {
+        percents << 100.0 * (edges[i] - left) / edges.last();
+        if (std::abs((edges[i] - left) - edges.last() / columns) > 20) equal = false;
+    }
+    return equal ? QList<double>() : percents;
+}
 
 VAlign vAlign(const QTextCharFormat& f) {
     switch (f.verticalAlignment()) {

@@ -25,7 +25,13 @@ enum Property {
     ParaNo,                                   // int: paragraph style of a block
     BlockKind,                                // int: BlockKindValue
     CellBorders,                              // int on a table cell: OwnBorders | visible sides
+    FieldKind,                                // int: FieldKindValue of a field object
+    ColumnEdges,                              // QList<int> on a table: the right edges of its
+                                              // columns in twips, as an RTF file gave them
 };
+
+// Fields the document shows as it is laid out and printed.
+enum FieldKindValue { PageNumberField = 1, PageCountField = 2, DateField = 3 };
 
 enum BlockKindValue { NormalBlock = 0, BreakBlock = 1, LineBlock = 2 };
 
@@ -33,6 +39,7 @@ enum BlockKindValue { NormalBlock = 0, BreakBlock = 1, LineBlock = 2 };
 enum BorderSide { LeftSide = 1, TopSide = 2, RightSide = 4, BottomSide = 8, AllSides = 15, OwnBorders = 16 };
 
 constexpr int CheckBoxObject = QTextFormat::UserObject + 1;
+constexpr int FieldObject = QTextFormat::UserObject + 2;
 constexpr double CheckBoxSize = 13;
 
 QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& tag, const QString& hint);
@@ -64,6 +71,9 @@ bool hasCellPaddings(const QTextDocument* part);
 // Visible sides of a cell: its own, else all with the grid on and none with it off.
 int visibleSides(const QTextTableCell& cell, bool grid);
 bool hasCellBorders(const QTextDocument* part);
+// The widths of columns between right edges (in any one unit) as percents of the whole;
+// empty where the columns are of one width (within 20 twips) or the edges make none.
+QList<double> columnPercents(const QList<int>& edges, int columns);
 VAlign vAlign(const QTextCharFormat& f);
 void setVAlign(QTextCharFormat& f, VAlign a);
 

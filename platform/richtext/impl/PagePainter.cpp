@@ -3,6 +3,7 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageBackground.h"
 #include "platform/richtext/impl/BodyLayout.h"
+#include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
 
 #include <algorithm>
@@ -97,8 +98,12 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     p->save();
     p->setClipRect(pageArea, Qt::IntersectClip);
     drawBackground(doc, p, pageArea, area);
+    const FieldHandler::PageScope fieldsOnThisPage(page);
 
+    // A title page goes without header and footer.
+    const bool bands = !(page == 0 && doc.pageSetup().titlePage);
     for (Part part : {Part::Header, Part::Footer}) {
+        if (!bands) break;
         const QRectF band = part == Part::Header ? doc.headerRect() : doc.footerRect();
         const QRectF partClip(QPointF(0, 0), band.size() + QSizeF(0, 2));
         if (!partClip.translated(band.topLeft()).intersects(area)) continue;

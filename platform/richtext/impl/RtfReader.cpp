@@ -2,6 +2,7 @@
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/RtfCharsets.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextCursor>
@@ -17,38 +18,16 @@ namespace {
 double px(int twips) { return twips / 15.0; }
 double mm(int twips) { return twips * 25.4 / 1440; }
 
-QByteArray codecFor(int codePage) {
-    switch (codePage) {
-    case 936: return "GBK";
-    case 950: return "Big5";
-    case 932: return "Shift-JIS";
-    case 65001: return "UTF-8";
-    default: return "Windows-" + QByteArray::number(codePage);
-    }
-}
-
-// The code page of a font's \\fcharset (0: the document's own).
-QByteArray codecForCharset(int charset) {
-    switch (charset) {
-    case 128: return "Shift-JIS";
-    case 129: return "EUC-KR";
-    case 134: return "GBK";
-    case 136: return "Big5";
-    case 161: return "Windows-1253";
-    case 162: return "Windows-1254";
-    case 177: return "Windows-1255";
-    case 178: return "Windows-1256";
-    case 186: return "Windows-1257";
-    case 204: return "Windows-1251";
-    case 238: return "Windows-1250";
-    default: return {};
-    }
-}
-
 }  // namespace
 
 RtfReader::RtfReader(Document& doc) : m_doc(doc), m_plain(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
     for (auto& c : m_cursors) c = nullptr;
+    // The page RTF has where a file gives none (US Letter, upright).
+    m_setup.paperName = QStringLiteral("Custom");
+    m_setup.paperWidthMm = mm(12240);
+    m_setup.paperHeightMm = mm(15840);
+    m_setup.orientation = PageSetup::Portrait;
+    m_setup.titlePage = false;
 }
 
 RtfReader::~RtfReader() {
@@ -114,15 +93,22 @@ QString plainText(const QString& s) {
     return out;
 }
 
+bool symbolRange(const QString& s) {
+    return std::any_of(s.begin(), s.end(), [](QChar c) { return c.unicode() >= 0xF020 && c.unicode() <= 0xF0FF; });
+}
+
 }  // namespace
 
 void RtfReader::text(const QString& raw) {
-    const QString s = plainText(raw);
+    if (m_st.hidden) return;
+    QString s = plainText(raw);
     if (s.isEmpty()) return;
-    const Dest d = outputDest();
-    if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
-    m_paraDest = d;
-    if (m_para.runs.isEmpty()) m_para.style = m_st.para;
+    if (symbolRange(s)) s = RtfCharsets::withoutSymbolRange(s, m_fonts.value(m_st.font));
+    beginRun();
+    // A paragraph's format is the one of its first text; its number (\listtext) may come
+    // before the words that set it.
+    if (m_st.listText) m_para.listText = true;
+    else if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
     // Chinese text takes the run's East Asian font where the file gives one, the rest \f.
     const int eaFont = m_st.eastAsianFont >= 0 ? m_st.eastAsianFont : m_defaultEastAsianFont;
     const bool split = eaFont >= 0 && eaFont != m_st.font && m_fonts.contains(eaFont);
@@ -138,11 +124,65 @@ void RtfReader::text(const QString& raw) {
         }
         const QString piece = s.mid(from, to - from);
         const int style = currentStyle(font);
-        if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && m_para.runs.last().styleNo == style)
+        if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && !m_para.runs.last().field &&
+            m_para.runs.last().styleNo == style && m_para.runs.last().number == m_st.listText)
             m_para.runs.last().text += piece;
         else
-            m_para.runs.push_back({style, piece, {}, 0, 0});
+            m_para.runs.push_back({style, piece, {}, 0, 0, {}, 0, m_st.listText});
         from = to;
+    }
+}
+
+void RtfReader::beginRun() {
+    const Dest d = outputDest();
+    if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
+    m_paraDest = d;
+    if (m_para.pageBreak && m_para.runs.isEmpty()) {
+        // A page break before the paragraph's first text is a paragraph of its own before it.
+        Paragraph pageBreak;
+        pageBreak.pageBreak = true;
+        pageBreak.style = m_st.para;
+        pageBreak.styleTaken = true;
+        deliver(std::move(pageBreak), inSide() ? 0 : depth());
+        m_para.pageBreak = false;
+    }
+}
+
+void RtfReader::putField(int kind) {
+    if (m_st.hidden) return;
+    beginRun();
+    if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+    Run r;
+    r.styleNo = currentStyle(m_st.font);
+    r.field = kind;
+    m_para.runs << r;
+}
+
+// The picture of the \pict group being left, at the size its shape gives it if any.
+void RtfReader::putPicture() {
+    const QSizeF shape = m_stack.isEmpty() || m_stack.last().dest != ShapePicture ? QSizeF() : m_shapeTwips;
+    const RtfPicture::Result p = m_pict.decode(shape);
+    m_pict = {};
+    if (p.encoded.isEmpty() || m_st.hidden) return;
+    Run r;
+    r.picture = p.encoded;
+    r.pictureName = p.name;
+    r.pictureW = p.size.width();
+    r.pictureH = p.size.height();
+    beginRun();
+    if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+    m_para.runs << r;
+}
+
+void RtfReader::putRun(QTextCursor& c, const Run& r) {
+    if (!r.picture.isEmpty()) {
+        c.setCharFormat(m_plain.of(r.styleNo));
+        m_doc.insertPicture(c, r.picture, r.pictureName.isEmpty() ? QStringLiteral(".PNG") : r.pictureName,
+                            VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
+    } else if (r.field) {
+        m_doc.insertField(c, Field(r.field), r.styleNo);
+    } else {
+        c.insertText(r.text, m_plain.of(r.styleNo));
     }
 }
 
@@ -169,14 +209,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     m_fresh[pi] = false;
     // The runs as one edit: Qt otherwise works out a caret place after every insert.
     c.beginEditBlock();
-    for (const Run& r : p.runs) {
-        if (!r.picture.isEmpty()) {
-            m_doc.insertPicture(c, r.picture, r.picture.startsWith("\xff\xd8") ? QStringLiteral(".JPG") : QStringLiteral(".PNG"),
-                                VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
-        } else {
-            c.insertText(r.text, m_plain.of(r.styleNo));
-        }
-    }
+    for (const Run& r : p.runs) putRun(c, r);
     c.endEditBlock();
     if (p.pageBreak) {
         m_doc.insertBreak(c);
@@ -204,30 +237,145 @@ void RtfReader::closeDeeper(int d) {
     }
 }
 
+void RtfReader::finishParagraph(Paragraph& p) {
+    if (!p.styleTaken) p.style = m_st.para, p.styleTaken = true;
+    // A number of nothing but a tab (a heading without its outline number) is none.
+    if (p.listText && std::all_of(p.runs.cbegin(), p.runs.cend(), [](const Run& r) {
+            return !r.number || r.text.trimmed().isEmpty();
+        })) {
+        p.runs.removeIf([](const Run& r) { return r.number; });
+    }
+    p.breakBefore = m_st.pageBefore;
+    p.rule = m_st.bottomRule;
+    if (m_st.ls <= 0) return;
+    // Numbered by the list table where the file writes no number of its own; counted anyway.
+    const RtfLists::Number n = m_lists.next(m_st.ls, std::clamp(m_st.ilvl, 0, RtfLists::Levels - 1));
+    if (p.listText || n.text.isEmpty() || m_st.hidden) return;
+    Run r;
+    r.styleNo = currentStyle(m_st.font);
+    r.text = RtfCharsets::withoutSymbolRange(n.text, {});
+    p.runs.prepend(r);
+    if (n.leftTwips >= 0 && p.style.leftIndent == 0 && p.style.firstIndent == 0) {
+        p.style.leftIndent = std::max(0.0, px(n.leftTwips));
+        p.style.firstIndent = px(n.firstTwips);
+    }
+}
+
 void RtfReader::endParagraph(bool cellEnd) {
     // An empty paragraph belongs to the part it ends in (a paragraph with text to its text's).
     if (m_para.runs.isEmpty()) m_paraDest = outputDest();
+    Paragraph p = std::move(m_para);
+    m_para = {};
+    finishParagraph(p);
     int d = depth();
     if (cellEnd) d = std::max(d, 1);
-    if (d > 0) {
+    if (inSide()) d = 0;
+    deliver(std::move(p), d);
+    // Text boxes standing in it follow it, in its cell.
+    for (Paragraph& box : std::exchange(m_after, {})) deliver(std::move(box), d);
+    if (cellEnd && d > 0) {
+        // Cells gather in the open row until \row (\nestrow in a nested table).
         closeDeeper(d);
         Level& l = level(d);
-        if (m_para.runs.isEmpty()) m_para.style = m_st.para;
-        l.cell.paragraphs << m_para;
-        m_para = {};
-        if (cellEnd) {
-            // Cells gather in the open row until \row (\nestrow in a nested table).
-            l.openCells << l.cell;
-            l.cell = {};
-        }
+        l.openCells << l.cell;
+        l.cell = {};
+    }
+}
+
+void RtfReader::deliver(Paragraph p, int d) {
+    if (inSide()) {
+        m_sides.last().paragraphs << std::move(p);
+        return;
+    }
+    if (d > 0) {
+        closeDeeper(d);
+        level(d).cell.paragraphs << std::move(p);
         return;
     }
     if (!m_levels.isEmpty()) flushTable();
-    m_para.breakBefore = m_st.pageBefore;
-    m_para.rule = m_st.bottomRule;
-    QTextCursor& c = cursorFor(m_paraDest);
-    emitParagraph(m_para, c);
+    if (m_paraDest == Normal && m_sectionPending) {
+        m_sectionPending = false;
+        p.breakBefore = p.breakBefore || m_sectionBreaks;
+    }
+    emitParagraph(p, cursorFor(m_paraDest));
+}
+
+void RtfReader::beginSide(SideKind kind) {
+    Side side{kind, m_stack.size(), std::move(m_para), m_paraDest, std::exchange(m_after, {}), {}, false, {}};
     m_para = {};
+    if (kind == Note) {
+        side.endnote = m_markEndnote;
+        side.number = m_markNumber.isEmpty() ? noteNumber(false) : m_markNumber;
+        m_markNumber.clear();
+        m_markEndnote = false;
+    }
+    m_sides << side;
+    // Its paragraphs are its own, whatever table the text around it stands in.
+    m_st.inTable = false;
+    m_st.itap = 0;
+    m_st.nestProps = false;
+}
+
+// Called with the state of the group around the note or box.
+void RtfReader::endSide() {
+    Side side = m_sides.takeLast();
+    m_para = std::move(side.outer);
+    m_paraDest = side.outerDest;
+    m_after = std::move(side.outerAfter);
+    if (side.kind == Note) {
+        (side.endnote ? m_endnotes : m_footnotes) << side.paragraphs;
+        return;
+    }
+    // A box before any text of its paragraph goes before it, else after it.
+    if (!m_para.runs.isEmpty()) {
+        m_after << side.paragraphs;
+        return;
+    }
+    for (Paragraph& p : side.paragraphs) deliver(std::move(p), depth());
+}
+
+// Footnotes, then endnotes, at the end of the body below a line: the document has no
+// notes of its own.
+void RtfReader::putNotes() {
+    if (m_footnotes.isEmpty() && m_endnotes.isEmpty()) return;
+    m_st = State{};
+    m_paraDest = Normal;
+    m_sectionPending = false;
+    Paragraph line;
+    line.rule = true;
+    deliver(line, 0);
+    for (QList<Paragraph>* notes : {&m_footnotes, &m_endnotes})
+        for (Paragraph& p : *notes) deliver(std::move(p), 0);
+}
+
+QString RtfReader::noteNumber(bool endnote) {
+    const int n = endnote ? ++m_endnoteCount : ++m_footnoteCount;
+    const int format = endnote ? m_endnoteFormat : m_footnoteFormat;
+    if (format >= 0) return RtfLists::format(n, format);
+    static const QString chicago = QStringLiteral("*†‡§");
+    return QString((n - 1) / 4 + 1, chicago[(n - 1) % 4]);
+}
+
+// Whether the note after a mark (\chftn) is an endnote (\ftnalt): the mark comes first.
+bool RtfReader::endnoteAhead() const {
+    const QByteArrayView rest = QByteArrayView(*m_in).sliced(std::min(m_pos, m_in->size()));
+    const QByteArrayView near = rest.first(std::min<qsizetype>(rest.size(), 200));
+    const qsizetype note = near.indexOf("\\footnote");
+    if (note < 0) return false;
+    const qsizetype alt = near.sliced(note).indexOf("\\ftnalt");
+    return alt >= 0 && alt < 40;
+}
+
+void RtfReader::fieldInstructionRead() {
+    const QString name = m_fieldInstruction.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUpper();
+    m_fieldInstruction.clear();
+    const int kind = name == QLatin1String("PAGE")       ? fmt::PageNumberField
+                     : name == QLatin1String("NUMPAGES") ? fmt::PageCountField
+                     : name == QLatin1String("DATE")     ? fmt::DateField
+                                                         : 0;
+    if (!kind) return;
+    putField(kind);
+    m_st.fieldComputed = true;
 }
 
 void RtfReader::endRow(int d) {
@@ -247,6 +395,13 @@ void RtfReader::flushTable() {
     // its own there would grow the document at every load.
     QTextCursor& c = cursorFor(m_paraDest);
     const int pi = part(m_paraDest);
+    if (m_paraDest == Normal && m_sectionPending) {
+        m_sectionPending = false;
+        if (m_sectionBreaks && !m_fresh[pi]) {
+            c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_plain.of(0));
+            m_doc.insertBreak(c);
+        }
+    }
     QTextTable* t = putTable(c, rows);
     c.setPosition(t->lastPosition() + 1);
     m_fresh[pi] = true;
@@ -284,17 +439,25 @@ TableLook RtfReader::tableLook(const std::vector<Row>& rows, bool givesPadding) 
     return look;
 }
 
-// The columns as wide as the file's cell edges make them; columns of one width (within
-// 20 twips) stay the table's default of equal columns.
-QList<double> RtfReader::columnPercents(const QList<int>& grid, int columns) {
-    if (columns < 2 || grid.size() != columns || grid.first() <= 0) return {};
-    QList<double> percents;
-    bool equal = true;
-    for (int i = 0, left = 0; i < columns; left = grid[i++]) {
-        percents << 100.0 * (grid[i] - left) / grid.last();
-        if (std::abs((grid[i] - left) - grid.last() / columns) > 20) equal = false;
+bool RtfReader::showsBorders(const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+        if (r.def.rowBorders > 0) return true;
+        for (int b : r.def.borders)
+            if (b & fmt::AllSides) return true;
     }
-    return equal ? QList<double>() : percents;
+    return false;
+}
+
+// A cell's background: its pattern colour over its background by the shading it gives
+// (in hundredths of a percent), else its background; none where colour 0 ("auto") is all.
+QColor RtfReader::cellShade(int back, int fore, int shading) const {
+    auto colour = [&](int i) { return i > 0 && i < m_colors.size() ? m_colors[i] : QColor(); };
+    const QColor b = colour(back), f = colour(fore);
+    if (shading <= 0) return b;
+    const double a = std::min(shading, 10000) / 10000.0;
+    const QColor under = b.isValid() ? b : QColor(Qt::white), over = f.isValid() ? f : QColor(Qt::black);
+    auto mix = [&](int u, int o) { return int(std::lround(u * (1 - a) + o * a)); };
+    return QColor(mix(under.red(), over.red()), mix(under.green(), over.green()), mix(under.blue(), over.blue()));
 }
 
 QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
@@ -312,11 +475,24 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
 
     const bool paddings = givesPadding(rows);
     TableLook look = tableLook(rows, paddings);
-    look.columnPercents = columnPercents(grid, columns);
+    // The columns as wide as the file's cell edges make them; columns of one width (within
+    // 20 twips) stay the table's default of equal columns.
+    look.columnPercents = fmt::columnPercents(grid, columns);
+    // A table whose file gives it no lines has none.
+    const bool lines = showsBorders(rows);
+    if (!lines) look.border = 0;
     QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns, look);
+    if (grid.size() == columns) {
+        // The edges themselves, for our RTF to write them again as they were: a share of a
+        // table wider than the page can be too thin for a twip of ours.
+        QTextTableFormat tf = t->format();
+        tf.setProperty(fmt::ColumnEdges, QVariant::fromValue(grid));
+        t->setFormat(tf);
+    }
     struct Span {
         int row, col, rows, cols, borders;
         std::array<double, 4> padding;
+        QColor shade;
     };
     QList<Span> spans;
     bool ownBorders = false;
@@ -337,14 +513,15 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
             const int merge = i < row.def.merge.size() ? row.def.merge[i] : 0;
             const int borders = i < row.def.borders.size() ? row.def.borders[i] : 0;
             // Borders the file gives, except all four shown everywhere, become the cells' own.
-            if ((borders >> 4) && (borders & fmt::AllSides) != fmt::AllSides) ownBorders = true;
+            if (lines && (borders >> 4) && (borders & fmt::AllSides) != fmt::AllSides) ownBorders = true;
             if ((merge & 2) && !spans.isEmpty() && spans.last().row == r) {
                 spans.last().cols += span;
             } else if (merge & 8) {
                 for (Span& s : spans)
                     if (s.col == col && s.row + s.rows == r) s.rows += 1;
             } else {
-                spans << Span{r, col, 1, span, borders, cellPadding(row.def, i)};
+                spans << Span{r, col, 1, span, borders, cellPadding(row.def, i),
+                              i < row.def.shades.size() ? row.def.shades[i] : QColor()};
                 QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
                 bool reuse = true;  // the cell's first paragraph, and the one after a nested table
                 for (const Paragraph& p : row.cells[i].paragraphs) {
@@ -357,9 +534,7 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
                     if (!reuse) cc.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_plain.of(0));
                     reuse = false;
                     m_doc.setParagraphStyle(cc, m_doc.styles().findOrAppendParaStyle(p.style));
-                    for (const Run& run : p.runs)
-                        if (run.picture.isEmpty()) cc.insertText(run.text, m_plain.of(run.styleNo));
-                        else m_doc.insertPicture(cc, run.picture, QStringLiteral(".PNG"));
+                    for (const Run& run : p.runs) putRun(cc, run);
                 }
             }
             col += span;
@@ -367,6 +542,13 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     }
     for (const Span& s : spans)
         if (s.rows > 1 || s.cols > 1) t->mergeCells(s.row, s.col, s.rows, s.cols);
+    for (const Span& s : spans) {
+        if (!s.shade.isValid()) continue;
+        QTextTableCell cell = t->cellAt(s.row, s.col);
+        QTextCharFormat f = cell.format();
+        f.setBackground(s.shade);
+        cell.setFormat(f);
+    }
     // Sides a file gives no padding have none; cells padded other than the table keep theirs.
     if (paddings)
         for (const Span& s : spans) {
@@ -432,12 +614,92 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     return t;
 }
 
+namespace {
+
+constexpr int NoFormat = -2;
+
+// The numbering a note word names (\ftnnrlc, \saftnnar, ...) as a list format; Chicago's
+// marks -1.
+int noteFormat(std::string_view w) {
+    for (std::string_view prefix : {"ftnn", "sftnn", "aftnn", "saftnn"}) {
+        if (!w.starts_with(prefix)) continue;
+        const std::string_view rest = w.substr(prefix.size());
+        return rest == "ar" ? 0 : rest == "alc" ? 4 : rest == "auc" ? 3 : rest == "rlc" ? 2 : rest == "ruc" ? 1
+             : rest == "chi" ? -1 : NoFormat;
+    }
+    return NoFormat;
+}
+
+}  // namespace
+
+void RtfReader::listControl(std::string_view w, bool has, int n) {
+    State& s = m_st;
+    if (s.dest == LevelText) {
+        if (w == "u" && has) {
+            m_levelText += QChar(ushort(qint16(n)));
+            m_skipChars = s.uc;
+        }
+        return;
+    }
+    if (w == "list") m_lists.beginList();
+    else if (w == "listoverride") { s.listOverride = true; m_lists.beginOverride(); }
+    else if (w == "listid" && has) s.listOverride ? m_lists.setOverrideList(n) : m_lists.setListId(n);
+    else if (w == "ls" && has && s.listOverride) m_lists.setOverrideNumber(n);
+    else if (w == "listlevel") m_lists.beginLevel();
+    else if ((w == "levelnfc" || w == "levelnfcn") && has) m_lists.setLevelFormat(n);
+    else if (w == "levelstartat" && has) m_lists.setLevelStart(n);
+    else if (w == "levelfollow" && has) m_lists.setLevelFollow(n);
+    else if (w == "li" && has) m_lists.setLevelLeft(n);
+    else if (w == "fi" && has) m_lists.setLevelFirst(n);
+    else if (w == "leveltext") { s.dest = LevelText; m_levelText.clear(); }
+    else if (w == "levelnumbers" || w == "listname" || w == "lfolevel") s.dest = Skip;
+}
+
+void RtfReader::shapeControl(std::string_view w, bool has, int n) {
+    State& s = m_st;
+    if (s.dest == ShapePicture) {
+        if (w == "pict") s.dest = Picture, s.inPicture = true, m_pict = {};
+        return;
+    }
+    const std::string_view box[] = {"shpleft", "shptop", "shpright", "shpbottom"};
+    for (int i = 0; i < 4; ++i)
+        if (w == box[i] && has) {
+            m_shapeBox[i] = n;
+            const int width = m_shapeBox[2] - m_shapeBox[0], height = m_shapeBox[3] - m_shapeBox[1];
+            m_shapeTwips = width > 0 && height > 0 ? QSizeF(width, height) : QSizeF();
+            return;
+        }
+    if (w == "shp") m_shapeTwips = {}, std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
+    else if (w == "sp") m_shapeName.clear();
+    else if (w == "sn") { s.dest = ShapeName; m_shapeName.clear(); }
+    else if (w == "sv") s.dest = m_shapeName == QLatin1String("pib") ? ShapePicture : Skip;
+    else if (w == "shprslt") s.dest = Skip;  // what a reader without shapes shows: we read the shape
+    else if (w == "result") s.dest = s.part;  // the picture of an embedded object
+    else if ((w == "shptxt" || w == "dptxbxtext") && !s.hidden) {
+        // A text box's text goes into the flow where its shape stands.
+        s.dest = s.part;
+        s.para = {};
+        s.ls = s.ilvl = 0;
+        beginSide(Box);
+    }
+}
+
+bool RtfReader::tableWordInSide(std::string_view w) {
+    if (w == "cell" || w == "nestcell") {
+        endParagraph(false);
+        return true;
+    }
+    return w == "intbl" || w == "itap" || w == "row" || w == "nestrow" || w == "cellx" || w == "nesttableprops" ||
+           w.starts_with("tr") || w.starts_with("cl");
+}
+
 void RtfReader::control(std::string_view w, bool has, int n) {
     State& s = m_st;
     if (s.dest == Skip) return;
     if (s.dest == FontTable) {
-        if (w == "f" && has) m_fontNo = n, m_fontCharset = 0;
+        if (w == "f" && has) m_fontNo = n, m_fontCharset = 0, m_fontCodePage = 0;
         if (w == "fcharset" && has) m_fontCharset = n;
+        if (w == "cpg" && has) m_fontCodePage = n;
         if (w == "u" && has) {
             m_fontName += QString(QChar(ushort(qint16(n)))).toUtf8();
             m_skipChars = s.uc;
@@ -451,33 +713,87 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         return;
     }
     if (s.dest == Picture) {
-        if (w == "jpegblip") s.picPng = false;
-        else if (w == "picwgoal") s.picGoalW = n;
-        else if (w == "pichgoal") s.picGoalH = n;
-        else if (w == "wmetafile" || w == "emfblip" || w == "dibitmap" || w == "wbitmap") s.dest = Skip;
+        m_pict.control(w, has, n);
         return;
     }
+    if (s.dest == ListTable || s.dest == LevelText) return listControl(w, has, n);
+    if (s.dest == Shape || s.dest == ShapePicture) return shapeControl(w, has, n);
+    if (s.dest == FieldInstruction || s.dest == ShapeName) {
+        if (w == "u" && has) {
+            (s.dest == ShapeName ? m_shapeName : m_fieldInstruction) += QChar(ushort(qint16(n)));
+            m_skipChars = s.uc;
+        }
+        return;
+    }
+    if (inSide() && tableWordInSide(w)) return;
     if (w == "fonttbl") s.dest = FontTable;
     else if (w == "colortbl") { s.dest = ColorTable; m_colors.clear(); m_colorBuild = QColor(0, 0, 0); m_colorSet = false; }
-    else if (w == "stylesheet" || w == "info" || w == "listtable" || w == "listoverridetable" || w == "footnote" ||
-             w == "fldinst" || w == "themedata" || w == "colorschememapping" || w == "latentstyles" ||
-             w == "datastore" || w == "xmlnstbl" || w == "rsidtbl" || w == "generator" || w == "pntext" ||
-             w == "listtext" || w == "headerl" || w == "headerr" || w == "footerl" || w == "footerr" ||
-             w == "headerf" || w == "footerf" || w == "object" || w == "shp" || w == "nonshppict" ||
-             w == "nonesttables")
+    else if (w == "stylesheet" || w == "info" || w == "themedata" || w == "colorschememapping" ||
+             w == "latentstyles" || w == "datastore" || w == "xmlnstbl" || w == "rsidtbl" || w == "generator" ||
+             w == "headerl" || w == "footerl" || w == "nonshppict" || w == "nonesttables")
         s.dest = Skip;
-    else if (w == "header" || w == "footer") {
-        if (!m_para.runs.isEmpty()) endParagraph(false);
-        s.dest = w == "header" ? Header : Footer;
-        s.part = s.dest;
-        s.para = {};
+    else if (w == "listtable" || w == "listoverridetable") s.dest = ListTable;
+    else if (w == "listtext" || w == "pntext") s.listText = true;
+    else if (w == "shp" || w == "shpgrp" || w == "object" || w == "do") {
+        s.dest = Shape;
+        m_shapeTwips = {};
+        std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
     }
-    else if (w == "pict") { s.dest = Picture; m_hex.clear(); s.picPng = true; }
+    else if (w == "header" || w == "footer" || w == "headerr" || w == "footerr") {
+        // One header and one footer: the first the file gives (right-hand pages' where it
+        // has left and right ones).
+        const Dest dest = w.starts_with("header") ? Header : Footer;
+        if (m_partRead[part(dest)] || inSide()) {
+            s.dest = Skip;
+        } else {
+            if (!m_para.runs.isEmpty()) endParagraph(false);
+            s.dest = dest;
+            s.part = s.dest;
+            s.para = {};
+            s.ls = s.ilvl = 0;
+        }
+    }
+    else if (w == "headerf" || w == "footerf") {
+        // A title page's own header and footer: their text goes at the top of the body.
+        if (m_setup.titlePage && m_section == 0 && !inSide() && s.part == Normal) {
+            s.para = {};
+            s.ls = s.ilvl = 0;
+            beginSide(Box);
+        } else {
+            s.dest = Skip;
+        }
+    }
+    else if (w == "footnote") {
+        s.para = {};
+        s.ls = s.ilvl = 0;
+        beginSide(Note);
+    }
+    else if (w == "ftnalt") { if (inSide() && m_sides.last().kind == Note) m_sides.last().endnote = true; }
+    else if (w == "chftn") {
+        if (inSide() && m_sides.last().kind == Note) {
+            text(m_sides.last().number);
+        } else {
+            m_markEndnote = endnoteAhead();
+            m_markNumber = noteNumber(m_markEndnote);
+            text(m_markNumber);
+        }
+    }
+    else if (noteFormat(w) != NoFormat) {
+        const bool endnote = w.starts_with("aftnn") || w.starts_with("saftnn");
+        (endnote ? m_endnoteFormat : m_footnoteFormat) = noteFormat(w);
+    }
+    else if (w == "fldinst") { s.dest = FieldInstruction; m_fieldInstruction.clear(); }
+    else if (w == "fldrslt") { if (s.fieldComputed) s.dest = Skip; }
+    else if (w == "chpgn") putField(fmt::PageNumberField);
+    else if (w == "chdate") putField(fmt::DateField);
+    else if (w == "v") s.hidden = !has || n != 0;
+    else if (w == "pict") { s.dest = Picture; s.inPicture = true; m_pict = {}; }
     else if (w == "ansicpg" && has) {
-        QStringDecoder d(codecFor(n).constData());
+        QStringDecoder d(RtfCharsets::codecForCodePage(n).constData());
         // A code page Qt does not know keeps the Latin default rather than lose the text.
         if (d.isValid()) m_decoder = std::move(d);
     }
+    else if (w == "deff" && has) m_defaultFont = s.font = n;
     else if (w == "uc") s.uc = n;
     else if (w == "u" && has) {
         text(QString(QChar(ushort(qint16(n)))));
@@ -486,19 +802,54 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "par") endParagraph(false);
     else if (w == "cell") endParagraph(true);
     else if (w == "nestcell") endParagraph(true);
+    else if (w == "sect") {
+        if (!m_para.runs.isEmpty()) endParagraph(false);
+        ++m_section;
+        m_sectionPending = true;
+        m_sectionBreaks = true;
+    }
+    else if (w == "sectd") m_sectionBreaks = true;
+    else if (w == "sbknone" || w == "sbkcol") m_sectionBreaks = false;
+    else if (w == "sbkpage" || w == "sbkeven" || w == "sbkodd") m_sectionBreaks = true;
+    else if (w == "titlepg") { if (m_section == 0) m_setup.titlePage = true; }
     else if (w == "line") text(QString(QChar::LineSeparator));
     else if (w == "tab") text(QStringLiteral("\t"));
-    else if (w == "page") m_para.pageBreak = true;
-    else if (w == "plain") {
-        const bool t = s.inTable;
-        const ParaStyle p = s.para;
-        const Dest d = s.dest, part = s.part;
-        const int uc = s.uc;
-        const CharSet set = s.charSet;
-        s = State{};
-        s.inTable = t, s.para = p, s.dest = d, s.part = part, s.uc = uc, s.charSet = set;
+    else if (w == "page") {
+        // A page break in the middle of a paragraph ends it there; at its start it comes before it.
+        m_para.pageBreak = true;
+        if (!m_para.runs.isEmpty()) endParagraph(false);
     }
-    else if (w == "pard") { s.para = ParaStyle{}; s.inTable = false; s.itap = -1; s.pageBefore = s.bottomRule = false; }
+    else if (w == "endash") text(QString(QChar(0x2013)));
+    else if (w == "emdash") text(QString(QChar(0x2014)));
+    else if (w == "bullet") text(QString(QChar(0x2022)));
+    else if (w == "lquote") text(QString(QChar(0x2018)));
+    else if (w == "rquote") text(QString(QChar(0x2019)));
+    else if (w == "ldblquote") text(QString(QChar(0x201C)));
+    else if (w == "rdblquote") text(QString(QChar(0x201D)));
+    else if (w == "enspace") text(QString(QChar(0x2002)));
+    else if (w == "emspace") text(QString(QChar(0x2003)));
+    else if (w == "qmspace") text(QString(QChar(0x2005)));
+    else if (w == "plain") {
+        // Character formatting only: the paragraph's stays.
+        s.font = m_defaultFont;
+        s.halfPoints = 22;
+        s.eastAsianFont = -1;
+        s.bold = s.italic = s.underline = s.strike = s.caps = s.hidden = false;
+        s.position = s.color = s.background = 0;
+        s.expand = 0;
+    }
+    else if (w == "pard") {
+        // After text (a note's mark, as LibreOffice writes it) the paragraph takes its
+        // format from the text that follows.
+        if (!m_para.runs.isEmpty()) m_para.styleTaken = false;
+        s.para = ParaStyle{};
+        s.inTable = false;
+        s.itap = -1;
+        s.pageBefore = s.bottomRule = false;
+        s.ls = s.ilvl = 0;
+    }
+    else if (w == "ls" && has) s.ls = n;
+    else if (w == "ilvl" && has) s.ilvl = n;
     else if (w == "pagebb") s.pageBefore = true;
     else if (w == "brdrb") s.bottomRule = true;
     else if (w == "intbl") s.inTable = true;
@@ -512,6 +863,8 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         l.pendingPadding = {-1, -1, -1, -1};
         l.paddingUnit = {3, 3, 3, 3};
         l.borderSide = 0;
+        l.rowBorder = false;
+        l.shadeBack = l.shadeFore = l.shading = 0;
     }
     else if (w == "trgaph" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.gap = std::max(0, n);
     else if ((w.starts_with("trpadd") || w.starts_with("clpad")) && has && !m_levels.isEmpty()) {
@@ -543,14 +896,28 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         Level& l = level(rowLevel());
         l.borderSide = w == "clbrdrl" ? fmt::LeftSide : w == "clbrdrt" ? fmt::TopSide : w == "clbrdrr" ? fmt::RightSide : fmt::BottomSide;
         l.pendingBorders |= l.borderSide | (l.borderSide << 4);
+        l.rowBorder = false;
     }
-    else if (w.starts_with("trbrdr") && !m_levels.isEmpty()) level(rowLevel()).borderSide = 0;
+    else if (w.starts_with("trbrdr") && !m_levels.isEmpty()) {
+        // The row's own lines: shown unless their border says none.
+        Level& l = level(rowLevel());
+        l.borderSide = 0;
+        l.rowBorder = true;
+        ++l.rowDef.rowBorders;
+    }
     else if ((w == "brdrnone" || w == "brdrtbl" || (w == "brdrw" && n <= 0)) && !m_levels.isEmpty() &&
-             level(rowLevel()).borderSide)
-        level(rowLevel()).pendingBorders &= ~level(rowLevel()).borderSide;
-    else if (w == "brdrw" && n > 0 && !m_levels.isEmpty() && level(rowLevel()).borderSide) {
+             (level(rowLevel()).borderSide || level(rowLevel()).rowBorder)) {
+        Level& l = level(rowLevel());
+        if (l.rowBorder) --l.rowDef.rowBorders, l.rowBorder = false;
+        else l.pendingBorders &= ~l.borderSide;
+    }
+    else if (w == "brdrw" && n > 0 && !m_levels.isEmpty() && (level(rowLevel()).borderSide || level(rowLevel()).rowBorder)) {
         RowDef& def = level(rowLevel()).rowDef;
         def.borderWidth = std::max(def.borderWidth, n);
+    }
+    else if ((w == "clcbpat" || w == "clcfpat" || w == "clshdng") && has && !m_levels.isEmpty()) {
+        Level& l = level(rowLevel());
+        (w == "clcbpat" ? l.shadeBack : w == "clcfpat" ? l.shadeFore : l.shading) = n;
     }
     else if (w == "cellx") {
         Level& l = level(rowLevel());
@@ -561,11 +928,14 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         for (int i = 0; i < 4; ++i)
             if (l.paddingUnit[i] == 0) padding[i] = -1;
         l.rowDef.paddings << padding;
+        l.rowDef.shades << cellShade(l.shadeBack, l.shadeFore, l.shading);
         l.pendingMerge = 0;
         l.pendingBorders = 0;
         l.pendingPadding = {-1, -1, -1, -1};
         l.paddingUnit = {3, 3, 3, 3};
         l.borderSide = 0;
+        l.rowBorder = false;
+        l.shadeBack = l.shadeFore = l.shading = 0;
     }
     else if (w == "row" || w == "nestrow") {
         const int d = w == "row" ? 1 : std::max(2, depth());
@@ -619,20 +989,21 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "cbpat" && n > 0 && n < m_colors.size()) s.para.background = m_colors[n];
     else if (w == "paperw" && n > 0) { m_setup.paperWidthMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }
     else if (w == "paperh" && n > 0) { m_setup.paperHeightMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }
-    else if (w == "pgwsxn" && n > 0 && m_sectionPaper[0] < 0) m_sectionPaper[0] = mm(n);
-    else if (w == "pghsxn" && n > 0 && m_sectionPaper[1] < 0) m_sectionPaper[1] = mm(n);
+    // Of the sections' pages, the first one's is the document's.
+    else if (w == "pgwsxn" && n > 0 && m_section == 0) m_sectionPaper[0] = mm(n);
+    else if (w == "pghsxn" && n > 0 && m_section == 0) m_sectionPaper[1] = mm(n);
     else if (w == "margl") m_setup.leftMm = mm(n);
     else if (w == "margr") m_setup.rightMm = mm(n);
     else if (w == "margt") m_setup.topMm = mm(n);
     else if (w == "margb") m_setup.bottomMm = mm(n);
     // A section's margins stand over the document's; the first section's are the page's.
-    else if (w == "marglsxn" && m_sectionMargins[0] < 0) m_sectionMargins[0] = mm(std::max(0, n));
-    else if (w == "margrsxn" && m_sectionMargins[1] < 0) m_sectionMargins[1] = mm(std::max(0, n));
-    else if (w == "margtsxn" && m_sectionMargins[2] < 0) m_sectionMargins[2] = mm(std::max(0, n));
-    else if (w == "margbsxn" && m_sectionMargins[3] < 0) m_sectionMargins[3] = mm(std::max(0, n));
-    else if (w == "headery") m_setup.headerMm = mm(n);
-    else if (w == "footery") m_setup.footerMm = mm(n);
-    else if (w == "landscape" || w == "lndscpsxn") m_setup.orientation = PageSetup::Landscape;
+    else if (w == "marglsxn" && m_section == 0) m_sectionMargins[0] = mm(std::max(0, n));
+    else if (w == "margrsxn" && m_section == 0) m_sectionMargins[1] = mm(std::max(0, n));
+    else if (w == "margtsxn" && m_section == 0) m_sectionMargins[2] = mm(std::max(0, n));
+    else if (w == "margbsxn" && m_section == 0) m_sectionMargins[3] = mm(std::max(0, n));
+    else if (w == "headery" && m_section == 0) m_setup.headerMm = mm(n);
+    else if (w == "footery" && m_section == 0) m_setup.footerMm = mm(n);
+    else if (w == "landscape" || (w == "lndscpsxn" && m_section == 0)) m_setup.orientation = PageSetup::Landscape;
 }
 
 void RtfReader::finishPageSetup() {
@@ -664,68 +1035,129 @@ void RtfReader::finishPageSetup() {
     fit(m_setup.topMm, m_setup.bottomMm, page.height());
 }
 
+QString RtfReader::decode(const QByteArray& bytes) {
+    QByteArray codec;
+    if (m_st.dest == FontTable) {
+        // Font names are in their own character set (Chinese names of other writers too).
+        codec = RtfCharsets::codecForCharset(m_fontCharset);
+        if (codec.isEmpty() && m_fontCodePage) codec = RtfCharsets::codecForCodePage(m_fontCodePage);
+    } else {
+        // Text is in its font's character set; the file's code page decodes the rest.
+        if (m_symbolFonts.contains(m_st.font)) return RtfCharsets::symbolText(bytes, m_fonts.value(m_st.font));
+        codec = m_fontCodecs.value(m_st.font);
+        if (codec.isEmpty() && m_st.charSet == DoubleByte) {
+            const int ea = m_st.eastAsianFont >= 0 ? m_st.eastAsianFont : m_defaultEastAsianFont;
+            codec = m_fontCodecs.value(ea);
+        }
+    }
+    if (codec.isEmpty()) return m_decoder.decode(bytes);
+    auto it = m_decoders.find(codec);
+    if (it == m_decoders.end()) it = m_decoders.emplace(codec, QStringDecoder(codec.constData())).first;
+    return it->second.isValid() ? it->second.decode(bytes) : m_decoder.decode(bytes);
+}
+
+void RtfReader::finish() {
+    // A note or text box the file leaves open ends where the file does.
+    while (inSide()) {
+        if (!m_para.runs.isEmpty()) endParagraph(false);
+        for (Paragraph& box : std::exchange(m_after, {})) deliver(std::move(box), 0);
+        endSide();
+    }
+    if (!m_para.runs.isEmpty() || m_st.inTable || !m_after.isEmpty()) endParagraph(false);
+    if (!m_levels.isEmpty()) flushTable();
+    putNotes();
+    finishPageSetup();
+}
+
+namespace {
+
+// Destinations of {\* groups that are read; every other one is skipped.
+bool readStarred(std::string_view word) {
+    return word == "nesttableprops" || word == "shppict" || word == "shpinst" || word == "footnote" ||
+           word == "listtable" || word == "listoverridetable" || word == "fldinst" || word == "shpgrp" ||
+           word == "do";
+}
+
+}  // namespace
+
 LoadResult RtfReader::read(const QByteArray& in) {
     if (!in.startsWith("{\\rtf")) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
+    m_in = &in;
     int depth = 0;
+    auto emitting = [&] { return m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer; };
     auto flushBytes = [&] {
         if (m_pendingBytes.isEmpty()) return;
-        // Font names are in their own character set (Chinese names of other writers too).
-        const QByteArray codec = m_st.dest == FontTable ? codecForCharset(m_fontCharset) : QByteArray();
-        QString s;
-        if (!codec.isEmpty()) {
-            QStringDecoder d(codec.constData());
-            s = d.isValid() ? d.decode(m_pendingBytes) : m_decoder.decode(m_pendingBytes);
-        } else {
-            s = m_decoder.decode(m_pendingBytes);
-        }
+        if (m_st.dest == FontTable) m_fontName += decode(m_pendingBytes).toUtf8();
+        else if (emitting()) text(decode(m_pendingBytes));
         m_pendingBytes.clear();
-        if (m_st.dest == FontTable) m_fontName += s.toUtf8();
-        else if (m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer) text(s);
+    };
+    // Destinations whose text is kept as it stands, character by character.
+    auto literal = [&](QChar c) {
+        switch (m_st.dest) {
+        case LevelText: m_levelText += c; return true;
+        case FieldInstruction: m_fieldInstruction += c; return true;
+        case ShapeName: m_shapeName += c; return true;
+        default: return false;
+        }
     };
     for (qsizetype i = 0; i < in.size(); ++i) {
         const char ch = in[i];
         if (ch == '{' || ch == '}') {
             flushBytes();
             if (ch == '{') {
-                if (depth >= MaxGroupDepth)
+                if (depth >= MaxGroupDepth) {
+                    // What was read goes in whole, its page set up, before the refusal.
+                    finish();
                     return {false, QStringLiteral("RTF 文件的分组嵌套超过 %1 层，不能读取。").arg(MaxGroupDepth)};
+                }
                 m_stack.push_back(m_st);
                 ++depth;
-                // Unknown {\* groups are skipped; the row definitions of nested tables are read.
+                // Unknown {\* groups are skipped; the destinations we read are not.
                 if (i + 2 < in.size() && in[i + 1] == '\\' && in[i + 2] == '*') {
                     i += 2;
-                    if (in.mid(i + 1, 15) != "\\nesttableprops") m_st.dest = Skip;
+                    qsizetype j = i + 1;
+                    while (j < in.size() && std::isspace(uchar(in[j]))) ++j;
+                    qsizetype end = j + 1;
+                    while (end < in.size() && std::isalpha(uchar(in[end]))) ++end;
+                    const bool word = j < in.size() && in[j] == '\\';
+                    if (!word || !readStarred(std::string_view(in.constData() + j + 1, size_t(end - j - 1))))
+                        m_st.dest = Skip;
                 }
                 continue;
             }
+            const Dest parent = m_stack.isEmpty() ? Skip : m_stack.last().dest;
             if (m_st.dest == FontTable && m_fontNo >= 0 && !m_fontName.isEmpty()) {
                 // A font name is one line of plain text.
                 QString name = plainText(QString::fromUtf8(m_fontName)).remove(QChar::LineSeparator).trimmed();
                 if (name.endsWith(QLatin1Char(';'))) name.chop(1);
                 m_fonts.insert(m_fontNo, name.trimmed());
+                QByteArray codec = RtfCharsets::codecForCharset(m_fontCharset);
+                if (codec.isEmpty() && m_fontCodePage && m_fontCharset != RtfCharsets::SymbolCharset)
+                    codec = RtfCharsets::codecForCodePage(m_fontCodePage);
+                if (!codec.isEmpty()) m_fontCodecs.insert(m_fontNo, codec);
+                if (m_fontCharset == RtfCharsets::SymbolCharset) m_symbolFonts.insert(m_fontNo);
                 m_fontName.clear();
                 m_fontNo = -1;
                 m_fontCharset = 0;
+                m_fontCodePage = 0;
             }
-            if (m_st.dest == Picture && (m_stack.isEmpty() || m_stack.last().dest != Picture)) {
-                Run r;
-                r.picture = QByteArray::fromHex(m_hex);
-                r.pictureW = px(m_st.picGoalW);
-                r.pictureH = px(m_st.picGoalH);
-                m_hex.clear();
-                const Dest d = outputDest();
-                if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
-                m_paraDest = d;
-                if (m_para.runs.isEmpty()) m_para.style = m_stack.isEmpty() ? m_st.para : m_stack.last().para;
-                if (!r.picture.isEmpty()) m_para.runs << r;
+            if (m_st.dest == LevelText && parent != LevelText) m_lists.setLevelText(m_levelText);
+            const bool instructionEnds = m_st.dest == FieldInstruction && parent != FieldInstruction;
+            if (m_st.dest == Picture && parent != Picture) putPicture();
+            const bool sideEnds = inSide() && m_stack.size() == m_sides.last().groupDepth;
+            if (sideEnds) {
+                if (!m_para.runs.isEmpty()) endParagraph(false);
+                for (Paragraph& box : std::exchange(m_after, {})) deliver(std::move(box), 0);
             }
-            const bool leavingPart = (m_st.dest == Header || m_st.dest == Footer) &&
-                                     (m_stack.isEmpty() || m_stack.last().dest != m_st.dest);
+            const bool leavingPart = (m_st.dest == Header || m_st.dest == Footer) && parent != m_st.dest;
             if (leavingPart && !m_para.runs.isEmpty()) endParagraph(false);
             if (leavingPart && !m_levels.isEmpty()) flushTable();
+            if (leavingPart) m_partRead[part(m_st.dest)] = true;
             if (m_stack.isEmpty()) break;
             m_st = m_stack.takeLast();
             if (leavingPart) m_paraDest = outputDest();
+            if (sideEnds) endSide();
+            if (instructionEnds) fieldInstructionRead();
             if (--depth == 0) break;
             continue;
         }
@@ -734,21 +1166,28 @@ LoadResult RtfReader::read(const QByteArray& in) {
             const char n = in[i + 1];
             if (n == '\'') {
                 if (i + 3 < in.size()) {
-                    const QByteArray hex = in.mid(i + 2, 2);
+                    const char byte = char(in.mid(i + 2, 2).toInt(nullptr, 16));
                     if (m_skipChars > 0) --m_skipChars;
-                    else m_pendingBytes += char(hex.toInt(nullptr, 16));
+                    else if (!literal(QChar(uchar(byte)))) m_pendingBytes += byte;
                 }
                 i += 3;
+                continue;
+            }
+            if (n == '\\' || n == '{' || n == '}') {
+                // Kept with the bytes around: a trail byte of Shift-JIS may be one of these.
+                ++i;
+                if (m_skipChars > 0) --m_skipChars;
+                else if (!literal(QLatin1Char(n))) m_pendingBytes += n;
                 continue;
             }
             flushBytes();
             if (!std::isalpha(uchar(n))) {
                 ++i;
                 if (m_skipChars > 0) { --m_skipChars; continue; }
-                if (n == '\\' || n == '{' || n == '}') {
-                    if (m_st.dest == FontTable) m_fontName += n;
-                    else if (m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer) text(QString(QChar(n)));
-                } else if (n == '~') text(QString(QChar(0xa0)));
+                if (!emitting()) continue;
+                if (n == '~') text(QString(QChar(0xa0)));
+                else if (n == '-') text(QString(QChar(0xad)));    // optional hyphen
+                else if (n == '_') text(QString(QChar(0x2011)));  // non-breaking hyphen
                 else if (n == '\n' || n == '\r') endParagraph(false);
                 continue;
             }
@@ -767,22 +1206,32 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             if (k < in.size() && in[k] == ' ') ++k;
             i = k - 1;
+            if (word == "bin" && has) {
+                // Data, not RTF: a picture's bytes, or bytes skipped with their group.
+                const qsizetype count = std::clamp<qsizetype>(param, 0, in.size() - k);
+                if (m_st.dest == Picture && m_skipChars == 0) m_pict.binary += in.mid(k, count);
+                if (m_skipChars > 0) --m_skipChars;
+                i = k + count - 1;
+                continue;
+            }
             if (m_skipChars > 0 && word != "u") {
                 --m_skipChars;
                 continue;
             }
+            m_pos = k;
             control(word, has, param);
             continue;
         }
         if (ch == '\r' || ch == '\n') continue;
         if (m_st.dest == Picture) {
-            m_hex += ch;
+            m_pict.hex += ch;
             continue;
         }
         if (m_skipChars > 0) {
             --m_skipChars;
             continue;
         }
+        if (literal(QChar(uchar(ch)))) continue;
         if (m_st.dest == ColorTable) {
             if (ch == ';') {
                 m_colors << (m_colorSet ? m_colorBuild : QColor());
@@ -791,17 +1240,10 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             continue;
         }
-        if (m_st.dest == FontTable) {
-            m_pendingBytes += ch;
-            continue;
-        }
-        if (m_st.dest == Skip) continue;
-        m_pendingBytes += ch;
+        if (m_st.dest == FontTable || emitting()) m_pendingBytes += ch;
     }
     flushBytes();
-    if (!m_para.runs.isEmpty() || m_st.inTable) endParagraph(false);
-    if (!m_levels.isEmpty()) flushTable();
-    finishPageSetup();
+    finish();
     // The file ends before its groups do: cut short.
     if (depth > 0) return {false, QStringLiteral("RTF 文件不完整，已损坏：只读出了其中的一部分。")};
     return {};

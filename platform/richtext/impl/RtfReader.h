@@ -3,19 +3,26 @@
 // formats become styles of the document's sheet (found or appended), tables are gathered
 // row by row and put in once complete; a table nested in a cell (\itap, \nestcell,
 // \nestrow) is gathered at its own level and goes into its cell as one of its paragraphs.
+// What the document has no place for goes into the flow: footnotes and endnotes as notes
+// at the end of the body, the text of text boxes and of a title page's own header and
+// footer as paragraphs where they stand; of several sections the first one's page.
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageSetup.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/TextStyle.h"
 #include "platform/richtext/impl/PlainFormats.h"
+#include "platform/richtext/impl/RtfLists.h"
+#include "platform/richtext/impl/RtfPicture.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTextCharFormat>
 #include <array>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -44,6 +51,9 @@ public:
         QString text;
         QByteArray picture;  // encoded picture instead of text
         double pictureW = 0, pictureH = 0;
+        QString pictureName;
+        int field = 0;       // a field instead of text (fmt::FieldKindValue)
+        bool number = false; // the paragraph's number as the file writes it (\listtext)
     };
     struct Row;
     using Sides = std::array<int, 4>;  // left, top, right, bottom
@@ -53,6 +63,8 @@ public:
         bool pageBreak = false;     // a page break after it (\\page)
         bool breakBefore = false;   // it begins a page (\\pagebb)
         bool rule = false;          // an empty paragraph with a bottom border: a line
+        bool styleTaken = false;    // its paragraph format is that of its first text
+        bool listText = false;      // its number was written (\listtext, \pntext)
         std::vector<Row> table;  // not empty: a nested table stands here instead of text
     };
     struct Cell {
@@ -64,6 +76,8 @@ public:
         QList<int> borders;  // per cell: visible sides | 16 for each side given (<< 4)
         // Per cell: the padding of its left, top, right and bottom in twips (-1: not given).
         QList<Sides> paddings;
+        QList<QColor> shades;  // per cell: its background (invalid: none)
+        int rowBorders = 0;    // sides the row's own borders (\trbrdr…) show
         Sides rowPadding = {-1, -1, -1, -1};  // the row's (\trpadd…), likewise
         Sides rowPaddingUnit = {3, 3, 3, 3};  // \trpaddf…: 0 means "ignore"
         int gap = -1;         // half the space between cells (\trgaph), -1: not given
@@ -75,7 +89,10 @@ public:
     };
 
 private:
-    enum Dest { Normal, Skip, FontTable, ColorTable, Header, Footer, Picture };
+    // Where what is read goes. Shape: words of a drawing object are read, its text is not;
+    // ShapePicture: the value of a shape's picture property (\sp pib).
+    enum Dest { Normal, Skip, FontTable, ColorTable, Header, Footer, Picture, ListTable, LevelText, FieldInstruction,
+                Shape, ShapeName, ShapePicture };
     // Which kind of character the font words that follow set (\loch, \hich, \dbch).
     enum CharSet { LowAnsi, HighAnsi, DoubleByte, RightToLeft };
     struct State {
@@ -94,17 +111,47 @@ private:
         bool nestProps = false; // inside {\*\nesttableprops}: row definitions of a nested table
         bool pageBefore = false, bottomRule = false;  // the paragraph's \pagebb and \brdrb
         ParaStyle para;
-        bool picPng = true;
-        int picGoalW = 0, picGoalH = 0;
+        int ls = 0, ilvl = 0;       // the paragraph's list and level
+        bool hidden = false;        // \v: not shown
+        bool listText = false;      // inside \listtext or \pntext
+        bool fieldComputed = false; // a field we compute ourselves: its stored result is not read
+        bool inPicture = false;     // inside a \pict group
+        bool listOverride = false;  // in the list table: inside \listoverride
     };
     void control(std::string_view word, bool hasParam, int param);
+    void listControl(std::string_view word, bool hasParam, int param);
+    void shapeControl(std::string_view word, bool hasParam, int param);
+    // Words of tables inside a note or text box, which holds paragraphs only; false for others.
+    bool tableWordInSide(std::string_view word);
     void text(const QString& s);
+    // Before a run of the paragraph: a paragraph of another part or a page break before it ends.
+    void beginRun();
+    void putField(int kind);
+    void putPicture();
     void endParagraph(bool cellEnd);
+    // The paragraph as ended: its format and its list number.
+    void finishParagraph(Paragraph& p);
+    // Into the note or text box being read, the open cell, or the output.
+    void deliver(Paragraph p, int depth);
+    // A note or text box begins: its paragraphs are gathered apart from the one around it.
+    enum SideKind { Note, Box };
+    void beginSide(SideKind kind);
+    void endSide();
+    bool inSide() const { return !m_sides.isEmpty(); }
+    void putNotes();
+    void fieldInstructionRead();
+    void pageBreakDue();
+    bool endnoteAhead() const;
+    QString noteNumber(bool endnote);
+    QString decode(const QByteArray& bytes);
     // The gathered tables are complete: into the output at the paragraph's place.
     void flushTable();
     QTextTable* putTable(QTextCursor& c, const std::vector<Row>& rows);
+    void putRun(QTextCursor& c, const Run& r);
     static TableLook tableLook(const std::vector<Row>& rows, bool givesPadding);
-    static QList<double> columnPercents(const QList<int>& grid, int columns);
+    // Whether any cell or row of the table shows a border.
+    static bool showsBorders(const std::vector<Row>& rows);
+    QColor cellShade(int back, int fore, int shading) const;
     // The padding of a cell's sides in pixels: the cell's own, else its row's, else left and
     // right half the gap between cells; a side none of them gives is -1.
     static std::array<double, 4> cellPadding(const RowDef& def, int cell);
@@ -124,19 +171,32 @@ private:
     int part(Dest d) const;
     Dest outputDest() const;
     void finishPageSetup();
+    // What is read so far goes in: open notes, paragraphs and tables; then the page set-up.
+    void finish();
 
     Document& m_doc;
     QList<State> m_stack;
     State m_st;
     QHash<int, QString> m_fonts;
+    QHash<int, QByteArray> m_fontCodecs;  // fonts whose character set or code page is not the file's
+    QSet<int> m_symbolFonts;
+    std::map<QByteArray, QStringDecoder> m_decoders;
     PlainFormats m_plain;
     int m_fontNo = -1;
     int m_fontCharset = 0;
+    int m_fontCodePage = 0;
+    int m_defaultFont = 0;
     QByteArray m_fontName;
     QList<QColor> m_colors;
     QColor m_colorBuild;
     bool m_colorSet = false;
-    QByteArray m_hex;  // picture data
+    RtfPicture m_pict;
+    QSizeF m_shapeTwips;      // the size of the shape being read
+    int m_shapeBox[4] = {0, 0, 0, 0};  // \shpleft, \shptop, \shpright, \shpbottom
+    QString m_shapeName;      // the property (\sn) whose value follows
+    RtfLists m_lists;
+    QString m_levelText;
+    QString m_fieldInstruction;
     QStringDecoder m_decoder;
     QByteArray m_pendingBytes;  // \'hh bytes waiting for the decoder
     int m_skipChars = 0;
@@ -151,6 +211,8 @@ private:
         Sides pendingPadding = {-1, -1, -1, -1};
         Sides paddingUnit = {3, 3, 3, 3};  // \clpadf…: 0 means "ignore"
         int borderSide = 0;  // side of the \clbrdr word being read
+        bool rowBorder = false;  // a \trbrdr word is being read
+        int shadeBack = 0, shadeFore = 0, shading = 0;  // \clcbpat, \clcfpat, \clshdng
     };
     QList<Level> m_levels;  // index 0: the top-level table
     QTextCursor* m_cursors[3];
@@ -161,6 +223,31 @@ private:
     int m_defaultEastAsianFont = -1;
     bool m_fresh[3] = {true, true, true};
     Dest m_paraDest = Normal;
+    const QByteArray* m_in = nullptr;
+    qsizetype m_pos = 0;  // where in m_in the word being read ends
+
+    struct Side {
+        SideKind kind;
+        qsizetype groupDepth;  // m_stack's size inside the group that holds it
+        Paragraph outer;       // the paragraph it stands in
+        Dest outerDest;
+        QList<Paragraph> outerAfter;
+        QList<Paragraph> paragraphs;
+        bool endnote = false;
+        QString number;
+    };
+    QList<Side> m_sides;
+    QList<Paragraph> m_after;  // text boxes of the open paragraph: they follow it
+    QList<Paragraph> m_footnotes, m_endnotes;
+    int m_footnoteCount = 0, m_endnoteCount = 0;
+    int m_footnoteFormat = 0, m_endnoteFormat = 0;  // \levelnfc values; Chicago: -1
+    QString m_markNumber;    // the number of the mark before a note, for that note
+    bool m_markEndnote = false;
+
+    int m_section = 0;             // sections ended (\sect)
+    bool m_sectionBreaks = true;   // the section begins on a new page (\sbkpage)
+    bool m_sectionPending = false; // a section has begun: a page break before what follows, if it breaks
+    bool m_partRead[3] = {false, false, false};  // a header or footer was read: later ones are not
 };
 
 }  // namespace richtext

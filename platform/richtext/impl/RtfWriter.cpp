@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/RtfWriter.h"
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
 
 #include <QBuffer>
@@ -116,6 +117,16 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
                    ' ' + bytes.toHex() + '}';
         } else if (cf.objectType() == fmt::CheckBoxObject) {
             writeText(cf.boolProperty(fmt::Checked) ? QStringLiteral("☑") : QStringLiteral("☐"), out);
+        } else if (cf.objectType() == fmt::FieldObject) {
+            // Fields as word processors write them: the result is what a reader that does
+            // not compute the field shows.
+            const int kind = cf.intProperty(fmt::FieldKind);
+            const char* name = kind == fmt::PageNumberField ? "PAGE" : kind == fmt::PageCountField ? "NUMPAGES" : "DATE";
+            for (int i = 0; i < f.length(); ++i) {
+                out += QByteArray("{\\field{\\*\\fldinst ") + name + "}{\\fldrslt ";
+                writeText(FieldHandler::text(kind, 0, m_doc.pageCount()), out);
+                out += "}}";
+            }
         } else {
             writeText(f.text(), out);
         }
@@ -170,6 +181,8 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
             {"\\clbrdrr", tf.borderCollapse() ? cell4.rightBorder() : border}};
         for (const auto& [side, width] : sides)
             out += side + (width > 0 ? "\\brdrs" + num("\\brdrw", twips(width)) : QByteArray("\\brdrnone"));
+        if (cf.hasProperty(QTextFormat::BackgroundBrush) && cf.background().style() != Qt::NoBrush)
+            out += num("\\clcbpat", colorIndex(cf.background().color()));
         // A cell's own padding, in the words as Word and LibreOffice take them: \clpadl is
         // the top, \clpadt the left.
         if (fmt::ownPaddingSides(cf)) {
@@ -184,17 +197,40 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
     return out;
 }
 
-void RtfWriter::writeTable(QTextTable* t, QByteArray& out, int depth, double width) {
-    const QList<QTextLength> widths = t->format().columnWidthConstraints();
+// The right edges of a table's columns in pixels: the twips its file gave while its
+// columns are as that file made them, else its shares of `width`, each edge a twip at
+// least past the one before, so that every column is read back as one.
+QList<double> RtfWriter::columnEdges(QTextTable* t, double width) {
+    const QTextTableFormat tf = t->format();
+    const QList<QTextLength> widths = tf.columnWidthConstraints();
+    const bool shares = widths.size() == t->columns();
+    const QList<int> file = qvariant_cast<QList<int>>(tf.property(fmt::ColumnEdges));
+    if (file.size() == t->columns() && std::is_sorted(file.begin(), file.end()) && file.first() > 0) {
+        const QList<double> percents = fmt::columnPercents(file, t->columns());
+        bool same = percents.size() == (shares ? widths.size() : 0);
+        for (int c = 0; same && c < percents.size(); ++c)
+            same = widths[c].type() == QTextLength::PercentageLength && std::abs(widths[c].rawValue() - percents[c]) < 1e-9;
+        if (same) {
+            QList<double> edges;
+            for (int e : file) edges << e / 15.0;
+            return edges;
+        }
+    }
     QList<double> edges;
     double x = 0;
+    int last = 0;
     for (int c = 0; c < t->columns(); ++c) {
-        const double w = widths.size() == t->columns() && widths[c].type() == QTextLength::PercentageLength
-                             ? width * widths[c].rawValue() / 100
-                             : width / t->columns();
+        const double w = shares && widths[c].type() == QTextLength::PercentageLength ? width * widths[c].rawValue() / 100
+                                                                                      : width / t->columns();
         x += w;
-        edges << x;
+        last = std::max(last + 1, twips(x));
+        edges << last / 15.0;
     }
+    return edges;
+}
+
+void RtfWriter::writeTable(QTextTable* t, QByteArray& out, int depth, double width) {
+    const QList<double> edges = columnEdges(t, width);
     const QByteArray itap = depth > 1 ? num("\\itap", depth) : QByteArray();
     const QByteArray cellEnd = depth > 1 ? "\\nestcell\n" : "\\cell\n";
     for (int r = 0; r < t->rows(); ++r) {
@@ -252,6 +288,7 @@ QByteArray RtfWriter::write() {
            num("\\marglsxn", twipsMm(s.leftMm)) + num("\\margrsxn", twipsMm(s.rightMm)) +
            num("\\margtsxn", twipsMm(s.topMm)) + num("\\margbsxn", twipsMm(s.bottomMm));
     if (s.orientation == PageSetup::Landscape) out += "\\lndscpsxn";
+    if (s.titlePage) out += "\\titlepg";
     out += '\n';
     if (!m_doc.part(Part::Header)->isEmpty()) out += "{\\header " + header + "}\n";
     if (!m_doc.part(Part::Footer)->isEmpty()) out += "{\\footer " + footer + "}\n";

@@ -30,6 +30,7 @@ private:
     // written with \itap, \nestcell and \nestrow.
     void writeTable(QTextTable* table, QByteArray& out, int depth, double width);
     QByteArray rowDefinition(QTextTable* table, int row, const QList<double>& edges);
+    static QList<double> columnEdges(QTextTable* table, double width);
     void writeText(const QString& text, QByteArray& out);
     QByteArray runFormat(const TextStyle& s);
     int fontIndex(const QString& family);

@@ -22,10 +22,15 @@ constexpr int CellPaddingVersion = 5;
 // exact 1, at least 2) and line height after its other fields; documents whose lines all
 // follow their percentage stay version 1 to 5.
 constexpr int LineRuleVersion = 6;
+// Version 7 is version 6 with a byte of page flags after the page set-up's lengths (1: the
+// first page without header and footer) and with field runs (a byte of the field's kind);
+// documents without either stay version 1 to 6.
+constexpr int PageFlagsVersion = 7;
+enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };
-enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3 };
+enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3, FieldRun = 4 };
 
 constexpr int MaxDepth = 16;
 constexpr int MaxCells = 100000;

@@ -21,6 +21,7 @@ QRegularExpressionValidator* numberValidator(StringGrid::EditorKind kind, QObjec
     case StringGrid::EditorKind::PositiveNumber: pattern = QStringLiteral("\\d*\\.?\\d*"); break;
     case StringGrid::EditorKind::Number: pattern = QStringLiteral("-?\\d*\\.?\\d*"); break;
     case StringGrid::EditorKind::Integer: pattern = QStringLiteral("-?\\d*"); break;
+    case StringGrid::EditorKind::Digits: pattern = QStringLiteral("\\d*"); break;
     default: return nullptr;
     }
     return new QRegularExpressionValidator(QRegularExpression(pattern), parent);
@@ -56,7 +57,12 @@ QWidget* StringGridDelegate::createEditor(QWidget* parent, const QStyleOptionVie
     default: {
         auto* line = new QLineEdit(parent);
         line->setFrame(false);
-        if (auto* v = numberValidator(kind, line)) line->setValidator(v);
+        if (auto* v = numberValidator(kind, line)) {
+            line->setValidator(v);
+            const int col = index.column(), row = index.row();
+            StringGrid* grid = grid_;
+            connect(line, &QLineEdit::inputRejected, grid, [grid, col, row] { emit grid->inputRefused(col, row); });
+        }
         editor = line;
         break;
     }

@@ -1,0 +1,52 @@
+#pragma once
+// The weeks of a chart: week 1 begins on the admission day and each of a week's seven
+// columns is one calendar day, so a day without readings keeps its place and a reading
+// stands under its own date. A stay without an admission date, or with chart days dated
+// before it, begins on its first chart day. The chart of an admission number alone (the
+// records office's) shows its stays one after the other, each counted from its own
+// admission. Also the days after the last operation, counted as the day of the stay is.
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class TwdCalendar {
+public:
+    struct Week {
+        QString stay;     // the admission count, as text
+        QDate first;      // the date of the week's first column
+        QDate admission;  // of the stay; invalid when unknown
+    };
+
+    // The days of the stay (`ruyuancount`), or of every stay of the admission number;
+    // with `operatorName` only the days that user entered.
+    void Load(const QString& zyh, std::optional<int> ruyuancount, const QString& operatorName = {});
+
+    int WeekCount() const { return int(weeks_.size()); }
+    // Week `page` from 1; an invalid first date when there is no such week.
+    Week WeekAt(int page) const;
+    // The stored days of week `page`: column (0-6) and key, by column; of two days on one
+    // date the one saved last.
+    QList<std::pair<int, QString>> DaysOf(int page) const;
+    QDate AdmissionOf(const QString& stay) const { return admissions_.value(stay); }
+    // Days from the stay's last operation before `date` to it; 0 when there was none.
+    int DaysAfterOperation(const QString& stay, const QDate& date) const;
+
+    // A stored date text: "yyyy-MM-dd", also with one-digit month and day or slashes.
+    static QDate ReadDate(const QString& text);
+
+private:
+    struct Day {
+        QString idNo, stay;
+        QDate date;
+    };
+    QString stayOf(const QString& stored, const QDate& date) const;
+
+    QMap<QString, QDate> admissions_;   // by admission count
+    QList<Day> days_;
+    QList<Week> weeks_;
+    QMap<QString, QList<QDate>> operations_;   // by stay, in date order
+};

@@ -1,0 +1,112 @@
+// Page breaks beside LibreOffice Writer's: documents of varied look (OfficeCorpus.h) written
+// by LibreOffice as RTF, each laid out here and by LibreOffice under the programs' own fonts
+// (the benchmark's process has set them, soffice inherits them). Prints each document's page
+// count against LibreOffice's and whether page 2 begins with the same line.
+// Run by hand: build/bench/bench_page_breaks; EMR_OFFICE_CORPUS_OUT=<folder> keeps the files,
+// EMR_OFFICE_CORPUS_PARAGRAPHS=<n> makes every document n paragraphs long.
+
+#include "OfficeCorpus.h"
+#include "SampleDocument.h"
+#include "platform/richtext/Document.h"
+#include "platform/richtext/Rtf.h"
+#include "tests/fixtures/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString folder() {
+    static const QString dir = qEnvironmentVariableIsEmpty("EMR_OFFICE_CORPUS_OUT")
+                                   ? fixtures::scratchDir()
+                                   : qEnvironmentVariable("EMR_OFFICE_CORPUS_OUT");
+    return dir;
+}
+
+QString run(const QString& program, const QStringList& args, int timeoutMs = 300000) {
+    QProcess p;
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), folder());  // soffice keeps its profile under HOME
+    p.setProcessEnvironment(env);
+    p.start(program, args);
+    p.waitForFinished(timeoutMs);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// A profile past its first start: without the version it last ran as, every start of
+// soffice redoes its first-start work.
+void seedOfficeProfile(const QString& soffice) {
+    const QString version = QRegularExpression(QStringLiteral("(\\d+\\.\\d+)")).match(run(soffice, {"--version"})).captured(1);
+    const QString dir = folder() + QStringLiteral("/.config/libreoffice/4/user");
+    QDir().mkpath(dir);
+    QFile f(dir + QStringLiteral("/registrymodifications.xcu"));
+    if (f.exists() || !f.open(QIODevice::WriteOnly)) return;
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items xmlns:oor=\"http://openoffice.org/2001/registry\" "
+            "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
+            "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\">"
+            "<value>" + version.toUtf8() + "</value></prop></item>\n</oor:items>\n");
+}
+
+// Writes every document and has LibreOffice save each as RTF and print it to PDF (one start
+// of soffice for each step); false without soffice.
+bool prepare() {
+    static const bool ready = [] {
+        const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+        if (soffice.isEmpty()) return false;
+        seedOfficeProfile(soffice);
+        QStringList odt, rtf;
+        for (sample::OfficeLook look : sample::officeLooks()) {
+            if (const int n = qEnvironmentVariableIntValue("EMR_OFFICE_CORPUS_PARAGRAPHS"); n > 0) look.paragraphs = n;
+            QFile f(folder() + "/" + look.name + ".fodt");
+            if (!f.open(QIODevice::WriteOnly)) return false;
+            f.write(sample::flatOdt(look));
+            odt << f.fileName();
+            rtf << folder() + "/" + look.name + ".rtf";
+        }
+        run(soffice, QStringList{"--headless", "--convert-to", "rtf:Rich Text Format", "--outdir", folder()} + odt);
+        run(soffice, QStringList{"--headless", "--convert-to", "pdf", "--outdir", folder() + "/office"} + rtf);
+        return true;
+    }();
+    return ready;
+}
+
+QString squeezed(const QString& s) { return QString(s).remove(QRegularExpression(QStringLiteral("\\s"))); }
+
+// LibreOffice's page 2: its first line of body text (header lines left out).
+QString officePage2(const QString& pdf) {
+    for (const QString& line : run(QStringLiteral("pdftotext"), {"-f", "2", "-l", "2", pdf, "-"}).split('\n')) {
+        const QString s = squeezed(line);
+        if (!s.isEmpty() && !s.startsWith(QStringLiteral("示范市人民医院"))) return s;
+    }
+    return {};
+}
+
+int officePages(const QString& pdf) {
+    const QString info = run(QStringLiteral("pdfinfo"), {pdf});
+    return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
+}
+
+void BM_PageBreaks(benchmark::State& state) {
+    const sample::OfficeLook look = sample::officeLooks().value(int(state.range(0)));
+    state.SetLabel(look.name.toStdString());
+    if (!prepare()) return state.SkipWithError("no soffice");
+    const QString rtf = folder() + "/" + look.name + ".rtf";
+    richtext::Document doc;
+    for (auto _ : state) richtext::Rtf::loadFile(doc, rtf);
+    const QString pdf = folder() + "/office/" + look.name + ".pdf";
+    const QString ours = squeezed(sample::lineTexts(doc, 1).value(0)), theirs = officePage2(pdf);
+    const int n = int(std::min(ours.size(), theirs.size()));
+    state.counters["pages"] = doc.pageCount();
+    state.counters["office_pages"] = officePages(pdf);
+    state.counters["page2_same"] = n >= 4 && ours.left(n) == theirs.left(n) ? 1 : 0;
+    if (!state.counters["page2_same"])
+        std::fprintf(stderr, "%s page 2: ours \"%s\", LibreOffice \"%s\"\n", qPrintable(look.name),
+                     qPrintable(ours.left(20)), qPrintable(theirs.left(20)));
+}
+BENCHMARK(BM_PageBreaks)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

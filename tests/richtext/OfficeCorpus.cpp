@@ -1,0 +1,123 @@
+#include "OfficeCorpus.h"
+#include "OfficeRecord.h"
+
+namespace sample {
+
+namespace {
+
+// The record's sentences, and now and then one in English.
+QByteArray corpusSentence(int i) {
+    if (i % 7 == 6)
+        return "The patient was admitted with community acquired pneumonia and treated with ceftriaxone 2 g daily.";
+    return recordSentence(i).toUtf8();
+}
+
+QByteArray cm(double v) { return QByteArray::number(v, 'f', 2) + "cm"; }
+
+QByteArray lineHeight(const QString& spacing) {
+    if (spacing == QLatin1String("1.5")) return "fo:line-height=\"150%\"";
+    if (spacing == QLatin1String("double")) return "fo:line-height=\"200%\"";
+    if (spacing.endsWith(QLatin1Char('%'))) return "fo:line-height=\"" + spacing.toUtf8() + "\"";
+    if (spacing.startsWith(QLatin1String("exact "))) return "fo:line-height=\"" + spacing.mid(6).toUtf8() + "\"";
+    if (spacing.startsWith(QLatin1String("at least ")))
+        return "style:line-height-at-least=\"" + spacing.mid(9).toUtf8() + "\"";
+    return {};
+}
+
+QByteArray table() {
+    const char* const cells[] = {"项目", "白细胞WBC", "9.6", "3.5～9.5"};
+    QByteArray out = "<table:table table:style-name=\"Tab\"><table:table-column table:number-columns-repeated=\"4\"/>";
+    for (int row = 0; row < 4; ++row) {
+        out += "<table:table-row>";
+        int from = 0;
+        if (row == 1) {  // two cells merged
+            out += "<table:table-cell table:style-name=\"Cell\" table:number-columns-spanned=\"2\"><text:p>合并单元格"
+                   "</text:p></table:table-cell><table:covered-table-cell/>";
+            from = 2;
+        }
+        for (int c = from; c < 4; ++c)
+            out += QByteArray("<table:table-cell table:style-name=\"Cell\"><text:p>") + cells[c] +
+                   "</text:p></table:table-cell>";
+        out += "</table:table-row>";
+    }
+    return out + "</table:table>";
+}
+
+}  // namespace
+
+QList<OfficeLook> officeLooks() {
+    return {
+        {"song11_single", "Times New Roman", "SimSun", 11, "single", 0, 0, true, false, false, false, 90},
+        {"song12_onehalf", "Times New Roman", "SimSun", 12, "1.5", 0, 0.1, true, true, true, false, 70},
+        {"hei105_double", "Arial", "SimHei", 10.5, "double", 0.1, 0, true, false, true, true, 60},
+        {"song11_exact", "Times New Roman", "SimSun", 11, "exact 18pt", 0, 0.2, false, true, false, false, 70},
+        {"kai14_single", "Arial", "KaiTi", 14, "single", 0.2, 0.2, false, false, true, true, 60},
+        {"fangsong9_115", "Courier New", "FangSong", 9, "115%", 0, 0, true, true, true, false, 120},
+        {"yahei12_single", "Times New Roman", "Microsoft YaHei", 12, "single", 0, 0.3, true, true, true, true, 80},
+        {"song105_atleast", "Times New Roman", "SimSun", 10.5, "at least 16pt", 0, 0, true, true, false, false, 90},
+    };
+}
+
+QByteArray flatOdt(const OfficeLook& look) {
+    const QByteArray latin = look.latinFont.toUtf8(), cjk = look.chineseFont.toUtf8();
+    const QByteArray size = QByteArray::number(look.pointSize) + "pt", title = QByteArray::number(look.pointSize + 2) + "pt";
+    QByteArray out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+        "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+        "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+        "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+        "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+        "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+        "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.3\" "
+        "office:mimetype=\"application/vnd.oasis.opendocument.text\">\n<office:font-face-decls>";
+    for (const QByteArray& f : {latin, cjk, QByteArray("SimHei")})
+        out += "<style:font-face style:name=\"" + f + "\" svg:font-family=\"" + f + "\"/>";
+    out += "</office:font-face-decls>\n<office:styles><style:default-style style:family=\"paragraph\">"
+           "<style:paragraph-properties " + lineHeight(look.spacing) + " fo:margin-top=\"" + cm(look.beforeCm) +
+           "\" fo:margin-bottom=\"" + cm(look.afterCm) + "\"/><style:text-properties style:font-name=\"" + latin +
+           "\" fo:font-size=\"" + size + "\" style:font-name-asian=\"" + cjk + "\" style:font-size-asian=\"" + size +
+           "\" fo:language=\"en\" fo:country=\"US\" style:language-asian=\"zh\" style:country-asian=\"CN\"/>"
+           "</style:default-style><style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
+           "<style:style style:name=\"Title1\" style:family=\"paragraph\"><style:paragraph-properties "
+           "fo:margin-top=\"6pt\" fo:margin-bottom=\"3pt\" fo:keep-with-next=\"always\"/><style:text-properties "
+           "fo:font-size=\"" + title + "\" fo:font-weight=\"bold\" style:font-name-asian=\"SimHei\" "
+           "style:font-size-asian=\"" + title + "\" style:font-weight-asian=\"bold\"/></style:style></office:styles>\n"
+           "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
+           "fo:page-width=\"" + QByteArray(look.a4 ? "21cm" : "18.4cm") + "\" fo:page-height=\"" +
+           QByteArray(look.a4 ? "29.7cm" : "26cm") +
+           "\" fo:margin-top=\"1.5cm\" fo:margin-bottom=\"1.5cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>";
+    if (look.headerFooter)
+        out += "<style:header-style><style:header-footer-properties fo:min-height=\"0cm\" fo:margin-bottom=\"0.4cm\"/>"
+               "</style:header-style><style:footer-style><style:header-footer-properties fo:min-height=\"0cm\" "
+               "fo:margin-top=\"0.4cm\"/></style:footer-style>";
+    out += "</style:page-layout><style:style style:name=\"PB\" style:family=\"paragraph\" "
+           "style:parent-style-name=\"Standard\"><style:paragraph-properties fo:break-before=\"page\"/></style:style>"
+           "<style:style style:name=\"Tab\" style:family=\"table\"><style:table-properties style:width=\"17cm\" "
+           "table:align=\"margins\"/></style:style><style:style style:name=\"Cell\" style:family=\"table-cell\">"
+           "<style:table-cell-properties fo:padding=\"0.1cm\" fo:border=\"0.5pt solid #000000\"/></style:style>"
+           "</office:automatic-styles>\n<office:master-styles><style:master-page style:name=\"Standard\" "
+           "style:page-layout-name=\"pm1\">";
+    if (look.headerFooter)
+        out += "<style:header><text:p>示范市人民医院 住院病历 住院号：2024000101</text:p></style:header>"
+               "<style:footer><text:p>病程记录 医师签名：张明</text:p></style:footer>";
+    out += "</style:master-page></office:master-styles>\n<office:body><office:text>\n";
+    for (int i = 0; i < look.paragraphs; ++i) {
+        if (i % 6 == 0) {
+            if (look.pageBreaks && i > 0 && i % 18 == 0) out += "<text:p text:style-name=\"PB\"/>";
+            out += "<text:p text:style-name=\"Title1\">" +
+                   QStringLiteral("2024-03-%1 08:30 日常病程记录（第%2次）")
+                       .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                       .arg(i / 6 + 1)
+                       .toUtf8() +
+                   "</text:p>\n";
+        }
+        QByteArray text;
+        // Two to five sentences, varying from paragraph to paragraph.
+        for (int k = 0; k < 2 + (i * 7 + 3) % 4; ++k) text += corpusSentence(i * 3 + k);
+        out += "<text:p text:style-name=\"Standard\">" + text + "</text:p>\n";
+        if (look.tables && i % 7 == 3) out += table() + "\n";
+    }
+    return out + "</office:text></office:body></office:document>\n";
+}
+
+}  // namespace sample

@@ -1,0 +1,27 @@
+#pragma once
+// Documents of varied look as a word processor holds them (flat ODT, which LibreOffice
+// Writer then saves as RTF): body fonts and sizes, single, 1.5, double, exact and at-least
+// line spacing, space before and after paragraphs, tables with cell padding and merged
+// cells, headers and footers, page breaks, A4 and 16K. Neither layout was tuned on them.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace sample {
+
+struct OfficeLook {
+    QString name;
+    QString latinFont, chineseFont;
+    double pointSize = 11;
+    QString spacing;  // "single", "1.5", "double", "115%", "exact 18pt", "at least 16pt"
+    double beforeCm = 0, afterCm = 0;
+    bool a4 = true;   // else 16K
+    bool tables = false, headerFooter = false, pageBreaks = false;
+    int paragraphs = 60;
+};
+
+QList<OfficeLook> officeLooks();
+QByteArray flatOdt(const OfficeLook& look);
+
+}  // namespace sample

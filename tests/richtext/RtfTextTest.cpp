@@ -1,0 +1,94 @@
+// The text of other word processors' RTF: \bin data that is no text, the code page of
+// each font, and fields, special characters and hidden text.
+
+#include "tests/richtext/RtfImportCheck.h"
+
+#include <QDate>
+
+using namespace richtext;
+
+namespace {
+
+std::string bodyOf(const QByteArray& rtf) {
+    Document doc;
+    rtfimport::readWhole(doc, rtf);
+    return rtfimport::body(doc).toStdString();
+}
+
+}  // namespace
+
+TEST(RtfText, BinDataIsNeverReadAsText) {
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        const char* text;
+    } cases[] = {
+        {"in a destination we skip", "{\\rtf1\\ansi{\\*\\unknowndata\\bin15 MUST NOT IMPORT}Real text\\par}", "Real text"},
+        {"in the body, braces and backslashes in it",
+         "{\\rtf1\\ansi Before {\\bin9 }}{\\par{x}after\\par}", "Before after"},
+        {"in an object's data", "{\\rtf1\\ansi{\\object\\objemb{\\*\\objdata\\bin12 {\\rtf1 MUST}}}Kept\\par}", "Kept"},
+        {"a count past the end of the file", "{\\rtf1\\ansi Kept\\par\\bin9999 MUST NOT IMPORT", "Kept"},
+        {"no count: a word of nothing", "{\\rtf1\\ansi Kept \\bin text\\par}", "Kept text"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Document doc;
+        Rtf::load(doc, k.rtf);
+        EXPECT_EQ(rtfimport::body(doc).toStdString(), k.text);
+    }
+}
+
+TEST(RtfText, TextIsDecodedByItsFontsCharacterSetThenTheFilesCodePage) {
+    const QByteArray fonts = "{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fnil\\fcharset134 SimSun;}"
+                             "{\\f2\\fnil\\fcharset136 MingLiU;}{\\f3\\fnil\\fcharset128 MS Mincho;}"
+                             "{\\f4\\fnil\\fcharset129 Gulim;}{\\f5\\fswiss\\cpg1251 Arial;}"
+                             "{\\f6\\ftech\\fcharset2 Symbol;}{\\f7\\fnil\\fcharset2 Wingdings;}}";
+    const struct {
+        const char* what;
+        QByteArray cpg, body;
+        const char* text;
+    } cases[] = {
+        {"GBK under a Western code page", "\\ansicpg1252", "\\f1 \\'bb\\'bc\\'d5\\'df\\'c9\\'f1\\'d6\\'be", "患者神志"},
+        {"Big5, a trail byte written as it is", "\\ansicpg1252", "\\f2 \\'b1w\\'aa\\'cc", "患者"},
+        {"Shift-JIS, a trail byte that is a backslash", "\\ansicpg1252", "\\f3 \\'95\\\\\\'8e\\'a6", "表示"},
+        {"Hangul", "\\ansicpg1252", "\\f4 \\'c8\\'af\\'c0\\'da", "환자"},
+        {"a font's own code page", "\\ansicpg1252", "\\f5 \\'c1\\'ee\\'eb\\'fc\\'ed\\'ee\\'e9", "Больной"},
+        {"a Western font: the file's code page", "\\ansicpg936", "\\f0 \\'bb\\'bc\\'d5\\'df", "患者"},
+        {"Western text", "\\ansicpg1252", "\\f0 caf\\'e9", "café"},
+        {"the default font's (\\deff)", "\\ansicpg1252\\deff1", "\\'bb\\'bc\\'d5\\'df", "患者"},
+        {"the symbol fonts' letters and bullets", "\\ansicpg1252", "\\f6 b\\'b1\\f7 \\'a7\\u61692?", "β±▪✓"},
+        {"Chinese after \\dbch takes its East Asian font's set", "\\ansicpg1252",
+         "\\loch\\f0\\dbch\\af1 \\'bb\\'bc\\'d5\\'df", "患者"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(bodyOf("{\\rtf1\\ansi" + k.cpg + fonts + "\\pard " + k.body + "\\par}"), k.text);
+    }
+}
+
+TEST(RtfText, FieldsKeepTheirResultExceptThoseWeComputeAndSpecialCharactersAreTheirs) {
+    // Two pages, numbered in the footer as another word processor writes it.
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\paperw11906\\paperh16838"
+        "{\\footer\\pard\\qc Page {\\field{\\*\\fldinst {\\f0  PAGE }}{\\fldrslt 0}} of "
+        "{\\field{\\*\\fldinst NUMPAGES \\\\* MERGEFORMAT}{\\fldrslt 1}}, \\chpgn\\par}"
+        "\\pard {\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt Link text}} "
+        "\\endash\\emdash\\bullet\\lquote x\\rquote\\ldblquote y\\rdblquote a\\~b c\\-d e\\_f{\\v hidden text} "
+        "{\\field{\\*\\fldinst DATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt 1999-01-01}}\\par"
+        "\\page second page\\par}";
+    Document doc;
+    const rtfimport::Printed printed = rtfimport::readWhole(doc, rtf);
+    const QString today = QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+    // (Qt's plain text shows the no-break space as a space.)
+    EXPECT_EQ(rtfimport::body(doc).section('\n', 0, 0).toStdString(),
+              QStringLiteral("Link text –—•‘x’“y”a b c\u00add e\u2011f \ufffc").toStdString());
+    ASSERT_EQ(printed.pages.size(), 2);
+    for (int page = 0; page < 2; ++page) {
+        const QString text = pdftext::squeezed(printed.pages[page]);
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("Page%1of2,%1").arg(page + 1)));
+        EXPECT_FALSE(text.contains(QStringLiteral("hidden")));
+    }
+    EXPECT_TRUE(pdftext::squeezed(printed.pages[0]).contains(today));
+    EXPECT_FALSE(pdftext::squeezed(printed.pages[0]).contains(QStringLiteral("1999")));
+}
