@@ -56,9 +56,7 @@ QString rightOf(const QString& code) {
 bool mayRun(const QString& code) {
     const QString right = rightOf(code);
     if (!right.isEmpty()) return CheckPowerOrAuthorise(DMod->person.GZKH, right);
-    if (IsEnabledUser(DMod->person.GZKH)) return true;
-    DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("你没有该权限！"));
-    return false;
+    return CheckSystemManager(DMod->person.GZKH);
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #include "platform/os/CopyDataServer.h"
 
+#include "platform/os/PrivateRuntimeFolder.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -50,32 +50,7 @@ CopyDataServer::CopyDataServer(QObject* parent) : QObject(parent), server_(new Q
 
 CopyDataServer::~CopyDataServer() { server_->close(); }
 
-namespace {
-
-// A folder of this user's that nobody else may enter or have swapped for a link.
-bool privateFolder(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
-#else
-    return QFileInfo(path).isDir();
-#endif
-}
-
-}  // namespace
-
-QString CopyDataServer::SocketFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (privateFolder(runtime)) return runtime;
-    // Never a name of the shared temporary folder, which anyone could make first.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) return {};
-    const QString own = QDir(cache).filePath(QStringLiteral("ward-emr-sockets"));
-    if (!QFileInfo::exists(own) && QDir().mkpath(own))
-        QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return privateFolder(own) ? own : QString();
-}
+QString CopyDataServer::SocketFolder() { return privateRuntimeFolder(); }
 
 QString CopyDataServer::SocketPath(const QString& name) {
     const QString folder = SocketFolder();

@@ -32,9 +32,8 @@ public:
     // Called by a receiver of Received: the sender is told that its request was not taken.
     void RefuseCurrent() { refused_ = true; }
 
-    // The folder of the sockets, readable by this user alone: the private runtime folder
-    // ($XDG_RUNTIME_DIR) when it is one, else a folder of our own in the user's cache
-    // folder; empty when neither can be had (the sockets are off then).
+    // The folder of the sockets, readable by this user alone (privateRuntimeFolder); empty
+    // when there is none (the sockets are off then).
     static QString SocketFolder();
     // The socket path of a name inside that folder; empty when there is none.
     static QString SocketPath(const QString& name);

@@ -22,8 +22,8 @@ TEST_P(AdminLoginTest, TheAdministratorReachesTheMainWindowAndComesBackWithAnEmp
     auto f = form(true);
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历系统管理工作站"));
-    // Only enabled users with the SysManager flag are listed.
-    EXPECT_EQ(listedCards(*f), QStringList{QStringLiteral("9001")});
+    // No user's card is listed: the card is typed or swiped.
+    EXPECT_EQ(listedCards(*f), QStringList{});
 
     QString title, userLine;
     doctortest::ModalAnswer main("admin::Tfrm_AdmindeskMain", [&](QWidget* w) {

@@ -24,8 +24,8 @@ TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
     auto f = form();
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历护士工作站"));
-    // Only users with the caredesk flag are listed.
-    EXPECT_EQ(listedCards(*f), (QStringList{QStringLiteral("2001"), QStringLiteral("9001")}));
+    // No user's card is listed: the card is typed or swiped.
+    EXPECT_EQ(listedCards(*f), QStringList{});
 
     ASSERT_TRUE(login(*f, QStringLiteral("2001"), QStringLiteral("2001"))) << qPrintable(boxTexts().join('|'));
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));

@@ -30,7 +30,7 @@ TEST_P(RecordsLoginTest, TheAdministratorLogsInAndThePasswordIsGoneAfterwards) {
     auto f = form();
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历病案管理工作站"));
-    EXPECT_EQ(listedCards(*f), QStringList{QStringLiteral("9001")});
+    EXPECT_EQ(listedCards(*f), QStringList{});
     ASSERT_TRUE(login(*f, QStringLiteral("9001"), QStringLiteral("9001"))) << qPrintable(boxTexts().join('|'));
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(dmod->person.XM, QStringLiteral("管理员"));
@@ -79,10 +79,7 @@ TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
         hash);
     run({QStringLiteral("insert into EMR_YHZB (yhzbh, qxs) values ('G1', ?)")}, {QByteArray("<rights>G1</rights>")});
     auto f = form();
-    QStringList cards = listedCards(*f);
-    cards.sort();
-    // The disabled user is not listed.
-    EXPECT_EQ(cards, (QStringList{QStringLiteral("3003"), QStringLiteral("3004"), QStringLiteral("9001")}));
+    EXPECT_EQ(listedCards(*f), QStringList{});
 
     struct Case {
         const char* name;
