@@ -136,6 +136,8 @@ void Tfm_main::N8Click() {
     bool isNumber = false;
     const int bh = row->blbh.toInt(&isNumber);
     if (!isNumber) return;
+    // A pop-up item can be taken by a slip of the mouse: ask as the nurse's desk does.
+    if (!DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("你确定要删除病人病历吗?"))) return;
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("delete from EMR_NURSEHULI where BH = ?"), false, {bh}, &ok);

@@ -196,6 +196,18 @@ TEST_P(RecordsArchiveTest, TheFrontSheetAndDeletingRecords) {
     window->N8Click();
     EXPECT_TRUE(boxes->shown().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_NURSEHULI")), 1);
+    // A nursing record goes only after the question: 否 keeps it, 是 deletes it.
+    window->LoadRecordTree();
+    for (const int answer : {int(ui::No), int(ui::Yes)}) {
+        ASSERT_NE(node(QStringLiteral("护一")), nullptr);
+        window->TreeView1->setCurrentItem(node(QStringLiteral("护一")));
+        boxes->setAnswerer([answer](ui::BoxRequest& r) { return r.kind == ui::BoxKind::YesNo ? answer : int(ui::Ok); });
+        boxes->clear();
+        window->N8Click();
+        boxes->setAnswerer(nullptr);
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("你确定要删除病人病历吗?")});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_NURSEHULI")), answer == int(ui::No) ? 1 : 0);
+    }
 }
 
 TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
