@@ -66,6 +66,10 @@ TFm_HisInterfaceSet::TFm_HisInterfaceSet(QWidget* owner) : EditingDialog(owner) 
     chk1 = new QCheckBox(QStringLiteral("清空"), his);
     chk1->setObjectName(QStringLiteral("chk1"));
     hisButtons->addWidget(chk1);
+    // Off: the users this system holds keep their passwords.
+    chk2 = new QCheckBox(QStringLiteral("用HIS口令替换已有用户的口令"), his);
+    chk2->setObjectName(QStringLiteral("chk2"));
+    hisButtons->addWidget(chk2);
     hisButtons->addStretch();
     Button1 = ui::rowButton(hisButtons, this, "Button1", QStringLiteral("保存"), &TFm_HisInterfaceSet::Button1Click);
     Pages->addWidget(his);
@@ -184,6 +188,7 @@ void TFm_HisInterfaceSet::AdvOfficeTabSet1Change(int tab) {
     Pages->setCurrentIndex(tab <= 3 ? HisPage : tab == 4 ? LisPage : PacsPage);
     btn1->setVisible(tab < 3);
     chk1->setVisible(tab < 3);
+    chk2->setVisible(tab == 2);
     // Loading moves the current cell; that is no choice of the user's.
     loading_ = true;
     his_->LoadMapping(THisInterface::SystemTable(tab), AdvStringGrid1);
@@ -214,7 +219,8 @@ void TFm_HisInterfaceSet::btn1Click() {
         progress.setMaximum(total);
         progress.setValue(done);
     };
-    const bool ok = his_->ImportTable(AdvOfficeTabSet1->currentIndex(), chk1->isChecked());
+    const int tab = AdvOfficeTabSet1->currentIndex();
+    const bool ok = his_->ImportTable(tab, chk1->isChecked(), tab == 2 && chk2->isChecked());
     his_->HashProgress = nullptr;
     progress.close();
     if (ok) sayDone(QStringLiteral("导入成功"));

@@ -47,6 +47,7 @@ public:
     ui::StringGrid* AdvStringGrid1;
     QPushButton* btn1;
     QCheckBox* chk1;
+    QCheckBox* chk2;   // users: the HIS passwords replace those of users this system holds
     QPushButton* Button1;
     QPushButton* Button2;
     QLineEdit *AdvEdit5, *AdvEdit6, *AdvEdit7, *AdvEdit8;   // LIS

@@ -217,7 +217,7 @@ bool THisInterface::mappedFields(db::Connection& his, const QString& emrTable, Q
     return true;
 }
 
-bool THisInterface::ImportTable(int kind, bool clear) {
+bool THisInterface::ImportTable(int kind, bool clear, bool takePasswords) {
     const QString table = SystemTable(kind);
     if (table.isEmpty()) return false;
     const auto refuse = [](const QString& text) {
@@ -231,21 +231,25 @@ bool THisInterface::ImportTable(int kind, bool clear) {
     if (!openHis(his, &error) || !mappedFields(his, table, &fields, &source, &error)) return refuse(error);
     db::Connection& main = DMod->db->MainConnection;
     if (!main.begin()) return refuse(TDataBase::CommitFailedText(main.lastError()));
-    // Clearing the users removes the built-in super-administrator, who comes back with his
-    // initial password: its hash (a deliberately slow one) is made on another core while
+    // Clearing the users removes the built-in super-administrator, who comes back with the
+    // initial password set for him: its hash (a deliberately slow one) is made on another core while
     // the rows are copied.
     std::future<QString> superHash;
     if (clear && table == kUsers) {
         bool readable = false;
         const QString password = LoginSettings::SuperAccountPassword(&readable);
-        if (readable) superHash = std::async(std::launch::async, [password] { return os::hashPassword(password); });
+        if (readable && !password.isEmpty())
+            superHash = std::async(std::launch::async, [password] { return os::hashPassword(password); });
     }
     QVariantList written;
-    // Read before anything is cleared: a user disabled here stays disabled.
+    // Read before anything is cleared: a user disabled here stays disabled, and keeps the
+    // password of this system unless the HIS passwords were chosen.
     QSet<QString> disabled;
+    QHash<QString, QVariant> passwords;
     bool ok = table != kUsers || disabledUsers(&disabled, &error);
+    if (ok && table == kUsers && !takePasswords) ok = storedPasswords(&passwords, &error);
     ok = ok && (!clear || exec(QStringLiteral("delete from ") + table, {}, &error));
-    ok = ok && CopyRows(his, table, source, fields, &written, &error);
+    ok = ok && CopyRows(his, table, source, fields, &written, &error, passwords);
     his.close();
     ok = ok && ensureSuperAdministrator(&error, superHash.valid() ? &superHash : nullptr);
     if (ok && table == kUsers) ok = enableUsers(written, disabled, &error);
@@ -259,7 +263,8 @@ bool THisInterface::ImportTable(int kind, bool clear) {
 }
 
 bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const QString& sourceTable,
-                             const QList<Mapped>& fields, QVariantList* written, QString* error) {
+                             const QList<Mapped>& fields, QVariantList* written, QString* error,
+                             const QHash<QString, QVariant>& keptPasswords) {
     if (fields.isEmpty()) return true;
     QStringList theirs, ours;
     for (const Mapped& f : fields) {
@@ -289,27 +294,35 @@ bool THisInterface::CopyRows(db::Connection& his, const QString& emrTable, const
             rows.insert(existing.field(1).toString(), existing.field(0).value());
     existing.close();
 
-    int password = -1;
+    int password = -1, card = -1;
     // The built-in super-administrator is this system's own: a HIS row of its card changes
     // neither its password nor its rights.
     const bool users = emrTable == kUsers;
     const bool keyIsCard = users && fields[0].field.compare(QLatin1String("GZKH"), Qt::CaseInsensitive) == 0;
     const QString super = users ? LoginSettings::SuperAccount() : QString();
     if (users)
-        for (int i = 0; i < fields.size(); ++i)
+        for (int i = 0; i < fields.size(); ++i) {
             if (fields[i].field.compare(QLatin1String("MM"), Qt::CaseInsensitive) == 0) password = i;
+            if (fields[i].field.compare(QLatin1String("GZKH"), Qt::CaseInsensitive) == 0) card = i;
+        }
 
     QList<QVariantList> incoming;
+    QList<bool> keptPassword;   // the row carries the user's stored hash, not a HIS password
     incoming.reserve(outside.recordCount());
     for (bool more = outside.first(); more && !outside.eof(); more = outside.next()) {
         QVariantList values;
         values.reserve(fields.size());
         for (int i = 0; i < fields.size(); ++i) values << outsideValue(outside.field(i).value());
         if (keyIsCard && !values[0].isNull() && values[0].toString().trimmed() == super) continue;
+        const auto stored = password >= 0 && card >= 0 && !values[card].isNull()
+                                ? keptPasswords.constFind(values[card].toString())
+                                : keptPasswords.constEnd();
+        if (stored != keptPasswords.constEnd()) values[password] = stored.value();
+        keptPassword << (stored != keptPasswords.constEnd());
         incoming << values;
     }
     outside.close();
-    if (password >= 0 && !hashIncoming(&incoming, password)) {
+    if (password >= 0 && !hashIncoming(&incoming, password, keptPassword)) {
         *error = QStringLiteral("无法加密导入用户的口令（内存不足），没有导入任何用户！");
         return false;
     }
@@ -383,6 +396,12 @@ bool THisInterface::ensureSuperAdministrator(QString* error, std::future<QString
         *error = QStringLiteral("无法读取超级管理员的初始口令（ConfigEMR.ini [Login] SuperAccountPassword）！");
         return false;
     }
+    if (password.isEmpty()) {
+        *error = QStringLiteral("没有设置超级管理员的初始口令（ConfigEMR.ini [Login] SuperAccountPassword），"
+                                "不能建立超级管理员%1，没有导入！")
+                     .arg(card);
+        return false;
+    }
     const QString hash = made ? made->get() : os::hashPassword(password);
     if (hash.isEmpty()) {
         *error = QStringLiteral("无法加密超级管理员的初始口令（内存不足），没有导入！");
@@ -392,22 +411,36 @@ bool THisInterface::ensureSuperAdministrator(QString* error, std::future<QString
                 {card, card, hash}, error);
 }
 
-bool THisInterface::hashIncoming(QList<QVariantList>* rows, int column) {
+bool THisInterface::hashIncoming(QList<QVariantList>* rows, int column, const QList<bool>& kept) {
     // Hashing is nearly all of a users import's time: every core works on it.
     QStringList clear;
     clear.reserve(rows->size());
-    for (const QVariantList& r : std::as_const(*rows)) clear << (r[column].isNull() ? QString() : r[column].toString());
+    for (int i = 0; i < rows->size(); ++i) {
+        const QVariant& v = (*rows)[i][column];
+        clear << (kept[i] || v.isNull() ? QString() : v.toString());
+    }
     const QStringList hashed = os::hashPasswords(clear, [&](int done) {
         if (HashProgress) HashProgress(done, int(clear.size()));
     });
     for (int i = 0; i < rows->size(); ++i) {
-        // An empty password is hashed too; only a null stays null.
-        if ((*rows)[i][column].isNull()) continue;
+        // An empty password is hashed too; only a null stays null, and a kept hash as it is.
+        if (kept[i] || (*rows)[i][column].isNull()) continue;
         const QString hash = clear[i].isEmpty() ? os::hashPassword(QString()) : hashed[i];
         // A missing hash would be stored as no password at all, which lets anyone in.
         if (hash.isEmpty()) return false;
         (*rows)[i][column] = hash;
     }
+    return true;
+}
+
+bool THisInterface::storedPasswords(QHash<QString, QVariant>* passwords, QString* error) {
+    db::Query q(&DMod->db->MainConnection);
+    q.setSql(QStringLiteral("select GZKH, MM from EMR_YHB"));
+    if (!q.open()) {
+        *error = q.lastError();
+        return false;
+    }
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) passwords->insert(q.field(0).toString(), q.field(1).value());
     return true;
 }
 

@@ -7,6 +7,7 @@
 
 #include "platform/db/DbConnection.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -53,14 +54,19 @@ public:
     // Copies the HIS rows into the system table of the kind, by its mapping: rows whose
     // key the table holds are updated, the others appended; `clear` empties the table
     // first. Ensures the built-in super-administrator (made, with the password of its
-    // setting, only when its card is missing; a HIS row of its card is left out), and after
-    // users enables the users it wrote for the doctor workstation, except those disabled
-    // here before the import. One transaction: false after its message, nothing changed.
-    bool ImportTable(int kind, bool clear);
+    // setting, only when its card is missing, and refused while that setting is empty; a HIS
+    // row of its card is left out), and after users enables the users it wrote for the
+    // doctor workstation, except those disabled here before the import. A user this system
+    // held before keeps its password, cleared table or not, unless takePasswords: then the
+    // HIS row's password replaces it. One transaction: false after its message, nothing
+    // changed.
+    bool ImportTable(int kind, bool clear, bool takePasswords = false);
     // The rows of the HIS table into the system table, matched by the first mapped field;
-    // the keys of the rows written go to *written. False with the reason.
+    // the keys of the rows written go to *written. A users row whose card is among
+    // keptPasswords gets that stored hash instead of the HIS password. False with the reason.
     bool CopyRows(db::Connection& his, const QString& emrTable, const QString& sourceTable,
-                  const QList<Mapped>& fields, QVariantList* written, QString* error);
+                  const QList<Mapped>& fields, QVariantList* written, QString* error,
+                  const QHash<QString, QVariant>& keptPasswords = {});
 
     // Called on this thread while the passwords of a users import are hashed.
     std::function<void(int done, int total)> HashProgress;
@@ -78,9 +84,11 @@ private:
     // the users always needs one).
     bool ensureSuperAdministrator(QString* error, std::future<QString>* hash = nullptr);
     bool disabledUsers(QSet<QString>* cards, QString* error);
+    // Every user's stored password, by card.
+    bool storedPasswords(QHash<QString, QVariant>* passwords, QString* error);
     bool enableUsers(const QVariantList& cards, const QSet<QString>& disabled, QString* error);
-    // False when a password could not be hashed.
-    bool hashIncoming(QList<QVariantList>* rows, int column);
+    // False when a password could not be hashed; the rows marked kept are left as they are.
+    bool hashIncoming(QList<QVariantList>* rows, int column, const QList<bool>& kept);
 };
 
 }  // namespace admin

@@ -7,6 +7,7 @@
 #include "platform/ui/MessageBox.h"
 #include "references/ReferenceGrid.h"
 #include "references/ReferenceTree.h"
+#include "references/Tfm_ICD10.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -149,10 +150,10 @@ void Tfm_ICD10::TreeView1Change() {
     if (!node) return;
     // A kind lists the codes filed under it, not those of kinds whose ID merely begins alike.
     if (const TICD10kind* kind = KindOf(node))
-        DBGridEh1->load(QLatin1String(Columns) + QStringLiteral(" where KindID = ? order by ICD10"), {kind->id.toInt()});
+        loadCodes(QLatin1String(Columns) + QStringLiteral(" where KindID = ? order by ICD10"), {kind->id.toInt()});
     else
-        DBGridEh1->load(QLatin1String(Columns) + QStringLiteral(" where BigKindCode = ? order by ICD10"),
-                        {node->data(0, BigKindRole).toString()});
+        loadCodes(QLatin1String(Columns) + QStringLiteral(" where BigKindCode = ? order by ICD10"),
+                  {node->data(0, BigKindRole).toString()});
 }
 
 void Tfm_ICD10::SearchCodes() {
@@ -168,9 +169,26 @@ void Tfm_ICD10::SearchCodes() {
                                                   ReferenceGrid::containsCondition(QStringLiteral("ICD10HeadPY")));
         values << ReferenceGrid::containsValue(AdvEdit2->text()) << ReferenceGrid::containsValue(AdvEdit2->text());
     }
-    DBGridEh1->load(QLatin1String(Columns) + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(" and ")) +
-                        QStringLiteral(" order by ICD10"),
-                    values);
+    loadCodes(QLatin1String(Columns) + (where.isEmpty() ? QString() : QStringLiteral(" where ") + where.join(" and ")) +
+                  QStringLiteral(" order by ICD10"),
+              values);
+}
+
+void Tfm_ICD10::loadCodes(const QString& sql, const QVariantList& values) {
+    codesSql_ = sql;
+    codesValues_ = values;
+    DBGridEh1->load(sql, values);
+}
+
+void Tfm_ICD10::reloadCodes(const QString& id) {
+    if (codesSql_.isEmpty()) return;
+    DBGridEh1->load(codesSql_, codesValues_);
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r) {
+        DBGridEh1->setCurrentCell(r, 0);
+        if (DBGridEh1->current(QStringLiteral("ID")) == id) return;
+    }
+    // A row that no longer fits the list leaves none current.
+    DBGridEh1->setCurrentCell(-1, -1);
 }
 
 void Tfm_ICD10::editTreeItem(const QString& bigKind, const QString& key, int level, const QString& parent) {
@@ -233,20 +251,22 @@ void Tfm_ICD10::bbDeleteNodeClick() {
 
 void Tfm_ICD10::dxBarButton2Click() {
     Tfm_ICD10Edt dialog(this, QString());
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted) reloadCodes(dialog.SavedKey);
 }
 
 void Tfm_ICD10::dxBarButton6Click() {
     if (!DBGridEh1->hasCurrent())
         return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请先选择要修改的ICD类信息"));
     Tfm_ICD10Edt dialog(this, DBGridEh1->current(QStringLiteral("ID")));
-    dialog.exec();
+    // The list shows the row as saved, so that a delete asks about what is stored.
+    if (dialog.exec() == QDialog::Accepted) reloadCodes(dialog.SavedKey);
 }
 
 void Tfm_ICD10::dxBarButton3Click() {
     if (!DBGridEh1->hasCurrent())
         return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请先选择要删除的ICD类信息"));
-    if (!ui::MessageBox::okCancel(kNotice, QStringLiteral("确定删除结点") + DBGridEh1->current(QStringLiteral("ICD10Name"))))
+    if (!ui::MessageBox::okCancel(kNotice, ::Tfm_ICD10::DeleteQuestion(DBGridEh1->current(QStringLiteral("ICD10")),
+                                                          DBGridEh1->current(QStringLiteral("ICD10Name")))))
         return;
     const int id = DBGridEh1->current(QStringLiteral("ID")).toInt();
     if (WriteAll(QStringLiteral("EMR_ICD10"), [&] {

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 class QLineEdit;
 class QMenuBar;
@@ -70,7 +71,13 @@ private:
     void build();
     // Opens the tree-item dialog and rebuilds the tree after OK.
     void editTreeItem(const QString& bigKind, const QString& key, int level, const QString& parent);
+    // Loads the code grid and remembers how, so that a change can show itself.
+    void loadCodes(const QString& sql, const QVariantList& values);
+    // The grid again as last loaded, the row of `id` current.
+    void reloadCodes(const QString& id);
     bool picking_ = false;
+    QString codesSql_;
+    QVariantList codesValues_;
 };
 
 }  // namespace admin

@@ -43,7 +43,8 @@ void moveSelected(QListWidget* from, QListWidget* to) {
 
 Tfm_MbSet::Tfm_MbSet(QWidget* owner) : EditingDialog(owner) {
     setObjectName(QStringLiteral("fm_MbSet"));
-    setWindowTitle(QStringLiteral("设置"));
+    // Named after the button that opens it, so the window says what it sets.
+    setWindowTitle(QStringLiteral("医生方案模板设置"));
     resize(760, 520);
     auto* grid = new QGridLayout(this);
     auto* top = new QHBoxLayout;

@@ -1,5 +1,5 @@
 #pragma once
-// "设置": a department's template set (Emr_KbMbSet), templates picked by business item and
+// "医生方案模板设置": a department's template set (Emr_KbMbSet), templates picked by business item and
 // name, ordered, and written as a whole. A composition not yet written is not dropped
 // unasked, neither by choosing another department nor by leaving.
 

@@ -47,6 +47,8 @@ Tfm_OrgSet::Tfm_OrgSet(QWidget* owner, Spec spec) : EditingDialog(owner), spec_(
     dbgrdh1->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgrdh1->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgrdh1->verticalHeader()->hide();
+    // A date and time stays on one line; the list scrolls sideways instead.
+    dbgrdh1->setWordWrap(false);
     row->addWidget(dbgrdh1, 1);
 
     auto* panel = new QVBoxLayout;
@@ -148,6 +150,8 @@ void Tfm_OrgSet::RefreshList() {
                 }
             }
     }
+    // Each column as wide as its longest text or title, so nothing is cut.
+    dbgrdh1->resizeColumnsToContents();
     if (dbgrdh1->rowCount() > 0) dbgrdh1->setCurrentCell(0, 0);
     ShowCurrentRow();
 }

@@ -52,7 +52,7 @@ bool Tfm_YaoPinListEdt::save() {
                           EntryID.isEmpty() ? QVariantList{DBAdvEdit1->text()} : QVariantList{DBAdvEdit1->text(), EntryID.toInt()},
                           QStringLiteral("该药品名称已存在,请返回更改！")))
         return false;
-    return WriteAll(QStringLiteral("EMR_YAOPINLIST"), [&] {
+    const bool saved = WriteAll(QStringLiteral("EMR_YAOPINLIST"), [&] {
         // A new entry is filed under the window's directory.
         if (EntryID.isEmpty())
             return Statements{{QStringLiteral("insert into EMR_YAOPINLIST (allpara, name_cn, name_cnpy, content)"
@@ -61,6 +61,8 @@ bool Tfm_YaoPinListEdt::save() {
         return Statements{{QStringLiteral("update EMR_YAOPINLIST set name_cn = ?, name_cnpy = ?, content = ? where id = ?"),
                            {DBAdvEdit1->text(), DBAdvEdit2->text(), DBMemo1->toPlainText(), EntryID.toInt()}}};
     });
+    if (saved) DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功"));
+    return saved;
 }
 
 void Tfm_YaoPinListEdt::Button3Click() {

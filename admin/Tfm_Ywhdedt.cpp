@@ -185,7 +185,7 @@ bool Tfm_Ywhdedt::write() {
 
 void Tfm_Ywhdedt::bu_okClick() {
     if (!DMod || !DMod->db) return;
-    write();
+    if (write()) DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("保存成功"));
 }
 
 void Tfm_Ywhdedt::bu_exitClick() { close(); }

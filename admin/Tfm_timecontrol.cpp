@@ -119,6 +119,8 @@ void Tfm_timecontrol::loadLimits() {
         DBGridEh1->insertRow(r);
         for (int c = 0; c < 4; ++c) DBGridEh1->setItem(r, c, new QTableWidgetItem(q.field(c).toString()));
     }
+    // Item names such as "24小时内入出院记录" are shown whole.
+    DBGridEh1->resizeColumnToContents(0);
     DBGridEh1->setCurrentCell(0, 0);
 }
 

@@ -375,6 +375,11 @@ void Tfrm_AdmindeskMain::bu_gyxtClick() {
 
 void Tfrm_AdmindeskMain::bu_tcxtClick() { close(); }
 
+void Tfrm_AdmindeskMain::reject() {
+    if (DMod && !DMod->ErrorBox.Confirm(QStringLiteral("提示："), LeaveQuestion())) return;
+    QDialog::reject();
+}
+
 void Tfrm_AdmindeskMain::btn1Click() {
     Tfm_menuset editor(this);
     execDialog(editor);

@@ -95,6 +95,10 @@ public:
     QLabel* RzStatusPanel;
     QLabel* RzStatusPane3;
 
+    // Escape, the close box and "退出系统" end the session only after the user says so.
+    void reject() override;
+    static QString LeaveQuestion() { return QStringLiteral("您是否真的要退出系统管理工作站?"); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 

@@ -58,9 +58,7 @@ QString rightOf(const QString& code) {
 bool mayRun(const QString& code) {
     const QString right = rightOf(code);
     if (!right.isEmpty()) return CheckPowerOrAuthorise(DMod->person.GZKH, right);
-    if (IsEnabledUser(DMod->person.GZKH)) return true;
-    DMod->ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("你没有该权限！"));
-    return false;
+    return CheckSystemManager(DMod->person.GZKH);
 }
 
 }  // namespace
@@ -107,7 +105,8 @@ void Tfrm_AdmindeskMain::RunCommand(const QString& code) {
         return DMod->ErrorBox.ShowError(kNotice, QStringLiteral("请先进行HIS接口配置！"));
     if (code == QLatin1String("0703")) {
         Tfm_Input input(this, QStringLiteral("医院名称"), 1, Tfm_Input::Options::Older());
-        if (execDialog(input) == QDialog::Accepted) DMod->SetHospitalName(input.Edit1->text());
+        if (execDialog(input) == QDialog::Accepted && DMod->SetHospitalName(input.Edit1->text()))
+            DMod->ErrorBox.ShowInfo(kNotice, QStringLiteral("保存成功"));
         return;
     }
     if (code == QLatin1String("0101")) {

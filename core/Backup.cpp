@@ -54,6 +54,37 @@ QString sqliteError(sqlite3* handle, int rc) {
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
+// Why a file could not be written, as the user can act on it.
+QString systemReason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM: return QStringLiteral("没有写入该文件夹的权限");
+    case ENOSPC:
+    case EDQUOT: return QStringLiteral("磁盘空间不足");
+    case EROFS: return QStringLiteral("磁盘是只读的");
+    case ENOENT:
+    case ENOTDIR: return QStringLiteral("文件夹不存在");
+    case EISDIR:
+    case ENOTEMPTY:
+    case EEXIST: return QStringLiteral("已有同名的文件夹占用了备份文件名");
+    default: return QString::fromLocal8Bit(std::strerror(error));
+    }
+}
+
+QString sqliteReason(int rc, const QString& text) {
+    switch (rc & 0xff) {
+    case SQLITE_FULL: return QStringLiteral("磁盘空间不足");
+    case SQLITE_READONLY:
+    case SQLITE_PERM: return QStringLiteral("没有写入该文件夹的权限");
+    case SQLITE_CANTOPEN: return QStringLiteral("无法打开数据库文件或备份文件");
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return QStringLiteral("数据库文件已损坏");
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: return QStringLiteral("数据库正被其他程序独占");
+    default: return text;
+    }
+}
+
 }  // namespace
 
 Backup::Backup(bool createSuspended, const QString& source, const QString& destination, QObject* parent)
@@ -101,15 +132,21 @@ void Backup::BackupProgress(int steps) {
         Qt::BlockingQueuedConnection);
 }
 
+QString Backup::ResultText() const {
+    if (succeeded_) return QStringLiteral("操作成功");
+    return QStringLiteral("操作失败：未能把数据库备份到文件夹“%1”。\n原因：%2")
+        .arg(QDir::toNativeSeparators(QFileInfo(destination_).absolutePath()), reason_);
+}
+
 void Backup::run() {
     succeeded_ = Execute();
     const bool ok = succeeded_;
+    const QString text = ResultText();
     QMetaObject::invokeMethod(
         qApp,
-        [ok] {
-            ui::MessageBox::platform(ui::MessageBox::programTitle(),
-                                     ok ? QStringLiteral("操作成功") : QStringLiteral("操作失败"),
-                                     ok ? ui::BoxIcon::Information : ui::BoxIcon::Warning);
+        [ok, text] {
+            ui::MessageBox::platform(ok ? QStringLiteral("提示：") : QStringLiteral("错误："), text,
+                                     ok ? ui::BoxIcon::Information : ui::BoxIcon::Critical);
         },
         Qt::BlockingQueuedConnection);
 }
@@ -132,6 +169,7 @@ void Backup::RemoveStaleParts(const QString& folder) {
 bool Backup::Execute() {
     if (!QFileInfo(source_).isFile()) {
         error_ = QStringLiteral("source file missing");
+        reason_ = QStringLiteral("数据库文件“%1”不存在").arg(QDir::toNativeSeparators(source_));
         return false;
     }
     // Backups killed on the way left their ".part" behind; automatic backups are named by
@@ -140,7 +178,10 @@ bool Backup::Execute() {
     const QString partial = destination_ + QStringLiteral(".part");
     // A copy of the records is the owner's alone and never more open than what it copies;
     // made anew, so a link planted under its name is not followed.
-    if (!os::createPrivateFile(partial, source_, &error_)) return false;
+    if (!os::createPrivateFile(partial, source_, &error_)) {
+        reason_ = systemReason(errno);
+        return false;
+    }
     sqlite3* from = nullptr;
     sqlite3* to = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(source_).constData(), &from, SQLITE_OPEN_READONLY, nullptr);
@@ -174,7 +215,10 @@ bool Backup::Execute() {
         const int finish = sqlite3_backup_finish(copy);
         if (rc == SQLITE_DONE) rc = finish;
     }
-    if (rc != SQLITE_OK) error_ = sqliteError(to ? to : from, rc);
+    if (rc != SQLITE_OK) {
+        error_ = sqliteError(to ? to : from, rc);
+        reason_ = sqliteReason(rc, error_);
+    }
     sqlite3_close(to);
     sqlite3_close(from);
     if (rc != SQLITE_OK) {
@@ -184,8 +228,10 @@ bool Backup::Execute() {
     // The complete copy replaces an old backup of that name in one step: at every moment
     // one of the two is there whole.
     if (::rename(QFile::encodeName(partial).constData(), QFile::encodeName(destination_).constData()) != 0) {
+        const int why = errno;
         error_ = QStringLiteral("cannot write ") + destination_ + QStringLiteral(": ") +
-                 QString::fromLocal8Bit(std::strerror(errno));
+                 QString::fromLocal8Bit(std::strerror(why));
+        reason_ = systemReason(why);
         QFile::remove(partial);
         return false;
     }

@@ -4,7 +4,8 @@
 // temporary file that replaces the destination (in one rename) only when the copy is
 // complete; what killed copies left is removed by the next backup of the folder. Progress
 // goes as message 1600 to the backup dialog "备份与还原" or else to the login form; the
-// result "操作成功" or "操作失败" is shown on the user interface thread.
+// result "操作成功", or "操作失败" with the folder and the reason, is shown on the user
+// interface thread.
 
 #include <QString>
 #include <QThread>
@@ -18,6 +19,8 @@ public:
 
     bool Succeeded() const { return succeeded_; }
     QString Error() const { return error_; }
+    // What the result box says: success, or the folder and why the copy failed.
+    QString ResultText() const;
 
     // The same copy on the calling thread, without progress messages or a result box;
     // false with the reason in error when it failed (the destination then stays as it was).
@@ -43,4 +46,5 @@ private:
     bool reportProgress_ = true;
     bool succeeded_ = false;
     QString error_;
+    QString reason_;   // error_ as the user reads it
 };

@@ -26,9 +26,8 @@ bool ExchangeFile::CreateEmpty(const QString& path) {
     return true;
 }
 
-bool ExchangeFile::Open(const QString& path, bool untrusted) {
+bool ExchangeFile::Open(const QString& path) {
     DMod->ADO_Acs.close();
-    if (untrusted) return db::UntrustedFile::Open(DMod->ADO_Acs, path);
     db::ConnectionParams params;
     params.engine = db::Engine::Sqlite;
     params.file = path;
@@ -57,6 +56,29 @@ bool ExchangeFile::OpenToRead(const QString& path, const QStringList& tables, co
     default: *problem = Damaged(path); break;
     }
     return false;
+}
+
+bool ExchangeFile::OpenDownloaded(const QString& path, qint64 maxBytes) {
+    db::UntrustedFile::Limits limits;
+    limits.maxValueBytes = maxBytes;
+    limits.maxReadBytes = maxBytes;
+    return db::UntrustedFile::Open(DMod->ADO_Acs, path, limits);
+}
+
+QString ExchangeFile::DownloadRefused(const QString& path, const QString& error, qint64 maxBytes) {
+    const QString name = QStringLiteral("文件“%1”").arg(QDir::toNativeSeparators(path));
+    const QString cap = QString::number((maxBytes + (1 << 20) - 1) >> 20);
+    switch (db::UntrustedFile::LastRefusal(DMod->ADO_Acs)) {
+    case db::UntrustedFile::Refusal::ComputedColumns:
+        return name + QStringLiteral("含有计算列或虚拟表，不是模板文件，已拒绝。");
+    case db::UntrustedFile::Refusal::ValueTooLarge:
+        return name + QStringLiteral("中有超过%1MB的内容，已拒绝。").arg(cap);
+    case db::UntrustedFile::Refusal::ReadTooLarge:
+        return name + QStringLiteral("读出的内容超过%1MB，已拒绝。").arg(cap);
+    case db::UntrustedFile::Refusal::TooSlow: return QStringLiteral("读取") + name + QStringLiteral("超时，已拒绝。");
+    default: break;
+    }
+    return error.trimmed().isEmpty() ? name + QStringLiteral("不能读取。") : name + QStringLiteral("不能读取：") + error;
 }
 
 QString ExchangeFile::Damaged(const QString& path) {

@@ -13,10 +13,16 @@ public:
     // An empty database at `path`. False after the box "未能找到Vaultmint.dll文件" when the
     // library is missing.
     static bool CreateEmpty(const QString& path);
-    // Closes ADO_Acs and opens it on the file; a missing file is refused. An untrusted file
-    // (a download) is opened read-only, with none of its views or triggers run and a time
-    // limit on each statement.
-    static bool Open(const QString& path, bool untrusted = false);
+    // Closes ADO_Acs and opens it on the file; a missing file is refused.
+    static bool Open(const QString& path);
+    // Closes ADO_Acs and opens it on a downloaded file as untrusted and bounded as the
+    // download was: read-only, none of its views, triggers or computed columns, a time
+    // limit on each statement, and no value nor all that is read from it larger than
+    // `maxBytes`. False after a refusal; DownloadRefused says why.
+    static bool OpenDownloaded(const QString& path, qint64 maxBytes);
+    // Why the downloaded file was refused at its open or at a read on ADO_Acs (whose error
+    // is `error`), naming the file.
+    static QString DownloadRefused(const QString& path, const QString& error, qint64 maxBytes);
     // Closes ADO_Acs and opens it on a file picked for reading (listing, import), for
     // reading alone and without trusting its schema. False with the reason in *problem,
     // naming the file: missing, no such file at all (`kind`: "患者导出文件", …), cut short,

@@ -1,5 +1,6 @@
 #include "core/KeyTransaction.h"
 
+#include "core/TDataBase.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 
@@ -9,8 +10,10 @@ KeyTransaction::~KeyTransaction() { Rollback(); }
 
 bool KeyTransaction::Begin() {
     if (open_) return true;
+    // Another workstation's write held the database longer than the wait of every save:
+    // said as the record saves say it.
     if (!c_.beginWriting()) {
-        error_ = c_.lastError();
+        error_ = TDataBase::CommitFailedText(c_.lastError());
         return false;
     }
     open_ = true;
@@ -33,7 +36,7 @@ bool KeyTransaction::Commit() {
     if (!open_) return false;
     open_ = false;
     if (c_.commit()) return true;
-    error_ = c_.lastError();
+    error_ = TDataBase::CommitFailedText(c_.lastError());
     return false;
 }
 

@@ -23,7 +23,9 @@ public:
     KeyTransaction(const KeyTransaction&) = delete;
     KeyTransaction& operator=(const KeyTransaction&) = delete;
 
-    // Waits for another workstation's transaction on the table; false with Error().
+    // Waits for another workstation's transaction on the table (as long as a record save
+    // does); false with Error(), which begins "数据库忙，未能保存，请稍后再试。" as a record
+    // save's does.
     bool Begin();
     bool Commit();
     void Rollback();

@@ -132,7 +132,7 @@ void TDMod::startDatabaseRunner() {
     {
         // A runner that holds its lock is up; the probe lets go at once.
         os::SingleInstanceLock probe(RunnerLockName());
-        if (!probe.tryLock()) return;
+        if (probe.isAvailable() && !probe.tryLock()) return;
     }
     // Not awaited and not reported, whatever the database kind: a missing runner is fine.
     if (options_.startProgram)
@@ -148,7 +148,9 @@ bool TDMod::singleCopyRefused() {
         runOne = q.field(QStringLiteral("RunOne")).toInt();
     if (runOne <= 0) return false;
     lock_ = std::make_unique<os::SingleInstanceLock>(options_.singleCopyName);
-    if (lock_->tryLock()) return false;
+    // Without a private folder no copy can hold the lock: this one runs unchecked rather
+    // than not at all.
+    if (lock_->tryLock() || !lock_->isAvailable()) return false;
     lock_.reset();
     ui::MessageBox::platform(QStringLiteral("提示"), QStringLiteral("程序已运行"));
     return true;

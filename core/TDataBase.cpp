@@ -236,6 +236,8 @@ bool TDataBase::SaveSymbols(QIODevice& stream) {
 
 bool TDataBase::PasswordMatches(const QString& typed, const QVariant& stored) {
     const QString value = stored.isNull() ? QString() : stored.toString();
+    // What stores no hash answers in a hash's time too.
+    if (!os::isPasswordHash(value)) os::spendPasswordCheck(typed);
     if (value.isEmpty()) return typed.isEmpty();
     return os::verifyPassword(typed, value);
 }

@@ -127,10 +127,16 @@ void TDialectDataBase::LockStay(const QString&, const QString&) {}
 bool TDialectDataBase::CheckPassword(const QString& gzkh, const QString& password) {
     db::Query q;
     const QString flag = FlagColumn(CurrentWorkstation());
-    if (Query(q, QStringLiteral("select MM, ZT, %1 as flag from EMR_YHB where GZKH = ?").arg(flag), true, {gzkh}) <= 0)
+    // A refusal before the hash is tried takes the time of trying one all the same.
+    if (Query(q, QStringLiteral("select MM, ZT, %1 as flag from EMR_YHB where GZKH = ?").arg(flag), true, {gzkh}) <= 0) {
+        os::spendPasswordCheck(password);
         return false;
+    }
     // A disabled user, or one the workstation does not admit, never passes.
-    if (q.field(QStringLiteral("ZT")).toInt() == 0 || q.field(QStringLiteral("flag")).toInt() == 0) return false;
+    if (q.field(QStringLiteral("ZT")).toInt() == 0 || q.field(QStringLiteral("flag")).toInt() == 0) {
+        os::spendPasswordCheck(password);
+        return false;
+    }
     const QVariant stored = q.value(QStringLiteral("MM"));
     if (!PasswordMatches(password, stored)) return false;
     // A hash of an older form is replaced by today's once the password proved right; the

@@ -16,6 +16,11 @@ bool sectionOf(QStringView t, QString* name) {
     return true;
 }
 
+bool quotedPair(QStringView v) {
+    return v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
+                             (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\''))));
+}
+
 // Views, not copies: a large file has hundreds of thousands of lines.
 bool keyOf(QStringView t, QString* key, QString* value) {
     t = t.trimmed();
@@ -25,15 +30,21 @@ bool keyOf(QStringView t, QString* key, QString* value) {
     *key = t.left(eq).trimmed().toString();
     if (value) {
         QStringView v = t.mid(eq + 1).trimmed();
-        if (v.size() >= 2 && ((v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"'))) ||
-                              (v.startsWith(QLatin1Char('\'')) && v.endsWith(QLatin1Char('\'')))))
-            v = v.mid(1, v.size() - 2);
+        if (quotedPair(v)) v = v.mid(1, v.size() - 2);
         *value = v.toString();
     }
     return true;
 }
 
 bool same(const QString& a, const QString& b) { return a.toCaseFolded() == b.toCaseFolded(); }
+
+// The value as a line holds it so that keyOf reads it back: a value the reading would
+// change (blanks or a form feed at an end, which are trimmed; an enclosing pair of quotes,
+// which is dropped) goes inside a pair of quotes of its own.
+QString storedValue(const QString& value) {
+    if (value.isEmpty() || (value.trimmed() == value && !quotedPair(value))) return value;
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
 
 }  // namespace
 
@@ -144,7 +155,10 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
-bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value) {
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& raw) {
+    // A line break would end the line and make the rest another line of the file.
+    if (raw.contains(QLatin1Char('\n')) || raw.contains(QLatin1Char('\r'))) return false;
+    const QString value = storedValue(raw);
     QStringList list = contents()->lines;
     QString current, k;
     int sectionLine = -1, lastInSection = -1;

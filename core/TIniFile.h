@@ -4,7 +4,8 @@
 // pair of enclosing quotes dropped), booleans stored as integers. UTF-8 text; every read
 // looks at the file as it is now (the file is read again only when it changed on disk),
 // every write goes to the file at once and keeps the other lines (comments included) as
-// they were.
+// they were. A value is written so that it reads back as it was (in quotes of its own
+// when its ends are blanks or quotes); one holding a line break is refused.
 
 #include <QDateTime>
 #include <QHash>
@@ -25,6 +26,7 @@ public:
     // An integer: 0 false, any other true; missing or not an integer: the default.
     bool ReadBool(const QString& section, const QString& key, bool def) const;
 
+    // False when the file cannot be written or the value holds a line break.
     bool WriteString(const QString& section, const QString& key, const QString& value);
     bool WriteInteger(const QString& section, const QString& key, int value);
     bool WriteBool(const QString& section, const QString& key, bool value);

@@ -108,7 +108,8 @@ Tfm_Ver::Tfm_Ver(QWidget* owner, const QString& storedVersion, TDMod& dmod, cons
     : QDialog(owner), dmod_(dmod), options_(options), storedVersion_(storedVersion) {
     setWindowTitle(QStringLiteral("版本升级"));
     auto* layout = new QVBoxLayout(this);
-    Label1 = new QLabel(this);
+    // Something to read before the first step says what it does.
+    Label1 = new QLabel(QStringLiteral("正在升级数据库，请稍候...."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     ProgressBar1 = new QProgressBar(this);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
@@ -350,6 +351,8 @@ bool Tfm_Ver::runStep(const Step& s, bool legacy) {
         lock_->CommitStep();
         return true;
     }
+    // The steps of "update.mdb" name their table as the built-in ones do.
+    if (!s.table.isEmpty()) Label1->setText(QStringLiteral("正在修改表 %1....").arg(s.table));
     QCoreApplication::processEvents();
     advance();
     bool shouldRecord = true;

@@ -2,12 +2,10 @@
 
 #include "dbtool/DemoDataGroups.h"
 #include "dbtool/DemoElementGroups.h"
-#include "dbtool/DemoRow.h"
 #include "dbtool/DemoSubTemplates.h"
 #include "dbtool/DemoTemplates.h"
 
 bool DemoExtras::Write(db::Connection& connection, QString* error) {
     return DemoTemplates::Write(connection, error) && DemoSubTemplates::Write(connection, error) &&
-           DemoDataGroups::Write(connection, error) && DemoElementGroups::Write(connection, error) &&
-           demo::exec(connection, QStringLiteral("update Emr_GConfig set YHRZKG = 1, DLCWCSYZ = 5 where ID = 1"), {}, error);
+           DemoDataGroups::Write(connection, error) && DemoElementGroups::Write(connection, error);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // Everything of the demo database that is made with the document model, written after the
-// demo seeds: the record templates, sub-templates, typical cases and stays' data groups,
-// element groups, and the login policy switched on (an account locks after five failed
-// logins a day), so a newcomer finds every panel filled.
+// demo seeds: the record templates, sub-templates, typical cases and stays' data groups and
+// element groups, so a newcomer finds every panel filled.
 
 #include "platform/db/DbConnection.h"
 

@@ -102,8 +102,11 @@ QList<const WSTemplate*> TWebMbManger::Filter(const QString& department, const Q
 }
 
 bool TWebMbManger::ImportTemplateFile(const QString& path) {
-    // A downloaded file is outside input: read-only, none of its own code runs.
-    if (!ExchangeFile::Open(path, true)) return refuse(DMod->ADO_Acs.lastError());
+    // A downloaded file is outside input: read-only, none of its own code runs, and what is
+    // read from it is bounded as the download was.
+    const qint64 cap = WebSettings::MaxTemplateBytes();
+    if (!ExchangeFile::OpenDownloaded(path, cap))
+        return refuse(ExchangeFile::DownloadRefused(path, DMod->ADO_Acs.lastError(), cap));
     // Read here rather than through the file query, so a bad file is told once, as an error.
     db::Query file(&DMod->ADO_Acs);
     file.setSql(QStringLiteral("select * from Emr_BlGSNew limit 1"));
@@ -114,8 +117,9 @@ bool TWebMbManger::ImportTemplateFile(const QString& path) {
         DMod->ADO_Acs.close();
     };
     if (!read || !file.first()) {
+        const QString why = read ? QStringLiteral("文件中没有模板：") + path : ExchangeFile::DownloadRefused(path, readError, cap);
         closeFile();
-        return refuse(read ? QStringLiteral("文件中没有模板：") + path : readError);
+        return refuse(why);
     }
     const QString name = file.field(QStringLiteral("GsMc")).toString();
 

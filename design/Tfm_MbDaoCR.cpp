@@ -26,6 +26,8 @@ namespace {
 const QString kTemplateCaption = QStringLiteral("模板导出导入");
 
 void notice(const QString& text) { DMod->ErrorBox.ShowError(QStringLiteral("提示："), text); }
+// What went as asked is told as information, not as a fault.
+void told(const QString& text) { DMod->ErrorBox.ShowInfo(QStringLiteral("提示："), text); }
 
 QString marks(int n) { return QStringList(n, QStringLiteral("?")).join(QLatin1Char(',')); }
 
@@ -338,7 +340,7 @@ void Tfm_MbDaoCR::exportRows(const QList<QTreeWidgetItem*>& rows) {
         notice(QStringLiteral("导出失败！"));
         return;
     }
-    notice(QStringLiteral("导出成功！"));
+    told(QStringLiteral("导出成功！"));
     log(content);
 }
 
@@ -389,9 +391,16 @@ void Tfm_MbDaoCR::importRows(const QList<QTreeWidgetItem*>& rows) {
     problems << (emr_->DamagedTemplates.isEmpty() ? QString()
                                                   : QStringLiteral("以下模板的内容已损坏，不能打开，未导入：") +
                                                         emr_->DamagedTemplates.join(QStringLiteral("、")));
+    problems << (emr_->RefusedTemplates.isEmpty() ? QString()
+                                                  : QStringLiteral("以下模板不完整，未导入：") +
+                                                        emr_->RefusedTemplates.join(QStringLiteral("、")));
     problems.removeAll(QString());
     if (!problems.isEmpty()) text += QLatin1Char('\n') + problems.join(QLatin1Char('\n'));
-    notice(text);
+    // Rows left out are a warning even when others came in.
+    if (imported && problems.isEmpty())
+        told(text);
+    else
+        notice(text);
 }
 
 void Tfm_MbDaoCR::log(const QString& content) {

@@ -219,18 +219,16 @@ void Tfm_login::showEvent(QShowEvent* e) {
 void Tfm_login::FormShow() {
     co_gzkh->clear();
     if (!DMod || !DMod->db) return;
-    db::Query users;
-    DMod->db->OpenDoctorUsers(users);
-    if (users.isOpen())
-        for (bool more = users.first(); more && !users.eof(); more = users.next())
-            co_gzkh->addItem(users.field(QStringLiteral("GZKH")).toString());
-    co_gzkh->setCurrentIndex(-1);
+    // The list holds the card that last logged in here, while it is an enabled doctor's, and
+    // no other: listing every user's would tell anyone at the desk which accounts there are.
     const QString section = QStringLiteral("LastLoginInfo");
     const QString last = ini_->ReadString(section, QStringLiteral("GZKH"), QString());
     if (ini_->SectionExists(section) && !last.isEmpty()) {
         db::Query q;
-        if (DMod->db->Query(q, QStringLiteral("select GZKH, XM from EMR_YHB where GZKH = ?"), true, {last}) > 0) {
-            co_gzkh->setCurrentIndex(co_gzkh->findText(q.field(QStringLiteral("GZKH")).toString()));
+        if (DMod->db->Query(q, QStringLiteral("select GZKH, XM from EMR_YHB where GZKH = ? and ZT <> 0 and DoctorWorkStation <> 0"),
+                            true, {last}) > 0) {
+            co_gzkh->addItem(q.field(QStringLiteral("GZKH")).toString());
+            co_gzkh->setCurrentIndex(0);
             edt_gzry->setText(q.field(QStringLiteral("XM")).toString());
         }
     }
@@ -292,7 +290,8 @@ void Tfm_login::bu_okClick() {
     const QString trimmed = card.trimmed();
     LoginGate gate;
     if (!gate.MayTry(card) || !gate.Enabled(card)) return;
-    if (!IsDoctorUser(card)) return showError(kError, QStringLiteral("您没有权限登录医生工作站！"));
+    if (!IsDoctorUser(card))
+        return LoginGate::RefuseCard([this] { showError(kError, QStringLiteral("您没有权限登录医生工作站！")); });
     if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的工作口令不正确！"))) return;
     DMod->person.Load(card);
     ini_->WriteString(QStringLiteral("LastLoginInfo"), QStringLiteral("GZKH"), card);
@@ -332,6 +331,9 @@ void Tfm_login::passwordChange(const QString& card) {
     TF_AQGZKL form(this, PasswordFormOptions());
     form.suiEdit1->setText(card);
     if (form.exec() == QDialog::Accepted && EmrYHRZ) EmrYHRZ->SetPasswordChanged(true, card);
+    // The old password is no longer the user's: the next try types the new one.
+    ed_gzkl->clear();
+    ed_gzkl->setFocus();
 }
 
 TF_AQGZKL::Options Tfm_login::PasswordFormOptions() {

@@ -17,9 +17,10 @@
 #include "doctor/TAccForm.h"
 #include "doctor/TFRM_RZ.h"
 #include "doctor/Tfm_PrintHistory.h"
-#include "doctor/Tfm_keyhistory.h"
+#include "patients/Tfm_keyhistory.h"
 #include "doctor/Tfm_remind.h"
 #include "doctor/Tfm_Waiting.h"
+#include "shell/Mypower.h"
 #include "shell/WebSettings.h"
 #include "design/Tfm_BaseMbEdt.h"
 #include "orders/Tfm_YiZhu.h"
@@ -148,12 +149,16 @@ void Tfm_main::N2Click() {
     form.exec();
 }
 
+// The system menu's commands that change what every workstation shares take the
+// administration workstation's flag, as its own commands of the same kind do.
 void Tfm_main::N7Click() {
+    if (!CheckSystemManager(DMod->person.GZKH)) return;
     Tfm_Input input(this, QStringLiteral("医院名称"), 1);
     if (input.exec() == QDialog::Accepted) DMod->SetHospitalName(input.Edit1->text());
 }
 
 void Tfm_main::N12Click() {
+    if (!CheckSystemManager(DMod->person.GZKH)) return;
     Tfm_Backup backup(nullptr);
     backup.exec();
     // A restore was scheduled: the program closes first.
@@ -192,6 +197,8 @@ void Tfm_main::mniN5Click() {
 }
 
 void Tfm_main::N5Click() {
+    // Compacting copies the whole database aside first: a backup.
+    if (!CheckSystemManager(DMod->person.GZKH)) return;
     if (fm_Waiting) {
         fm_Waiting->Label1->setText(QStringLiteral("正在压缩数据库，请稍候.."));
         fm_Waiting->ProgressBar1->hide();

@@ -1,6 +1,7 @@
 // emr-barcode [--program caredesk|archivedesk] CODE: makes the patient of that barcode current in this
 // user's running workstation (the doctor workstation emr unless another is named). Exit
-// code 0 when the workstation handled it, 1 when none answered, 2 for a wrong call.
+// code 0 when the workstation took it, 1 when none answered, 2 for a wrong call, 3 when it
+// refused it (too many barcodes waiting while its user answers a box).
 
 #include "shell/BarcodeRequest.h"
 
@@ -22,7 +23,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: emr-barcode [--program emr|caredesk|archivedesk] CODE\n");
         return 2;
     }
-    if (!BarcodeRequest::Send(arguments.at(0), program)) {
+    bool refused = false;
+    if (!BarcodeRequest::Send(arguments.at(0), program, 5000, &refused)) {
+        if (refused) {
+            std::fprintf(stderr, "emr-barcode: the %s workstation is busy and did not take the barcode\n",
+                         qPrintable(program));
+            return 3;
+        }
         std::fprintf(stderr, "emr-barcode: no %s workstation of this user answered\n", qPrintable(program));
         return 1;
     }

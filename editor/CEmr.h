@@ -12,6 +12,7 @@
 
 #include <QColor>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QtCore/qnamespace.h>
@@ -214,7 +215,9 @@ public:
     // 1 append as new, 2 stop. "全部" answers 0 for the rest of this object's life.
     int ConfirmTemplateReplace(const QString& name, const QString& itemNo);
     // The file rows into the database; 0 when at least one row was written. A row whose
-    // body would not open is left out and named in DamagedTemplates. Between
+    // body would not open is left out and named in DamagedTemplates; one without a name,
+    // a body or a known category (a sub-template may have none) is left out and named
+    // with its fault in RefusedTemplates. Between
     // BeginTemplateImport and EndTemplateImport every call is one transaction; a call
     // outside them is a transaction of its own. A failed write undoes the import.
     int ImportTemplates(db::Query& rows, QProgressBar* progress, int kind);
@@ -237,6 +240,7 @@ public:
     // A write of the import failed (shown already): it is undone at its end.
     bool ImportFailed = false;
     QStringList DamagedTemplates;   // names, since BeginTemplateImport
+    QStringList RefusedTemplates;   // names with what they lack, since BeginTemplateImport
     QList<TFontInfoS> SavedColors;
     int ExchangeKind = 0;
     QStringList TemplateNumbers;
@@ -248,6 +252,11 @@ private:
     void addItems(QTreeWidgetItem* node, bool onlyEnabled, ItemData data);
     bool addDepartments(QTreeWidgetItem* root);
     bool propertiesDialog(QString& gsbh);
+    // The business items templates may be filed under (Emr_ywhdMx ids).
+    static QSet<QString> categoryItems();
+    // Why a file row may not come in ("“名称”（没有内容）"), empty when it may.
+    static QString refusalOf(const db::Query& row, const QString& bodyColumn, const QString& name, const QString& item,
+                             int kind, const QSet<QString>& items);
 
     Options options_;
     std::unique_ptr<TemplateImport> import_;

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProgressBar>
+#include <QSet>
 #include <QTreeWidget>
 
 namespace {
@@ -127,7 +128,8 @@ bool CEmr::CreateExchangeTable() {
     db::Query q;
     bool ok = false;
     DMod->QueryLocal(q, tableOf(ExchangeKind).createSql, false, {}, &ok);
-    return ok && (ExchangeKind == 1 || ExchangeKeys::CreateTables());
+    // Templates and sub-templates alike carry the element keys their items name.
+    return ok && ExchangeKeys::CreateTables();
 }
 
 bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
@@ -148,7 +150,7 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
             file.cancel();
             break;
         }
-        if (ExchangeKind == 0 && !(ok = ExchangeKeys::CopyToFile(source.value(QStringLiteral("GsRl")).toByteArray()))) break;
+        if (!(ok = ExchangeKeys::CopyToFile(source.value(t.body).toByteArray()))) break;
         advance(progress);
     }
     file.close();
@@ -274,6 +276,7 @@ bool CEmr::BeginTemplateImport(int kind) {
     ExchangeKind = kind;
     ImportFailed = false;
     DamagedTemplates.clear();
+    RefusedTemplates.clear();
     const ExchangeTable& t = tableOf(kind);
     import_ = std::make_unique<TemplateImport>(DMod->db->MainConnection, t.table, t.key, t.name, t.item);
     if (import_->Begin()) return true;
@@ -296,6 +299,26 @@ bool CEmr::EndTemplateImport(bool keep) {
     return kept;
 }
 
+QSet<QString> CEmr::categoryItems() {
+    QSet<QString> ids;
+    db::Query q;
+    if (DMod->db->Query(q, QStringLiteral("select id from Emr_ywhdMx"), true) > 0)
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) ids.insert(q.field(0).toString().trimmed());
+    return ids;
+}
+
+QString CEmr::refusalOf(const db::Query& row, const QString& bodyColumn, const QString& name, const QString& item,
+                        int kind, const QSet<QString>& items) {
+    const QString shown = name.trimmed().isEmpty()
+                              ? QStringLiteral("第%1条").arg(row.row() + 1)
+                              : QStringLiteral("“%1”").arg(name.trimmed());
+    if (name.trimmed().isEmpty()) return shown + QStringLiteral("（没有名称）");
+    if (row.value(bodyColumn).toByteArray().isEmpty()) return shown + QStringLiteral("（没有内容）");
+    if (item.trimmed().isEmpty()) return kind == 1 ? QString() : shown + QStringLiteral("（没有类别）");
+    if (!items.contains(item.trimmed())) return shown + QStringLiteral("（类别“%1”不存在）").arg(item.trimmed());
+    return {};
+}
+
 int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     // Called alone, the call is an import of its own.
     const bool own = !import_;
@@ -313,10 +336,21 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
     const std::shared_ptr<os::OutsideLibrary> codec = TemplateCodec::Shared();
     richtext::Document scratch;
     // Asked once for the file's rows, not for each of them.
-    const bool fileKeys = kind == 0 && ExchangeKeys::FileHasKeys();
+    const bool fileKeys = ExchangeKeys::FileHasKeys();
+    const QSet<QString> items = categoryItems();
     int written = 0;
     for (bool more = rows.first(); more && !rows.eof(); more = rows.next()) {
         const QVariant name = rows.value(t.name), item = rows.value(t.item);
+        // A row must say what it is and where it goes: a nameless template, one without a
+        // body, or one filed under no category (or one this database does not know) would
+        // stand in the lists as something it is not. A sub-template without an item serves
+        // every item.
+        const QString refusal = refusalOf(rows, t.body, name.toString(), item.toString(), kind, items);
+        if (!refusal.isEmpty()) {
+            RefusedTemplates << refusal;
+            advance(progress);
+            continue;
+        }
         // A body that would not open must not replace one that does, nor come in new.
         if (StoredBody::Check(rows.value(t.body).toByteArray(), cap, &scratch) != StoredBody::Result::Ok) {
             DamagedTemplates << name.toString();
@@ -336,8 +370,8 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             break;
         }
         const bool replace = answer == 0;
-        // A template brings its element keys, in the import's transaction; its items follow
-        // a key that had to take a new number here.
+        // A template or sub-template brings its element keys, in the import's transaction;
+        // its items follow a key that had to take a new number here.
         QVariant body = rows.value(t.body);
         if (fileKeys) {
             QByteArray bytes = body.toByteArray();

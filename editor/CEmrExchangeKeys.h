@@ -1,6 +1,7 @@
 #pragma once
-// The element keys (EMR_KEY with Emr_Keyvalues) that travel with templates in ".emr"
-// exchange files, on the data module's main and file connections.
+// The element keys (EMR_KEY with Emr_Keyvalues) that travel with templates and
+// sub-templates in ".emr" and ".subemr" exchange files, on the data module's main and file
+// connections.
 
 #include <QByteArray>
 #include <QString>

@@ -14,6 +14,8 @@
 #include "platform/richtext/StoredForm.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/db/UntrustedFile.h"
+#include "core/ExchangeFile.h"
+#include "shell/WebSettings.h"
 
 #include <QLineEdit>
 #include <QTabWidget>
@@ -116,18 +118,28 @@ void Tfm_Edit::MergeRecords(const QStringList& numbers, const QString& category)
 }
 
 void Tfm_Edit::PreviewTemplateFile(const QString& path) {
-    DMod->ADO_Acs.close();
-    // A downloaded file: read-only, none of its views or triggers run.
-    if (!db::UntrustedFile::Open(DMod->ADO_Acs, path))
-        ui::MessageBox::platform(QStringLiteral("错误"), DMod->ADO_Acs.lastError(), ui::BoxIcon::Critical);
+    // A downloaded file: read-only, none of its own code runs, its reads bounded as the
+    // download was. A file refused is said once; the preview goes on with an empty page.
+    const qint64 cap = WebSettings::MaxTemplateBytes();
+    bool refused = false;
+    const auto refuse = [&](const QString& error) {
+        refused = true;
+        ui::MessageBox::platform(QStringLiteral("错误"), ExchangeFile::DownloadRefused(path, error, cap),
+                                 ui::BoxIcon::Critical);
+    };
+    if (!ExchangeFile::OpenDownloaded(path, cap)) refuse(DMod->ADO_Acs.lastError());
 
     AdvOfficePager1->setTabsClosable(false);
     db::Query q;
     QString category, name;
-    if (DMod->QueryLocal(q, QStringLiteral("select YWHDNO, GsMc, IsSingle from Emr_BlGSNew limit 1"), true) > 0) {
+    bool read = false;
+    if (!refused &&
+        DMod->QueryLocal(q, QStringLiteral("select YWHDNO, GsMc, IsSingle from Emr_BlGSNew limit 1"), true, {}, &read) > 0) {
         category = q.field("YWHDNO").toString();
         name = q.field("GsMc").toString();
     }
+    if (!refused && !read && db::UntrustedFile::LastRefusal(DMod->ADO_Acs) != db::UntrustedFile::Refusal::None)
+        refuse(q.lastError());
     auto tab = std::make_unique<TTabInfo>();
     tab->page = newPage(1, category, QString());
     tab->caption = name;
@@ -135,6 +147,8 @@ void Tfm_Edit::PreviewTemplateFile(const QString& path) {
     tab->ywhdno = category;
     tab->editable = false;
     Tfm_EditSub* page = addTab(std::move(tab))->page;
-    page->LoadFirstTemplate();
+    if (!refused && !page->LoadFirstTemplate() &&
+        db::UntrustedFile::LastRefusal(DMod->ADO_Acs) != db::UntrustedFile::Refusal::None)
+        refuse(DMod->ADO_Acs.lastError());
     page->show();
 }

@@ -203,6 +203,7 @@ bool Tfm_EditSub::LoadFirstTemplate() {
 }
 
 bool Tfm_EditSub::LoadRecord(const QString& recordNo, bool nursing) {
+    CloseElementPanels();
     if (!m_doc->LoadRecord(*SRichViewEdit1, recordNo, nursing)) return false;
     const bool medical = !nursing && m_options.medicalRecordExtras;
     if (medical) {

@@ -127,6 +127,9 @@ public:
     // another button hides it.
     void SRichViewEdit1MouseDown(QMouseEvent* e);
     void ShowElementChoices();
+    // The panel of an element belongs to the record it was opened in: it closes when the
+    // page takes another record (or none).
+    void CloseElementPanels();
     void submitClick();
     void SingClick();
     void cancelClick();

@@ -30,6 +30,12 @@ void Tfm_EditSub::hideChoices() {
     SRichViewEdit1->setFocus();
 }
 
+void Tfm_EditSub::CloseElementPanels() {
+    ShowSelTab->hide();
+    ShowSelTab->Clear();
+    m_leftPressed = false;
+}
+
 void Tfm_EditSub::SRichViewEdit1MouseDown(QMouseEvent* e) {
     if (SRichViewEdit1->isReadOnly()) return;
     if (e->button() == Qt::LeftButton) {

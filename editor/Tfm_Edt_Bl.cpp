@@ -214,6 +214,7 @@ void Tfm_Edt_Bl::fillFromStay() {
 
 void Tfm_Edt_Bl::NewFromTemplate(const QString& gsbh, const QString& ywhdno) {
     if (station_ != Station::Nurse) return;
+    Page->CloseElementPanels();
     leaveContinuation();
     applyEditMode(true);
     takeStay();
@@ -253,6 +254,7 @@ void Tfm_Edt_Bl::NewFromTemplate(const QString& gsbh, const QString& ywhdno) {
 }
 
 void Tfm_Edt_Bl::OpenRecord(const QString& blbh, const QString& ywyno, const QString& kind) {
+    Page->CloseElementPanels();
     leaveContinuation();
     takeStay();
     ItemNo = ywyno;
@@ -300,6 +302,7 @@ void Tfm_Edt_Bl::OpenRecord(const QString& blbh, const QString& ywyno) {
 void Tfm_Edt_Bl::ClearRecord() { emptyPage(); }
 
 void Tfm_Edt_Bl::emptyPage() {
+    Page->CloseElementPanels();
     leaveContinuation();
     Stored = false;
     RecordNo.clear();

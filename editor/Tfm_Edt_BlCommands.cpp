@@ -43,7 +43,6 @@ void Tfm_Edt_Bl::buildPrintMenu() {
         where.pdfFile = PrintTarget;
         N42Click(where);
     });
-    N27->setVisible(station_ == Station::Nurse);
 }
 
 void Tfm_Edt_Bl::printFromMenu() {

@@ -229,6 +229,16 @@ void Tfm_KeyEdt::showKey(const TDocKey& key) {
 void Tfm_KeyEdt::kindChanged(int index) {
     Pages->setCurrentIndex(pageOf(index));
     SplitStrBox->setEnabled(index == FixedOptions);
+    // The form is as large as the chosen kind's details: a kind without any leaves no
+    // empty space the size of the largest page.
+    for (int i = 0; i < Pages->count(); ++i) {
+        const bool shown = i == Pages->currentIndex();
+        Pages->widget(i)->setSizePolicy(shown ? QSizePolicy::Preferred : QSizePolicy::Ignored,
+                                        shown ? QSizePolicy::Preferred : QSizePolicy::Ignored);
+    }
+    Pages->updateGeometry();
+    if (layout()) layout()->activate();
+    adjustSize();
 }
 
 void Tfm_KeyEdt::fillGroups() {

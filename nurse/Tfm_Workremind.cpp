@@ -8,11 +8,15 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 namespace nurse {
 
 namespace {
+
+// The designed widths of the list's columns.
+constexpr int kColumnWidths[] = {80, 80, 80, 100, 150, 80, 85, 85};
 
 std::function<QDateTime()>& clock() {
     static std::function<QDateTime()> c;
@@ -64,8 +68,7 @@ void Tfm_Workremind::buildForm() {
     AdvListView1->setHorizontalHeaderLabels({QStringLiteral("姓名"), QStringLiteral("床位"), QStringLiteral("住院号"),
                                              QStringLiteral("工作内容"), QStringLiteral("要求"), QStringLiteral("事件名称"),
                                              QStringLiteral("事件时间"), QStringLiteral("剩余时间")});
-    const int widths[] = {80, 80, 80, 100, 150, 80, 85, 85};
-    for (int c = 0; c < 8; ++c) AdvListView1->setColumnWidth(c, widths[c]);
+    for (int c = 0; c < 8; ++c) AdvListView1->setColumnWidth(c, kColumnWidths[c]);
     QFont font(QStringLiteral("宋体"));
     font.setPixelSize(15);
     AdvListView1->setFont(font);
@@ -168,6 +171,12 @@ void Tfm_Workremind::BuildReminderList() {
         const QStringList written = writtenItems(stay);
         for (int r = 0; r < int(yqList.size()); ++r)
             if (!written.contains(yqList[size_t(r)].zkdocNo)) AddReminderRow(stay, r);
+    }
+    // A column is as wide as its longest text ("2024000101", "危重患者护理记录"), never
+    // narrower than designed.
+    for (int c = 0; c < 8; ++c) {
+        AdvListView1->resizeColumnToContents(c);
+        AdvListView1->setColumnWidth(c, std::max(kColumnWidths[c], AdvListView1->columnWidth(c)));
     }
 }
 

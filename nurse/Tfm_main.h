@@ -99,7 +99,6 @@ private:
 
     Tfm_Edt_Bl* page_ = nullptr;
     Tfm_twd* chart_ = nullptr;
-    bool barcodeBusy_ = false;
 };
 
 }  // namespace nurse

@@ -202,11 +202,8 @@ void Tfm_main::N8Click() {
 }
 
 void Tfm_main::BarcodeRequested(const QByteArray& data) {
-    // A scan while the nurse answers the question of an earlier one waits for nobody.
-    if (barcodeBusy_) return;
-    barcodeBusy_ = true;
+    // A scan while the nurse answers a box waits in the barcode queue until it closes.
     SelectPatientByBarcode(BarcodeRequest::Text(data));
-    barcodeBusy_ = false;
 }
 
 void Tfm_main::SelectPatientByBarcode(const QString& barcode) {

@@ -4,6 +4,7 @@
 // in the HIS and are read through the data module's HIS connection; only the patient line
 // comes from the system's own database.
 
+#include "orders/OrderAmount.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/print/PrintRequest.h"
@@ -152,7 +153,7 @@ private:
     // the message at the cell.
     bool NumberAt(int col, int row, double* value);
     bool AmountInRange(int col, int row, double value);
-    static constexpr double MaxAmount = 99999999;
+    static constexpr double MaxAmount = OrderAmount::Max;
     bool TimeAt(int col, int row, QDateTime* value);
     bool CheckSheet(int sheet);
     void NoteFluid(int sheet, int row);

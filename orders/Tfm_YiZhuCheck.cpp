@@ -6,6 +6,7 @@
 
 #include "core/TDMod.h"
 #include "core/TextLimit.h"
+#include "orders/OrderAmount.h"
 #include "orders/OrderKinds.h"
 #include "orders/TEmr_Yz.h"
 #include "platform/ui/MessageBox.h"
@@ -28,19 +29,13 @@ bool Tfm_YiZhu::FailAt(int col, int row, const QString& message) {
 }
 
 bool Tfm_YiZhu::NumberAt(int col, int row, double* value) {
-    const QString text = Grid(PageIndex)->cell(col, row).trimmed();
-    bool ok = false;
-    *value = QLocale::c().toDouble(text, &ok);
-    // "nan" and "inf" read as numbers: no dose is either.
-    if (!ok || !std::isfinite(*value)) return FailAt(col, row, QStringLiteral("“%1”不是有效的数字").arg(text));
-    return AmountInRange(col, row, *value);
+    const QString problem = OrderAmount::Problem(Grid(PageIndex)->cell(col, row), value);
+    return problem.isEmpty() || FailAt(col, row, problem);
 }
 
 bool Tfm_YiZhu::AmountInRange(int col, int row, double value) {
     if (value >= 0 && value <= MaxAmount) return true;
-    return FailAt(col, row, QStringLiteral("“%1”超出了范围，数量应在0到%2之间")
-                                .arg(Grid(PageIndex)->cell(col, row).trimmed())
-                                .arg(qint64(MaxAmount)));
+    return FailAt(col, row, OrderAmount::RangeProblem(Grid(PageIndex)->cell(col, row)));
 }
 
 bool Tfm_YiZhu::FitsColumns(int sheet, int row) {

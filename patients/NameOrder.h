@@ -1,8 +1,8 @@
 #pragma once
-// The name order of the cards ("按姓名排序"): by the names' pinyin initials (MP_SRFDZB's
-// Pyjm, as the short codes are made), as a Chinese reader looks a name up, not by the
-// characters' code points; names of equal initials by the name itself, cards of one name
-// in the order they came.
+// The name order of the cards ("按姓名排序"): character by character by pinyin, as a
+// Chinese reader looks a name up, not by the characters' code points: first the initial
+// (MP_SRFDZB's Pyjm, as the short codes are made), then within one initial the whole
+// reading (胡 before 黄, 周 before 朱); cards of one name in the order they came.
 
 #include "patients/TRoomDate.h"
 

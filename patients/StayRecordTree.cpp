@@ -25,6 +25,7 @@ StayRecordTree::Options StayRecordTree::Options::RecordsOffice() {
     o.weeksOfOwnEntries = false;
     o.ordersRoot = true;
     o.everyAdmission = true;
+    o.authorTips = true;
     return o;
 }
 
@@ -155,6 +156,7 @@ void StayRecordTree::addDocuments(QTreeWidgetItem* root, const QString& kind) {
             row.ywyno = text("ywyno");
             rows.push_back(row);
         }
+    tips_ = options_.authorTips ? authorTips(kind) : QHash<QString, QString>();
     // One node per category, however its rows interleave with others of the same sort.
     QSet<QString> categories;
     for (size_t i = 0; i < rows.size(); ++i) {
@@ -183,8 +185,35 @@ void StayRecordTree::AddDocumentNodes(QTreeWidgetItem* itemNode, const QString& 
     for (size_t i = 0; i < rows.size(); ++i) {
         if (rows[i].ywyno != itemId || rows[i].DocumentMade) continue;
         rows[i].DocumentMade = true;
-        addNode(itemNode, rows[i].blmc, NodeKind::Document, int(i), 8);
+        QTreeWidgetItem* node = addNode(itemNode, rows[i].blmc, NodeKind::Document, int(i), 8);
+        node->setToolTip(0, tips_.value(rows[i].blbh.trimmed()));
     }
+}
+
+QString StayRecordTree::AuthorTip(const QString& author, const QDateTime& created, const QString& changer,
+                                  const QDateTime& changed) {
+    const auto when = [](const QDateTime& t) { return t.isValid() ? t.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString(); };
+    QStringList lines;
+    if (!author.trimmed().isEmpty() || created.isValid())
+        lines << QStringLiteral("创建：%1  %2").arg(author.trimmed(), when(created)).trimmed();
+    if (!changer.trimmed().isEmpty() || changed.isValid())
+        lines << QStringLiteral("最后修改：%1  %2").arg(changer.trimmed(), when(changed)).trimmed();
+    return lines.join(QLatin1Char('\n'));
+}
+
+QHash<QString, QString> StayRecordTree::authorTips(const QString& kind) const {
+    QHash<QString, QString> tips;
+    // The fixed tables of the two kinds; the stay by its number, as the tree reads it.
+    const QString table = kind == NursingRoot() ? QStringLiteral("EMR_NURSEHULI") : QStringLiteral("EMR_BGBLB");
+    db::Query q;
+    if (DMod->db->Query(q, QStringLiteral("select BH, CJR, CJRQ, ZHXGR, ZHXGRQ from %1 where ZYH = ?").arg(table), true,
+                        {DMod->ZhuYuanNo}) <= 0)
+        return tips;
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        tips.insert(q.field(QStringLiteral("BH")).toString().trimmed(),
+                    AuthorTip(q.field(QStringLiteral("CJR")).toString(), q.field(QStringLiteral("CJRQ")).toDateTime(),
+                              q.field(QStringLiteral("ZHXGR")).toString(), q.field(QStringLiteral("ZHXGRQ")).toDateTime()));
+    return tips;
 }
 
 void StayRecordTree::addChartWeeks(QTreeWidgetItem* root) {

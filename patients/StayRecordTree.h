@@ -4,6 +4,8 @@
 // business category, item and document under the document roots, the chart weeks under
 // "三测单" and, in the records office, the two order sheets under "医嘱".
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -23,6 +25,8 @@ public:
         bool weeksOfOwnEntries = true;
         bool ordersRoot = false;     // "医嘱" gets "长期医嘱" and "短期医嘱"
         bool everyAdmission = false; // the documents of every admission of the inpatient number
+        // A document's tool tip says who wrote and last changed it, and when.
+        bool authorTips = false;
 
         static Options Nurse();
         static Options RecordsOffice();
@@ -67,6 +71,9 @@ public:
     const TMydate* RowOf(const QTreeWidgetItem* node) const;
     static NodeKind KindOf(const QTreeWidgetItem* node);
     static QString RootText(const QTreeWidgetItem* node);
+    // The tool tip of a document: its author and creation time, its last changer and time.
+    static QString AuthorTip(const QString& author, const QDateTime& created, const QString& changer,
+                             const QDateTime& changed);
     // A week node's number: its text without the first and last character (第12周 gives 12).
     static QString WeekText(const QTreeWidgetItem* node);
     // The clickable leaf under the current item, or null (none, a root, a node with children).
@@ -78,6 +85,8 @@ private:
     void addDocuments(QTreeWidgetItem* root, const QString& kind);
     void addChartWeeks(QTreeWidgetItem* root);
     void reloadKeepingSelection();
+    // The author tips of the stay's documents of a kind, by record number.
+    QHash<QString, QString> authorTips(const QString& kind) const;
 
     Options options_;
     QList<TTreeRootDate> roots_;
@@ -85,4 +94,5 @@ private:
     std::vector<TMydate> medicalRows_;
     QString currentKind_;
     StayDocumentsWatch* watch_ = nullptr;
+    QHash<QString, QString> tips_;   // of currentKind_
 };

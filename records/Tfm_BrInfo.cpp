@@ -236,6 +236,10 @@ void Tfm_BrInfo::btn2Click() {
     for (QLineEdit* e : {AdvEdit1, AdvEdit2, AdvEdit3}) e->clear();
     RzDateTimeEdit1->clear();
     RzDateTimeEdit2->clear();
+    // The list found by the old conditions goes with them; the stay open stays open.
+    filling_ = true;
+    dbgrdh1->setRowCount(0);
+    filling_ = false;
 }
 
 void Tfm_BrInfo::qry1AfterScroll() {

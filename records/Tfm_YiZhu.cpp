@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -118,6 +119,13 @@ void Tfm_YiZhu::LoadOrders() {
     for (const TCzDate& order : engine_->Orders) fillRow(new QTreeWidgetItem(ListView1), order, ++number);
 }
 
+void Tfm_YiZhu::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The first showing follows the load at creation; an order being entered keeps its row.
+    if (shown_ && !event->spontaneous() && !entering_) LoadOrders();
+    shown_ = true;
+}
+
 QStringList Tfm_YiZhu::Ticked() const {
     QStringList ids;
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
@@ -143,7 +151,8 @@ bool Tfm_YiZhu::report(TEmr_Yz::Result result, const QString& error) {
         LoadOrders();
         return false;
     case TEmr_Yz::Result::Failed:
-        ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
+        // Under the caption a failed record save has.
+        ui::MessageBox::error(QStringLiteral("数据库错误"), error);
         return false;
     }
     return false;

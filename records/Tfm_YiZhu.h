@@ -84,6 +84,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shown again (the page chosen once more), the list is read anew: another workstation
+    // may have written orders meanwhile.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void buildForm();
@@ -96,6 +99,8 @@ private:
     // The entered texts against their columns; false after the message, the cell at fault
     // current.
     bool fitsColumns(const TCzDate& order);
+    // Every item's dose an amount (with its unit); false after the message, the cell current.
+    bool dosesValid();
     void keepBlankLine();
     ui::StringGrid::EditorKind itemEditor(int col, int row);
     // Shows what a command that writes answered; true when it was done.
@@ -108,6 +113,7 @@ private:
     std::unique_ptr<TEmr_Yz> engine_;
     QObject* notify_;
     bool entering_ = false;
+    bool shown_ = false;
     TCzDate entry_;   // the order being entered (empty number: a new one)
     QList<TEmr_Yz::Match> matches_;
 };

@@ -6,6 +6,7 @@
 
 #include "core/TDMod.h"
 #include "core/TextLimit.h"
+#include "orders/OrderAmount.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -193,7 +194,7 @@ void Tfm_YiZhu::btn_SaveClick() {
     if (order.YZXM.isEmpty()) return DMod->ErrorBox.ShowError(kHint, QStringLiteral("医嘱项目不能为空!"));
     order.Items = enteredItems();
     if (order.Items.isEmpty()) return DMod->ErrorBox.ShowError(kHint, QStringLiteral("医嘱内容不能为空!"));
-    if (!fitsColumns(order)) return;
+    if (!dosesValid() || !fitsColumns(order)) return;
     order.KSSJ = dt_Start->dateTime();
     order.KSSJ.setTime(QTime(order.KSSJ.time().hour(), order.KSSJ.time().minute()));
     if (order.idNo.isEmpty()) order.KSYS = DMod->person.XM;
@@ -209,6 +210,19 @@ void Tfm_YiZhu::btn_SaveClick() {
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i)
         if (ListView1->topLevelItem(i)->data(colNo, Qt::UserRole).toString() == order.idNo)
             ListView1->setCurrentItem(ListView1->topLevelItem(i));
+}
+
+bool Tfm_YiZhu::dosesValid() {
+    // As the doctor's sheets check theirs, a unit after the number allowed.
+    for (int row = 1; row < sg_Items->rowCount(); ++row) {
+        if (sg_Items->cell(colName, row).trimmed().isEmpty()) continue;
+        const QString problem = OrderAmount::DoseProblem(sg_Items->cell(colDose, row));
+        if (problem.isEmpty()) continue;
+        sg_Items->setCurrentCell(colDose, row);
+        DMod->ErrorBox.ShowError(kHint, problem);
+        return false;
+    }
+    return true;
 }
 
 bool Tfm_YiZhu::fitsColumns(const TCzDate& order) {

@@ -22,6 +22,7 @@ StationLogin::Options options() {
     o.caption = QStringLiteral("Pavrel电子病历病案管理工作站");
     o.panelTitle = QStringLiteral("Pavrel电子病历 · 病案管理工作站");
     o.refusal = QStringLiteral("您没有权限登录病案管理工作站！");
+    o.enterInPasswordLogsIn = true;
     return o;
 }
 

@@ -23,6 +23,9 @@ Tfm_main::Tfm_main(QWidget* owner)
                                 StayHeader::Options::RecordsOffice(), StayRecordTree::Options::RecordsOffice()}) {
     buildTopBar();
     BuildBody();
+    N9 = TreePopMenu->addAction(QStringLiteral("病历修改记录"));
+    N9->setObjectName(QStringLiteral("N9"));
+    connect(N9, &QAction::triggered, this, &Tfm_main::N9Click);
     Pl_BrInfo = AddPage(QStringLiteral("BR_Info"), QStringLiteral("Pl_BrInfo"));
     Pl_YiZhu = AddPage(QStringLiteral("BR_YiZhu"), QStringLiteral("Pl_YiZhu"));
     nb_main->setCurrentIndex(BR_Info);

@@ -9,6 +9,7 @@
 
 #include <QList>
 
+class QAction;
 class QToolButton;
 class QWidget;
 class Tfm_Edt_Bl;
@@ -45,6 +46,9 @@ public:
     void RzBmpButton6Click();   // quality-control rules
     void RzBmpButton7Click();   // exit
     void N8Click() override;    // "删除病历"
+    // "病历修改记录": the element changes of the chosen record, or of the stay, as the doctor's
+    // desk lists them, to read only.
+    void N9Click();
     void SelectPatientByBarcode(const QString& barcode);
     void BarcodeRequested(const QByteArray& data) override;
 
@@ -60,6 +64,7 @@ public:
     QToolButton* RzBmpButton5 = nullptr;
     QToolButton* RzBmpButton6 = nullptr;
     QToolButton* RzBmpButton7 = nullptr;
+    QAction* N9 = nullptr;
     QWidget* Pl_BrInfo = nullptr;
     QWidget* Pl_YiZhu = nullptr;
 

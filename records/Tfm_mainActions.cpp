@@ -6,6 +6,7 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "editor/Tfm_Edt_Bl.h"
+#include "patients/Tfm_keyhistory.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/WindowMessage.h"
 #include "records/RecordsMessages.h"
@@ -102,8 +103,8 @@ void Tfm_main::setArchived(bool archive) {
     DMod->db->Query(q, QStringLiteral("update EMR_DOC_EMR_INFO set GuiDang = ? where ZhuYuanNo = ?"), false,
                     {archive ? 1 : 0, DMod->ZhuYuanNo}, &ok);
     if (!ok) return DMod->ErrorBox.ShowError(QStringLiteral("提示"), q.lastError());
-    DMod->ErrorBox.ShowError(QStringLiteral("提示："),
-                             patient + (archive ? QStringLiteral("归档成功!") : QStringLiteral("反归档成功!")));
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示："),
+                            patient + (archive ? QStringLiteral("归档成功!") : QStringLiteral("反归档成功!")));
     DMod->GuiDang = archive;
     if (brInfo_) brInfo_->ListStays();
 }
@@ -135,6 +136,8 @@ void Tfm_main::N8Click() {
     bool isNumber = false;
     const int bh = row->blbh.toInt(&isNumber);
     if (!isNumber) return;
+    // A pop-up item can be taken by a slip of the mouse: ask as the nurse's desk does.
+    if (!DMod->ErrorBox.Confirm(QStringLiteral("提示："), QStringLiteral("你确定要删除病人病历吗?"))) return;
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("delete from EMR_NURSEHULI where BH = ?"), false, {bh}, &ok);
@@ -147,6 +150,16 @@ void Tfm_main::N8Click() {
     }
     LoadRecordTree();
     nb_main->setCurrentIndex(BR_list);
+}
+
+void Tfm_main::N9Click() {
+    if (!DMod || DMod->ZhuYuanNo.isEmpty()) return DMod->ErrorBox.ShowError(kError, QStringLiteral("请先选择病人！"));
+    QTreeWidgetItem* node = TreeView1->currentItem();
+    const TMydate* row = TreeView1->RowOf(node);
+    const bool record = row && StayRecordTree::KindOf(node) == NodeKind::Document;
+    Tfm_keyhistory history(this, Tfm_keyhistory::Options::RecordsOffice(record ? row->blbh : QString()));
+    if (record) history.setWindowTitle(history.windowTitle() + QStringLiteral(" - ") + row->blmc);
+    history.exec();
 }
 
 void Tfm_main::BarcodeRequested(const QByteArray& data) { SelectPatientByBarcode(BarcodeRequest::Text(data)); }

@@ -442,7 +442,7 @@ bool Tfm_zcSet::writeRule() {
         return true;
     };
     if (write()) return true;
-    ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
+    ui::MessageBox::error(QStringLiteral("数据库错误"), error);
     return false;
 }
 

@@ -5,6 +5,8 @@
 #include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -26,6 +28,25 @@ const QString kError = QStringLiteral("错误：");
 
 // Empty texts are stored as such, not as nulls.
 QString stored(const QString& text) { return text.isNull() ? QStringLiteral("") : text; }
+
+// The stay a score belongs to: its number and admission count. A row an earlier program
+// wrote without the count counts as the number's.
+QString stayCondition(const QVariant& count) {
+    return count.isNull() ? QStringLiteral("ZhuYuanNo = ? and RuYuanCount is null")
+                          : QStringLiteral("ZhuYuanNo = ? and (RuYuanCount = ? or RuYuanCount is null)");
+}
+QVariantList stayValues(const QVariant& count) {
+    QVariantList values{stored(DMod->ZhuYuanNo)};
+    if (!count.isNull()) values << count;
+    return values;
+}
+QVariant stayCount() {
+    bool ok = false;
+    const int n = DMod->RuYuanCount.trimmed().toInt(&ok);
+    return ok ? QVariant(n) : QVariant();
+}
+// The row of the stay itself before one without a count; the newest of equals.
+const char* const kStayOrder = " order by case when RuYuanCount is null then 1 else 0 end, ZhiKongID desc";
 
 bool digitsOnly(const QString& text) {
     for (const QChar c : text)
@@ -105,6 +126,10 @@ Tfrm_ZKFenShu::Tfrm_ZKFenShu(QWidget* owner) : QDialog(owner) {
     lbl4 = new QLabel(this);
     lbl4->setObjectName(QStringLiteral("lbl4"));
     foot->addWidget(lbl4);
+    foot->addSpacing(40);
+    lbl6 = new QLabel(this);
+    lbl6->setObjectName(QStringLiteral("lbl6"));
+    foot->addWidget(lbl6);
     foot->addStretch();
     btn1 = new QPushButton(QStringLiteral("结算分数"), this);
     btn1->setObjectName(QStringLiteral("btn1"));
@@ -120,6 +145,8 @@ Tfrm_ZKFenShu::Tfrm_ZKFenShu(QWidget* owner) : QDialog(owner) {
             advstrngrd1CheckBoxChange(item->row(), item->column());
         else if (item->column() == DeductedColumn && !advstrngrd1EditChange(item->row(), item->column(), item->text()))
             item->setText(QString());
+        else if (item->column() == DeductedColumn)
+            checkStandard(item->row());
     });
 }
 
@@ -135,10 +162,14 @@ void Tfrm_ZKFenShu::FormShow() {
     advstrngrd1->clearSpans();
     advstrngrd1->setRowCount(0);
     db::Query q;
-    if (DMod->db->Query(q, QStringLiteral("select zkdoc,bz,Deduction,DeductionPer from Emr_ZhiKong order by zkdocNo"),
+    // Rules of one document in the order they were made, so that the lines stay put.
+    if (DMod->db->Query(q,
+                        QStringLiteral("select zkdoc,bz,Deduction,DeductionPer,idNo from Emr_ZhiKong"
+                                       " order by zkdocNo, idNo"),
                         true) > 0)
         for (bool more = q.first(); more && !q.eof(); more = q.next())
-            rules_.append({q.field(0).toString(), q.field(1).toString(), q.field(2).toString(), q.field(3).toString()});
+            rules_.append({q.field(0).toString(), q.field(1).toString(), q.field(2).toString(), q.field(3).toString(),
+                           q.field(4).toString()});
     advstrngrd1->setRowCount(int(rules_.size()));
     for (int i = 0; i < rules_.size(); ++i) {
         const TDate& r = rules_[i];
@@ -178,6 +209,28 @@ bool Tfrm_ZKFenShu::advstrngrd1EditChange(int, int column, const QString& text) 
     return false;
 }
 
+bool Tfrm_ZKFenShu::AboveStandard(const QString& deducted, const QString& standard) {
+    bool isNumber = false, typed = false;
+    const double cap = standard.trimmed().toDouble(&isNumber);
+    const double points = deducted.trimmed().toDouble(&typed);
+    return isNumber && typed && points > cap;
+}
+
+QString Tfrm_ZKFenShu::AboveStandardText(const QString& standard) {
+    return QStringLiteral("扣分不能超过该项的扣分标准（%1分），请重新输入！").arg(standard.trimmed());
+}
+
+void Tfrm_ZKFenShu::checkStandard(int row) {
+    if (row < 0 || row >= rules_.size()) return;
+    QTableWidgetItem* cell = advstrngrd1->item(row, DeductedColumn);
+    const QString standard = rules_[row].Deduction;
+    if (!cell || !AboveStandard(cell->text(), standard)) return;
+    checking_ = true;
+    cell->setText(QString());
+    checking_ = false;
+    QTimer::singleShot(0, this, [standard] { DMod->ErrorBox.ShowError(kError, AboveStandardText(standard)); });
+}
+
 void Tfrm_ZKFenShu::RefuseDeductionLater() {
     // Once for what was typed before the box came up.
     if (refusalPending_) return;
@@ -193,7 +246,8 @@ QList<Tfrm_ZKFenShu::Line> Tfrm_ZKFenShu::Lines() const {
     for (int r = 0; r < advstrngrd1->rowCount(); ++r) {
         const QTableWidgetItem* failed = advstrngrd1->item(r, FailedColumn);
         const QTableWidgetItem* deducted = advstrngrd1->item(r, DeductedColumn);
-        lines.append({failed && failed->checkState() == Qt::Checked, deducted ? deducted->text() : QString()});
+        lines.append({failed && failed->checkState() == Qt::Checked, deducted ? deducted->text() : QString(),
+                      r < rules_.size() ? rules_[r].Deduction : QString()});
     }
     return lines;
 }
@@ -209,6 +263,11 @@ Tfrm_ZKFenShu::Settlement Tfrm_ZKFenShu::Settle(const QList<Line>& lines) {
     for (const Line& l : lines)
         if (l.failed && l.deducted.isEmpty()) {
             s.refused = true;
+            return s;
+        }
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].failed && AboveStandard(lines[i].deducted, lines[i].standard)) {
+            s.overLimit = i;
             return s;
         }
     for (const char* grade : {"丙级", "乙级"})
@@ -229,6 +288,10 @@ Tfrm_ZKFenShu::Settlement Tfrm_ZKFenShu::Settle(const QList<Line>& lines) {
 void Tfrm_ZKFenShu::btn1Click() {
     const Settlement s = Settle(Lines());
     if (s.refused) return DMod->ErrorBox.ShowError(QStringLiteral("提示："), QStringLiteral("选择不合格扣分数不能为空"));
+    if (s.overLimit >= 0) {
+        advstrngrd1->setCurrentCell(s.overLimit, DeductedColumn);
+        return DMod->ErrorBox.ShowError(kError, AboveStandardText(rules_.value(s.overLimit).Deduction));
+    }
     lbl4->setText(s.grade);
     if (!s.veto) lbl2->setText(QString::number(s.total));
     storeScore(s);
@@ -236,55 +299,106 @@ void Tfrm_ZKFenShu::btn1Click() {
 
 void Tfrm_ZKFenShu::showStoredScore() {
     db::Query q;
-    // The newest when an earlier program left several.
+    const QVariant count = stayCount();
     if (DMod->db->Query(q,
-                        QStringLiteral("select FenShu, BlLevel from Emr_ZhiKongFenShu where ZhuYuanNo = ?"
-                                       " order by ZhiKongID desc"),
-                        true, {stored(DMod->ZhuYuanNo)}) <= 0)
+                        QStringLiteral("select ZhiKongID, FenShu, BlLevel, PFR, PFRQ from Emr_ZhiKongFenShu where ") +
+                            stayCondition(count) + QLatin1String(kStayOrder),
+                        true, stayValues(count)) <= 0)
         return;
+    const QString no = q.field(QStringLiteral("ZhiKongID")).toString();
     const QString grade = q.field(QStringLiteral("BlLevel")).toString();
     QString total = q.field(QStringLiteral("FenShu")).toString();
     // Full marks are stored without a score; a grade named outright has none either.
     if (total.isEmpty() && grade == GradeOf(100)) total = QStringLiteral("100");
     lbl2->setText(total);
     lbl4->setText(grade);
+    const QString scorer = q.field(QStringLiteral("PFR")).toString();
+    const QDateTime at = q.field(QStringLiteral("PFRQ")).toDateTime();
+    if (!scorer.isEmpty() || at.isValid())
+        lbl6->setText(QStringLiteral("评分人：%1  评分时间：%2")
+                          .arg(scorer, at.isValid() ? at.toString(QStringLiteral("yyyy-MM-dd HH:mm")) : QString()));
+
+    // Each line as it was scored; rules made since are left blank, rules gone are dropped.
+    if (DMod->db->Query(q, QStringLiteral("select idNo, HeGe, BuHeGe, KouFen from Emr_ZhiKongFenShuMx where ZhiKongID = ?"),
+                        true, {no}) <= 0)
+        return;
+    struct Marks {
+        bool passed, failed;
+        QString deducted;
+    };
+    QHash<QString, Marks> marks;
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        marks.insert(q.field(QStringLiteral("idNo")).toString(),
+                     {q.field(QStringLiteral("HeGe")).toInt() != 0, q.field(QStringLiteral("BuHeGe")).toInt() != 0,
+                      q.field(QStringLiteral("KouFen")).toString()});
+    const QSignalBlocker block(advstrngrd1);
+    for (int r = 0; r < rules_.size(); ++r) {
+        const auto it = marks.constFind(rules_[r].idNo);
+        if (it == marks.constEnd()) continue;
+        advstrngrd1->item(r, PassedColumn)->setCheckState(it->passed ? Qt::Checked : Qt::Unchecked);
+        advstrngrd1->item(r, FailedColumn)->setCheckState(it->failed ? Qt::Checked : Qt::Unchecked);
+        advstrngrd1->item(r, DeductedColumn)->setText(it->deducted);
+    }
 }
 
 bool Tfrm_ZKFenShu::storeScore(const Settlement& s) {
     // Nothing deducted, or a grade named outright, stores no score.
     const QString score = s.veto || s.deductions == 0 ? QString() : QString::number(s.total);
+    const QVariant count = stayCount();
+    const QDateTime now = DMod->db->GetServerTime();
     KeyTransaction t(DMod->db->MainConnection, kTable);
     QString error;
     bool ok = t.Begin();
     if (!ok) error = t.Error();
+    db::Query q;
+    QString no;
     if (ok) {
         // One row a stay: a later settling changes it.
-        db::Query q;
         const int found = DMod->db->Query(
-            q, QStringLiteral("select ZhiKongID from Emr_ZhiKongFenShu where ZhuYuanNo = ? order by ZhiKongID desc"), true,
-            {stored(DMod->ZhuYuanNo)}, &ok);
+            q, QStringLiteral("select ZhiKongID from Emr_ZhiKongFenShu where ") + stayCondition(count) + QLatin1String(kStayOrder),
+            true, stayValues(count), &ok);
         if (ok && found > 0) {
-            const QString no = q.field(QStringLiteral("ZhiKongID")).toString();
+            no = q.field(QStringLiteral("ZhiKongID")).toString();
             DMod->db->Query(q,
                             QStringLiteral("update Emr_ZhiKongFenShu set PeopleName = ?, ZhuZhiYiShengName = ?, FenShu = ?,"
-                                           " BlLevel = ? where ZhiKongID = ?"),
-                            false, {stored(DMod->PeopleName), stored(DMod->AttendingDoctor), stored(score), s.grade, no},
+                                           " BlLevel = ?, RuYuanCount = ?, PFR = ?, PFRQ = ? where ZhiKongID = ?"),
+                            false,
+                            {stored(DMod->PeopleName), stored(DMod->AttendingDoctor), stored(score), s.grade, count,
+                             stored(DMod->person.XM), now, no},
                             &ok);
         } else if (ok) {
-            const QString no = DMod->NextSerialNo(kTable, QStringLiteral("ZhiKongID"), 4, true);
+            no = DMod->NextSerialNo(kTable, QStringLiteral("ZhiKongID"), 4, true);
             DMod->db->Query(q,
                             QStringLiteral("insert into Emr_ZhiKongFenShu (ZhiKongID, ZhuYuanNo, PeopleName,"
-                                           " ZhuZhiYiShengName, FenShu, BlLevel) values (?, ?, ?, ?, ?, ?)"),
+                                           " ZhuZhiYiShengName, FenShu, BlLevel, RuYuanCount, PFR, PFRQ)"
+                                           " values (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                             false,
                             {no, stored(DMod->ZhuYuanNo), stored(DMod->PeopleName), stored(DMod->AttendingDoctor),
-                             stored(score), s.grade},
+                             stored(score), s.grade, count, stored(DMod->person.XM), now},
                             &ok);
         }
-        if (!ok) error = q.lastError();
     }
+    // The lines' marks replace those of the earlier settling.
+    if (ok) DMod->db->Query(q, QStringLiteral("delete from Emr_ZhiKongFenShuMx where ZhiKongID = ?"), false, {no}, &ok);
+    for (int r = 0; ok && r < rules_.size(); ++r) {
+        const bool passed = advstrngrd1->item(r, PassedColumn)->checkState() == Qt::Checked;
+        const bool failed = advstrngrd1->item(r, FailedColumn)->checkState() == Qt::Checked;
+        const QString deducted = advstrngrd1->item(r, DeductedColumn)->text();
+        if (!passed && !failed && deducted.isEmpty()) continue;
+        DMod->db->Query(q,
+                        QStringLiteral("insert into Emr_ZhiKongFenShuMx (ZhiKongID, idNo, HeGe, BuHeGe, KouFen)"
+                                       " values (?, ?, ?, ?, ?)"),
+                        false, {no, rules_[r].idNo, passed ? 1 : 0, failed ? 1 : 0, stored(deducted)}, &ok);
+    }
+    if (!ok && error.isEmpty()) error = q.lastError();
     if (ok && !(ok = t.Commit())) error = t.Error();
-    if (!ok) ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
-    return ok;
+    if (!ok) {
+        ui::MessageBox::error(QStringLiteral("数据库错误"), error);
+        return false;
+    }
+    lbl6->setText(QStringLiteral("评分人：%1  评分时间：%2")
+                      .arg(DMod->person.XM, now.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+    return true;
 }
 
 }  // namespace records

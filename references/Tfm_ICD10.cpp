@@ -58,7 +58,8 @@ Tfm_ICD10::Tfm_ICD10(QWidget* owner, Form form, const QString& modeText) : QDial
 
 void Tfm_ICD10::build() {
     setObjectName(QStringLiteral("fm_ICD10"));
-    setWindowTitle(QStringLiteral("ICD_10编码"));
+    // Named as the menu items that open it in every workstation.
+    setWindowTitle(QStringLiteral("ICD-10国际编码"));
     resize(800, 520);
     auto* outer = new QVBoxLayout(this);
 
@@ -294,11 +295,13 @@ void Tfm_ICD10::btn_delClick() {
         ui::MessageBox::error(QStringLiteral("错误："), noKindText());
         return;
     }
-    if (!ui::MessageBox::yesNo(QStringLiteral("提示"), QStringLiteral("您是否真的要删除!"))) return;
     if (!DBGrid1->hasCurrent()) {
         ui::MessageBox::error(QStringLiteral("提示"), QStringLiteral("请选择你要删除的ICD10编码！"));
         return;
     }
+    if (!ui::MessageBox::yesNo(QStringLiteral("提示"), DeleteQuestion(DBGrid1->current(QStringLiteral("ICD10")),
+                                                                     DBGrid1->current(QStringLiteral("ICD10Name")))))
+        return;
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("delete from EMR_ICD10 where ICD10 = ?"), false,
@@ -344,6 +347,11 @@ bool Tfm_ICD10::checkClash(int id) {
     return true;
 }
 
+QString Tfm_ICD10::initials() const {
+    // Capitals, as every stored code's initials are, however they were typed.
+    return edt_py->text().toUpper();
+}
+
 bool Tfm_ICD10::store() {
     // Under the table's lock: a new ID is the largest plus one, and no second workstation
     // stores the same code meanwhile. A change keeps the row's ID, kind and big kind; the
@@ -363,12 +371,12 @@ bool Tfm_ICD10::store() {
         DMod->db->Query(q,
                         QStringLiteral("insert into EMR_ICD10 (ID, ICD10, ICD10Name, ICD10HeadPY, KindID, BigKindCode)"
                                        " values (?, ?, ?, ?, ?, ?)"),
-                        false, {id, edt_code->text(), edt_name->text(), edt_py->text(), EditKindID, EditBigKindCode},
+                        false, {id, edt_code->text(), edt_name->text(), initials(), EditKindID, EditBigKindCode},
                         &ok);
     } else {
         DMod->db->Query(q,
                         QStringLiteral("update EMR_ICD10 set ICD10 = ?, ICD10Name = ?, ICD10HeadPY = ? where ID = ?"),
-                        false, {edt_code->text(), edt_name->text(), edt_py->text(), editId_}, &ok);
+                        false, {edt_code->text(), edt_name->text(), initials(), editId_}, &ok);
     }
     if (!ok) return writeFailed(q);
     if (!transaction.Commit()) {
@@ -378,9 +386,14 @@ bool Tfm_ICD10::store() {
     return true;
 }
 
+QString Tfm_ICD10::DeleteQuestion(const QString& code, const QString& name) {
+    return QStringLiteral("确定删除ICD10编码“%1 %2”吗?").arg(code, name);
+}
+
 void Tfm_ICD10::btn_SaveClick() {
     if (!IsEditing || !checkFields()) return;
     if (!store()) return;
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功"));
     // The saved row is shown by the search for what was stored.
     const QString code = edt_code->text();
     endEditing();

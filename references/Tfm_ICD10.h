@@ -1,5 +1,5 @@
 #pragma once
-// "ICD_10编码": the ICD-10 codes under a tree of big kinds and kinds, or found by code,
+// "ICD-10国际编码": the ICD-10 codes under a tree of big kinds and kinds, or found by code,
 // name and pinyin head letters. In its pick mode the "插入" button (or a double click on a
 // row) closes it with OK and hands the chosen code back in PickedText (the disease name)
 // and PickedCode.
@@ -35,6 +35,9 @@ public:
     Tfm_ICD10(QWidget* owner, const QString& modeText);      // pick ("病历编辑", "子模板设计")
     // Another workstation's form; an empty mode text browses.
     Tfm_ICD10(QWidget* owner, Form form, const QString& modeText = {});
+
+    // The question before a code is deleted, naming it.
+    static QString DeleteQuestion(const QString& code, const QString& name);
 
     Form form() const { return form_; }
     bool picking() const { return picking_; }
@@ -96,6 +99,7 @@ private:
     bool checkClash(int id);
     bool writeFailed(const db::Query& q);
     bool store();
+    QString initials() const;
     void endEditing();
     QString noKindText() const;
 

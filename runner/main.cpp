@@ -66,7 +66,7 @@ QString pgCtl() {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     os::SingleInstanceLock lock(QStringLiteral("MSSQL2000"));
-    if (!lock.tryLock()) {
+    if (lock.isAvailable() && !lock.tryLock()) {
         say(QStringLiteral("another runner is at work"));
         return 0;
     }

@@ -2,6 +2,7 @@
 
 #include "core/TDMod.h"
 #include "platform/os/CopyDataServer.h"
+#include "shell/BarcodeQueue.h"
 #include "shell/WorkstationStatusBar.h"
 
 #include <QStringDecoder>
@@ -25,21 +26,21 @@ QString BarcodeRequest::Text(const char* lpData, qsizetype cbData) {
 
 QByteArray BarcodeRequest::Bytes(const QString& barcode) { return barcode.toLocal8Bit(); }
 
-os::CopyDataServer* BarcodeRequest::StartServer(QObject* window, const QString& program,
+os::CopyDataServer* BarcodeRequest::StartServer(QWidget* window, const QString& program,
                                                 const std::function<void(const QByteArray&)>& received,
                                                 QStatusBar* bar) {
     auto* server = new os::CopyDataServer(window);
-    // Handled once the sender has its answer: the selection may ask the user first, and the
-    // sender does not wait for that.
-    QObject::connect(
-        server, &os::CopyDataServer::Received, window,
-        [received](quint64, const QByteArray& data) { received(data); }, Qt::QueuedConnection);
+    auto* queue = new BarcodeQueue(server, window, received);
+    // Taken at once, acted on when the window may: the sender does not wait for the user.
+    QObject::connect(server, &os::CopyDataServer::Received, queue, [server, queue](quint64, const QByteArray& data) {
+        if (!queue->Take(data)) server->RefuseCurrent();
+    });
     if (!server->Listen(ServerName(program)))
         if (auto* status = qobject_cast<WorkstationStatusBar*>(bar))
             status->Say(QStringLiteral("条码选病人未启用（%1）").arg(server->LastError()));
     return server;
 }
 
-bool BarcodeRequest::Send(const QString& barcode, const QString& program, int timeoutMs) {
-    return os::SendCopyData(ServerName(program), 0, Bytes(barcode), timeoutMs);
+bool BarcodeRequest::Send(const QString& barcode, const QString& program, int timeoutMs, bool* refused) {
+    return os::SendCopyData(ServerName(program), 0, Bytes(barcode), timeoutMs, refused);
 }

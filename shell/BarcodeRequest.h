@@ -7,8 +7,8 @@
 #include <QString>
 #include <functional>
 
-class QObject;
 class QStatusBar;
+class QWidget;
 
 namespace os {
 class CopyDataServer;
@@ -29,13 +29,16 @@ public:
     // The bytes sent for a barcode (the system code page).
     static QByteArray Bytes(const QString& barcode);
 
-    // The program's barcode server, owned by the window, handing each request to received;
-    // when it cannot listen (no private folder, a live copy holds the name) the status bar
-    // says that barcode selection is off.
-    static os::CopyDataServer* StartServer(QObject* window, const QString& program,
+    // The program's barcode server, owned by the window, handing each request to received
+    // as soon as the window may act on it (a request that comes while a box is open waits
+    // for it to close; see BarcodeQueue); when it cannot listen (no private folder, a live
+    // copy holds the name) the status bar says that barcode selection is off.
+    static os::CopyDataServer* StartServer(QWidget* window, const QString& program,
                                            const std::function<void(const QByteArray&)>& received, QStatusBar* bar);
 
-    // Sends a barcode to the running workstation program and waits until it was handled;
-    // false when none is running or it did not answer in time.
-    static bool Send(const QString& barcode, const QString& program = QStringLiteral("emr"), int timeoutMs = 5000);
+    // Sends a barcode to the running workstation program and waits until it was taken;
+    // false when none is running, it did not answer in time, or it refused the request
+    // (too many waiting; *refused is set then).
+    static bool Send(const QString& barcode, const QString& program = QStringLiteral("emr"), int timeoutMs = 5000,
+                     bool* refused = nullptr);
 };

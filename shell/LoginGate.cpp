@@ -4,6 +4,7 @@
 #include "core/TDMod.h"
 #include "shell/Mypower.h"
 #include "shell/TEmrYHRZ.h"
+#include "platform/os/PasswordHash.h"
 
 #include <QLineEdit>
 
@@ -36,14 +37,19 @@ bool LoginGate::MayTry(const QString& card) {
     const bool locked = policy_->IsLocked(card.trimmed(), &ok);
     if (refusedUnread(ok)) return false;
     if (!locked) return true;
-    refuse(QStringLiteral("账号已锁定！"));
+    RefuseCard([] { refuse(QStringLiteral("账号已锁定！")); });
     return false;
 }
 
 bool LoginGate::Enabled(const QString& card) {
     if (!IsDisabledUser(card)) return true;
-    refuse(QStringLiteral("该账号已停用"));
+    RefuseCard([] { refuse(QStringLiteral("该账号已停用")); });
     return false;
+}
+
+void LoginGate::RefuseCard(const std::function<void()>& say) {
+    os::spendPasswordCheck();
+    say();
 }
 
 bool LoginGate::CheckPassword(const QString& card, const QString& password, const QString& wrongMessage) {

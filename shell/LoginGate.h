@@ -7,6 +7,7 @@
 // password field is emptied: the next person at the desk types their own.
 
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QLineEdit;
@@ -24,6 +25,10 @@ public:
     // Before the password: false after "该账号已停用" for a user whose account is switched
     // off (state 0 or none), so that the user is not sent after a password or a right.
     bool Enabled(const QString& card);
+    // A form's own refusal of a card before its password (no such user, not of this
+    // workstation): `say` tells it, after as long as a password check takes, so that the
+    // answer's time does not tell which cards exist. MayTry and Enabled refuse so too.
+    static void RefuseCard(const std::function<void()>& say);
     // The workstation's password check (an enabled user with the workstation's flag and
     // that password). A wrong one shows `wrongMessage` and counts, while the policy is on.
     bool CheckPassword(const QString& card, const QString& password, const QString& wrongMessage);

@@ -15,7 +15,6 @@ QString LoginSettings::SuperAccount() {
 
 QString LoginSettings::SuperAccountPassword(bool* ok) {
     return ConfigSecret::Reveal(ConfigManage::IniFile()->ReadString(QStringLiteral("Login"),
-                                                                    QStringLiteral("SuperAccountPassword"),
-                                                                    QStringLiteral("572046")),
+                                                                    QStringLiteral("SuperAccountPassword"), QString()),
                                 ok);
 }

@@ -66,16 +66,19 @@ bool IsDisabledUser(const QString& card) {
 }
 
 bool CheckPasswordAndPower(const QString& card, const QString& password, const QString& right) {
-    if (PowerOptions::Current().loginPolicy) {
-        // Locks and failures count as at a login.
-        LoginGate gate(QStringLiteral("无法读取登录策略，不能授权！"));
-        if (!gate.MayTry(card) || !gate.CheckPassword(card, password, kWrongPassword) || !gate.Passed(card))
-            return false;
-    } else if (!(DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card))) {
-        CEmrError().ShowError(QStringLiteral("错误："), kWrongPassword);
-        return false;
-    }
+    // Locks and failures count as at a login, in every workstation: the box is another way
+    // to try a password.
+    LoginGate gate(QStringLiteral("无法读取登录策略，不能授权！"));
+    if (!gate.MayTry(card) || !gate.CheckPassword(card, password, kWrongPassword) || !gate.Passed(card)) return false;
     return HasPower(card, right);
+}
+
+bool CheckSystemManager(const QString& card) {
+    const QString flag = TDialectDataBase::FlagColumn(TDialectDataBase::Workstation::Administration);
+    if (anyRow(QStringLiteral("select GZKH from EMR_YHB where GZKH = ? and zt <> 0 and %1 <> 0").arg(flag), {card}))
+        return true;
+    CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("你没有该权限！"));
+    return false;
 }
 
 bool CheckPowerOrAuthorise(const QString& card, const QString& right) {

@@ -16,7 +16,6 @@ PowerOptions PowerOptions::Of(Workstation workstation) {
     PowerOptions options;
     options.workstation = WorkstationName(workstation);
     options.flagColumn = TDialectDataBase::FlagColumn(workstation);
-    options.loginPolicy = workstation == Workstation::Doctor;
     return options;
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 // How the shared rights check works in the workstation it runs in: the rights catalogue it
-// asks (EMR_QX.workstation), the flag column of EMR_YHB that lets a user on, and whether an
-// authorisation goes through the login policy as a login does. Only the doctor workstation
-// has a login policy; the others authorise on the password and the flag alone.
+// asks (EMR_QX.workstation) and the flag column of EMR_YHB that lets a user on.
 
 #include "core/TDialectDataBase.h"
 
@@ -13,7 +11,6 @@ struct PowerOptions {
 
     QString workstation;   // the catalogue, also the workstation's name in its log rows
     QString flagColumn;
-    bool loginPolicy = false;
 
     static PowerOptions Of(Workstation workstation);
     // Those of the data module's workstation: its database object's, else its product's.

@@ -153,16 +153,10 @@ void StationLogin::showEvent(QShowEvent* e) {
 }
 
 void StationLogin::FormShow() {
+    // The list offers no cards: listing every user's would tell anyone at the desk which
+    // accounts there are to try. The card is typed or swiped.
     const QString typed = co_gzkh->currentText();
     co_gzkh->clear();
-    if (DMod && DMod->db) {
-        db::Query users;
-        DMod->db->OpenDoctorUsers(users);
-        if (users.isOpen())
-            for (bool more = users.first(); more && !users.eof(); more = users.next())
-                co_gzkh->addItem(users.field(QStringLiteral("GZKH")).toString());
-    }
-    co_gzkh->setCurrentIndex(-1);
     co_gzkh->setEditText(typed);
 }
 
@@ -187,7 +181,7 @@ bool StationLogin::eventFilter(QObject* watched, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(e)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (options_.enterLogsIn) {
+            if (options_.enterLogsIn || (options_.enterInPasswordLogsIn && watched == ed_gzkl)) {
                 if (cardBox) co_gzkhExit();
                 Button2->click();
             } else {
@@ -205,7 +199,7 @@ void StationLogin::Button2Click() {
     const QString card = co_gzkh->currentText();
     LoginGate gate;
     if (!gate.MayTry(card) || !gate.Enabled(card)) return;
-    if (!IsEnabledUser(card)) return DMod->ErrorBox.ShowError(kError, options_.refusal);
+    if (!IsEnabledUser(card)) return LoginGate::RefuseCard([this] { DMod->ErrorBox.ShowError(kError, options_.refusal); });
     if (!gate.CheckPassword(card, ed_gzkl->text(), QStringLiteral("您输入的用户密码不正确！"))) return;
     if (!gate.Passed(card)) return;
     passwordAccepted(card);

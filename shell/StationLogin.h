@@ -29,6 +29,8 @@ public:
         bool startUpdater = false;            // in networked mode, when the form is made
         // Enter in a field runs the login (the default button); otherwise it moves on.
         bool enterLogsIn = false;
+        // Enter in the password field, the last one typed, runs the login.
+        bool enterInPasswordLogsIn = false;
     };
     // What the tests replace: the upgrade window, the updater start and the main window.
     struct Hooks {

@@ -111,10 +111,14 @@ bool TEmrYHRZ::LoginSucceeded(const QString& card) {
 }
 
 bool TEmrYHRZ::LoginFailed(const QString& card) {
-    return update(local() ? QStringLiteral("update EMR_YHB set SCDLRQ = now(), DLCWJS = IIF(DLCWJS is null, 0, DLCWJS) + 1"
+    // The lock is of the day: the failures of an earlier day are not counted on (the new
+    // count reads the old row's day).
+    return update(local() ? QStringLiteral("update EMR_YHB set SCDLRQ = now(), DLCWJS ="
+                                           " IIF(datediff('d', SCDLRQ, now()) = 0, IIF(DLCWJS is null, 0, DLCWJS), 0) + 1"
                                            " where GZKH = ?")
-                          : QStringLiteral("update EMR_YHB set SCDLRQ = localtimestamp, DLCWJS = coalesce(DLCWJS, 0) + 1"
-                                           " where GZKH = ?"),
+                          : QStringLiteral("update EMR_YHB set SCDLRQ = localtimestamp, DLCWJS ="
+                                           " case when SCDLRQ::date = localtimestamp::date then coalesce(DLCWJS, 0) else 0 end"
+                                           " + 1 where GZKH = ?"),
                   card);
 }
 

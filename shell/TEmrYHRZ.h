@@ -20,7 +20,7 @@ public:
     // The row exists and its last valid day is today or later (or has no limit).
     bool IsAccountValid(const QString& card, bool* ok = nullptr);
     bool IsPasswordChanged(const QString& card, bool* ok = nullptr);
-    // The writes answer whether they succeeded.
+    // The writes answer whether they succeeded. A failure counts from 1 again on a new day.
     bool LoginSucceeded(const QString& card);
     bool LoginFailed(const QString& card);
     bool SetPasswordChanged(bool changed, const QString& card);

@@ -26,8 +26,12 @@ Connection::~Connection() { close(); }
 bool Connection::open(const ConnectionParams& p) {
     close();
     // Only the open that UntrustedFile asked for is untrusted.
-    d_->statementLimitMs = std::exchange(d_->untrustedNextOpenMs, 0);
-    d_->untrusted = d_->statementLimitMs > 0 && p.engine == Engine::Sqlite;
+    const std::optional<UntrustedFile::Limits> limits = std::exchange(d_->untrustedNextOpen, std::nullopt);
+    d_->untrusted = limits && p.engine == Engine::Sqlite;
+    d_->fileLimits = d_->untrusted ? *limits : UntrustedFile::Limits{};
+    d_->statementLimitMs = d_->untrusted ? d_->fileLimits.statementMs : 0;
+    d_->readLeft = d_->fileLimits.maxReadBytes;
+    d_->refusal = UntrustedFile::Refusal::None;
     d_->params = p;
     d_->lastError.clear();
     d_->keys.clear();

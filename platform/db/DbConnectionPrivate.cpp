@@ -1,5 +1,6 @@
 #include "platform/db/DbConnectionPrivate.h"
 
+#include "platform/db/ComputedColumns.h"
 #include "platform/db/DbValue.h"
 #include "platform/db/SqliteFunctions.h"
 #include "platform/db/SqliteRows.h"
@@ -13,6 +14,9 @@
 #include <QTimeZone>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <climits>
+
 namespace db {
 
 namespace {
@@ -24,6 +28,16 @@ constexpr int kPgTimestampTz = 1184;  // timestamp with time zone
 int overTime(void* context) {
     const auto* d = static_cast<const ConnectionPrivate*>(context);
     return d->statementClock.isValid() && d->statementClock.elapsed() > d->statementLimitMs ? 1 : 0;
+}
+
+// Why a statement on an untrusted file failed: its own read cap (code 0), a value over the
+// length limit, the clock, or anything else.
+UntrustedFile::Refusal refusalOf(int sqliteCode, const QSqlError& driverError) {
+    const int code = sqliteCode >= 0 ? sqliteCode : driverError.nativeErrorCode().toInt();
+    if (sqliteCode == 0) return UntrustedFile::Refusal::ReadTooLarge;
+    if (code == SQLITE_TOOBIG) return UntrustedFile::Refusal::ValueTooLarge;
+    if (code == SQLITE_INTERRUPT) return UntrustedFile::Refusal::TooSlow;
+    return UntrustedFile::Refusal::Other;
 }
 
 bool changesSchema(const QString& sql) {
@@ -68,7 +82,12 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
         r.error = QStringLiteral("the database connection is not open");
         return r;
     }
-    if (untrusted) statementClock.start();
+    if (untrusted) {
+        statementClock.start();
+        refusal = UntrustedFile::Refusal::None;
+    }
+    qint64* budget = untrusted && fileLimits.maxReadBytes > 0 ? &readLeft : nullptr;
+    int sqliteCode = -1;
     const bool guard = params.engine == Engine::Postgres && inTransaction;
     if (guard && !rawExec(QStringLiteral("SAVEPOINT emr_statement"), &r.error)) return r;
     {
@@ -121,10 +140,19 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
                         }
                         row.push_back(std::move(v));
                     }
+                    if (budget) {
+                        for (const QVariant& v : row) *budget -= SqliteRows::costOf(v);
+                        if (*budget < 0) {
+                            ok = false;
+                            sqliteCode = 0;
+                            sqliteError = QStringLiteral("the rows read exceed the cap of the file");
+                            break;
+                        }
+                    }
                     r.rows.push_back(std::move(row));
                     // The first row came through the driver, which now stands on it.
                     if (sqliteRows) {
-                        if (!SqliteRows::readRest(sqliteRows, n, r.rows, &sqliteError)) ok = false;
+                        if (!SqliteRows::readRest(sqliteRows, n, r.rows, &sqliteError, budget, &sqliteCode)) ok = false;
                         break;
                     }
                 }
@@ -141,6 +169,7 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
             r.duplicate = isDuplicate(q.lastError(), params.engine);
         }
         r.ok = ok;
+        if (!ok && untrusted) refusal = refusalOf(sqliteCode, q.lastError());
         if (reuse) {
             // Reset, so that the kept statement holds no read of the file open.
             q.finish();
@@ -257,6 +286,12 @@ bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
         lastError = errorText(probe.lastError());
+        if (untrusted) refusal = refusalOf(-1, probe.lastError());
+        return false;
+    }
+    probe.finish();
+    if (untrusted && !ComputedColumns::none(db, &lastError)) {
+        refusal = UntrustedFile::Refusal::ComputedColumns;
         return false;
     }
     // Our own file is read through a mapping of it: a list of thousands of rows spread over
@@ -278,6 +313,9 @@ bool ConnectionPrivate::distrust(sqlite3* handle) {
         if (sqlite3_db_config(handle, op, value, &now) != SQLITE_OK || now != value) return false;
     }
     sqlite3_progress_handler(handle, 1000, &overTime, this);
+    // No text or blob larger than the cap is made or read, whatever a statement asks for.
+    if (fileLimits.maxValueBytes > 0)
+        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, int(std::min<qint64>(fileLimits.maxValueBytes, INT_MAX)));
     return true;
 }
 

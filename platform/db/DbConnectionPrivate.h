@@ -3,6 +3,7 @@
 // which every statement reaches it (binding, savepoints, buffering).
 
 #include "platform/db/DbConnection.h"
+#include "platform/db/UntrustedFile.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QVariant>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 struct sqlite3;
@@ -52,10 +54,14 @@ public:
     bool inTransaction = false;
     QHash<QString, QString> keys;
     // A file from outside (UntrustedFile): read-only, its own code off, each statement on
-    // a clock. The next open is untrusted when untrustedNextOpenMs is set.
-    int untrustedNextOpenMs = 0;
+    // a clock, values and the whole read capped. The next open is untrusted when
+    // untrustedNextOpen is set.
+    std::optional<UntrustedFile::Limits> untrustedNextOpen;
     bool untrusted = false;
+    UntrustedFile::Limits fileLimits;
     int statementLimitMs = 0;
+    qint64 readLeft = 0;   // of fileLimits.maxReadBytes, when that is set
+    UntrustedFile::Refusal refusal = UntrustedFile::Refusal::None;
     QElapsedTimer statementClock;
     QHash<QString, QHash<QString, int>> limits;
     // The last statement with bound values on SQLite, kept prepared: a writer that runs one

@@ -67,18 +67,38 @@ QVariant valueOf(sqlite3_stmt* s, int i, ColumnTexts& texts) {
 
 }  // namespace
 
-bool SqliteRows::readRest(sqlite3_stmt* s, int columns, QList<QVariantList>& rows, QString* error) {
+bool SqliteRows::readRest(sqlite3_stmt* s, int columns, QList<QVariantList>& rows, QString* error, qint64* budget,
+                          int* code) {
     std::vector<ColumnTexts> texts(static_cast<size_t>(columns));
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
         QVariantList row;
         row.reserve(columns);
-        for (int i = 0; i < columns; ++i) row.push_back(valueOf(s, i, texts[size_t(i)]));
+        for (int i = 0; i < columns; ++i) {
+            if (budget) {
+                const int type = sqlite3_column_type(s, i);
+                *budget -= type == SQLITE_TEXT || type == SQLITE_BLOB ? qMax(sqlite3_column_bytes(s, i), 8) : 8;
+                if (*budget < 0) {
+                    if (error) *error = QStringLiteral("the rows read exceed the cap of the file");
+                    if (code) *code = 0;
+                    return false;
+                }
+            }
+            row.push_back(valueOf(s, i, texts[size_t(i)]));
+        }
         rows.push_back(std::move(row));
     }
     if (rc == SQLITE_DONE) return true;
     if (error) *error = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(s)));
+    if (code) *code = rc;
     return false;
+}
+
+qint64 SqliteRows::costOf(const QVariant& value) {
+    if (value.isNull()) return 8;
+    if (value.typeId() == QMetaType::QByteArray) return qMax<qint64>(value.toByteArray().size(), 8);
+    if (value.typeId() == QMetaType::QString) return qMax<qint64>(value.toString().size() * 2, 8);
+    return 8;
 }
 
 }  // namespace db

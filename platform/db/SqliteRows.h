@@ -15,8 +15,13 @@ class SqliteRows {
 public:
     // The statement behind a query of Qt's SQLite driver; null for any other.
     static sqlite3_stmt* statementOf(const QSqlQuery& q);
-    // Appends the rows after the one the query stands on; false with the error on failure.
-    static bool readRest(sqlite3_stmt* statement, int columns, QList<QVariantList>& rows, QString* error);
+    // Appends the rows after the one the query stands on; false with the error on failure
+    // and SQLite's result code in *code (0 when the budget ran out). With a budget, the bytes
+    // of each value are taken from it, and reading stops once it is spent.
+    static bool readRest(sqlite3_stmt* statement, int columns, QList<QVariantList>& rows, QString* error,
+                         qint64* budget = nullptr, int* code = nullptr);
+    // What a value read costs a budget: its bytes, or 8 for a number or a null.
+    static qint64 costOf(const QVariant& value);
 };
 
 }  // namespace db

@@ -1,5 +1,8 @@
 #include "platform/image/Metafile.h"
 
+#include "platform/image/MetafileCheck.h"
+#include "platform/os/ChildCall.h"
+
 #include <QColor>
 #include <QFileInfo>
 #include <QPainter>
@@ -224,20 +227,46 @@ QSize emfSize(const QByteArray& bytes) {
 
 }  // namespace
 
-QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind) {
+QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind) { return toSvg(bytes, kind, MetafileLimits{}); }
+
+QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind, const MetafileLimits& limits) {
     if (bytes.size() < 16) return {};
-    return kind == Wmf ? wmfToSvg(bytes) : emfToSvg(bytes);
+    // The readers play whatever the file says: its structure is looked at first, and they
+    // run in a copy of this process that is stopped at the time and memory limits.
+    QString why;
+    if (!MetafileCheck::acceptable(bytes, kind, limits, &why)) {
+        qWarning("metafile refused: %s", qPrintable(why));
+        return {};
+    }
+    os::ChildLimits child;
+    child.timeMs = limits.timeMs;
+    child.memoryBytes = limits.memoryBytes;
+    child.maxAnswerBytes = limits.maxSvgBytes;
+    QByteArray svg;
+    const os::ChildResult result =
+        os::callInChild([&] { return kind == Wmf ? wmfToSvg(bytes) : emfToSvg(bytes); }, child, &svg);
+    switch (result) {
+    case os::ChildResult::Done: return svg;
+    case os::ChildResult::TooSlow: qWarning("metafile refused: its reader ran past %d ms", limits.timeMs); break;
+    case os::ChildResult::TooLarge: qWarning("metafile refused: its drawing is larger than the cap"); break;
+    case os::ChildResult::Failed: qWarning("metafile refused: its reader failed or ran out of memory"); break;
+    }
+    return {};
 }
 
-QImage Metafile::render(const QByteArray& bytes, Kind kind) {
-    const QByteArray svg = toSvg(bytes, kind);
+QImage Metafile::render(const QByteArray& bytes, Kind kind) { return render(bytes, kind, MetafileLimits{}); }
+
+QImage Metafile::render(const QByteArray& bytes, Kind kind, const MetafileLimits& limits) {
+    const QByteArray svg = toSvg(bytes, kind, limits);
     if (svg.isEmpty()) return {};
     QSvgRenderer renderer(svg);
     if (!renderer.isValid()) return {};
     // An EMF's bounds include their last pixel; the SVG made from them leaves it out.
     QSize size = kind == Emf ? emfSize(bytes) : renderer.defaultSize();
     if (size.isEmpty()) size = renderer.defaultSize();
-    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide) return {};
+    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide ||
+        qint64(size.width()) * size.height() > limits.maxPixels)
+        return {};
     QImage picture(size, QImage::Format_RGB32);
     picture.fill(Qt::white);
     QPainter painter(&picture);

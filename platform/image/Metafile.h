@@ -1,6 +1,9 @@
 #pragma once
 // Windows metafiles as pictures: ".wmf" through libwmf, ".emf" through libemf2svg, both
-// turned into SVG and drawn by Qt SVG at the size the metafile gives itself.
+// turned into SVG and drawn by Qt SVG at the size the metafile gives itself, each read
+// bounded by MetafileLimits.
+
+#include "platform/image/MetafileLimits.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -12,10 +15,13 @@ class Metafile {
 public:
     enum Kind { Wmf, Emf };
 
-    // The drawing as SVG text; empty when the bytes are no metafile of that kind.
+    // The drawing as SVG text; empty when the bytes are no metafile of that kind, or when
+    // reading them passes one of the limits.
     static QByteArray toSvg(const QByteArray& bytes, Kind kind);
-    // The drawing on white at its own size; null when it does not read.
+    static QByteArray toSvg(const QByteArray& bytes, Kind kind, const MetafileLimits& limits);
+    // The drawing on white at its own size; null when it does not read (within the limits).
     static QImage render(const QByteArray& bytes, Kind kind);
+    static QImage render(const QByteArray& bytes, Kind kind, const MetafileLimits& limits);
     // The kind by a file's extension ("wmf", "emf", any case); false for other files.
     static bool kindOf(const QString& path, Kind& kind);
 };

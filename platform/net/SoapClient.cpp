@@ -26,8 +26,8 @@ QString nameOf(const QDomElement& e) { return e.localName().isEmpty() ? e.tagNam
 
 }  // namespace
 
-SoapClient::SoapClient(QString endpoint, QString ns, int timeoutMs)
-    : endpoint_(std::move(endpoint)), ns_(std::move(ns)), timeoutMs_(timeoutMs) {}
+SoapClient::SoapClient(QString endpoint, QString ns, int timeoutMs, qint64 maxAnswerBytes)
+    : endpoint_(std::move(endpoint)), ns_(std::move(ns)), timeoutMs_(timeoutMs), maxAnswerBytes_(maxAnswerBytes) {}
 
 QByteArray SoapClient::Envelope(const QString& operation, const Parameters& parameters) const {
     QByteArray body;
@@ -104,14 +104,34 @@ bool SoapClient::Call(const QString& operation, const Parameters& parameters, QD
     request.setHeader(QNetworkRequest::ContentTypeHeader,
                       QStringLiteral("application/soap+xml; charset=utf-8; action=\"%1\"").arg(Action(operation)));
     QNetworkReply* reply = network.post(request, Envelope(operation, parameters));
+    // The answer is taken as it comes, so that one past the cap stops there (a length the
+    // server announces past it, before its bytes come) and never fills the memory.
+    QByteArray body;
+    bool tooLong = false;
+    const auto over = [&](qint64 bytes) {
+        if (maxAnswerBytes_ <= 0 || bytes <= maxAnswerBytes_) return false;
+        tooLong = true;
+        reply->abort();
+        return true;
+    };
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
+                     [&] { over(reply->header(QNetworkRequest::ContentLengthHeader).toLongLong()); });
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [&] {
+        if (!tooLong && !over(body.size() + reply->bytesAvailable())) body += reply->readAll();
+    });
     const bool inTime = waitForReply(reply, timeoutMs_);
     const QNetworkReply::NetworkError failure = reply->error();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QString networkError = reply->errorString();
-    const QByteArray body = reply->isOpen() ? reply->readAll() : QByteArray();
+    if (!tooLong && reply->isOpen() && !over(body.size() + reply->bytesAvailable())) body += reply->readAll();
+    reply->disconnect();
     delete reply;
     answered_ = status != 0;
+    if (tooLong) {
+        error_ = QStringLiteral("服务器的应答超过%1MB，已停止接收：").arg((maxAnswerBytes_ + (1 << 20) - 1) >> 20) + endpoint_;
+        return false;
+    }
     if (!inTime) {
         error_ = QStringLiteral("连接服务器超时：") + endpoint_;
         return false;

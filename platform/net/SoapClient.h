@@ -3,8 +3,9 @@
 // in the service's namespace with one child element per string parameter, the action is
 // the namespace followed by the operation, and the answer is the "<operation>Result"
 // element of the response. Calls are synchronous: they wait in a local event loop up to
-// the time-out. Every failure (network, HTTP status, SOAP fault, a response that is no
-// SOAP) comes back with its text; nothing here shows a box.
+// the time-out, and read an answer only up to its size cap. Every failure (network, HTTP
+// status, SOAP fault, a response that is no SOAP, an answer too long) comes back with its
+// text; nothing here shows a box.
 
 #include <QByteArray>
 #include <QDomElement>
@@ -18,7 +19,10 @@ class SoapClient {
 public:
     using Parameters = QList<QPair<QString, QString>>;
 
-    SoapClient(QString endpoint, QString ns, int timeoutMs = 30000);
+    // The largest answer read: a longer one is stopped where it passes the cap.
+    static constexpr qint64 kMaxAnswerBytes = 16 << 20;
+
+    SoapClient(QString endpoint, QString ns, int timeoutMs = 30000, qint64 maxAnswerBytes = kMaxAnswerBytes);
 
     const QString& Endpoint() const { return endpoint_; }
     const QString& Namespace() const { return ns_; }
@@ -47,6 +51,7 @@ private:
     QString endpoint_;
     QString ns_;
     int timeoutMs_;
+    qint64 maxAnswerBytes_;
     QString error_;
     bool answered_ = false;
 };

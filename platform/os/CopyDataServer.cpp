@@ -1,17 +1,17 @@
 #include "platform/os/CopyDataServer.h"
 
+#include "platform/os/PrivateRuntimeFolder.h"
+
 #include <QDataStream>
 #include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
 
 #include <QFile>
 #include <QFileInfo>
 
 #ifdef Q_OS_UNIX
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 #ifdef Q_OS_LINUX
@@ -25,6 +25,7 @@ namespace {
 constexpr quint32 kMagic = 0x434f5059;   // "COPY"
 constexpr int kHeaderSize = 4 + 8 + 4;
 constexpr char kHandled = 1;
+constexpr char kRefused = 2;
 
 // The peer must be a process of this user; the socket's permissions already say so, the
 // check makes it hold also where they are not enforced.
@@ -49,32 +50,7 @@ CopyDataServer::CopyDataServer(QObject* parent) : QObject(parent), server_(new Q
 
 CopyDataServer::~CopyDataServer() { server_->close(); }
 
-namespace {
-
-// A folder of this user's that nobody else may enter or have swapped for a link.
-bool privateFolder(const QString& path) {
-#ifdef Q_OS_UNIX
-    struct stat st {};
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
-#else
-    return QFileInfo(path).isDir();
-#endif
-}
-
-}  // namespace
-
-QString CopyDataServer::SocketFolder() {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (privateFolder(runtime)) return runtime;
-    // Never a name of the shared temporary folder, which anyone could make first.
-    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    if (cache.isEmpty() || !QDir::isAbsolutePath(cache)) return {};
-    const QString own = QDir(cache).filePath(QStringLiteral("ward-emr-sockets"));
-    if (!QFileInfo::exists(own) && QDir().mkpath(own))
-        QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return privateFolder(own) ? own : QString();
-}
+QString CopyDataServer::SocketFolder() { return privateRuntimeFolder(); }
 
 QString CopyDataServer::SocketPath(const QString& name) {
     const QString folder = SocketFolder();
@@ -139,14 +115,17 @@ void CopyDataServer::read(QLocalSocket* socket) {
     socket->disconnect(this);
     // The receiver may run a modal box; the sender may give up meanwhile.
     const QPointer<QLocalSocket> alive(socket);
+    refused_ = false;
     emit Received(dwData, data);
     if (!alive) return;
-    socket->write(&kHandled, 1);
+    socket->write(refused_ ? &kRefused : &kHandled, 1);
+    refused_ = false;
     socket->flush();
     socket->disconnectFromServer();
 }
 
-bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs) {
+bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs, bool* refused) {
+    if (refused) *refused = false;
     const QString path = CopyDataServer::SocketPath(name);
     if (data.size() > CopyDataServer::MaxData || path.isEmpty()) return false;
     QLocalSocket socket;
@@ -162,7 +141,9 @@ bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, i
     while (socket.bytesAvailable() < 1)
         if (!socket.waitForReadyRead(timeoutMs)) return false;
     char answer = 0;
-    return socket.read(&answer, 1) == 1 && answer == kHandled;
+    if (socket.read(&answer, 1) != 1) return false;
+    if (answer == kRefused && refused) *refused = true;
+    return answer == kHandled;
 }
 
 }  // namespace os

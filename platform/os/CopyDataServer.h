@@ -2,7 +2,7 @@
 // Inter-program messages to a running window (in place of WM_COPYDATA): a local socket in
 // the user's private runtime folder, reachable only by processes of the same user. Each
 // request carries a number (dwData) and a block of bytes; the sender waits until the
-// receiver has handled it, as with a synchronous send.
+// receiver has taken it, as with a synchronous send, and learns whether it was refused.
 
 #include <QByteArray>
 #include <QObject>
@@ -29,10 +29,11 @@ public:
     bool IsListening() const;
     QString FullName() const;
     QString LastError() const { return error_; }
+    // Called by a receiver of Received: the sender is told that its request was not taken.
+    void RefuseCurrent() { refused_ = true; }
 
-    // The folder of the sockets, readable by this user alone: the private runtime folder
-    // ($XDG_RUNTIME_DIR) when it is one, else a folder of our own in the user's cache
-    // folder; empty when neither can be had (the sockets are off then).
+    // The folder of the sockets, readable by this user alone (privateRuntimeFolder); empty
+    // when there is none (the sockets are off then).
     static QString SocketFolder();
     // The socket path of a name inside that folder; empty when there is none.
     static QString SocketPath(const QString& name);
@@ -47,9 +48,12 @@ private:
 
     QLocalServer* server_;
     QString error_;
+    bool refused_ = false;
 };
 
-// Sends one request and waits (up to the timeout) until the receiver handled it.
-bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs = 5000);
+// Sends one request and waits (up to the timeout) until the receiver took it. False when
+// nobody answered in time, or when the receiver refused it (then *refused is set).
+bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs = 5000,
+                  bool* refused = nullptr);
 
 }  // namespace os

@@ -135,6 +135,13 @@ bool verifyPassword(const QString& password, const QString& stored) {
     return crypto_pwhash_str_verify(hash.constData(), clear.constData(), quint64(clear.size())) == 0;
 }
 
+void spendPasswordCheck(const QString& password) {
+    // A hash of 32 random bytes nobody kept, made with the interactive limits of new hashes.
+    static const QString kNobody =
+        QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$0pQhhZlit7QQBcDcTAUmDg$+4nyAvWlKwkYRlrz3WnmbbiQE7SZN9I9v+bBY7jDPjs");
+    verifyPassword(password, kNobody);
+}
+
 bool needsRehash(const QString& stored) {
     if (!isArgon2(stored) || !sodiumReady()) return true;
     const QByteArray hash = stored.toLatin1();

@@ -28,6 +28,10 @@ QStringList hashPasswords(const QStringList& passwords, const std::function<void
 bool verifyPassword(const QString& password, const QString& stored);
 
 bool isPasswordHash(const QString& stored);
+// Takes as long as verifying a password against a new hash, and checks nothing: a login that
+// refuses a card without trying its password (no such user, no hash stored) answers in the
+// same time as one that tried it, so the time does not tell which cards exist.
+void spendPasswordCheck(const QString& password = {});
 // True for a hash that is not Argon2id with today's limits: replace it once it verified.
 bool needsRehash(const QString& stored);
 

@@ -93,13 +93,16 @@ TEST_P(AdminActivitiesTest, EveryCategoryIsListedAndChangesAreAskedAbout) {
     f.DBNumberEditEh2->setText("7");
     questions.clear();
     QTest::mouseClick(f.bu_ok, Qt::LeftButton);
-    EXPECT_TRUE(questions.isEmpty());
+    // Said as the other dialogs say it; nothing asked.
+    EXPECT_EQ(questions, QStringList{"保存成功"});
+    EXPECT_EQ(boxes->shown().last().kind, ui::BoxKind::Information);
     EXPECT_FALSE(f.Changed());
     EXPECT_EQ(value("select Enable from Emr_ywhdMx where id = 11"), "1");
     EXPECT_EQ(value("select sort from Emr_ywhdMx where id = 11"), "7");
     EXPECT_EQ(value("select mc from Emr_ywhdMx where id = 11"), "日常病程记录");
 
     // Closing with a change asks as moving does.
+    questions.clear();
     f.DBNumberEditEh2->setText("8");
     f.close();
     EXPECT_EQ(questions, QStringList{"[日常病程记录] 数据已改变 ,是否保存?"});

@@ -280,9 +280,12 @@ TEST_P(AdminCommandsTest, TheHospitalNameIsShownAndStored) {
             input->suiButton1Click();
             return d.result();
         };
+        boxes->clear();
         click(*w, QStringLiteral("0703"));
         EXPECT_EQ(shown, before);
         EXPECT_EQ(value(QStringLiteral("select hospital from EMR_HOSPITALSET")), c.stored);
+        // A stored name is said to be saved, as the other dialogs say it.
+        EXPECT_EQ(boxTexts(), c.typed.isNull() ? QStringList() : QStringList{QStringLiteral("保存成功")});
         EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_HOSPITALSET")), 1);
     }
 }

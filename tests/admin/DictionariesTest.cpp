@@ -172,11 +172,12 @@ TEST_P(AdminDictionariesTest, IcdTreeCommandsOpenTheirPagesRefuseAndNumberAfterE
     EXPECT_EQ(seen.parent, "-1");
     EXPECT_EQ(seen.bigKind, "A");
     EXPECT_EQ(seen.refusals, QStringList{"类型名称或ICD范围不能为空"});
-    EXPECT_EQ(seen.pinyin, "bdxgy");
+    // Initials in capitals, as the stored ones are.
+    EXPECT_EQ(seen.pinyin, "BDXGY");
     EXPECT_EQ(value("select KindName from EMR_ICD10kind where id = 11"), "病毒性肝炎");
     EXPECT_EQ(value("select parentid from EMR_ICD10kind where id = 11"), "-1");
     EXPECT_EQ(value("select thelevel from EMR_ICD10kind where id = 11"), "1");
-    EXPECT_EQ(value("select kindheadpy from EMR_ICD10kind where id = 11"), "bdxgy");
+    EXPECT_EQ(value("select kindheadpy from EMR_ICD10kind where id = 11"), "BDXGY");
 
     // 添加子项目 on a kind: one level deeper under it; 添加项目 beside a sub-kind.
     f.TreeView1->setCurrentItem(node(f.TreeView1, "肠道传染病"));
@@ -261,7 +262,9 @@ TEST_P(AdminDictionariesTest, IcdCodesAreAddedChangedAndDeleted) {
     EXPECT_EQ(value("select ICD10Name from EMR_ICD10 where ID = 41"), longName);
     EXPECT_EQ(value("select KindID from EMR_ICD10 where ID = 41"), "2");
     EXPECT_EQ(value("select BigKindCode from EMR_ICD10 where ID = 41"), "A");
-    EXPECT_FALSE(value("select ICD10HeadPY from EMR_ICD10 where ID = 41").isEmpty());
+    const QString initials = value("select ICD10HeadPY from EMR_ICD10 where ID = 41");
+    EXPECT_FALSE(initials.isEmpty());
+    EXPECT_EQ(initials, initials.toUpper()) << "one case, as the stored ones";
     // The grid is not searched again until asked.
     EXPECT_EQ(f.DBGridEh1->rowCount(), 0);
 
@@ -276,18 +279,24 @@ TEST_P(AdminDictionariesTest, IcdCodesAreAddedChangedAndDeleted) {
         d->DBAdvEdit7->setText("古典霍乱");
         d->Button1Click();
     });
+    boxes->clear();
     trigger(&f, "dxBarButton6");
     EXPECT_EQ(shownPy, "HL");
     EXPECT_EQ(value("select ICD10Name from EMR_ICD10 where ID = 1"), "古典霍乱");
     EXPECT_EQ(count("select count(*) from EMR_ICD10"), 5);
+    // The save says so, and the list shows the row as saved, still the current one.
+    EXPECT_EQ(boxTexts(), QStringList{"保存成功"});
+    EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::Information);
+    EXPECT_EQ(f.DBGridEh1->current("ICD10Name"), "古典霍乱");
+    EXPECT_EQ(f.DBGridEh1->current("ID"), "1");
 
-    // Deleting asks OK/Cancel by name; Cancel keeps the row.
+    // Deleting asks OK/Cancel naming the code; Cancel keeps the row.
     answerBoxes({}, false);
     boxes->clear();
     trigger(&f, "dxBarButton3");
     ASSERT_EQ(boxes->shown().size(), 1);
     EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::OkCancel);
-    EXPECT_EQ(boxes->shown()[0].text, "确定删除结点霍乱");
+    EXPECT_EQ(boxes->shown()[0].text, "确定删除ICD10编码“A00 古典霍乱”吗?");
     EXPECT_EQ(count("select count(*) from EMR_ICD10 where ID = 1"), 1);
     answerBoxes({}, true);
     trigger(&f, "dxBarButton3");
@@ -448,13 +457,16 @@ TEST_P(AdminDrugsTest, EntriesAreAddedOneAfterAnotherChangedAndDeleted) {
     EXPECT_EQ(value("select content from EMR_YAOPINLIST where name_cn = '对乙酰氨基酚'"), "退热");
     EXPECT_EQ(column(f.DBGridEh1), (QStringList{"布洛芬", "对乙酰氨基酚", "萘普生"}));
 
-    // A change keeps where the entry is filed.
+    // A change keeps where the entry is filed, and is said to be saved.
     fixtures::ModalAnswer change("admin::Tfm_YaoPinListEdt", [&](QWidget* w) {
         auto* d = static_cast<admin::Tfm_YaoPinListEdt*>(w);
         d->DBMemo1->setPlainText("缓释剂型");
         d->Button1Click();
     });
+    boxes->clear();
     trigger(&f, "dxBarButton6");
+    EXPECT_EQ(boxTexts(), QStringList{"保存成功"});
+    EXPECT_EQ(boxes->shown().value(0).kind, ui::BoxKind::Information);
     EXPECT_EQ(value("select content from EMR_YAOPINLIST where name_cn = '布洛芬'"), "缓释剂型");
     EXPECT_EQ(value("select allpara from EMR_YAOPINLIST where name_cn = '布洛芬'"), "2;");
     EXPECT_EQ(f.DBMemo1->toPlainText(), "缓释剂型");

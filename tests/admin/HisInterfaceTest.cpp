@@ -46,6 +46,8 @@ protected:
                "create table \"His Ward\" (\"Ward No\" varchar(20), \"Ward Name\" varchar(100))",
                "create view v_ks as select ksbh, ksmc from his_ks"});
         pointAtHis(his);
+        // The super-administrator an import makes needs a password set for it.
+        ConfigManage::IniFile()->WriteString("Login", "SuperAccountPassword", "Super-9");
     }
     void TearDown() override {
         hisDb.close();
@@ -224,6 +226,16 @@ TEST_P(AdminHisTest, WardsImportedTwiceAreUpdatedAndOthersStay) {
     const QStringList users = rows("select GZKH, zt, DoctorWorkStation from EMR_YHB order by GZKH");
     admin::TFm_HisInterfaceSet f;
     boxes->clear();
+    // No super-administrator yet and no password set for one: nothing is imported.
+    ConfigManage::IniFile()->DeleteKey("Login", "SuperAccountPassword");
+    const QString super = LoginSettings::SuperAccount();
+    QTest::mouseClick(f.btn1, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{"没有设置超级管理员的初始口令（ConfigEMR.ini [Login] SuperAccountPassword），不能建立超级管理员" +
+                                      super + "，没有导入！"});
+    EXPECT_EQ(rows("select BH from EMR_BQ where BH like 'H%'"), QStringList{"H2"});
+    EXPECT_EQ(count("select count(*) from EMR_YHB where GZKH = ?", {super}), 0);
+    ConfigManage::IniFile()->WriteString("Login", "SuperAccountPassword", "Super-9");
+    boxes->clear();
     QTest::mouseClick(f.btn1, Qt::LeftButton);
     EXPECT_EQ(boxTexts(), QStringList{"导入成功"});
     const QString wards = "select BH, BQMC, DZ from EMR_BQ order by BH";
@@ -232,14 +244,14 @@ TEST_P(AdminHisTest, WardsImportedTwiceAreUpdatedAndOthersStay) {
     onHis({"update his_bq set bqmc = '第一病区' where bqbh = 'H1'"});
     QTest::mouseClick(f.btn1, Qt::LeftButton);
     EXPECT_EQ(rows(wards), (QStringList{"1|内科病区|住院部三楼", "2|外科病区|住院部四楼", "H1|第一病区|一楼", "H2|二病区|<null>"}));
-    // Wards change no user but the super-administrator, made with its initial password.
-    const QString super = LoginSettings::SuperAccount();
+    // Wards change no user but the super-administrator, made with the password set for it.
     QStringList after = rows("select GZKH, zt, DoctorWorkStation from EMR_YHB order by GZKH");
     EXPECT_EQ(after.size(), users.size() + 1);
     after.removeAll(super + "|1|<null>");
     EXPECT_EQ(after, users);
     EXPECT_EQ(rows("select XM, SysManager, qxzid from EMR_YHB where GZKH = ?", {super}), QStringList{super + "|1|10"});
-    EXPECT_TRUE(os::verifyPassword("572046", value("select MM from EMR_YHB where GZKH = ?", {super})));
+    EXPECT_TRUE(os::verifyPassword("Super-9", value("select MM from EMR_YHB where GZKH = ?", {super})));
+    EXPECT_FALSE(os::verifyPassword("572046", value("select MM from EMR_YHB where GZKH = ?", {super})));
 
     // "清空" empties the table first; a view and a quoted table feed the departments.
     map("EMR_KB", "BH", "His Ward", "Ward No");
@@ -331,11 +343,11 @@ TEST_P(AdminHisTest, UsersImportedAreEnabledAndTheSuperAdministratorIsEnsured) {
     const QString flags = "select GZKH, XM, zt, DoctorWorkStation, caredesk from EMR_YHB where GZKH in ('U1', '2001', '7001', '1001') "
                           "order by GZKH";
     EXPECT_EQ(rows(flags), (QStringList{"1001|张明|1|1|0", "2001|赵丽|1|1|1", "7001|停用|0|0|0", "U1|新用户|1|1|<null>"}));
-    // Passwords from the HIS are stored hashed; a null stays null.
+    // A new user's password from the HIS is stored hashed; a user held here keeps its own.
     const QString mm = value("select MM from EMR_YHB where GZKH = 'U1'");
     EXPECT_TRUE(os::isPasswordHash(mm));
     EXPECT_TRUE(os::verifyPassword("pw1", mm));
-    EXPECT_TRUE(first("select MM from EMR_YHB where GZKH = '2001'").isNull());
+    EXPECT_TRUE(os::verifyPassword("2001", value("select MM from EMR_YHB where GZKH = '2001'")));
     const QString super = LoginSettings::SuperAccount();
     EXPECT_TRUE(os::verifyPassword("Super-9", value("select MM from EMR_YHB where GZKH = ?", {super})));
     // The super-administrator is not switched to the doctor workstation by the import.
@@ -393,6 +405,60 @@ TEST_P(AdminHisTest, AUserDisabledHereStaysDisabledAndTheSuperAdministratorKeeps
         }
         EXPECT_FALSE(os::verifyPassword("taken-over", value("select MM from EMR_YHB where GZKH = ?", {super})));
     }
+}
+
+// A user this system holds keeps its password, whether the import updates its row or the
+// table was emptied first, unless the administrator ticked that the HIS passwords replace
+// them. New users always get theirs from the HIS.
+TEST_P(AdminHisTest, UsersHeldHereKeepTheirPasswordsUnlessTheHisOnesAreChosen) {
+    map("EMR_YHB", "GZKH", "his_user", "gh");
+    map("EMR_YHB", "XM", "his_user", "xm");
+    map("EMR_YHB", "MM", "his_user", "mm");
+    ConfigManage::IniFile()->WriteString("Login", "SuperAccountPassword", "Super-9");
+    onHis({"insert into his_user values ('1002', '李华', '1', 'his-1002'), ('1003', '王强', '2', null),"
+           " ('U3', '新人', '1', 'pw3')"});
+    const struct {
+        bool clear, take;
+        const char* p1002;   // what 1002's stored password then is
+        bool null1003;       // 1003's password is none
+    } cases[] = {
+        {false, false, "1002", false},
+        {true, false, "1002", false},
+        {false, true, "his-1002", true},
+        {true, true, "his-1002", true},
+    };
+    const QVariantList stored{value("select MM from EMR_YHB where GZKH = '1002'"), value("select MM from EMR_YHB where GZKH = '1003'")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.clear ? "emptied " : "updated ") << (c.take ? "HIS passwords" : "own passwords"));
+        run({"update EMR_YHB set MM = ? where GZKH = '1002'"}, {stored[0]});
+        run({"update EMR_YHB set MM = ? where GZKH = '1003'"}, {stored[1]});
+        run({"delete from EMR_YHB where GZKH = 'U3'"});
+        admin::THisInterface i;
+        ASSERT_TRUE(i.ImportTable(2, c.clear, c.take)) << qPrintable(boxTexts().join('\n'));
+        EXPECT_TRUE(os::verifyPassword(c.p1002, value("select MM from EMR_YHB where GZKH = '1002'")));
+        EXPECT_EQ(first("select MM from EMR_YHB where GZKH = '1003'").isNull(), c.null1003);
+        if (!c.null1003) {
+            EXPECT_TRUE(os::verifyPassword("1003", value("select MM from EMR_YHB where GZKH = '1003'")));
+        }
+        EXPECT_TRUE(os::verifyPassword("pw3", value("select MM from EMR_YHB where GZKH = 'U3'")));
+        EXPECT_EQ(value("select XM from EMR_YHB where GZKH = '1003'"), "王强");
+    }
+    // The form's choice: offered on the users page alone, off at first.
+    run({"update EMR_YHB set MM = ? where GZKH = '1002'"}, {stored[0]});
+    admin::TFm_HisInterfaceSet f;
+    f.show();
+    EXPECT_FALSE(f.chk2->isVisible());
+    f.AdvOfficeTabSet1->setCurrentIndex(2);
+    ASSERT_TRUE(f.chk2->isVisible());
+    EXPECT_EQ(f.chk2->text(), "用HIS口令替换已有用户的口令");
+    EXPECT_FALSE(f.chk2->isChecked());
+    boxes->clear();
+    QTest::mouseClick(f.btn1, Qt::LeftButton);
+    EXPECT_EQ(boxTexts(), QStringList{"导入成功"});
+    EXPECT_TRUE(os::verifyPassword("1002", value("select MM from EMR_YHB where GZKH = '1002'")));
+    f.chk2->click();
+    QTest::mouseClick(f.btn1, Qt::LeftButton);
+    EXPECT_TRUE(os::verifyPassword("his-1002", value("select MM from EMR_YHB where GZKH = '1002'")));
 }
 
 TEST_P(AdminHisTest, ImportedPasswordsAreHashedWithProgress) {
@@ -475,7 +541,9 @@ TEST_P(AdminHisTest, PatientsMatchTheFirstStayOfTheirNumber) {
 TEST_P(AdminHisTest, TheSuperAdministratorsPasswordSettingMayBeSealed) {
     ConfigSecret::SetKeyFileForTesting(fixtures::scratchDir() + "/key");
     bool ok = false;
-    EXPECT_EQ(LoginSettings::SuperAccountPassword(&ok), "572046");
+    // No password is built in.
+    ConfigManage::IniFile()->DeleteKey("Login", "SuperAccountPassword");
+    EXPECT_EQ(LoginSettings::SuperAccountPassword(&ok), "");
     EXPECT_TRUE(ok);
     ConfigManage::IniFile()->WriteString("Login", "SuperAccountPassword", ConfigSecret::Protect("Sealed-1"));
     EXPECT_EQ(LoginSettings::SuperAccountPassword(&ok), "Sealed-1");

@@ -142,7 +142,7 @@ TEST_P(AdminLeaveQuestionTest, EveryEditingDialogAsksBeforeChangesAreLeft) {
              f.adv_sx->setText("12");
          },
          "[病历时限控制] 数据已改变 ,是否保存?", "select count(*) from EMR_BlWriteControl where SX = '12.00'", "0", "1"},
-        {"设置", [] { return std::make_unique<admin::Tfm_MbSet>(); },
+        {"医生方案模板设置", [] { return std::make_unique<admin::Tfm_MbSet>(); },
          [itemWithTemplates](QDialog& d) {
              auto& f = as<admin::Tfm_MbSet>(d);
              f.cb_KB->setCurrentIndex(f.cb_KB->findText("内科"));

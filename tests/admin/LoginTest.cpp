@@ -22,8 +22,8 @@ TEST_P(AdminLoginTest, TheAdministratorReachesTheMainWindowAndComesBackWithAnEmp
     auto f = form(true);
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历系统管理工作站"));
-    // Only enabled users with the SysManager flag are listed.
-    EXPECT_EQ(listedCards(*f), QStringList{QStringLiteral("9001")});
+    // No user's card is listed: the card is typed or swiped.
+    EXPECT_EQ(listedCards(*f), QStringList{});
 
     QString title, userLine;
     doctortest::ModalAnswer main("admin::Tfrm_AdmindeskMain", [&](QWidget* w) {
@@ -101,10 +101,8 @@ TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndTheUpdaterOnlyNetworke
 
 TEST_P(AdminLoginTest, EnterInAnyFieldLogsIn) {
     auto f = form();
-    QApplication::setActiveWindow(f.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    f->co_gzkh->setFocus();
-    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("9001"));
+    startTyping(*f, QStringLiteral("9001"));
+    if (HasFatalFailure()) return;
     // Enter in the card box: the name shows, the empty password is refused.
     QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(f->edt_gzry->text(), QStringLiteral("管理员"));

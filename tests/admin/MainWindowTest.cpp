@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
+#include <functional>
 #include <QToolButton>
 
 namespace {
@@ -84,6 +85,34 @@ TEST_P(AdminMainWindowTest, TheStartPageShowsTheVisibleAmongTheFirstThirtyInThre
     EXPECT_EQ(w.Tiles()[0].info->text(), QStringLiteral("说明0101"));
     EXPECT_EQ(w.Tiles()[0].code, QStringLiteral("0101"));
     EXPECT_TRUE(w.Tiles()[29].code.isEmpty());
+}
+
+// Escape, the close box and 退出系统 end the session only after the user says so.
+TEST_P(AdminMainWindowTest, LeavingAsksFirst) {
+    admin::Tfrm_AdmindeskMain w(nullptr);
+    int answer = ui::No;
+    boxes->setAnswerer([&](ui::BoxRequest&) { return answer; });
+    const std::vector<std::pair<const char*, std::function<void()>>> ways = {
+        {"Escape", [&] { QTest::keyClick(&w, Qt::Key_Escape); }},
+        {"close box", [&] { w.close(); }},
+        {"退出系统", [&] { w.bu_tcxt->click(); }},
+    };
+    for (const auto& [name, leave] : ways) {
+        SCOPED_TRACE(name);
+        w.show();
+        QCoreApplication::processEvents();
+        boxes->clear();
+        answer = ui::No;
+        leave();
+        EXPECT_EQ(boxTexts(), QStringList{admin::Tfrm_AdmindeskMain::LeaveQuestion()});
+        EXPECT_TRUE(w.isVisible());
+        boxes->clear();
+        answer = ui::Yes;
+        leave();
+        EXPECT_EQ(boxTexts(), QStringList{admin::Tfrm_AdmindeskMain::LeaveQuestion()});
+        EXPECT_FALSE(w.isVisible());
+    }
+    boxes->setAnswerer(nullptr);
 }
 
 TEST_P(AdminMainWindowTest, AFirstLevelClickShowsItsVisibleItemsInTwoColumns) {

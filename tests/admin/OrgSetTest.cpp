@@ -112,6 +112,15 @@ TEST_P(AdminOrgSetTest, AModificationKeepsNumberCreatorAndCreationTime) {
         run({QStringLiteral("insert into %1 (BH, %2) values ('8', '乙')").arg(d.table, d.nameColumn)});
         auto f = d.make();
         f->dbgrdh1->setCurrentCell(rowOf(*f, QStringLiteral("甲")), 0);
+        // Times stand on one line and every cell shows its whole text.
+        EXPECT_FALSE(f->dbgrdh1->wordWrap());
+        for (int c = 0; c < f->dbgrdh1->columnCount(); ++c)
+            for (int r = 0; r < f->dbgrdh1->rowCount(); ++r) {
+                const QTableWidgetItem* item = f->dbgrdh1->item(r, c);
+                if (!item || f->dbgrdh1->isColumnHidden(c)) continue;
+                EXPECT_GE(f->dbgrdh1->columnWidth(c), f->dbgrdh1->fontMetrics().horizontalAdvance(item->text()))
+                    << qPrintable(item->text());
+            }
         // The stored ward shows although the ward list lacks it.
         if (ward) {
             EXPECT_EQ(f->ComboBox1->currentText(), QStringLiteral("已撤病区"));

@@ -38,6 +38,8 @@ protected:
 TEST_P(AdminTemplateSetsTest, ASetIsComposedOrderedAndWrittenWhole) {
     run({"insert into Emr_KbMbSet (kbno, mbno, sortno) values ('2', ?, 1)"}, {gsbh("首次病程")});
     auto f = std::make_unique<admin::Tfm_MbSet>();
+    // Named after the button that opens it, not just "设置".
+    EXPECT_EQ(f->windowTitle(), "医生方案模板设置");
     f->AdvComboBox1->setCurrentIndex(f->AdvComboBox1->findText("入院记录"));
     f->AdvComboBox1Click();
     EXPECT_EQ(texts(f->ListBox1), (QStringList{"入院记录甲", "入院记录乙", "心内入院"}));

@@ -77,6 +77,17 @@ TEST_P(AdminTimeLimitsTest, OneLimitPerItemWithTwoDecimals) {
     boxes->setAnswerer(nullptr);
 }
 
+// An item's name is shown whole, however long.
+TEST_P(AdminTimeLimitsTest, ItemNamesAreNotCut) {
+    admin::Tfm_timecontrol f;
+    f.show();
+    save(f, "24小时内入出院记录", "入院之后", "24");
+    save(f, "入院记录", "入院之后", "24");
+    ASSERT_EQ(f.DBGridEh1->rowCount(), 2);
+    for (int r = 0; r < 2; ++r)
+        EXPECT_GE(f.DBGridEh1->columnWidth(0), f.DBGridEh1->fontMetrics().horizontalAdvance(f.DBGridEh1->item(r, 0)->text()));
+}
+
 TEST_P(AdminTimeLimitsTest, TheArchivingLimitIsShownAndItsConfirmWrites) {
     admin::Tfm_timecontrol f;
     f.AdvEdit1->setText("72");

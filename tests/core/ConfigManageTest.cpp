@@ -1,5 +1,6 @@
 #include "core/ConfigManage.h"
 #include "core/ConfigSecret.h"
+#include "core/TIniFile.h"
 #include "platform/os/ProgramInfo.h"
 #include "tests/core/CoreTestDb.h"
 #include "tests/fixtures/TestEnv.h"
@@ -160,6 +161,36 @@ TEST_F(ConfigManageTest, WritesKeepTheRestOfTheFile) {
     EXPECT_TRUE(text.startsWith(QStringLiteral("; 注释")));
     EXPECT_EQ(text.count(QStringLiteral("[Login]")), 1);
     EXPECT_TRUE(text.contains(QStringLiteral("[IsAutoShowEmrInfo]\r\nIsAuto=0")));
+}
+
+// A value reads back as it was written, whatever its ends hold; one that would break its
+// line is refused and changes nothing.
+TEST_F(ConfigManageTest, ValuesReadBackAsWritten) {
+    const QString folder = coretest::programFolderWithIni(QStringLiteral("[Login]\nLastUser=0001\n"));
+    TIniFile* ini = ConfigManage::IniFile();
+    const QString cases[] = {QStringLiteral("\"\"abc"),       QStringLiteral("\"quoted\""), QStringLiteral("'single'"),
+                             QStringLiteral("\"\""),          QStringLiteral("\fform feed"), QStringLiteral("  blanks  "),
+                             QStringLiteral("tab\t"),          QStringLiteral("a\"b"),        QStringLiteral("\"a\" and \"b\""),
+                             QStringLiteral("plain 张三"),      QString()};
+    for (const QString& v : cases) {
+        SCOPED_TRACE(v.toStdString());
+        ASSERT_TRUE(ini->WriteString(QStringLiteral("Test"), QStringLiteral("Value"), v));
+        EXPECT_EQ(ini->ReadString(QStringLiteral("Test"), QStringLiteral("Value"), QStringLiteral("<none>")), v);
+        // Read afresh from the file, as the next start reads it.
+        TIniFile again(folder + QStringLiteral("/ConfigEMR.ini"));
+        EXPECT_EQ(again.ReadString(QStringLiteral("Test"), QStringLiteral("Value"), QStringLiteral("<none>")), v);
+    }
+    // A plain value is written as it stands, as other programs expect it.
+    ini->WriteString(QStringLiteral("Test"), QStringLiteral("Value"), QStringLiteral("1001"));
+    QFile f(folder + QStringLiteral("/ConfigEMR.ini"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Value=1001\r\n"));
+    f.close();
+    for (const QString& broken : {QStringLiteral("a\nServer=other"), QStringLiteral("a\rb")}) {
+        EXPECT_FALSE(ini->WriteString(QStringLiteral("Test"), QStringLiteral("Value"), broken));
+        EXPECT_EQ(ini->ReadString(QStringLiteral("Test"), QStringLiteral("Value"), QString()), QStringLiteral("1001"));
+        EXPECT_FALSE(ini->ValueExists(QStringLiteral("Test"), QStringLiteral("Server")));
+    }
 }
 
 // The file is read once and again only when it changes on disk: a 40 MB file (an

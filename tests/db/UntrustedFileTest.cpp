@@ -93,6 +93,103 @@ TEST_F(UntrustedFileTest, AStatementStoppedAfterItsFirstRowsFailsWithTheReason) 
     EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
 }
 
+// A small file that makes SQLite compute its values: refused at the open, before a value
+// is worked out, and at once.
+TEST_F(UntrustedFileTest, AFileThatComputesColumnsIsRefusedAtItsOpen) {
+    const struct {
+        const char* name;
+        QStringList statements;
+    } cases[] = {
+        {"generated zeroblob",
+         {QStringLiteral("create table Emr_BlGSNew (GSBH integer primary key, GsMc text,"
+                         " GsRL blob as (zeroblob(900000000)))"),
+          QStringLiteral("insert into Emr_BlGSNew (GsMc) values ('入院记录')")}},
+        {"generated printf",
+         {QStringLiteral("create table Emr_BlGSNew (GSBH integer primary key, GsMc text,"
+                         " XML text as (printf('%.*c', 2000000000, 'x')) virtual)")}},
+        {"stored generated",
+         {QStringLiteral("create table plain (a integer, b integer as (a * 2) stored)"),
+          QStringLiteral("insert into plain (a) values (1)")}},
+        {"virtual table",
+         {QStringLiteral("create virtual table Emr_BlGSNew using rtree(id, x0, x1)")}},
+    };
+    for (const auto& c : cases) {
+        const QString path = make(c.statements);
+        db::Connection con;
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(db::UntrustedFile::Open(con, path)) << c.name;
+        EXPECT_LT(clock.elapsed(), 1000) << c.name;
+        EXPECT_FALSE(con.isOpen()) << c.name;
+        EXPECT_EQ(db::UntrustedFile::LastRefusal(con), db::UntrustedFile::Refusal::ComputedColumns) << c.name;
+        EXPECT_FALSE(con.lastError().isEmpty()) << c.name;
+    }
+}
+
+// A download's file gives no value and no read larger than its cap, whatever is stored or
+// asked for; memory stays within the cap.
+TEST_F(UntrustedFileTest, ValuesAndTheWholeReadStopAtTheCaps) {
+    constexpr qint64 kCap = 1 << 20;
+    const QString path = make({QStringLiteral("create table big (id integer primary key, body blob)"),
+                               QStringLiteral("insert into big (body) values (zeroblob(2000000))"),
+                               QStringLiteral("create table many (id integer primary key, body blob)"),
+                               QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r where n < 10)"
+                                              " insert into many (body) select zeroblob(200000) from r"),
+                               QStringLiteral("create table small (id integer primary key, body blob)"),
+                               QStringLiteral("insert into small (body) values (zeroblob(1000))")});
+    db::UntrustedFile::Limits limits;
+    limits.maxValueBytes = kCap;
+    limits.maxReadBytes = kCap;
+    const struct {
+        const char* sql;
+        db::UntrustedFile::Refusal refusal;
+    } cases[] = {
+        {"select body from big", db::UntrustedFile::Refusal::ValueTooLarge},
+        {"select zeroblob(900000000)", db::UntrustedFile::Refusal::ValueTooLarge},
+    };
+    for (const auto& c : cases) {
+        db::Connection con;
+        ASSERT_TRUE(db::UntrustedFile::Open(con, path, limits)) << qPrintable(con.lastError());
+        QElapsedTimer clock;
+        clock.start();
+        db::Query q(&con);
+        q.setSql(QString::fromLatin1(c.sql));
+        EXPECT_FALSE(q.open()) << c.sql;
+        EXPECT_LT(clock.elapsed(), 1000) << c.sql;
+        EXPECT_EQ(q.recordCount(), 0) << c.sql;
+        EXPECT_EQ(db::UntrustedFile::LastRefusal(con), c.refusal) << c.sql;
+        // A small read still goes: nothing of the refused value was counted.
+        q.setSql(QStringLiteral("select length(body) from small"));
+        ASSERT_TRUE(q.open()) << qPrintable(q.lastError());
+        EXPECT_EQ(q.field(0).toInt(), 1000);
+        EXPECT_EQ(db::UntrustedFile::LastRefusal(con), db::UntrustedFile::Refusal::None);
+    }
+    // The whole read counts: values each under the cap stop once their sum passes it, in
+    // one statement or over several.
+    db::Connection con;
+    ASSERT_TRUE(db::UntrustedFile::Open(con, path, limits));
+    db::Query q(&con);
+    q.setSql(QStringLiteral("select body from many"));
+    EXPECT_FALSE(q.open());
+    EXPECT_EQ(db::UntrustedFile::LastRefusal(con), db::UntrustedFile::Refusal::ReadTooLarge);
+    ASSERT_TRUE(db::UntrustedFile::Open(con, path, limits));
+    int read = 0;
+    for (int id = 1; id <= 10; ++id) {
+        q.setSql(QStringLiteral("select body from many where id = ?"));
+        q.setValues({id});
+        if (!q.open()) break;
+        ++read;
+    }
+    EXPECT_EQ(read, 5);
+    EXPECT_EQ(db::UntrustedFile::LastRefusal(con), db::UntrustedFile::Refusal::ReadTooLarge);
+    // Without caps (a file the user picked) the same reads go.
+    ASSERT_TRUE(db::UntrustedFile::Open(con, path));
+    q.setSql(QStringLiteral("select body from big"));
+    q.setValues({});
+    ASSERT_TRUE(q.open()) << qPrintable(q.lastError());
+    EXPECT_EQ(q.field(0).toBytes().size(), 2000000);
+}
+
 TEST_F(UntrustedFileTest, AMissingFileIsNotMade) {
     const QString path = fixtures::scratchDir() + QStringLiteral("/none.emr");
     db::Connection c;

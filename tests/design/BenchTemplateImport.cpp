@@ -37,7 +37,7 @@ bool fill(db::Connection& c, const QString& prefix, int n) {
     for (int i = 0; i < n; ++i)
         if (!fixtures::benchExec(c, QStringLiteral("insert into Emr_BlGSNew (GsMc, YWHDNO, kind, SexFiter, IsSingle, MustFiter, GsRL, XML, BZ)"
                                     " values (?, ?, 0, ?, 1, 0, ?, ?, '')"),
-                  {prefix + QString::number(i), QStringLiteral("01%1").arg(i % 40, 2, 10, QLatin1Char('0')), i % 3, body,
+                  {prefix + QString::number(i), doctest::knownItem(i), i % 3, body,
                    QByteArray("<emrdoc/>")}))
             return false;
     return c.commit();

@@ -117,6 +117,17 @@ protected:
         q.setSql(sql);
         ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
     }
+    // A statement on the exported file (saveAs).
+    void runOnFile(const QString& sql, const QVariantList& values = {}) {
+        db::Connection file;
+        db::ConnectionParams p;
+        p.file = saveAs;
+        ASSERT_TRUE(file.open(p));
+        db::Query q(&file);
+        q.setSql(sql);
+        q.setValues(values);
+        ASSERT_TRUE(q.exec()) << qPrintable(sql);
+    }
     // A fresh database of the engine in place of the first.
     bool switchDatabase(db::Engine engine) {
         mod->db->MainConnection.close();
@@ -431,16 +442,7 @@ TEST_P(MbDaoCREngines, AnImportOfManyRowsIsOneTransactionAndNamesDamagedTemplate
         ASSERT_EQ(shown(), QStringList{QStringLiteral("提示：|导出成功！")});
     }
     // In the file one template's body is damaged.
-    {
-        db::Connection file;
-        db::ConnectionParams p;
-        p.file = saveAs;
-        ASSERT_TRUE(file.open(p));
-        db::Query q(&file);
-        q.setSql(QStringLiteral("update Emr_BlGSNew set GsRl = ? where GsMc = '模板3'"));
-        q.setValues({bodyOf(QStringLiteral("模板3")).left(40)});
-        ASSERT_TRUE(q.exec());
-    }
+    runOnFile(QStringLiteral("update Emr_BlGSNew set GsRl = ? where GsMc = '模板3'"), {bodyOf(QStringLiteral("模板3")).left(40)});
     ASSERT_TRUE(switchDatabase(GetParam()));
     if (GetParam() == db::Engine::Postgres)
         for (const char* sql : {"create function refuse_late() returns trigger as $$ begin if new.gsmc = '模板650' then"
@@ -461,18 +463,56 @@ TEST_P(MbDaoCREngines, AnImportOfManyRowsIsOneTransactionAndNamesDamagedTemplate
     ASSERT_EQ(shown().size(), 2) << qPrintable(shown().join(QLatin1Char('|')));
     EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("数据库错误|"))) << qPrintable(shown()[0]);
     EXPECT_TRUE(shown()[0].contains(QStringLiteral("refused")));
-    EXPECT_EQ(shown()[1], QStringLiteral("提示：|导入失败！\n以下模板的内容已损坏，不能打开，未导入：模板3"));
+    // A template without a body is named as one, not taken as an empty page.
+    const QString problems = QStringLiteral("\n以下模板的内容已损坏，不能打开，未导入：模板3"
+                                            "\n以下模板不完整，未导入：“模板7”（没有内容）");
+    EXPECT_EQ(shown()[1], QStringLiteral("提示：|导入失败！") + problems);
     EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 0);
     EXPECT_TRUE(logRows().isEmpty());
 
     run(GetParam() == db::Engine::Postgres ? QStringLiteral("drop trigger refuse_late on Emr_BlGSNew")
                                            : QStringLiteral("drop trigger refuse_late"));
     import();
-    EXPECT_EQ(shown(), QStringList{QStringLiteral("提示：|导入成功！\n以下模板的内容已损坏，不能打开，未导入：模板3")});
-    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), n - 1);
-    EXPECT_EQ(value(QStringLiteral("select count(*) from Emr_BlGSNew where GsRL is null")).toInt(), 1);   // 模板7: an empty page
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("提示：|导入成功！") + problems});
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), n - 2);
+    EXPECT_EQ(value(QStringLiteral("select count(*) from Emr_BlGSNew where GsRL is null")).toInt(), 0);
     EXPECT_EQ(value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = '模板650'")).toByteArray(),
               bodyOf(QStringLiteral("模板650")));
+}
+
+// Rows of a file that lack a name, a category or a body, or name a category this database
+// does not have, are named in the message and stay out; the others come in.
+TEST_P(MbDaoCREngines, IncompleteRowsOfAFileAreRefusedByName) {
+    for (const char* name : {"入院记录", "无名记录", "无类记录", "怪类记录", "空白记录"}) putTemplate(QString::fromUtf8(name), QStringLiteral("1"), 0);
+    saveAs = target + QStringLiteral("/残缺.emr");
+    {
+        Tfm_MbDaoCR out(nullptr, QString(), false);
+        typeText(out.Edit1, QStringLiteral("记录"));
+        QTest::mouseClick(out.suiButton1, Qt::LeftButton);
+        ASSERT_EQ(names(out).size(), 5);
+        confirm(out);
+        ASSERT_EQ(shown(), QStringList{QStringLiteral("提示：|导出成功！")});
+    }
+    for (const char* sql : {"update Emr_BlGSNew set GsMc = '' where GsMc = '无名记录'",
+                            "update Emr_BlGSNew set YWHDNO = null where GsMc = '无类记录'",
+                            "update Emr_BlGSNew set YWHDNO = 'xyz' where GsMc = '怪类记录'",
+                            "update Emr_BlGSNew set GsRl = null where GsMc = '空白记录'"})
+        runOnFile(QString::fromUtf8(sql));
+    ASSERT_TRUE(switchDatabase(GetParam()));
+    Tfm_MbDaoCR in(nullptr, QString(), true);
+    open = {saveAs};
+    QTest::mouseClick(in.suiButton5, Qt::LeftButton);
+    ASSERT_EQ(in.ListView1->topLevelItemCount(), 5);
+    tick(in, names(in));
+    confirm(in);
+    ASSERT_EQ(shown().size(), 1);
+    EXPECT_TRUE(shown()[0].startsWith(QStringLiteral("提示：|导入成功！\n以下模板不完整，未导入："))) << qPrintable(shown()[0]);
+    for (const QString& part : {QStringLiteral("（没有名称）"), QStringLiteral("“无类记录”（没有类别）"),
+                                QStringLiteral("“怪类记录”（类别“xyz”不存在）"), QStringLiteral("“空白记录”（没有内容）")})
+        EXPECT_TRUE(shown()[0].contains(part)) << qPrintable(part);
+    EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::Error);   // rows were left out: a warning
+    EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 1);
+    EXPECT_EQ(value(QStringLiteral("select GsMc from Emr_BlGSNew")).toString(), QStringLiteral("入院记录"));
 }
 
 EMR_DOC_BOTH_ENGINES(MbDaoCREngines);

@@ -601,6 +601,62 @@ TEST_P(WebTemplates, AHostileFileIsRefusedInTimeAndAnOversizedDownloadIsStopped)
     ConfigManage::IniFile()->DeleteKey(QStringLiteral("Web"), QStringLiteral("MaxTemplateMB"));
 }
 
+// An 8 KB file whose body is a generated column (900 MB of zeros when read) and a file whose
+// stored body is over the cap: each refused within its limit, by the file's name, with
+// nothing stored, whether downloaded, imported or previewed.
+TEST_P(WebTemplates, AFileThatComputesOrHoldsTooMuchIsRefusedByNameAndNothingIsStored) {
+    if (!ready()) return;
+    const QByteArray generated = databaseFile(
+        {{QStringLiteral("create table Emr_BlGSNew (GSBH integer primary key, KIND int, GSMC varchar(50),"
+                         " ZHXGRQ datetime, GSRL blob as (zeroblob(900000000)), xml blob)"),
+          {}},
+         {QStringLiteral("insert into Emr_BlGSNew (GSBH, KIND, GSMC, ZHXGRQ) values (77, 1, '生成列', '2024-05-01')"), {}}});
+    ASSERT_LT(generated.size(), 16 * 1024);
+    site.setFile("/files/ry.emr", generated);
+    open();
+    pickDepartment(QStringLiteral("内科"));
+    QElapsedTimer clock;
+    clock.start();
+    press(QStringLiteral("入院记录"), 4);
+    EXPECT_LT(clock.elapsed(), 3000);
+    const QString kept = QDir::toNativeSeparators(webTemp(QStringLiteral("入院记录__001")));
+    ASSERT_EQ(boxes->shown().size(), 1) << qPrintable(shown().join('\n'));
+    EXPECT_EQ(boxes->shown().first().caption, QStringLiteral("错误"));
+    EXPECT_EQ(boxes->shown().first().text, QStringLiteral("文件“%1”含有计算列或虚拟表，不是模板文件，已拒绝。").arg(kept));
+    EXPECT_TRUE(webRows().isEmpty());
+    // Its preview says the same once and shows an empty page.
+    boxes->clear();
+    QString previewText = QStringLiteral("unset");
+    fixtures::ModalAnswer preview("QDialog", [&](QWidget* w) {
+        if (auto* edit = w->findChild<Tfm_Edit*>(); edit && edit->ActivePage())
+            previewText = edit->ActivePage()->SRichViewEdit1->document()->part(richtext::Part::Body)->toPlainText();
+        w->close();
+    });
+    press(QStringLiteral("入院记录"), 5);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("错误|文件“%1”含有计算列或虚拟表，不是模板文件，已拒绝。").arg(kept)});
+    EXPECT_EQ(previewText, QString());
+
+    // A stored body over [Web] MaxTemplateMB is never read into memory, nor stored.
+    ConfigManage::IniFile()->WriteString(QStringLiteral("Web"), QStringLiteral("MaxTemplateMB"), QStringLiteral("1"));
+    const QString big = writeFile(
+        QStringLiteral("big.emr"),
+        databaseFile({{QStringLiteral("create table Emr_BlGSNew (GSBH integer primary key, KIND int, GSMC varchar(50),"
+                                      " ZHXGRQ datetime, GSRL blob, xml blob)"),
+                       {}},
+                      {QStringLiteral("insert into Emr_BlGSNew values (77, 1, '大模板', '2024-05-01', zeroblob(2000000), null)"),
+                       {}}}));
+    boxes->clear();
+    TWebMbManger client;
+    boxes->clear();
+    clock.restart();
+    EXPECT_FALSE(client.ImportTemplateFile(big));
+    EXPECT_LT(clock.elapsed(), 3000);
+    EXPECT_EQ(shown(), QStringList{QStringLiteral("错误|文件“%1”中有超过1MB的内容，已拒绝。").arg(QDir::toNativeSeparators(big))});
+    EXPECT_FALSE(mod->ADO_Acs.isOpen());
+    EXPECT_TRUE(webRows().isEmpty());
+    ConfigManage::IniFile()->DeleteKey(QStringLiteral("Web"), QStringLiteral("MaxTemplateMB"));
+}
+
 TEST_P(WebTemplates, AKeptFileServesOnlyWhileTheServerOffersTheSameVersion) {
     if (!ready()) return;
     open();

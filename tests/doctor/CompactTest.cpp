@@ -26,6 +26,8 @@ protected:
         for (int i = 0; i < 3000; ++i)
             run({QStringLiteral("insert into bulk (body) values (?)")}, {QString(400, QChar(u'病'))});
         ASSERT_TRUE(dmod->db->MainConnection.commit());
+        // Compacting is a system-management command.
+        run({QStringLiteral("update EMR_YHB set SysManager = 1 where GZKH = ?")}, {dmod->person.GZKH});
         waiting = std::make_unique<Tfm_Waiting>();
         fm_Waiting = waiting.get();
         open();
@@ -104,7 +106,7 @@ TEST_P(CompactTest, AnotherConnectionsTransactionMakesItFailLeavingTheFileAsItWa
 }
 
 TEST_P(CompactTest, AMissingFileIsReported) {
-    dmod->db->MainConnection.close();
+    // Moved away under the open connection, which still answers the check of the right.
     ASSERT_TRUE(QFile::rename(live, live + QStringLiteral(".moved")));
     window->N5->trigger();
     ASSERT_EQ(boxes->shown().size(), 1);

@@ -1,4 +1,4 @@
-#include "doctor/Tfm_keyhistory.h"
+#include "patients/Tfm_keyhistory.h"
 #include "platform/querygrid/QueryGrid.h"
 #include "shell/Tfm_checkpower.h"
 #include "tests/doctor/MainWindowFixture.h"

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QCoreApplication>
+
+#include <algorithm>
 
 namespace {
 
@@ -175,19 +178,19 @@ TEST_P(LoginTest, FailuresOfTheDayLockTheAccount) {
     EXPECT_TRUE(login(*f, QStringLiteral("1001"), QStringLiteral("1001")));
 }
 
-TEST_P(LoginTest, ALockEndsAtMidnightButTheCounterDoesNot) {
+TEST_P(LoginTest, ALockAndItsCountEndAtMidnight) {
     policy(true, 3);
     const QDateTime yesterday = QDateTime::currentDateTime().addDays(-1);
     run({QStringLiteral("update EMR_YHB set DLCWJS = 3, SCDLRQ = ? where GZKH in ('1001', '1002')")}, {yesterday});
     auto f = form();
     EXPECT_TRUE(login(*f, QStringLiteral("1001"), QStringLiteral("1001")));
     EXPECT_EQ(failures(QStringLiteral("1001")), 0);
-    // One wrong password on the new day locks again at once.
+    // A wrong password on the new day is its first: yesterday's failures count no more.
     EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("bad")));
-    EXPECT_EQ(failures(QStringLiteral("1002")), 4);
+    EXPECT_EQ(failures(QStringLiteral("1002")), 1);
     boxes->clear();
-    EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("1002")));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("账号已锁定！")});
+    EXPECT_TRUE(login(*f, QStringLiteral("1002"), QStringLiteral("1002")));
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
 }
 
 TEST_P(LoginTest, AccountValidThroughItsLastDay) {
@@ -221,6 +224,8 @@ TEST_P(LoginTest, TheInitialPasswordMustBeChangedFirst) {
         EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("1002")));
     }
     EXPECT_EQ(changes, 1);
+    // The old password is no longer the user's: the field waits for the new one.
+    EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
     ASSERT_GE(boxes->shown().size(), 2);
     EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("提示："));
     EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("初始密码未修改！\t\n\t\n请先修改初始密码！"));
@@ -256,15 +261,26 @@ TEST_P(LoginTest, UnreadablePolicyRefusesTheLogin) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_RZ")), 0);
 }
 
-TEST_P(LoginTest, TheCardListHoldsTheEnabledDoctorsAndTheLastLogin) {
+// The list holds only the card last used at this desk: no other user's card is shown.
+TEST_P(LoginTest, TheCardListHoldsOnlyTheLastLoginHere) {
     run({QStringLiteral("update EMR_YHB set zt = 0 where GZKH = '1003'")});
+    const auto listed = [](const Tfm_login& f) {
+        QStringList cards;
+        for (int i = 0; i < f.co_gzkh->count(); ++i) cards << f.co_gzkh->itemText(i);
+        return cards;
+    };
+    // Nobody logged in here yet, or the one who did is disabled since: nothing is listed.
+    for (const char* last : {"", "1003"}) {
+        ConfigManage::IniFile()->WriteString(QStringLiteral("LastLoginInfo"), QStringLiteral("GZKH"),
+                                             QString::fromLatin1(last));
+        auto empty = form();
+        EXPECT_EQ(listed(*empty), QStringList{}) << last;
+        EXPECT_TRUE(empty->edt_gzry->text().isEmpty()) << last;
+    }
     ConfigManage::IniFile()->WriteString(QStringLiteral("LastLoginInfo"), QStringLiteral("GZKH"),
                                          QStringLiteral("1002"));
     auto f = form();
-    QStringList cards;
-    for (int i = 0; i < f->co_gzkh->count(); ++i) cards << f->co_gzkh->itemText(i);
-    cards.sort();
-    EXPECT_EQ(cards, (QStringList{QStringLiteral("1001"), QStringLiteral("1002"), QStringLiteral("9001")}));
+    EXPECT_EQ(listed(*f), QStringList{QStringLiteral("1002")});
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("1002"));
     EXPECT_EQ(f->edt_gzry->text(), QStringLiteral("李华"));
     EXPECT_TRUE(f->ed_gzkl->text().isEmpty());
@@ -276,6 +292,33 @@ TEST_P(LoginTest, TheCardListHoldsTheEnabledDoctorsAndTheLastLogin) {
     f->co_gzkh->setEditText(QStringLiteral("1003"));
     f->co_gzkhExit();
     EXPECT_TRUE(f->edt_gzry->text().isEmpty());
+}
+
+// A card that does not exist, or is refused before its password, answers in the time a
+// wrong password takes: the time does not tell which cards are accounts here.
+TEST_P(LoginTest, ARefusedCardAnswersInTheTimeOfAWrongPassword) {
+    run({QStringLiteral("update EMR_YHB set zt = 0 where GZKH = '1003'")});
+    auto f = form();
+    const auto once = [&](const char* card) {
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(login(*f, QString::fromLatin1(card), QStringLiteral("bad")));
+        return std::max<qint64>(clock.elapsed(), 1);
+    };
+    // Each refused card against a wrong password tried right after it, the middle of five
+    // such pairs: a busy machine slows both alike. Without the check a refusal took 1 ms
+    // against a password's 150.
+    for (const char* card : {"7777", "2001", "1003"}) {
+        QList<double> ratios;
+        for (int i = 0; i < 5; ++i) {
+            const double refused = double(once(card));
+            ratios << refused / double(once("1002"));
+            run({QStringLiteral("update EMR_YHB set DLCWJS = 0 where GZKH = '1002'")});
+        }
+        std::sort(ratios.begin(), ratios.end());
+        EXPECT_GT(ratios[2], 0.25) << card;
+        EXPECT_LT(ratios[2], 4.0) << card;
+    }
 }
 
 // Another doctor at the same desk types (or swipes) a card over the remembered one.

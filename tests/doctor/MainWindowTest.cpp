@@ -663,6 +663,7 @@ TEST_P(MainWindowTest, MessageServiceShowsItsMessageOnTheLocalFileOnly) {
 
 TEST_P(MainWindowTest, HospitalNameAndPasswordItemsOpenTheirForms) {
     dmod->ConKind = 2;
+    run({QStringLiteral("update EMR_YHB set SysManager = 1 where GZKH = '1001'")});
     open();
     {
         doctortest::ModalAnswer input("Tfm_Input", [](QWidget* w) {
@@ -684,6 +685,42 @@ TEST_P(MainWindowTest, HospitalNameAndPasswordItemsOpenTheirForms) {
         EXPECT_EQ(password.handled(), 1);
     }
     EXPECT_EQ(card, QStringLiteral("1001"));
+}
+
+// The system menu's commands that change what every workstation shares take what admindesk
+// takes for them, the system-management flag; a doctor without it is refused at each and
+// nothing opens or changes. Viewing the references and the doctor's own commands stay open.
+TEST_P(MainWindowTest, SystemMenuCommandsTakeTheSystemManagementFlag) {
+    dmod->ConKind = 2;
+    const QString hospital = dmod->GetHospitalName();
+    for (const char* card : {"1002", "1001"}) {
+        SCOPED_TRACE(card);
+        ASSERT_TRUE(dmod->person.Load(QString::fromLatin1(card)));
+        // 1001 had the flag once; taken away since the login, it counts no more.
+        run({QStringLiteral("update EMR_YHB set SysManager = 0 where GZKH = ?")}, {QString::fromLatin1(card)});
+        open();
+        for (QAction* action : {window->N7, window->N12, window->N5}) {
+            SCOPED_TRACE(qPrintable(action->objectName()));
+            boxes->clear();
+            doctortest::ModalAnswer any("QDialog", [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+            action->trigger();
+            EXPECT_EQ(any.handled(), 0);
+            EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("你没有该权限！")});
+        }
+        EXPECT_EQ(dmod->GetHospitalName(), hospital);
+        EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/emr.mdb.bak")));
+        window.reset();
+    }
+    // With the flag each opens its form.
+    run({QStringLiteral("update EMR_YHB set SysManager = 1 where GZKH = '1001'")});
+    open();
+    for (const auto& [action, form] : {std::pair{window->N7, "Tfm_Input"}, std::pair{window->N12, "Tfm_Backup"}}) {
+        boxes->clear();
+        doctortest::ModalAnswer answer(form, [](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+        action->trigger();
+        EXPECT_EQ(answer.handled(), 1) << form;
+        EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+    }
 }
 
 TEST_P(MainWindowTest, KnowledgeMenuAndTypicalCaseButtonOpenTheirWindowsModally) {

@@ -182,6 +182,11 @@ QByteArray textBody(const QString& text) {
     return zlibBody(doc);
 }
 
+QString knownItem(int i) {
+    static const int ids[] = {1, 2, 3, 10, 11, 12, 13, 14, 15, 16, 20, 21, 22, 23, 30, 31, 32, 40, 41, 42};
+    return QString::number(ids[i % int(std::size(ids))]);
+}
+
 QByteArray encodedBody(const QByteArray& zlib) {
     QLibrary lib(fixtures::binDir() + QStringLiteral("/libPlexcodec.so"));
     auto encode = reinterpret_cast<PlexcodecEntry>(lib.resolve(PLEXCODEC_ENCODE));

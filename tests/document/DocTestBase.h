@@ -70,6 +70,9 @@ QByteArray zlibBody(const richtext::Document& doc);
 QByteArray encodedBody(const QByteArray& zlib);
 // A body as the editor stores it of a page holding the text alone (one zlib stream).
 QByteArray textBody(const QString& text);
+// The i-th (cyclically) of the business items every new database has (Emr_ywhdMx ids), for
+// templates that must be filed under a category the database knows.
+QString knownItem(int i);
 
 }  // namespace doctest
 

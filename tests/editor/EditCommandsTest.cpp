@@ -760,7 +760,7 @@ TEST_F(WritingAids, PickingAnIcdCodeInsertsItsNameAtTheCaret) {
     caretInText();
     onDialog = [](QDialog& d) {
         auto& form = static_cast<Tfm_ICD10&>(d);
-        EXPECT_EQ(form.windowTitle(), "ICD_10编码");
+        EXPECT_EQ(form.windowTitle(), "ICD-10国际编码");
         EXPECT_EQ(form.suiButton1->text(), "插入");
         EXPECT_EQ(form.DBGrid1->rowCount(), 0);  // empty until something is typed
         QTest::keyClicks(form.suiEdit3, "GXY");

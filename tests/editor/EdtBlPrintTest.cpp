@@ -6,12 +6,15 @@
 #include "tests/print/PdfText.h"
 
 #include "platform/print/DocumentPrinter.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/richtext/Ruler.h"
 #include "platform/ui/MessageBoxHook.h"
 
 #include <QAction>
 #include <QDate>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
@@ -103,6 +106,46 @@ TEST_P(EdtBlPrint, ThePrintCarriesTheChosenPageNumbers) {
     EXPECT_FALSE(pages[1].contains(QStringLiteral("共")));
     // The record itself keeps its element colours.
     EXPECT_TRUE(body().document()->styles().textStyle(1).background.isValid());
+}
+
+// The records office's page has the nurse's routes: "打印预览", and from the preview, without
+// a printer, a PDF file it asks for, holding the record.
+TEST_P(EdtBlPrint, TheRecordsOfficePrintsThroughThePreviewIntoAPdfFile) {
+    if (!ready()) return;
+    if (printing::DocumentPrinter::printerAvailable()) GTEST_SKIP() << "a printer is installed: the print dialog comes";
+    const QString bh = putRecord(QStringLiteral("EMR_BGBLB"), QStringLiteral("10"), QStringLiteral("首次病程记录"), 0, true);
+    Tfm_Edt_Bl* p = open(Tfm_Edt_Bl::Station::RecordsOffice);
+    p->OpenRecord(bh, QStringLiteral("10"));
+    ASSERT_EQ(p->ShownRecord(), bh);
+    const QString chosen = folder + QStringLiteral("/病案.pdf");
+    int previews = 0, files = 0;
+    printing::DocumentPrinter::setDialogRunner([&](QDialog& d) {
+        if (auto* preview = dynamic_cast<printing::PreviewDialog*>(&d)) {
+            ++previews;
+            preview->printAction()->trigger();
+            return preview->result();
+        }
+        if (auto* save = qobject_cast<QFileDialog*>(&d)) {
+            ++files;
+            EXPECT_EQ(save->windowTitle(), QStringLiteral("打印到PDF文件"));
+            save->selectFile(chosen);
+            return int(QDialog::Accepted);
+        }
+        return int(QDialog::Rejected);
+    });
+    ASSERT_TRUE(p->N27->isVisible());
+    p->N27->trigger();
+    EXPECT_EQ(previews, 1);
+    EXPECT_EQ(files, 1);
+    ASSERT_TRUE(QFile::exists(chosen));
+    EXPECT_GT(QFileInfo(chosen).size(), 0);
+    if (pdftext::available()) {
+        const QStringList pages = pdftext::pages(chosen);
+        ASSERT_FALSE(pages.isEmpty());
+        // The record as stored: the records office fills nothing in.
+        EXPECT_TRUE(squeezed(pages[0]).contains(squeezed(QStringLiteral("姓名：某某")))) << pages[0].toStdString();
+    }
+    EXPECT_TRUE(shownTexts().isEmpty()) << qPrintable(shownTexts().join('|'));
 }
 
 TEST_P(EdtBlPrint, ADischargedPatientsRecordIsPrintedWhenTheNurseSaysSo) {

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QStackedWidget>
 #include <QTest>
+#include <functional>
 
 namespace {
 
@@ -271,6 +272,45 @@ TEST_P(EdtBl, ADischargedPatientsRecordIsSavedOnlyWhenTheNurseSaysSo) {
     EXPECT_EQ(host.received, QList<int>{WM_EMR_SHOWPATIENTLIST});
 }
 
+// An element's choice panel belongs to the record it was opened in: another record, a new
+// one or an emptied page closes it, so that nothing is submitted into a record it was not
+// opened for.
+TEST_P(EdtBl, AnElementsPanelClosesWithItsRecord) {
+    const QString gsbh = putTemplate(true, 2, true);
+    const QString other = putRecord(QStringLiteral("EMR_NURSEHULI"), Item, ItemName + "1");
+    Tfm_Edt_Bl* p = open();
+    ShowSelTab* panel = p->Page->ShowSelTab;
+    const auto openPanel = [&] {
+        p->NewFromTemplate(gsbh, Item);
+        const richtext::Item it = itemOf("K-FIX");
+        ASSERT_TRUE(it.isValid());
+        QTextCursor cursor(body().document()->part(richtext::Part::Body));
+        cursor.setPosition(it.start + 1);
+        body().setTextCursor(cursor);
+        QTest::mouseDClick(body().viewport(), Qt::LeftButton, {}, body().caretRect().center());
+        QTest::mouseClick(body().viewport(), Qt::LeftButton, {}, body().caretRect().center());
+        ASSERT_TRUE(panel->isVisible());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> leaving = {
+        {"another record", [&] { p->OpenRecord(other, Item, QStringLiteral("护理记录")); }},
+        {"a new record", [&] { p->NewFromTemplate(gsbh, Item); }},
+        {"the page emptied", [&] { p->ClearRecord(); }},
+    };
+    for (const auto& [name, leave] : leaving) {
+        SCOPED_TRACE(name);
+        openPanel();
+        if (HasFatalFailure()) return;
+        leave();
+        EXPECT_FALSE(panel->isVisible());
+        EXPECT_EQ(panel->Mut->count() + panel->Sing->count(), 0);
+    }
+    // The other record is as stored: nothing was put into it.
+    const QByteArray stored = storedBody(QStringLiteral("EMR_NURSEHULI"), other);
+    p->OpenRecord(other, Item, QStringLiteral("护理记录"));
+    EXPECT_FALSE(p->IsModified());
+    EXPECT_EQ(storedBody(QStringLiteral("EMR_NURSEHULI"), other), stored);
+}
+
 TEST_P(EdtBl, TheChoicePanelComposesTheElementsText) {
     const QString gsbh = putTemplate(true, 2, true);
     Tfm_Edt_Bl* p = open();
@@ -311,7 +351,8 @@ TEST_P(EdtBl, TheChoicePanelComposesTheElementsText) {
 TEST_P(EdtBl, TheRecordsOfficeShowsInpatientRecordsReadOnlyAndTheFrontSheet) {
     const QString item24 = putRecord(QStringLiteral("EMR_BGBLB"), QStringLiteral("24"), QStringLiteral("护理病历"), 2);
     Tfm_Edt_Bl* p = open(Tfm_Edt_Bl::Station::RecordsOffice);
-    EXPECT_FALSE(p->N27->isVisible());
+    // The preview and its PDF route are offered as in the nurse's page.
+    EXPECT_TRUE(p->N27->isVisible());
     EXPECT_EQ(p->RzToolButton2->popupMode(), QToolButton::InstantPopup);
     EXPECT_FALSE(p->Commands->N44->menuAction()->isVisible());
 

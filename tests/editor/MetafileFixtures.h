@@ -154,4 +154,60 @@ inline QByteArray emf(int width, int height, const QColor& fill) {
     return header + records;
 }
 
+// A WMF without placeable header: its metafile header, the records and the end.
+inline QByteArray wmfOf(const QByteArray& records, quint32 maxRecordWords, int objects = 0) {
+    QByteArray body = records;
+    u32(body, 3);
+    u16(body, 0x0000);
+    QByteArray meta;
+    u16(meta, 1);
+    u16(meta, 9);
+    u16(meta, 0x0300);
+    u32(meta, quint32((18 + body.size()) / 2));
+    u16(meta, objects);
+    u32(meta, maxRecordWords);
+    u16(meta, 0);
+    return meta + body;
+}
+
+inline QByteArray wmfRecords(int count, int function, std::initializer_list<int> words = {}) {
+    QByteArray one;
+    u32(one, quint32(3 + words.size()));
+    u16(one, function);
+    for (int w : words) u16(one, w);
+    return one.repeated(count);
+}
+
+// An EMF of 100 x 100 pixels with the records between its header and its end.
+inline QByteArray emfOf(const QByteArray& records) {
+    QByteArray end;
+    for (quint32 v : {14u, 20u, 0u, 16u, 20u}) u32(end, v);
+    const QByteArray body = records + end;
+    QByteArray header;
+    u32(header, 1);
+    u32(header, 88);
+    for (quint32 v : {0u, 0u, 99u, 99u, 0u, 0u, 2645u, 2645u}) u32(header, v);
+    u32(header, 0x464D4520);
+    u32(header, 0x10000);
+    u32(header, quint32(88 + body.size()));
+    u32(header, quint32(body.size() / 8 + 1));
+    u16(header, 1);
+    u16(header, 0);
+    for (quint32 v : {0u, 0u, 0u, 960u, 960u, 254u, 254u}) u32(header, v);
+    return header + body;
+}
+
+inline QByteArray emfRecords(int count, quint32 type, std::initializer_list<quint32> values = {}) {
+    QByteArray one;
+    u32(one, type);
+    u32(one, quint32(8 + 4 * values.size()));
+    for (quint32 v : values) u32(one, v);
+    return one.repeated(count);
+}
+
+// The hostile files that froze the record editor: 1.2 MB of WMF SaveDC records (105 s in
+// libwmf) and 12 MB of EMF SaveDC records (26 s and 567 MB in libemf2svg).
+inline QByteArray savedStatesWmf() { return wmfOf(wmfRecords(200000, 0x001E), 3); }
+inline QByteArray savedStatesEmf() { return emfOf(emfRecords(1500000, 33)); }
+
 }  // namespace metafiles

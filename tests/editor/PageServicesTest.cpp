@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFormLayout>
 #include <QImage>
@@ -732,6 +733,30 @@ TEST_F(PageServices, MetafilesGoInAtTheirOwnSizeAndPrint) {
     EXPECT_FALSE(emr.InsertPicture(*editor, bad, CEmr::MetafilePicture));
     EXPECT_EQ(pictures(doc).size(), 2u);
     EXPECT_EQ(boxes->shown().size(), 1);
+}
+
+// The metafiles that froze the editor for minutes are refused at once with the message of
+// an unreadable picture, and nothing goes in.
+TEST_F(PageServices, HostileMetafilesAreRefusedInBoundedTime) {
+    const std::pair<QString, QByteArray> files[] = {
+        {QStringLiteral("/状态.wmf"), metafiles::savedStatesWmf()},
+        {QStringLiteral("/状态.emf"), metafiles::savedStatesEmf()},
+        {QStringLiteral("/头.wmf"), metafiles::wmfOf(metafiles::wmfRecords(1, 0x001E).left(5), 0x7A000000).left(41)},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(qPrintable(name));
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        boxes->clear();
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_FALSE(emr.InsertPicture(*editor, f.fileName(), CEmr::MetafilePicture));
+        EXPECT_LT(clock.elapsed(), 3000);
+        EXPECT_EQ(errors(), QStringList{QStringLiteral("提示无法读取图片文件“%1”：文件不存在或不是可识别的图片。").arg(name.mid(1))});
+        EXPECT_TRUE(pictures(*editor->document()).empty());
+    }
 }
 
 TEST_F(PageServices, SelectedPictureGoesThroughTheProcessorAndComesBackInPlace) {

@@ -5,6 +5,7 @@
 
 #include "document/TemplateKeyTags.h"
 #include "editor/CEmr.h"
+#include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/richtext/Compression.h"
@@ -124,9 +125,9 @@ protected:
 };
 
 TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADeclinedOne) {
-    const QString first = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "BODY1");
-    const QString second = putTemplate(QStringLiteral("出院.记录"), QStringLiteral("0100102"), 0, "BODY2");
-    const QString third = putTemplate(QStringLiteral("../越界"), QStringLiteral("0100103"), 0, "BODY3");
+    const QString first = putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, "BODY1");
+    const QString second = putTemplate(QStringLiteral("出院.记录"), QStringLiteral("2"), 0, "BODY2");
+    const QString third = putTemplate(QStringLiteral("../越界"), QStringLiteral("3"), 0, "BODY3");
     writeRaw(target + QStringLiteral("/出院.记录.emr"));
     nextAnswer = ui::No;
     EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {first, second, third}, 0), 0);
@@ -146,8 +147,8 @@ TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADecline
 }
 
 TEST_F(TemplateExchangeTest, ExportToOneFileProposesTheNameOfASingleTemplate) {
-    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "A");
-    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("0100102"), 0, "B");
+    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, "A");
+    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("2"), 0, "B");
     db::Query source;
     ASSERT_EQ(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew order by GSBH"), true), 2);
     saveAs = target + QStringLiteral("/合集");
@@ -167,15 +168,15 @@ TEST_F(TemplateExchangeTest, ExportToOneFileProposesTheNameOfASingleTemplate) {
 
 TEST_F(TemplateExchangeTest, WithoutTheMakerOfEmptyFilesNothingIsExported) {
     ASSERT_TRUE(QFile::remove(folder + QStringLiteral("/libVaultmint.so")));
-    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "A");
+    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, "A");
     EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {a, a}, 0), 1);
     EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("未能找到Vaultmint.dll文件")});
     EXPECT_TRUE(QDir(target).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(TemplateExchangeTest, TheListingShowsEveryChosenFile) {
-    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 1, "A");
-    putTemplate(QStringLiteral("怪性别"), QStringLiteral("0100102"), 3, "B");
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 1, "A");
+    putTemplate(QStringLiteral("怪性别"), QStringLiteral("2"), 3, "B");
     exportAll(0, target + QStringLiteral("/合集.emr"));
     putRow(QStringLiteral("EMR_SUBMB"), {{"SUBMBBH", "000001"}, {"SUBMBMC", QStringLiteral("查体")},
                                           {"sexfiter", 3}, {"BZ", QStringLiteral("子")}, {"ywyNo", "0100101"}});
@@ -205,8 +206,8 @@ TEST_F(TemplateExchangeTest, TheListingShowsEveryChosenFile) {
 
 TEST_F(TemplateExchangeTest, ImportAppendsNewTemplatesAndReplacesNamesakesAfterAll) {
     const QByteArray fileA = textBody(QStringLiteral("文件甲")), fileB = encodedBody(textBody(QStringLiteral("文件乙")));
-    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, fileA);
-    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("0100102"), 0, fileB);
+    const QString a = putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, fileA);
+    const QString b = putTemplate(QStringLiteral("病程记录"), QStringLiteral("2"), 0, fileB);
     exportAll(0, target + QStringLiteral("/合集.emr"));
     runSql(QStringLiteral("delete from Emr_BlGSNew where GSBH = ?"), {b});
     runSql(QStringLiteral("update Emr_BlGSNew set GsRL = ?, Zhxgr = ?"), {QByteArray("OLD"), QStringLiteral("李华")});
@@ -243,10 +244,10 @@ TEST_F(TemplateExchangeTest, ImportAppendsNewTemplatesAndReplacesNamesakesAfterA
 // namesake of one not yet written still finds it, asks, and replaces it.
 TEST_F(TemplateExchangeTest, ATemplateTwiceInOneFileComesInOnce) {
     const QByteArray first = textBody(QStringLiteral("第一份")), second = textBody(QStringLiteral("第二份"));
-    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, first);
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, first);
     for (int i = 0; i < 3; ++i)
-        putTemplate(QStringLiteral("其他%1").arg(i), QStringLiteral("0100101"), 0, textBody(QStringLiteral("其他")));
-    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, second);
+        putTemplate(QStringLiteral("其他%1").arg(i), QStringLiteral("1"), 0, textBody(QStringLiteral("其他")));
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, second);
     exportAll(0, target + QStringLiteral("/两份.emr"));
     runSql(QStringLiteral("delete from Emr_BlGSNew"));
     replaceAnswer = ui::Yes;
@@ -263,7 +264,7 @@ TEST_F(TemplateExchangeTest, ATemplateTwiceInOneFileComesInOnce) {
 TEST_F(TemplateExchangeTest, ImportedSubTemplatesGetNumbersThatNeverClash) {
     for (const auto& [no, name] : {std::pair{"000001", "查体"}, std::pair{"000002", "病史"}, std::pair{"000003", "新的"}})
         putRow(QStringLiteral("EMR_SUBMB"),
-               {{"SUBMBBH", no}, {"SUBMBMC", QString::fromUtf8(name)}, {"ywyNo", "0100101"},
+               {{"SUBMBBH", no}, {"SUBMBMC", QString::fromUtf8(name)}, {"ywyNo", "10"},
                 {"SUBMB", textBody(QString::fromUtf8(name))}});
     exportAll(1, target + QStringLiteral("/子.subemr"));
     runSql(QStringLiteral("delete from EMR_SUBMB where SUBMBBH = ?"), {QStringLiteral("000003")});
@@ -296,7 +297,7 @@ TEST_F(TemplateExchangeTest, ExportedFileNamesStayInsideTheFolderWithTheirExtens
     const QStringList beside = QDir(folder).entryList(QDir::Files);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString key = putTemplate(QString::fromUtf8(c.name), QStringLiteral("0100101"), 0, "BODY");
+        const QString key = putTemplate(QString::fromUtf8(c.name), QStringLiteral("1"), 0, "BODY");
         const QString file = QString::fromUtf8(c.file).replace(QLatin1Char('#'), key);
         EXPECT_EQ(emr.ExportTemplatesToFolder(&progress, {key}, 0), 0);
         EXPECT_EQ(templateRows(target + QLatin1Char('/') + file).size(), 1) << qPrintable(file);
@@ -305,7 +306,7 @@ TEST_F(TemplateExchangeTest, ExportedFileNamesStayInsideTheFolderWithTheirExtens
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), beside) << "nothing beside the chosen folder";
     EXPECT_EQ(QDir(target).entryList(QDir::Files).size(), 10);
     // A name typed into the save dialog gets the extension too, unless it has it.
-    const QString key = putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, "BODY");
+    const QString key = putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, "BODY");
     db::Query source;
     ASSERT_EQ(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew"), true), 1);
     saveAs = target + QStringLiteral("/合集.第二版");
@@ -316,7 +317,7 @@ TEST_F(TemplateExchangeTest, ExportedFileNamesStayInsideTheFolderWithTheirExtens
 // Each file of the chosen ones that cannot be read is named with its fault; the others
 // are listed.
 TEST_F(TemplateExchangeTest, TheListingNamesEachFileItCannotRead) {
-    putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 1, textBody(QStringLiteral("甲")));
+    putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 1, textBody(QStringLiteral("甲")));
     const QString good = target + QStringLiteral("/好.emr");
     exportAll(0, good);
     const QByteArray bytes = readRaw(good);
@@ -365,8 +366,8 @@ TEST_F(TemplateExchangeTest, ADamagedTemplateInTheFileReplacesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         runSql(QStringLiteral("delete from Emr_BlGSNew"));
-        putTemplate(QStringLiteral("入院记录"), QStringLiteral("0100101"), 0, c.body);
-        putTemplate(QStringLiteral("新模板"), QStringLiteral("0100102"), 0, good);
+        putTemplate(QStringLiteral("入院记录"), QStringLiteral("1"), 0, c.body);
+        putTemplate(QStringLiteral("新模板"), QStringLiteral("2"), 0, good);
         exportAll(0, target + QStringLiteral("/坏.emr"));
         runSql(QStringLiteral("delete from Emr_BlGSNew where GsMc = ?"), {QStringLiteral("新模板")});
         runSql(QStringLiteral("update Emr_BlGSNew set GsRL = ?, Zhxgr = ?"), {good, QStringLiteral("李华")});
@@ -395,7 +396,7 @@ TEST_F(TemplateExchangeTest, ThousandsOfTemplatesComeInInOneTransaction) {
         db::Connection& c = mod->db->MainConnection;
         ASSERT_TRUE(c.begin());
         for (int i = 0; i < n; ++i)
-            putTemplate(QStringLiteral("模板%1").arg(i), QStringLiteral("01%1").arg(i % 50), i % 3, body);
+            putTemplate(QStringLiteral("模板%1").arg(i), doctest::knownItem(i), i % 3, body);
         ASSERT_TRUE(c.commit());
     }
     exportAll(0, target + QStringLiteral("/多.emr"));
@@ -474,14 +475,30 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    // The key numbers of the tagged items of the stored template of that name.
-    QStringList templateKeys(const QString& name) {
+    // The key numbers of the tagged items of the stored template of that name (a
+    // sub-template's with its table and columns).
+    QStringList templateKeys(const QString& name, const QString& sql = QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?")) {
         TDoc doc;
         QStringList numbers;
-        EXPECT_TRUE(TemplateKeyTags::Numbers(doc, value(QStringLiteral("select GsRL from Emr_BlGSNew where GsMc = ?"), {name})
-                                           .toByteArray(),
-                                       numbers));
+        EXPECT_TRUE(TemplateKeyTags::Numbers(doc, value(sql, {name}).toByteArray(), numbers));
         return numbers;
+    }
+    // In the importing database key `no` is another key: named 血型, with the value A型.
+    void takeNumber(const QString& no) {
+        runSql(QStringLiteral("delete from Emr_Keyvalues where KeyNo = ?"), {no});
+        runSql(QStringLiteral("update EMR_KEY set KNAME = ? where KeyNo = ?"), {QStringLiteral("血型"), no});
+        putRow(QStringLiteral("Emr_Keyvalues"), {{"KeyNo", no}, {"KeyValues", QStringLiteral("A型")}});
+    }
+    // The file's one row of the kind's table imported as the exchange dialog does; the result.
+    int importFile(int kind) {
+        const QString table = kind == 1 ? QStringLiteral("EMR_SUBMB") : QStringLiteral("Emr_BlGSNew");
+        db::Query rows;
+        mod->ADO_Acs.close();
+        db::ConnectionParams params;
+        params.file = path;
+        EXPECT_TRUE(mod->ADO_Acs.open(params));
+        EXPECT_EQ(mod->QueryLocal(rows, QStringLiteral("select * from %1").arg(table), true), 1);
+        return emr.ImportTemplates(rows, &progress, kind);
     }
 
     std::unique_ptr<TDoc> doc;
@@ -507,7 +524,7 @@ TEST_P(TemplateKeyExchangeTest, KeysGoWithTheTemplateAndClashingNumbersAreRenumb
         d.insertText(cur, QStringLiteral(" "), 0);
         d.insertText(cur, QStringLiteral("时间"), 1, keyTag(c, 4));
     }
-    const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "0100101"}});
+    const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "1"}});
     ASSERT_TRUE(doc->SaveTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
     const QStringList before = keys();
 
@@ -518,18 +535,10 @@ TEST_P(TemplateKeyExchangeTest, KeysGoWithTheTemplateAndClashingNumbersAreRenumb
     // The importing database: no such template, key b missing, key a taken by another
     // key of the same number, key c the same.
     runSql(QStringLiteral("delete from Emr_BlGSNew"));
-    runSql(QStringLiteral("delete from Emr_Keyvalues where KeyNo = ? or KeyNo = ?"), {a, b});
+    runSql(QStringLiteral("delete from Emr_Keyvalues where KeyNo = ?"), {b});
     runSql(QStringLiteral("delete from EMR_KEY where KeyNo = ?"), {b});
-    runSql(QStringLiteral("update EMR_KEY set KNAME = ? where KeyNo = ?"), {QStringLiteral("血型"), a});
-    putRow(QStringLiteral("Emr_Keyvalues"), {{"KeyNo", a}, {"KeyValues", QStringLiteral("A型")}});
-
-    db::Query rows;
-    mod->ADO_Acs.close();
-    db::ConnectionParams params;
-    params.file = path;
-    ASSERT_TRUE(mod->ADO_Acs.open(params));
-    ASSERT_EQ(mod->QueryLocal(rows, QStringLiteral("select * from Emr_BlGSNew"), true), 1);
-    ASSERT_EQ(emr.ImportTemplates(rows, &progress, 0), 0);
+    takeNumber(a);
+    ASSERT_EQ(importFile(0), 0);
     EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('\n').toStdString();
 
     const QStringList imported = templateKeys(QStringLiteral("查房记录"));
@@ -554,6 +563,61 @@ TEST_P(TemplateKeyExchangeTest, KeysGoWithTheTemplateAndClashingNumbersAreRenumb
     EXPECT_EQ(shown, (QStringList{QStringLiteral("有") + renumbered, QStringLiteral("高热") + b, QStringLiteral("时间") + c}));
 }
 
+// A sub-template brings its keys as a template does: exported into the ".subemr" file and
+// imported into a database that holds one of their numbers with another key.
+TEST_P(TemplateKeyExchangeTest, ASubTemplatesKeysGoWithItAndAClashingNumberIsRenumbered) {
+    const QString a = QStringLiteral("AAAA0000000000000000000000000001");
+    const QString c = QStringLiteral("CCCC0000000000000000000000000003");
+    putKey(a, QStringLiteral("咳嗽"), 1, {QStringLiteral("有"), QStringLiteral("无")});
+    putKey(c, QStringLiteral("时间"), 4, {});
+    {
+        richtext::Document& d = *editor->document();
+        QTextCursor cur(d.part(richtext::Part::Body));
+        d.insertText(cur, QStringLiteral("咳嗽："), 0);
+        d.insertText(cur, QStringLiteral("有"), 1, keyTag(a, 1));
+        d.insertText(cur, QStringLiteral(" "), 0);
+        d.insertText(cur, QStringLiteral("时间"), 1, keyTag(c, 4));
+    }
+    putRow(QStringLiteral("EMR_SUBMB"), {{"SUBMBBH", "000001"}, {"SUBMBMC", QStringLiteral("病情稳定")}, {"ywyNo", ""}});
+    ASSERT_TRUE(doc->SaveSubTemplate(*editor, QStringLiteral("000001"))) << shownTexts().join('\n').toStdString();
+    const QStringList before = keys();
+
+    path = folder + QStringLiteral("/键.subemr");
+    db::Query source;
+    ASSERT_GT(mod->db->Query(source, QStringLiteral("select * from EMR_SUBMB"), true), 0);
+    ASSERT_EQ(emr.ExportTemplatesToFile(source, &progress, QString(), 1), 0);
+    {
+        // The file holds the keys beside the sub-template.
+        db::Connection file;
+        db::ConnectionParams params;
+        params.file = path;
+        ASSERT_TRUE(file.open(params));
+        db::Query q(&file);
+        q.setSql(QStringLiteral("select KeyNo from EMR_KEY order by KeyNo"));
+        ASSERT_TRUE(q.open());
+        QStringList inFile;
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) inFile << q.value("KeyNo").toString();
+        EXPECT_EQ(inFile, (QStringList{a, c}));
+    }
+
+    // The importing database: no sub-template, and key a another key of the same number.
+    runSql(QStringLiteral("delete from EMR_SUBMB"));
+    takeNumber(a);
+    ASSERT_EQ(importFile(1), 0);
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join('\n').toStdString();
+
+    const QStringList imported =
+        templateKeys(QStringLiteral("病情稳定"), QStringLiteral("select SUBMB from EMR_SUBMB where SUBMBMC = ?"));
+    ASSERT_EQ(imported.size(), 2);
+    const QString renumbered = imported[0];
+    EXPECT_NE(renumbered, a);
+    EXPECT_EQ(renumbered.size(), 32);
+    EXPECT_EQ(imported[1], c);
+    QStringList expected{a + QStringLiteral(" 血型 A型"), before[1], renumbered + QStringLiteral(" 咳嗽 有 无")};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(keys(), expected);
+}
+
 TEST_P(TemplateKeyExchangeTest, AFailedKeyWriteLeavesNeitherTemplateNorKeys) {
     const QString a = QStringLiteral("AAAA0000000000000000000000000001");
     putKey(a, QStringLiteral("咳嗽"), 1, {QStringLiteral("有")});
@@ -562,7 +626,7 @@ TEST_P(TemplateKeyExchangeTest, AFailedKeyWriteLeavesNeitherTemplateNorKeys) {
         QTextCursor cur(d.part(richtext::Part::Body));
         d.insertText(cur, QStringLiteral("有"), 1, keyTag(a, 1));
     }
-    const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "0100101"}});
+    const QString no = putRow(QStringLiteral("Emr_BlGSNew"), {{"GsMc", QStringLiteral("查房记录")}, {"YWHDNO", "1"}});
     ASSERT_TRUE(doc->SaveTemplate(*editor, no));
     db::Query source;
     ASSERT_GT(mod->db->Query(source, QStringLiteral("select * from Emr_BlGSNew"), true), 0);

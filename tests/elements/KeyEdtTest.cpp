@@ -80,6 +80,21 @@ TEST_P(KeyEdtTest, OpensWithTheListsAndTheDesignedState) {
     }
 }
 
+// The form is as large as the chosen kind's details: free input shows no empty page the
+// size of the data field's lists, and the lists come back at full size.
+TEST_P(KeyEdtTest, TheFormFitsTheChosenKind) {
+    Tfm_KeyEdt form(nullptr, nullptr);
+    form.show();
+    QCoreApplication::processEvents();
+    const QSize free = form.size();
+    form.Kind->SetItemIndex(Tfm_KeyEdt::DataField);
+    QCoreApplication::processEvents();
+    EXPECT_GT(form.width(), free.width() + 150);
+    form.Kind->SetItemIndex(Tfm_KeyEdt::HospitalName);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.size(), free);
+}
+
 TEST_P(KeyEdtTest, ANewElementOfEachKind) {
     ASSERT_TRUE(fixtures::runSql(mod->db->MainConnection,
                                  {QStringLiteral("insert into Emr_DataGroup (EMR_DataGroupID, EMR_DataGroup, IsUse, UID)"

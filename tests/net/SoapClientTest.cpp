@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -75,6 +77,48 @@ TEST(SoapClient, AServerThatNeverAnswersEndsAtTheTimeOut) {
     EXPECT_FALSE(client.Call(QStringLiteral("Download"), {}, result));
     EXPECT_LT(clock.elapsed(), 3000);
     EXPECT_TRUE(client.Error().startsWith(QStringLiteral("连接服务器超时"))) << qPrintable(client.Error());
+}
+
+// An answer past the cap stops where it passes it, whether its length is announced or it
+// streams on without end; the call says so.
+TEST(SoapClient, AnAnswerPastItsCapIsStoppedWithAMessage) {
+    constexpr qint64 kCap = 1 << 20;
+    fixtures::FakeSite site;
+    QByteArray entries;
+    while (entries.size() < 3 * kCap) entries += "<WSKV><Key>内科</Key><Value>v</Value><Seq>1</Seq></WSKV>";
+    site.answerSoap(QStringLiteral("GetKind"), "<GetKindResponse xmlns=\"" + kNs.toUtf8() + "\"><GetKindResult>" + entries +
+                                               "</GetKindResult></GetKindResponse>");
+    QDomElement result;
+    net::SoapClient capped(site.url(QStringLiteral("/ws_manager.asmx")), kNs, 10000, kCap);
+    EXPECT_FALSE(capped.Call(QStringLiteral("GetKind"), {}, result));
+    EXPECT_TRUE(result.isNull());
+    EXPECT_EQ(capped.Error(), QStringLiteral("服务器的应答超过1MB，已停止接收：") + site.url(QStringLiteral("/ws_manager.asmx")));
+    // The same answer under the default cap reads.
+    net::SoapClient plain(site.url(QStringLiteral("/ws_manager.asmx")), kNs, 10000);
+    EXPECT_TRUE(plain.Call(QStringLiteral("GetKind"), {}, result)) << qPrintable(plain.Error());
+
+    // No length given, and bytes that never end.
+    QTcpServer endless;
+    ASSERT_TRUE(endless.listen(QHostAddress::LocalHost));
+    qint64 sent = 0;
+    QObject::connect(&endless, &QTcpServer::newConnection, &endless, [&] {
+        QTcpSocket* socket = endless.nextPendingConnection();
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/soap+xml\r\nConnection: close\r\n\r\n<x>");
+        auto* timer = new QTimer(socket);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket, &sent] {
+            if (socket->state() != QAbstractSocket::ConnectedState || socket->bytesToWrite() > (1 << 20)) return;
+            sent += socket->write(QByteArray(64 * 1024, 'x'));
+        });
+        timer->start(1);
+    });
+    net::SoapClient client(QStringLiteral("http://127.0.0.1:%1/ws_manager.asmx").arg(endless.serverPort()), kNs, 20000,
+                           kCap);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_FALSE(client.Call(QStringLiteral("Download"), {}, result));
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(client.Error().startsWith(QStringLiteral("服务器的应答超过1MB"))) << qPrintable(client.Error());
+    EXPECT_LT(sent, 8 * kCap);
 }
 
 TEST(SoapClient, ReadsSoap11FaultsAndRefusesWhatIsNoSoap) {

@@ -3,12 +3,15 @@
 #include "design/Tfm_BaseMbEdt.h"
 #include "chart/Tfm_twd.h"
 #include "platform/os/CopyDataServer.h"
+#include "shell/BarcodeQueue.h"
 #include "tests/fixtures/BarcodeSocket.h"
 #include "platform/ui/WindowMessage.h"
 #include "tests/nurse/MainWindowFixture.h"
 
 #include "patients/Tfm_BrList.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QListView>
 #include <algorithm>
 #include <QLabel>
@@ -360,6 +363,37 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000107"); }, 5000));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_FALSE(dmod->GuiDang);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A barcode that comes while a box is open over the window waits for it to close, then is
+// acted on; its sender is told it was taken. Too many waiting at once: the sender is told
+// it was not.
+TEST_P(NurseCommandsTest, ABarcodeDuringABoxIsActedOnWhenTheBoxCloses) {
+    open();
+    choose(QStringLiteral("2024000101"));
+    QDialog box(window.get());
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    EXPECT_EQ(sendWithProgram(QStringLiteral("2024000103")), 0);
+    QTest::qWait(600);
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101")) << "not under the box";
+    box.hide();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000103"); }, 5000));
+    EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("杨晓东"));
+
+    // Requests waiting in the order they came, the one beyond the queue refused.
+    box.show();
+    for (int i = 0; i < BarcodeQueue::Capacity; ++i)
+        EXPECT_EQ(sendWithProgram(i % 2 ? QStringLiteral("2024000107") : QStringLiteral("2024000101")), 0) << i;
+    EXPECT_EQ(sendWithProgram(QStringLiteral("2024000102")), 3);
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
+    box.hide();
+    // The last one taken wins; the refused one changed nothing.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000107"); }, 5000));
+    QTest::qWait(500);
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

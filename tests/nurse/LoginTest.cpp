@@ -24,8 +24,8 @@ TEST_P(NurseLoginTest, TheDemoNurseLogsInAndComesBack) {
     auto f = form();
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历护士工作站"));
-    // Only users with the caredesk flag are listed.
-    EXPECT_EQ(listedCards(*f), (QStringList{QStringLiteral("2001"), QStringLiteral("9001")}));
+    // No user's card is listed: the card is typed or swiped.
+    EXPECT_EQ(listedCards(*f), QStringList{});
 
     ASSERT_TRUE(login(*f, QStringLiteral("2001"), QStringLiteral("2001"))) << qPrintable(boxTexts().join('|'));
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
@@ -170,10 +170,8 @@ TEST_P(NurseLoginTest, WithoutAProductColumnTheFirstVersionRowDecides) {
 
 TEST_P(NurseLoginTest, EnterMovesOnAndTheDefaultButtonLogsIn) {
     auto f = form();
-    QApplication::setActiveWindow(f.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(f.get()));
-    f->co_gzkh->setFocus();
-    QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("2001"));
+    startTyping(*f, QStringLiteral("2001"));
+    if (HasFatalFailure()) return;
     QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(QApplication::focusWidget(), f->ed_gzkl);

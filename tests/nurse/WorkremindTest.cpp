@@ -146,7 +146,6 @@ TEST_P(WorkremindTest, TheMissingDocumentsOfTheUsersStays) {
     EXPECT_EQ(headers, (QStringList{QStringLiteral("姓名"), QStringLiteral("床位"), QStringLiteral("住院号"),
                                     QStringLiteral("工作内容"), QStringLiteral("要求"), QStringLiteral("事件名称"),
                                     QStringLiteral("事件时间"), QStringLiteral("剩余时间")}));
-    EXPECT_EQ(form.AdvListView1->columnWidth(4), 150);
     EXPECT_EQ(form.yqList.size(), 3u);   // the nursing categories only
     EXPECT_EQ(rows(form),
               (QStringList{chen + QStringLiteral("一般护理记录| 入院24小时 入院之后|入院|2024-03-01 08:00:00|12小时"),
@@ -155,6 +154,14 @@ TEST_P(WorkremindTest, TheMissingDocumentsOfTheUsersStays) {
                            liu + QStringLiteral("一般护理记录| 入院24小时 入院之后|入院|2024-03-02|21小时"),
                            liu + QStringLiteral("入院护理评估单| 入院1天之前|入院|2024-03-02|21小时"),
                            liu + QStringLiteral("压疮风险评估单| 出院3天 出院之后|出院||")}));
+    // Every cell shows its whole text: no column is narrower than what it holds, or than designed.
+    QTableWidget* list = form.AdvListView1;
+    for (int c = 0; c < list->columnCount(); ++c) {
+        SCOPED_TRACE(c);
+        for (int r = 0; r < list->rowCount(); ++r)
+            EXPECT_GE(list->columnWidth(c), list->fontMetrics().horizontalAdvance(list->item(r, c)->text())) << r;
+    }
+    EXPECT_GE(list->columnWidth(4), 150);
     if (const QString dir = qEnvironmentVariable("EMR_TEST_PICTURES"); !dir.isEmpty())
         form.grab().save(dir + QStringLiteral("/workremind.png"));
 

@@ -1,5 +1,6 @@
 // The nurse and records office forms of the list, on both engines.
 
+#include "patients/NameOrder.h"
 #include "patients/PatientCardModel.h"
 #include "tests/patients/PatientListTest.h"
 
@@ -39,18 +40,37 @@ QStringList sorted(QStringList l) {
     return l;
 }
 
+// Names of one initial are ordered by their whole reading, character by character.
+TEST_P(WardListTest, TheNameOrderFollowsTheWholePinyin) {
+    if (IsSkipped()) return;
+    std::vector<TRoomDate> cards;
+    for (const char* name : {"黄明", "朱丽", "胡伟", "周强", "张伟", "胡安", "陈静", "曹阳", "李娜", "张伟"}) {
+        TRoomDate card;
+        card.PeopleName = QString::fromUtf8(name);
+        card.ZhuYuanNo = QString::number(cards.size());
+        cards.push_back(card);
+    }
+    NameOrder::sort(cards, *mod->db);
+    QStringList order;
+    for (const TRoomDate& c : cards) order << c.PeopleName + c.ZhuYuanNo;
+    EXPECT_EQ(order, (QStringList{"曹阳7", "陈静6", "胡安5", "胡伟2", "黄明0", "李娜8", "张伟4", "张伟9", "周强3",
+                                  "朱丽1"}));
+}
+
 TEST_P(WardListTest, NurseListCoversTheWholeTableByItsChoices) {
     if (IsSkipped()) return;
     open(BrListOptions::Nurse());
     EXPECT_EQ(page->findChild<QPushButton*>("suiButton2")->text(), QStringLiteral("查询"));
     EXPECT_EQ(child<QComboBox>("suiComboBox1")->currentText(), QStringLiteral("按姓名排序"));
     EXPECT_EQ(sorted(keys()), inHospital);   // every department, no grants
-    // By the names' pinyin (陈 chén before 曹 cáo by its second initial, 李 before 王 before
-    // 张), not by the characters' codes, which would put 张 before 李.
+    // By the names' whole pinyin (曹 cáo before 陈 chén, 李 before 王 before 张), not by the
+    // characters' codes, which would put 张 before 李.
     const QStringList byName = names();
-    EXPECT_EQ(byName.first(), QStringLiteral("陈静"));
-    EXPECT_EQ(byName.value(1), QStringLiteral("曹阳"));
-    EXPECT_EQ(byName.last(), QStringLiteral("张伟"));
+    EXPECT_EQ(byName.first(), QStringLiteral("曹阳"));
+    EXPECT_EQ(byName.value(1), QStringLiteral("陈静"));
+    // zhāng before zhū: the whole reading, not the initials of both characters.
+    EXPECT_EQ(byName.last(), QStringLiteral("朱军"));
+    EXPECT_LT(byName.indexOf(QStringLiteral("张伟")), byName.indexOf(QStringLiteral("朱军")));
     EXPECT_LT(byName.indexOf(QStringLiteral("李娜")), byName.indexOf(QStringLiteral("王芳")));
     EXPECT_LT(byName.indexOf(QStringLiteral("王芳")), byName.indexOf(QStringLiteral("张伟")));
 

@@ -61,6 +61,8 @@ TEST_P(RecordsArchiveTest, ArchiveAndUnarchiveEveryStayOfTheNumber) {
     ASSERT_EQ(boxes->shown().size(), 2) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(boxes->shown()[1].caption, QStringLiteral("提示："));
     EXPECT_EQ(boxes->shown()[1].text, QStringLiteral("患者[陈建国]归档成功!"));
+    // Success is told with the information icon, not a warning's.
+    EXPECT_EQ(boxes->shown()[1].kind, ui::BoxKind::Information);
     EXPECT_EQ(archived(QStringLiteral("2024000101")), 2);
     EXPECT_EQ(archived(QStringLiteral("2024000102")), 0);
     // Listed again: the first stay of the list is current.
@@ -194,6 +196,18 @@ TEST_P(RecordsArchiveTest, TheFrontSheetAndDeletingRecords) {
     window->N8Click();
     EXPECT_TRUE(boxes->shown().isEmpty());
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_NURSEHULI")), 1);
+    // A nursing record goes only after the question: 否 keeps it, 是 deletes it.
+    window->LoadRecordTree();
+    for (const int answer : {int(ui::No), int(ui::Yes)}) {
+        ASSERT_NE(node(QStringLiteral("护一")), nullptr);
+        window->TreeView1->setCurrentItem(node(QStringLiteral("护一")));
+        boxes->setAnswerer([answer](ui::BoxRequest& r) { return r.kind == ui::BoxKind::YesNo ? answer : int(ui::Ok); });
+        boxes->clear();
+        window->N8Click();
+        boxes->setAnswerer(nullptr);
+        EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("你确定要删除病人病历吗?")});
+        EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_NURSEHULI")), answer == int(ui::No) ? 1 : 0);
+    }
 }
 
 TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {

@@ -4,6 +4,7 @@
 #include "tests/records/RecordsTest.h"
 #include "tests/station/StationLoginTest.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTime>
 #include <QFile>
@@ -29,7 +30,7 @@ TEST_P(RecordsLoginTest, TheAdministratorLogsInAndThePasswordIsGoneAfterwards) {
     auto f = form();
     ASSERT_FALSE(f->QuitRequested());
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Pavrel电子病历病案管理工作站"));
-    EXPECT_EQ(listedCards(*f), QStringList{QStringLiteral("9001")});
+    EXPECT_EQ(listedCards(*f), QStringList{});
     ASSERT_TRUE(login(*f, QStringLiteral("9001"), QStringLiteral("9001"))) << qPrintable(boxTexts().join('|'));
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
     EXPECT_EQ(dmod->person.XM, QStringLiteral("管理员"));
@@ -39,6 +40,22 @@ TEST_P(RecordsLoginTest, TheAdministratorLogsInAndThePasswordIsGoneAfterwards) {
     EXPECT_EQ(f->co_gzkh->currentText(), QStringLiteral("9001"));
     // No updater in either mode.
     EXPECT_TRUE(started.isEmpty());
+}
+
+// Return in 工作卡号 moves on to 工作口令; Return there logs in.
+TEST_P(RecordsLoginTest, ReturnInThePasswordLogsIn) {
+    auto f = form();
+    startTyping(*f, QStringLiteral("9001"));
+    if (HasFatalFailure()) return;
+    QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), f->ed_gzkl);
+    EXPECT_EQ(mainWindows, 0);
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("9001"));
+    QTest::keyClick(f->ed_gzkl, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
 }
 
 // The lock another workstation's failures set keeps the account out here too.
@@ -62,10 +79,7 @@ TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
         hash);
     run({QStringLiteral("insert into EMR_YHZB (yhzbh, qxs) values ('G1', ?)")}, {QByteArray("<rights>G1</rights>")});
     auto f = form();
-    QStringList cards = listedCards(*f);
-    cards.sort();
-    // The disabled user is not listed.
-    EXPECT_EQ(cards, (QStringList{QStringLiteral("3003"), QStringLiteral("3004"), QStringLiteral("9001")}));
+    EXPECT_EQ(listedCards(*f), QStringList{});
 
     struct Case {
         const char* name;

@@ -2,6 +2,8 @@
 #include "chart/Tfm_twd.h"
 #include "core/EmrMessages.h"
 #include "patients/PatientPictures.h"
+#include "patients/Tfm_keyhistory.h"
+#include "platform/querygrid/QueryGrid.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/ui/WindowMessage.h"
 #include "records/RecordsMessages.h"
@@ -10,7 +12,9 @@
 #include "shell/WorkstationStatusBar.h"
 #include "tests/records/MainWindowFixture.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -164,6 +168,16 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
     // Its "退出": back to the search (4010).
     auto* orders = qobject_cast<records::Tfm_YiZhu*>(window->OrdersSheet());
     ASSERT_NE(orders, nullptr);
+    // An order another workstation wrote meanwhile shows when the sheet is shown again.
+    EXPECT_EQ(orders->ListView1->topLevelItemCount(), 0);
+    run({QStringLiteral("insert into CQYZD (idNo, ZYH, LOGNO, YZXM, YZRL, KSSJ, KSYS, Zt)"
+                        " values ('202406010001', '2024000101', 1, '4', '吸氧', ?, '李华', '未处理')")},
+        {QDateTime(QDate(2024, 6, 1), QTime(9, 30))});
+    run({QStringLiteral("insert into CQYZDSub (CQYZDNO, Name, zb) values ('202406010001', '吸氧', 0)")});
+    click(QStringLiteral("短期医嘱"));
+    click(QStringLiteral("长期医嘱"));
+    ASSERT_EQ(orders->ListView1->topLevelItemCount(), 1);
+    EXPECT_EQ(orders->ListView1->topLevelItem(0)->text(records::Tfm_YiZhu::colText), QStringLiteral("吸氧"));
     EXPECT_EQ(orders->InpatientNo, QStringLiteral("2024000101"));
     EXPECT_EQ(orders->AdmissionCount, 1);
     QTest::mouseClick(orders->btn_Exit, Qt::LeftButton);
@@ -210,6 +224,46 @@ TEST_P(RecordsMainTest, TheNursingRecordsAreListedAndOpenReadOnly) {
     EXPECT_EQ(window->Page()->ShownRecord(), bh);
     EXPECT_EQ(window->Page()->ShownKind(), QStringLiteral("护理记录"));
     EXPECT_FALSE(window->Page()->Editable());
+}
+
+// Who wrote a record and last changed it, and when, stand in its tool tip in the tree; its
+// element changes are listed as on the doctor's desk, to read only.
+TEST_P(RecordsMainTest, TheTreeTellsWhoWroteARecordAndItsChangesAreListed) {
+    const QString bh = addRecord(QStringLiteral("11"), QStringLiteral("日常一"));
+    const QString bare = addRecord(QStringLiteral("11"), QStringLiteral("日常二"));
+    run({QStringLiteral("update EMR_BGBLB set CJR = '张明', CJRQ = ?, ZHXGR = '李华', ZHXGRQ = ? where BH = ?")},
+        {QDateTime(QDate(2024, 6, 1), QTime(9, 30)), QDateTime(QDate(2024, 6, 2), QTime(10, 15)), bh.toInt()});
+    run({QStringLiteral("insert into EMR_NURSEHULI (YwyNo, BLMC, ZYH, RuYuanCount, GSBH, CJR, CJRQ) values"
+                        " ('50', '护一', '2024000101', 1, 0, '赵丽', ?)")},
+        {QDateTime(QDate(2024, 6, 3), QTime(8, 5))});
+    for (const auto& [record, at] : {std::pair{bh, 1}, {bh, 2}, {bare, 3}})
+        run({QStringLiteral("insert into EMR_KeyHistory (zhuyuanno, xm, ruyuancount, blid, blname, oldkey, newkey, xgr,"
+                            " xgrq) values ('2024000101', '陈建国', 1, ?, '日常', '旧', '新', '张明', ?)")},
+            {record, QDateTime(QDate(2024, 6, at), QTime(12, 0))});
+    open();
+    choose(QStringLiteral("2024000101"));
+    EXPECT_EQ(node(QStringLiteral("日常一"))->toolTip(0),
+              QStringLiteral("创建：张明  2024-06-01 09:30\n最后修改：李华  2024-06-02 10:15"));
+    EXPECT_EQ(node(QStringLiteral("日常二"))->toolTip(0), QString());
+    EXPECT_EQ(node(QStringLiteral("护一"))->toolTip(0), QStringLiteral("创建：赵丽  2024-06-03 08:05"));
+
+    // The chosen record's changes; on another node, the stay's. Nothing to delete them with.
+    const auto listed = [&](const QString& chosen) {
+        window->TreeView1->setCurrentItem(node(chosen));
+        int rows = -1;
+        ModalAnswer answer("Tfm_keyhistory", [&](QWidget* w) {
+            auto* form = static_cast<Tfm_keyhistory*>(w);
+            rows = form->dbgrd->rowCount();
+            EXPECT_NE(form->dbgrd->table()->contextMenuPolicy(), Qt::CustomContextMenu);
+            form->reject();
+        });
+        window->N9->trigger();
+        EXPECT_EQ(answer.handled(), 1);
+        return rows;
+    };
+    EXPECT_EQ(listed(QStringLiteral("日常一")), 2);
+    EXPECT_EQ(listed(QStringLiteral("住院病历")), 3);
+    EXPECT_TRUE(boxes->shown().isEmpty());
 }
 
 TEST_P(RecordsMainTest, EachMessageHasThisWindowsMeaning) {

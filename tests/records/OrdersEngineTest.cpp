@@ -6,6 +6,7 @@
 
 #include "tests/records/OrdersFixture.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
 #include <functional>
@@ -172,6 +173,42 @@ TEST_P(OrdersEngineTest, TwoSaversAtOnceGetDistinctNumbers) {
     EXPECT_EQ(mine.idNo, number(2));
     EXPECT_EQ(orders(), (QStringList{number(1) + QStringLiteral("||他机|未处理|"),
                                      number(2) + QStringLiteral("|B|本机|未处理|管理员")}));
+}
+
+// Another workstation writing longer than a save waits: the save gives up after the same
+// wait as a record save and says so in the same words; nothing is stored. (PostgreSQL's
+// savers queue on the table's lock and never give up this way.)
+TEST_P(OrdersEngineTest, ABusyDatabaseIsSaidAsForARecordSave) {
+    if (pg()) GTEST_SKIP() << "the busy wait is the local file's";
+    const db::ConnectionParams params = dmod->db->MainConnection.params();
+    std::atomic<int> state{0};   // 1: the other holds the write lock, 2: let go
+    std::atomic<bool> release{false};
+    std::thread other([&] {
+        db::Connection c;
+        if (!c.open(params) || !c.beginWriting()) {
+            state = -1;
+            return;
+        }
+        state = 1;
+        while (!release) QThread::msleep(20);
+        c.rollback();
+        state = 2;
+    });
+    while (state == 0) QThread::msleep(5);
+    ASSERT_EQ(state, 1);
+    TEmr_Yz engine(kStay, 1);
+    TCzDate mine = order(QStringLiteral("B"), {QStringLiteral("本机")});
+    QString error;
+    QElapsedTimer waited;
+    waited.start();
+    const Result result = engine.Save(mine, &error);
+    const qint64 ms = waited.elapsed();
+    release = true;
+    other.join();
+    EXPECT_EQ(result, Result::Failed);
+    EXPECT_TRUE(error.startsWith(QStringLiteral("数据库忙，未能保存，请稍后再试。\n"))) << qPrintable(error);
+    EXPECT_GE(ms, 4500) << "as long as a record save waits";
+    EXPECT_TRUE(orders().isEmpty());
 }
 
 TEST_P(OrdersEngineTest, AFailedWriteLeavesTheOrdersAsTheyWere) {

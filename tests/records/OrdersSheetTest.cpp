@@ -282,7 +282,7 @@ TEST_P(OrdersSheetTest, AChangeKeepsItsNumberAndReplacesItsItems) {
     // Another workstation stops the order while it is being changed.
     choose(number(2));
     click(sheet->btn_Edit);
-    typeCell(Tfm_YiZhu::colDose, 1, QStringLiteral("持续"));
+    typeCell(Tfm_YiZhu::colDose, 1, QStringLiteral("1次"));
     run({QStringLiteral("update CQYZD set Zt = '停' where idNo = ?")}, {number(2)});
     click(sheet->btn_Save);
     EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("当前状态不许修改！")});
@@ -306,6 +306,48 @@ TEST_P(OrdersSheetTest, AnOrderNeedsAKindAndAnItem) {
 
 // A text longer than its column is refused before anything is written, in one message on
 // both engines (SQLite would store it whole, PostgreSQL refuse it in its own words).
+// A dose is an amount as the doctor's sheets take it (finite, 0 to 99,999,999), here with its
+// unit after it; what is none is refused at its cell and nothing is stored.
+TEST_P(OrdersSheetTest, DosesAreAmountsAsOnTheDoctorsSheets) {
+    struct Case {
+        const char* dose;
+        QString message;   // empty: stored
+    };
+    const QString range = QStringLiteral("超出了范围，数量应在0到99999999之间");
+    const Case cases[] = {
+        {"nan", QStringLiteral("“nan”不是有效的数字")},
+        {"inf", QStringLiteral("“inf”不是有效的数字")},
+        {"-5", QStringLiteral("“-5”不是有效的数字")},
+        {"1e400", QStringLiteral("“1e400”不是有效的数字")},
+        {"abc", QStringLiteral("“abc”不是有效的数字")},
+        {"100000000mg", QStringLiteral("“100000000mg”") + range},
+        {"100mg", {}},
+        {"0.5 g", {}},
+        {"", {}},
+    };
+    open();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dose);
+        run({QStringLiteral("delete from CQYZDSub"), QStringLiteral("delete from CQYZD")});
+        click(sheet->btn_Add);
+        kind(QStringLiteral("Q:其他"));
+        typeCell(Tfm_YiZhu::colName, 1, QStringLiteral("阿司匹林"));
+        if (*c.dose) typeCell(Tfm_YiZhu::colDose, 1, QString::fromUtf8(c.dose));
+        click(sheet->btn_Save);
+        if (c.message.isEmpty()) {
+            EXPECT_TRUE(takeBoxes().isEmpty());
+            EXPECT_EQ(value(QStringLiteral("select yl from CQYZDSub")), QString::fromUtf8(c.dose));
+            continue;
+        }
+        EXPECT_EQ(takeBoxes(), QStringList{c.message});
+        EXPECT_TRUE(sheet->Entering());
+        EXPECT_EQ(sheet->sg_Items->currentColumn(), int(Tfm_YiZhu::colDose));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from CQYZDSub")), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from CQYZD")), 0);
+        click(sheet->btn_Cancel);
+    }
+}
+
 TEST_P(OrdersSheetTest, TextsLongerThanTheirColumnsAreRefusedBeforeTheWrite) {
     const QString name101(101, QChar(0x6c27)), name100(100, QChar(0x6c27)), name95(95, QChar(0x6c27));   // 氧
     struct Cell {
@@ -396,7 +438,9 @@ TEST_P(OrdersSheetTest, AFailedWriteKeepsWhatWasTypedAndClaimsNothing) {
     typeCell(Tfm_YiZhu::colName, 1, QStringLiteral("一级护理"));
     click(sheet->btn_Save);
     ASSERT_EQ(boxes->shown().size(), 1);
-    EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::Platform);
+    // Under the caption of a failed record save, with the engine's text.
+    EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::Error);
+    EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("数据库错误"));
     EXPECT_TRUE(boxes->shown()[0].text.contains(QStringLiteral("refused"))) << qPrintable(boxes->shown()[0].text);
     takeBoxes();
     EXPECT_TRUE(sheet->Entering());

@@ -130,6 +130,17 @@ TEST_P(RecordsSearchTest, RowsMakeTheirPatientCurrentAndNoRowsLeaveNone) {
     QTest::mouseClick(page->btn2, Qt::LeftButton);
     EXPECT_TRUE(page->AdvEdit1->text().isEmpty());
     EXPECT_EQ(grid->rowCount(), 0);
+
+    // A reset after a search takes the old result list away with its conditions; the stay
+    // open stays open.
+    page->AdvEdit1->setText(QStringLiteral("建"));
+    QTest::mouseClick(page->btn1, Qt::LeftButton);
+    ASSERT_GT(grid->rowCount(), 0);
+    const QString open = dmod->ZhuYuanNo;
+    QTest::mouseClick(page->btn2, Qt::LeftButton);
+    EXPECT_EQ(grid->rowCount(), 0);
+    EXPECT_EQ(dmod->ZhuYuanNo, open);
+    EXPECT_EQ(window->Header().Label6->text(), open);
 }
 
 TEST_P(RecordsSearchTest, ADateThatIsNoDateIsRefusedAsElsewhere) {

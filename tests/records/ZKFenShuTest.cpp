@@ -5,6 +5,7 @@
 #include "tests/records/RecordsTest.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,7 +40,8 @@ protected:
     void putRules(int n) {
         for (int i = 1; i <= n; ++i)
             putRule(QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("EMR0101%1").arg(i, 2, 10, QLatin1Char('0')),
-                    QStringLiteral("文档%1").arg(i), QStringLiteral("缺陷%1").arg(i), QStringLiteral("10"), QString());
+                    // A standard no deduction of these tests reaches: the totals are what they test.
+                    QStringLiteral("文档%1").arg(i), QStringLiteral("缺陷%1").arg(i), QStringLiteral("100"), QString());
     }
     Tfrm_ZKFenShu* open() {
         form = std::make_unique<Tfrm_ZKFenShu>();
@@ -229,7 +231,10 @@ TEST_P(ZKFenShuTest, EachStayKeepsOneScoreNumberedByTheDay) {
     open();
     EXPECT_EQ(form->lbl2->text(), QStringLiteral("80"));
     EXPECT_EQ(form->lbl4->text(), QStringLiteral("乙级"));
-    // Full marks are stored without a score and shown as 100.
+    // Full marks are stored without a score and shown as 100: the failed line, shown
+    // again as it was scored, is unticked first.
+    ASSERT_EQ(cell(0, Tfrm_ZKFenShu::FailedColumn)->checkState(), Qt::Checked);
+    tick(0, Tfrm_ZKFenShu::FailedColumn);
     settle();
     open();
     EXPECT_EQ(form->lbl2->text(), QStringLiteral("100"));
@@ -276,6 +281,96 @@ TEST_P(ZKFenShuTest, LettersInADeductionAreRefusedWithoutACrash) {
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(form->isVisible());
+}
+
+// A deduction above its line's standard is refused, typed or at settling; what the scorer
+// ticked and typed, who scored and when, and the stay's admission count are kept, and the
+// sheet shows them when it opens again.
+TEST_P(ZKFenShuTest, DeductionsStayWithinTheirStandardAndTheMarksAreKept) {
+    putRule("000001", "EMR010101", "入院记录", "无入院记录", "5", "");
+    putRule("000002", "EMR010101", "入院记录", "入院记录超时", "10", "项");
+    putRule("000003", "EMR020101", "首次病程记录", "无首程", "乙级", "");
+    dmod->RuYuanCount = QStringLiteral("2");
+    dmod->person.XM = QStringLiteral("周敏");
+    open();
+    // 9 on a 5-point line: the cell is emptied, with the message once the editor is done.
+    tick(0, Tfrm_ZKFenShu::FailedColumn);
+    typeDeduction(0, QStringLiteral("9"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("扣分不能超过该项的扣分标准（5分），请重新输入！")});
+    EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
+    EXPECT_TRUE(cell(0, Tfrm_ZKFenShu::DeductedColumn)->text().isEmpty());
+    // The standard itself is allowed; so is any deduction on a line whose standard is a grade.
+    boxes->clear();
+    typeDeduction(0, QStringLiteral("5"));
+    tick(1, Tfrm_ZKFenShu::PassedColumn);
+    tick(2, Tfrm_ZKFenShu::FailedColumn);
+    typeDeduction(2, QStringLiteral("30"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+    settle();
+    EXPECT_EQ(form->lbl2->text(), QStringLiteral("65"));
+    EXPECT_EQ(form->lbl4->text(), QStringLiteral("丙级"));
+    EXPECT_TRUE(form->lbl6->text().startsWith(QStringLiteral("评分人：周敏  评分时间：")));
+
+    const QString no = today() + QStringLiteral("0001");
+    EXPECT_EQ(value(QStringLiteral("select PFR from Emr_ZhiKongFenShu where ZhiKongID = ?"), {no}), QStringLiteral("周敏"));
+    EXPECT_EQ(count(QStringLiteral("select RuYuanCount from Emr_ZhiKongFenShu where ZhiKongID = ?"), {no}), 2);
+    const QDateTime scored = dateTime(QStringLiteral("select PFRQ from Emr_ZhiKongFenShu where ZhiKongID = ?"), {no});
+    EXPECT_LT(qAbs(scored.secsTo(QDateTime::currentDateTime())), 120);
+    QStringList marks;
+    db::Query q(&dmod->db->MainConnection);
+    q.setSql(QStringLiteral("select idNo, HeGe, BuHeGe, KouFen from Emr_ZhiKongFenShuMx where ZhiKongID = ? order by idNo"));
+    q.setValues({no});
+    ASSERT_TRUE(q.open());
+    for (bool more = q.first(); more && !q.eof(); more = q.next())
+        marks << QStringLiteral("%1|%2|%3|%4").arg(q.field(0).toString(), q.field(1).toString(), q.field(2).toString(),
+                                                   q.field(3).toString());
+    EXPECT_EQ(marks, (QStringList{"000001|0|1|5", "000002|1|0|", "000003|0|1|30"}));
+
+    // Opened again: the ticks, the deductions, the total and who scored.
+    open();
+    EXPECT_EQ(cell(0, Tfrm_ZKFenShu::FailedColumn)->checkState(), Qt::Checked);
+    EXPECT_EQ(cell(0, Tfrm_ZKFenShu::DeductedColumn)->text(), QStringLiteral("5"));
+    EXPECT_EQ(cell(1, Tfrm_ZKFenShu::PassedColumn)->checkState(), Qt::Checked);
+    EXPECT_EQ(cell(1, Tfrm_ZKFenShu::FailedColumn)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(cell(2, Tfrm_ZKFenShu::DeductedColumn)->text(), QStringLiteral("30"));
+    EXPECT_EQ(form->lbl2->text(), QStringLiteral("65"));
+    EXPECT_TRUE(form->lbl6->text().startsWith(QStringLiteral("评分人：周敏")));
+    // A line changed and settled again replaces the marks of the stay's one score.
+    tick(0, Tfrm_ZKFenShu::FailedColumn);
+    tick(0, Tfrm_ZKFenShu::PassedColumn);
+    settle();
+    EXPECT_EQ(form->lbl2->text(), QStringLiteral("70"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_ZhiKongFenShu")), 1);
+    EXPECT_EQ(value(QStringLiteral("select HeGe from Emr_ZhiKongFenShuMx where ZhiKongID = ? and idNo = '000001'"), {no}),
+              QStringLiteral("1"));
+    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_ZhiKongFenShuMx where ZhiKongID = ?"), {no}), 3);
+
+    // Another admission of the same number has a sheet of its own.
+    dmod->RuYuanCount = QStringLiteral("1");
+    open();
+    EXPECT_TRUE(form->lbl2->text().isEmpty());
+    EXPECT_EQ(cell(0, Tfrm_ZKFenShu::PassedColumn)->checkState(), Qt::Unchecked);
+}
+
+TEST(ZKFenShuSettle, AFailedLineAboveItsStandardStopsTheSettling) {
+    struct Case {
+        const char* name;
+        QList<Line> lines;
+        int overLimit;
+    };
+    const Case cases[] = {
+        {"at the standard", {{true, "5", "5"}, {true, "10", "10"}}, -1},
+        {"above it", {{true, "5", "5"}, {true, "11", "10"}}, 1},
+        {"not failed", {{false, "9", "5"}}, -1},
+        {"a grade caps nothing", {{true, "40", "乙级"}}, -1},
+        {"no standard", {{true, "40", ""}}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Tfrm_ZKFenShu::Settle(c.lines).overLimit, c.overLimit);
+    }
 }
 
 // A grade typed as the deduction cannot come from the grid; settling takes it as the grade.

@@ -235,10 +235,12 @@ TEST_P(IcdDictionary, AddingTakesTheSelectedKindAndTheNextId) {
     EXPECT_TRUE(form.inputRow->isVisibleTo(&form));
     type(form.edt_code, "E10");
     type(form.edt_name, " 1型糖尿病");
-    type(form.edt_py, "YXTNB");
+    type(form.edt_py, "yxtnb");
     click(form.btn_Save);
-    EXPECT_TRUE(said().isEmpty());
-    EXPECT_EQ(stored("E10"), "10| 1型糖尿病|YXTNB|7|IV");  // as typed, blanks kept
+    EXPECT_EQ(said(), QStringList({"提示|保存成功"}));
+    EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::Information);
+    // As typed, blanks kept; the initials in capitals, as the stored ones are.
+    EXPECT_EQ(stored("E10"), "10| 1型糖尿病|YXTNB|7|IV");
     EXPECT_EQ(states(form), "111001");
     EXPECT_EQ(column(form.DBGrid1), QStringList({"E10"}));
     // The filter row is back and filters as the user types.
@@ -302,29 +304,34 @@ TEST_P(IcdDictionary, AChangeKeepsTheRowsIdAndKindAndTheTextsAsTyped) {
     type(form.edt_code, "I10.0 ");
     type(form.edt_name, "高血压 ");
     click(form.btn_Save);
-    EXPECT_TRUE(said().isEmpty());
+    EXPECT_EQ(said(), QStringList({"提示|保存成功"}));
+    boxes->clear();
     EXPECT_EQ(stored("I10"), "");
     EXPECT_EQ(stored("I10.0 "), "4|高血压 |YFXGXY|1|IX");
     EXPECT_EQ(count("EMR_ICD10"), 2);
     EXPECT_EQ(column(form.DBGrid1), QStringList({"I10.0 "}));
     // Its own code is no clash.
     click(form.btn_edt);
-    type(form.edt_py, "GXY");
+    type(form.edt_py, "gXy");
     click(form.btn_Save);
-    EXPECT_TRUE(said().isEmpty());
+    EXPECT_EQ(said(), QStringList({"提示|保存成功"}));
     EXPECT_EQ(stored("I10.0 "), "4|高血压 |GXY|1|IX");
+    // The list shows the change: a delete now asks about what is stored.
+    EXPECT_EQ(column(form.DBGrid1), QStringList({"I10.0 "}));
+    EXPECT_EQ(form.DBGrid1->current("ICD10Name"), "高血压 ");
 }
 
 TEST_P(IcdDictionary, DeletingAsksFirst) {
     Tfm_ICD10 form(nullptr, Tfm_ICD10::RecordsOffice);
     nextAnswer = ui::Yes;
-    click(form.btn_del);  // no row
-    EXPECT_EQ(said(), QStringList({"提示|您是否真的要删除!", "提示|请选择你要删除的ICD10编码！"}));
+    click(form.btn_del);  // no row: nothing to ask about
+    EXPECT_EQ(said(), QStringList({"提示|请选择你要删除的ICD10编码！"}));
     boxes->clear();
     type(form.suiEdit1, "I15");
     nextAnswer = ui::No;
     click(form.btn_del);
-    EXPECT_EQ(said(), QStringList({"提示|您是否真的要删除!"}));
+    // The question names the code.
+    EXPECT_EQ(said(), QStringList({"提示|确定删除ICD10编码“I15 继发性高血压”吗?"}));
     EXPECT_NE(stored("I15"), "");
     nextAnswer = ui::Yes;
     click(form.btn_del);

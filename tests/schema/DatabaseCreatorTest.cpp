@@ -17,6 +17,16 @@ int hospitalRows(const db::ConnectionParams& p) {
     return q.open() ? q.recordCount() : -1;
 }
 
+// The login policy switch and its limit of failed logins a day.
+QString loginPolicy(const db::ConnectionParams& p) {
+    db::Connection c;
+    if (!c.open(p)) return QStringLiteral("no database");
+    db::Query q(&c);
+    q.setSql(QStringLiteral("select YHRZKG, DLCWCSYZ from Emr_GConfig where ID = 1"));
+    if (!q.open() || !q.first()) return QStringLiteral("no row");
+    return q.field(0).toString() + QLatin1Char('|') + q.field(1).toString();
+}
+
 TEST(DatabaseCreator, SqliteFileWithSettingsAndNoSilentOverwrite) {
     const QString dir = fixtures::scratchDir() + QStringLiteral("/prog");
     QString error;
@@ -41,6 +51,8 @@ TEST(DatabaseCreator, SqliteFileWithSettingsAndNoSilentOverwrite) {
     ASSERT_TRUE(schema::DatabaseCreator::createSqlite(dir, {}, true, &error)) << error.toStdString();
     EXPECT_EQ(hospitalRows(p), 0);
     EXPECT_FALSE(QFile::exists(p.file + QStringLiteral(".new")));
+    // A new database without the demo locks an account after five wrong passwords too.
+    EXPECT_EQ(loginPolicy(p), QStringLiteral("1|5"));
 }
 
 TEST(DatabaseCreator, FailedBuildKeepsTheOldFile) {
@@ -75,6 +87,7 @@ TEST(DatabaseCreator, PostgresDatabaseIsCreatedOnceUnlessForced) {
     EXPECT_EQ(hospitalRows(p), 1);
     ASSERT_TRUE(schema::DatabaseCreator::createPg(p, {}, true, &error)) << error.toStdString();
     EXPECT_EQ(hospitalRows(p), 0);
+    EXPECT_EQ(loginPolicy(p), QStringLiteral("1|5"));
 
     db::ConnectionParams bad = p;
     bad.database = QStringLiteral("x; drop database postgres");

@@ -94,6 +94,21 @@ TEST_P(PolicyTest, CounterAndDatesOnTheServerClock) {
     run({QStringLiteral("update EMR_YHB set DLCWJS = null where GZKH = '1001'")});
     EXPECT_TRUE(policy.LoginFailed(card));
     EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '1001'")), 1);
+    // Failures of an earlier day count no more: the first today is the first.
+    for (const int daysAgo : {1, 30}) {
+        SCOPED_TRACE(daysAgo);
+        run({pg() ? QStringLiteral("update EMR_YHB set DLCWJS = 1, SCDLRQ = localtimestamp - ? * interval '1 day'"
+                                     " where GZKH = '1001'")
+                    : QStringLiteral("update EMR_YHB set DLCWJS = 1, SCDLRQ = datetime('now', 'localtime', '-' || ? || ' days')"
+                                     " where GZKH = '1001'")},
+            {daysAgo});
+        EXPECT_FALSE(policy.IsLocked(card));
+        EXPECT_TRUE(policy.LoginFailed(card));
+        EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '1001'")), 1);
+        EXPECT_FALSE(policy.IsLocked(card));
+        EXPECT_TRUE(policy.LoginFailed(card));
+        EXPECT_TRUE(policy.IsLocked(card));
+    }
     // Unknown cards are not valid; the changed flag goes both ways.
     EXPECT_FALSE(policy.IsAccountValid(QStringLiteral("7777")));
     EXPECT_TRUE(policy.IsPasswordChanged(card));

@@ -157,7 +157,6 @@ TEST_P(NurseRightsTest, TheNurseCatalogueAndFlagColumnDecide) {
     const PowerOptions options = PowerOptions::Current();
     EXPECT_EQ(options.workstation, QStringLiteral("护士工作站"));
     EXPECT_EQ(options.flagColumn, QStringLiteral("caredesk"));
-    EXPECT_FALSE(options.loginPolicy);
 
     struct Case {
         const char* card;
@@ -200,25 +199,48 @@ TEST_P(NurseRightsTest, TheNurseCatalogueAndFlagColumnDecide) {
     EXPECT_EQ(count(QStringLiteral("select count(*) from EMR_RZ where CZLX = '授权' and YJFL = '护士工作站'")), 4);
 }
 
-TEST_P(NurseRightsTest, AuthorisationSkipsTheLoginPolicy) {
-    run({QStringLiteral("update Emr_GConfig set YHRZKG = 1, DLCWCSYZ = 2")});
-    // Failures are not counted.
-    EXPECT_FALSE(ask(chart, "9001", "bad"));
-    EXPECT_FALSE(ask(chart, "9001", "bad"));
-    EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 0);
-    // An account the policy locks still authorises, and its counter stays.
-    TEmrYHRZ policy;
-    ASSERT_TRUE(policy.LoginFailed(QStringLiteral("9001")));
-    ASSERT_TRUE(policy.LoginFailed(QStringLiteral("9001")));
-    ASSERT_TRUE(policy.IsLocked(QStringLiteral("9001")));
-    boxes->clear();
-    EXPECT_TRUE(ask(chart, "9001", "9001"));
-    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
-    EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 2);
-    // Not even an unreadable policy is asked.
-    run({QStringLiteral("drop table Emr_GConfig")});
-    EXPECT_TRUE(ask(chart, "9001", "9001"));
-    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+// The box of the nurse, records office and administration workstations is a login as well:
+// wrong passwords count, and a locked account authorises nothing, its right password included.
+TEST_P(NurseRightsTest, AuthorisingLocksInEveryWorkstation) {
+    run({QStringLiteral("update Emr_GConfig set YHRZKG = 1, DLCWCSYZ = 5")});
+    const QString password = QStringLiteral("您输入的工作口令不正确或该用户没有权限登录该工作站！");
+    const QString noRight = QStringLiteral("你没有该权限！");
+    const struct {
+        const char* desk;
+        TDMod::Options options;
+    } desks[] = {
+        {"护士工作站", TDMod::Options::Nurse()},
+        {"病案管理工作站", TDMod::Options::RecordsOffice()},
+        {"系统管理工作站", TDMod::Options::Administration()},
+    };
+    for (const auto& d : desks) {
+        SCOPED_TRACE(d.desk);
+        std::unique_ptr<TDataBase> database = std::move(dmod->db);
+        const int conKind = dmod->ConKind;
+        dmod.reset();
+        dmod = std::make_unique<TDMod>(d.options);
+        dmod->db = std::move(database);
+        dmod->ConKind = conKind;
+        ASSERT_EQ(PowerOptions::Current().workstation, QString::fromUtf8(d.desk));
+        ASSERT_TRUE(dmod->person.Load(QStringLiteral("1003")));   // holds none of the desk's rights
+        run({QStringLiteral("update EMR_YHB set DLCWJS = 0, SCDLRQ = null where GZKH = '9001'")});
+        const QString right = QStringLiteral("不在目录中的权限");
+        for (int attempt = 1; attempt <= 8; ++attempt) {
+            boxes->clear();
+            EXPECT_FALSE(ask(right, "9001", "bad")) << attempt;
+            EXPECT_EQ(boxTexts(), (QStringList{attempt <= 5 ? password : QStringLiteral("账号已锁定！"), noRight})) << attempt;
+        }
+        EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 5);
+        boxes->clear();
+        EXPECT_FALSE(ask(right, "9001", "9001"));
+        EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("账号已锁定！"), noRight}));
+        // Unlocked again, the right password authorises and starts the count again.
+        run({QStringLiteral("update EMR_YHB set DLCWJS = 3 where GZKH = '9001'")});
+        boxes->clear();
+        EXPECT_TRUE(ask(right, "9001", "9001"));
+        EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+        EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 0);
+    }
 }
 
 EMR_DOCTOR_ENGINES(NurseRightsTest);

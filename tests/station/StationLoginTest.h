@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QApplication>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -53,6 +54,14 @@ protected:
         QTest::keyClicks(f.co_gzkh->lineEdit(), card);
         f.ed_gzkl->clear();
         QTest::keyClicks(f.ed_gzkl, password);
+    }
+
+    // The form active, the card typed into its box and the focus there, as a user starts.
+    void startTyping(StationLogin& f, const QString& card) {
+        QApplication::setActiveWindow(&f);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        f.co_gzkh->setFocus();
+        QTest::keyClicks(f.co_gzkh->lineEdit(), card);
     }
 
     // Types the card and password and clicks "确定": true when the main window was shown.

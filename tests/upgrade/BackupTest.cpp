@@ -164,7 +164,11 @@ TEST_F(BackupTest, AManualBackupEndsTheScheduleOnlyWhenItWasMade) {
         QString after;
         bool saysOff;
     } cases[] = {
-        {"the copy fails", QStringLiteral("占用"), QStringLiteral("操作失败"), QStringLiteral("dbbak|1|7"), false},
+        // The failure names the folder and why.
+        {"the copy fails", QStringLiteral("占用"),
+         QStringLiteral("操作失败：未能把数据库备份到文件夹“%1”。\n原因：已有同名的文件夹占用了备份文件名")
+             .arg(QDir::toNativeSeparators(bak)),
+         QStringLiteral("dbbak|1|7"), false},
         {"the copy is made", QStringLiteral("第一次"), QStringLiteral("操作成功"), bak + QStringLiteral("|0|7"), true},
         {"made again, already off", QStringLiteral("第二次"), QStringLiteral("操作成功"), bak + QStringLiteral("|0|7"), false},
     };
@@ -183,6 +187,9 @@ TEST_F(BackupTest, AManualBackupEndsTheScheduleOnlyWhenItWasMade) {
         QStringList texts;
         for (const auto& b : hook.shown()) texts << b.text;
         EXPECT_EQ(texts, k.saysOff ? QStringList({k.result, QStringLiteral("自动备份已关闭")}) : QStringList{k.result});
+        // Titled as the suite's boxes are, not after the program.
+        EXPECT_EQ(hook.shown().first().caption,
+                  k.result.startsWith(QStringLiteral("操作成功")) ? QStringLiteral("提示：") : QStringLiteral("错误："));
         if (k.saysOff) {
             EXPECT_EQ(hook.shown().last().caption, QStringLiteral("提示："));
         }
@@ -376,7 +383,11 @@ TEST_F(BackupTest, FailedAutomaticBackupDoesNotCount) {
     ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("update Emr_Backup set backupdbpath = 'blocker/sub', isautobackup = 1,"
                                                       " autobackuptimes = 1, autobackupbegintime = '2020-01-01 00:00:00'")}));
     EXPECT_FALSE(AutoBackup::Run(*dmod->db, 2));
-    EXPECT_TRUE(boxShown(QStringLiteral("操作失败")));
+    // The box names the folder and why, under the suite's caption.
+    const QString expected = QStringLiteral("操作失败：未能把数据库备份到文件夹“%1”。\n原因：文件夹不存在")
+                                 .arg(QDir::toNativeSeparators(folder + QStringLiteral("/blocker/sub")));
+    EXPECT_TRUE(boxShown(expected)) << qPrintable(hook.shown().value(0).text);
+    EXPECT_EQ(hook.shown().value(0).caption, QStringLiteral("错误："));
     EXPECT_EQ(text(c(), QStringLiteral("select autobackupbegintime from Emr_Backup")), QStringLiteral("2020-01-01 00:00:00"));
 }
 

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -29,8 +30,12 @@ protected:
     bool check(TDMod& dmod, Tfm_Ver::Options o) {
         o.endProgramOnFailure = false;
         shownCaption.clear();
+        shownLabel.clear();
         QTimer::singleShot(100, &context, [this] {
-            if (QWidget* w = QApplication::activeModalWidget()) shownCaption = w->windowTitle();
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                shownCaption = w->windowTitle();
+                if (auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"))) shownLabel = label->text();
+            }
         });
         const bool ok = Tfm_Ver::UpgradeIfNeeded(nullptr, dmod, o);
         QApplication::processEvents();
@@ -38,7 +43,7 @@ protected:
     }
 
     ui::MessageBoxHook hook;
-    QString folder, shownCaption;
+    QString folder, shownCaption, shownLabel;
     QObject context;   // a pending look at the screen ends with the test
 };
 
@@ -48,6 +53,8 @@ TEST_F(UpgradeWindow, OldLocalFileReachesTheProgramVersion) {
     db::Connection& c = dmod->db->MainConnection;
     ASSERT_TRUE(check(*dmod, Tfm_Ver::Options::ForProduct(0)));
     EXPECT_EQ(shownCaption, QStringLiteral("版本升级"));
+    // The window says what it is doing from the start, also during the steps of "update.mdb".
+    EXPECT_FALSE(shownLabel.isEmpty());
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
 
     db::Connection source;

@@ -1,4 +1,4 @@
-#include "doctor/Tfm_keyhistory.h"
+#include "patients/Tfm_keyhistory.h"
 
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
@@ -10,7 +10,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-Tfm_keyhistory::Tfm_keyhistory(QWidget* owner) : QDialog(owner) {
+Tfm_keyhistory::Tfm_keyhistory(QWidget* owner, Options options) : QDialog(owner), options_(std::move(options)) {
     setObjectName(QStringLiteral("Tfm_keyhistory"));
     setWindowTitle(QStringLiteral("病历修改记录"));
     resize(900, 500);
@@ -27,9 +27,11 @@ Tfm_keyhistory::Tfm_keyhistory(QWidget* owner) : QDialog(owner) {
     connect(N1, &QAction::triggered, this, &Tfm_keyhistory::N1Click);
     connect(N2, &QAction::triggered, this, &Tfm_keyhistory::N2Click);
     QTableWidget* table = dbgrd->table();
-    table->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(table, &QWidget::customContextMenuRequested, this,
-            [this, table](const QPoint& at) { pm->popup(table->viewport()->mapToGlobal(at)); });
+    if (options_.deleting) {
+        table->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(table, &QWidget::customContextMenuRequested, this,
+                [this, table](const QPoint& at) { pm->popup(table->viewport()->mapToGlobal(at)); });
+    }
     LoadHistory();
     for (int c = 0; c + 1 < dbgrd->columnCount(); ++c) dbgrd->setColumnWidth(c, 100);
 }
@@ -37,12 +39,16 @@ Tfm_keyhistory::Tfm_keyhistory(QWidget* owner) : QDialog(owner) {
 void Tfm_keyhistory::LoadHistory() {
     db::Query q;
     bool ok = false;
+    QVariantList values{DMod->ZhuYuanNo, DMod->RuYuanCount.toInt()};
+    if (!options_.recordNo.isEmpty()) values << options_.recordNo.trimmed();
     DMod->db->Query(q,
                     QStringLiteral("select zhuyuanno as 住院号, xm as 患者姓名, ruyuancount as 入院次数, blname as 病历名称,"
                                    " oldkey as 修改前关键字内容, newkey as 修改后关键字内容, xgr as 修改人,"
                                    " xgrq as 修改时间, recordid as 序号 from EMR_KeyHistory"
-                                   " where zhuyuanno = ? and ruyuancount = ? order by xgrq, recordid"),
-                    true, {DMod->ZhuYuanNo, DMod->RuYuanCount.toInt()}, &ok);
+                                   " where zhuyuanno = ? and ruyuancount = ?") +
+                        (options_.recordNo.isEmpty() ? QString() : QStringLiteral(" and blid = ?")) +
+                        QStringLiteral(" order by xgrq, recordid"),
+                    true, values, &ok);
     if (ok) {
         dbgrd->setRows(q);
         return;
@@ -53,6 +59,7 @@ void Tfm_keyhistory::LoadHistory() {
 }
 
 bool Tfm_keyhistory::mayDelete() {
+    if (!options_.deleting) return false;
     return CheckPowerOrAuthorise(DMod->person.GZKH, QStringLiteral("关键字痕迹删除权限"));
 }
 
