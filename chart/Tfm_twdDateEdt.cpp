@@ -312,6 +312,8 @@ void Tfm_twdDateEdt::btn_edtClick() {
 }
 
 void Tfm_twdDateEdt::btn_saveClick() {
+    // The count again, for an operation entered in the grid meanwhile.
+    OperationDays();
     // A value refused by the checks keeps the form as it is, so nothing typed is lost.
     if (mode_ != Mode::Browse && !CheckDay()) return;
     SaveDay();
@@ -354,9 +356,12 @@ void Tfm_twdDateEdt::OperationDays() {
     if (!field || mode_ == Mode::Browse) return;
     // A value the user typed stays.
     if (!field->text().trimmed().isEmpty() && field->text() != countedOperationDays_) return;
+    // The day of an operation entered on this form is its day 0.
+    bool operation = false;
+    for (int r = 1; r <= 6; ++r) operation = operation || AdvStringGrid1->cell(ColEvent, r) == QStringLiteral("手术");
     TwdCalendar calendar;
-    calendar.Load(zyh_, options_.admissionCount ? std::optional<int>(ruyuancount_) : std::nullopt);
-    const int days = calendar.DaysAfterOperation(QString::number(ruyuancount_), date_inputtime->date());
+    if (!operation) calendar.Load(zyh_, options_.admissionCount ? std::optional<int>(ruyuancount_) : std::nullopt);
+    const int days = operation ? 0 : calendar.DaysAfterOperation(QString::number(ruyuancount_), date_inputtime->date());
     countedOperationDays_ = days > 0 ? QString::number(days) : QString();
     field->setText(countedOperationDays_);
 }

@@ -84,8 +84,9 @@ public:
     bool SaveDay();
     void DeleteDay();
     void HospitalDays();
-    // "手术天数": the days since the stay's last operation before the measurement date, where
-    // the field holds nothing typed.
+    // "手术天数": the days since the stay's last operation on or before the measurement date
+    // (none on an operation's own day, also one entered in the grid), where the field holds
+    // nothing typed.
     void OperationDays();
 
     Mode EditMode() const { return mode_; }
