@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 namespace ui {
 class StringGrid;
 }
@@ -112,6 +113,7 @@ public:
     QPushButton* btn_Next;
     ui::StringGrid* AdvStringGrid1;
     QLabel* lb_Hint;   // why a typed character was refused
+    QLabel* lb_Tip;    // the same under the field, for a few seconds
     QDateEdit* date_1;
     QDateEdit* date_2;
     QLineEdit* edt_Operate;
@@ -158,5 +160,7 @@ private:
     QString lastTyped_;   // the text of the last key pressed on the form
     QString hintAt_;      // the field or cell the word under the grid is about
     QString hintPlace(QWidget* w) const;
+    void clearRefused();   // the word under the grid and the tip
+    QTimer* tipTimer_ = nullptr;
     QString countedOperationDays_;   // what OperationDays last put in the field
 };

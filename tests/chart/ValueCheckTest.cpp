@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -332,8 +333,22 @@ TEST_P(ValueCheckTest, ACharacterAFieldCannotTakeIsRefusedWithAWord) {
     auto form = addForm(Desk::Nurse);
     type(*form, field("zryl"), QStringLiteral("1x5"));
     EXPECT_EQ(form->lb_Hint->text(), QStringLiteral("总入液量只能填写数字和小数点，不能输入“x”。"));
+    // Also in a tip under the field, which lets a click through to the field it covers.
+    EXPECT_TRUE(form->lb_Tip->isVisible());
+    EXPECT_EQ(form->lb_Tip->text(), form->lb_Hint->text());
+    EXPECT_EQ(form->lb_Tip->pos(), form->Field(QStringLiteral("zryl"))->mapToGlobal(
+                                       QPoint(0, form->Field(QStringLiteral("zryl"))->height())));
+    ASSERT_NE(form->lb_Tip->windowHandle(), nullptr);
+    EXPECT_TRUE(form->lb_Tip->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
     type(*form, field("pc_nl"), QStringLiteral("8"));
     EXPECT_TRUE(form->lb_Hint->text().isEmpty());
+    EXPECT_FALSE(form->lb_Tip->isVisible());
+    // A click on the form puts the tip away and leaves the word.
+    type(*form, field("zryl"), QStringLiteral("y"));
+    EXPECT_TRUE(form->lb_Tip->isVisible());
+    QTest::mouseClick(form->Field(QStringLiteral("pc_nl")), Qt::LeftButton);
+    EXPECT_FALSE(form->lb_Tip->isVisible());
+    EXPECT_FALSE(form->lb_Hint->text().isEmpty());
     // What a field takes passes without a word: the customary marks too.
     commit(form->Field(QStringLiteral("tz")), QStringLiteral("卧床"));
     EXPECT_EQ(form->Field(QStringLiteral("tz"))->text(), QStringLiteral("卧床"));
