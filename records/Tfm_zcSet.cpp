@@ -454,7 +454,7 @@ void Tfm_zcSet::btn_delClick() {
         bool ok = false;
         DMod->db->Query(q, QStringLiteral("delete from Emr_ZhiKong where idNo = ?"), false, {no}, &ok);
         // Rolled back by the database object; the user must still know it stands.
-        if (!ok) ui::MessageBox::platform(ui::MessageBox::programTitle(), q.lastError());
+        if (!ok) ui::MessageBox::error(QStringLiteral("数据库错误"), CEmrError::DbErrorText(q));
         listRules();
     }
     setState(State::View);
