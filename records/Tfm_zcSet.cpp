@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace records {
 
@@ -255,6 +256,12 @@ void Tfm_zcSet::listRules(const QString& conditions, const QVariantList& values)
                 for (int c = 0; c < 8; ++c)
                     DBGridEh1->setItem(r, c, new QTableWidgetItem(q.field(QString::fromUtf8(fields[c])).toString()));
             }
+        }
+        // A document's name ("危重患者护理记录") and a time ("每隔 10天2时") stand whole.
+        for (int c = 0; c < NoteColumn; ++c) {
+            const int designed = DBGridEh1->horizontalHeader()->defaultSectionSize();
+            DBGridEh1->resizeColumnToContents(c);
+            DBGridEh1->setColumnWidth(c, std::max(designed, DBGridEh1->columnWidth(c)));
         }
         if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrentCell(0, 0);
     }

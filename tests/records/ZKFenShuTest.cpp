@@ -119,8 +119,8 @@ TEST_P(ZKFenShuTest, TheSheetListsEveryRuleWithOneCellPerDocument) {
     EXPECT_EQ(form->Rules()[2].Deduction, QStringLiteral("乙级"));
     EXPECT_EQ(grid->columnWidth(1), 269);
     // A document's name is shown whole, however long.
-    const QString longest = cell(4, 0)->text();
-    EXPECT_GE(grid->columnWidth(0), grid->fontMetrics().horizontalAdvance(longest)) << qPrintable(longest);
+    const QAbstractItemView* view = grid;
+    EXPECT_GE(grid->columnWidth(0), view->sizeHintForColumn(0)) << qPrintable(cell(4, 0)->text());
 }
 
 TEST_P(ZKFenShuTest, DeductionsGiveTotalAndGrade) {
