@@ -1,5 +1,7 @@
 #include "platform/richtext/PageView.h"
 
+#include "platform/richtext/Rtf.h"
+#include "platform/richtext/StoredForm.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/PagePainter.h"
 
@@ -586,6 +588,18 @@ void PageView::paste() {
     if (!mime) return;
     if (mime->hasFormat(MimeType)) {
         insertStoredDocument(mime->data(MimeType));
+        return;
+    }
+    // What another word processor copies comes as RTF too: read as its file would be, so
+    // pictures, list numbers and notes come along. RTF that does not read is pasted as text.
+    for (const QString& type : {QStringLiteral("text/rtf"), QStringLiteral("application/rtf"), QStringLiteral("text/richtext")}) {
+        if (!mime->hasFormat(type)) continue;
+        Document read;
+        read.styles() = m_doc->styles();
+        if (!Rtf::load(read, mime->data(type)).ok) continue;
+        QTextCursor all(read.part(Part::Body));
+        all.select(QTextCursor::Document);
+        insertStoredDocument(StoredForm::saveSelection(read, all));
         return;
     }
     if (mime->hasImage()) {

@@ -72,6 +72,7 @@ public:
     bool canRedo() const;
     void cut();
     void copy() const;
+    // Ours, else RTF (another word processor's), else a picture, else the text.
     void paste();
     void pasteAsText();
     void selectAll();

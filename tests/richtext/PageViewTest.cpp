@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -239,6 +240,45 @@ TEST_F(PageViewTest, ClipboardKeepsTagsBetweenDocuments) {
     caretTo(8);
     EXPECT_EQ(view.caretItem().tag, "GUID-NAME");
     EXPECT_EQ(view.caretItem().styleNo, 1);
+}
+
+// What another word processor copies (RTF beside plain text) is pasted with its pictures,
+// list numbers and notes; the page keeps its own paper. RTF that does not read pastes the text.
+TEST_F(PageViewTest, RtfOfAnotherWordProcessorIsPastedWhole) {
+    const QByteArray png = QByteArray::fromBase64(
+        "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGM4wcAARAwQCgAZDgMhfGVi9QAAAABJRU5ErkJggg==");
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\paperw12240\\paperh15840"
+                           "\\pard\\fi-360\\li720{\\listtext 1.\\tab}\\f0 \\'bb\\'bc\\'d5\\'df{\\super\\chftn}"
+                           "{\\footnote\\pard{\\super\\chftn} Note.}{\\*\\shppict{\\pict\\pngblip\\picw2\\pich2 " +
+                           png.toHex() + "}}{\\nonshppict{\\pict\\wmetafile8 0100}}\\par}";
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        QString pasted;
+        int pictures;
+    } cases[] = {
+        {"as its file is read", rtf, QStringLiteral("1.\t患者1\ufffc\n\n1 Note."), 1},
+        {"cut short: the text", rtf.left(rtf.indexOf("\\par")), QStringLiteral("1. 患者1 Note."), 0},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        doc().clear();
+        fillPatientLine();
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/rtf"), k.rtf);
+        mime->setText(QStringLiteral("1. 患者1 Note."));
+        QApplication::clipboard()->setMimeData(mime);
+        QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(body().toStdString(), (QStringLiteral("姓名：张三 男") + k.pasted).toStdString());
+        int pictures = 0;
+        doc().walkItems(Part::Body, [&](const Item& it) { pictures += it.kind == ItemKind::Picture; });
+        EXPECT_EQ(pictures, k.pictures);
+        EXPECT_EQ(doc().pageSetup(), PageSetup());
+        // One step to take back.
+        view.undo();
+        EXPECT_EQ(body().toStdString(), "姓名：张三 男");
+    }
 }
 
 TEST_F(PageViewTest, KeyDownHandlerCanConsumeKeys) {

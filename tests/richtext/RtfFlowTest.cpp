@@ -124,8 +124,11 @@ TEST(RtfFlow, TextBoxesAndFramesAreReadIntoTheFlowOnce) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Document doc;
-        rtfimport::readWhole(doc, FlowHead + k.body + "}");
+        const rtfimport::Printed printed = rtfimport::readWhole(doc, FlowHead + k.body + "}");
         EXPECT_EQ(lines(doc).join('|').toStdString(), k.lines.join('|').toStdString());
+        // Printed once: a box's text, not also its shape's result for readers without shapes.
+        EXPECT_EQ(pdftext::squeezed(printed.pages.join(QString())).toStdString(),
+                  pdftext::squeezed(k.lines.join(QString())).toStdString());
         // Where the box's text stands: in the cell or at the top level.
         int depth = -1;
         doc.walkItems(Part::Body, [&](const Item& it) {

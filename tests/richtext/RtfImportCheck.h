@@ -69,10 +69,12 @@ inline Printed print(const richtext::Document& doc) {
 }
 
 // Reads `rtf` into `doc` (whole, laid out), prints it, and checks that the stored form
-// and our RTF give back its texts and pictures. Answers what was printed.
-inline Printed readWhole(richtext::Document& doc, const QByteArray& rtf) {
+// and our RTF give back its texts and pictures. Answers what was printed. A file that is
+// cut short or nested too deep (`whole` false) is refused, and what was read of it holds
+// to the same.
+inline Printed readWhole(richtext::Document& doc, const QByteArray& rtf, bool whole = true) {
     const richtext::LoadResult r = richtext::Rtf::load(doc, rtf);
-    EXPECT_TRUE(r.ok) << r.message.toStdString();
+    EXPECT_EQ(r.ok, whole) << r.message.toStdString();
     EXPECT_GE(doc.pageCount(), 1);
     const Printed printed = print(doc);
     EXPECT_EQ(int(printed.pages.size()), doc.pageCount());

@@ -116,7 +116,9 @@ TEST(RtfPage, WhatFuzzingFoundOfPagesAndEdgesReadsBackTheSame) {
     const QByteArray deep = PageHead + "\\paperw16838\\paperh11906\\landscape\\pard Text" +
                             QByteArray(1005, '{') + "}";
     Document landscape;
-    EXPECT_FALSE(Rtf::load(landscape, deep).ok);
+    const rtfimport::Printed printed = rtfimport::readWhole(landscape, deep, false);
+    ASSERT_EQ(printed.pages.size(), 1);
+    EXPECT_EQ(pdftext::squeezed(printed.pages[0]).toStdString(), "Text");
     EXPECT_EQ(landscape.pageSetup().orientation, PageSetup::Landscape);
     EXPECT_NEAR(landscape.pageSetup().paperWidthMm, 210, 0.05);
     EXPECT_NEAR(landscape.pageSetup().paperHeightMm, 297, 0.05);

@@ -22,19 +22,24 @@ TEST(RtfText, BinDataIsNeverReadAsText) {
         const char* what;
         QByteArray rtf;
         const char* text;
+        bool whole;
     } cases[] = {
-        {"in a destination we skip", "{\\rtf1\\ansi{\\*\\unknowndata\\bin15 MUST NOT IMPORT}Real text\\par}", "Real text"},
+        {"in a destination we skip", "{\\rtf1\\ansi{\\*\\unknowndata\\bin15 MUST NOT IMPORT}Real text\\par}", "Real text",
+         true},
         {"in the body, braces and backslashes in it",
-         "{\\rtf1\\ansi Before {\\bin9 }}{\\par{x}after\\par}", "Before after"},
-        {"in an object's data", "{\\rtf1\\ansi{\\object\\objemb{\\*\\objdata\\bin12 {\\rtf1 MUST}}}Kept\\par}", "Kept"},
-        {"a count past the end of the file", "{\\rtf1\\ansi Kept\\par\\bin9999 MUST NOT IMPORT", "Kept"},
-        {"no count: a word of nothing", "{\\rtf1\\ansi Kept \\bin text\\par}", "Kept text"},
+         "{\\rtf1\\ansi Before {\\bin9 }}{\\par{x}after\\par}", "Before after", true},
+        {"in an object's data", "{\\rtf1\\ansi{\\object\\objemb{\\*\\objdata\\bin12 {\\rtf1 MUST}}}Kept\\par}", "Kept",
+         true},
+        {"a count past the end of the file", "{\\rtf1\\ansi Kept\\par\\bin9999 MUST NOT IMPORT", "Kept", false},
+        {"no count: a word of nothing", "{\\rtf1\\ansi Kept \\bin text\\par}", "Kept text", true},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Document doc;
-        Rtf::load(doc, k.rtf);
+        const rtfimport::Printed printed = rtfimport::readWhole(doc, k.rtf, k.whole);
         EXPECT_EQ(rtfimport::body(doc).toStdString(), k.text);
+        EXPECT_EQ(pdftext::squeezed(printed.pages.join(QString())).toStdString(),
+                  pdftext::squeezed(QString::fromLatin1(k.text)).toStdString());
     }
 }
 
@@ -71,7 +76,7 @@ TEST(RtfText, FieldsKeepTheirResultExceptThoseWeComputeAndSpecialCharactersAreTh
     const QByteArray rtf =
         "{\\rtf1\\ansi\\ansicpg936{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\paperw11906\\paperh16838"
         "{\\footer\\pard\\qc Page {\\field{\\*\\fldinst {\\f0  PAGE }}{\\fldrslt 0}} of "
-        "{\\field{\\*\\fldinst NUMPAGES \\\\* MERGEFORMAT}{\\fldrslt 1}}, \\chpgn\\par}"
+        "{\\field{\\*\\fldinst NUMPAGES \\\\* MERGEFORMAT}{\\fldrslt 1}}, \\chpgn, printed \\chdate\\par}"
         "\\pard {\\field{\\*\\fldinst HYPERLINK \"http://example.org\"}{\\fldrslt Link text}} "
         "\\endash\\emdash\\bullet\\lquote x\\rquote\\ldblquote y\\rdblquote a\\~b c\\-d e\\_f{\\v hidden text} "
         "{\\field{\\*\\fldinst DATE \\\\@ \"yyyy-MM-dd\"}{\\fldrslt 1999-01-01}}\\par"
@@ -86,9 +91,10 @@ TEST(RtfText, FieldsKeepTheirResultExceptThoseWeComputeAndSpecialCharactersAreTh
     for (int page = 0; page < 2; ++page) {
         const QString text = pdftext::squeezed(printed.pages[page]);
         SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QStringLiteral("Page%1of2,%1").arg(page + 1)));
+        EXPECT_TRUE(text.contains(QStringLiteral("Page%1of2,%1,printed%2").arg(page + 1).arg(today)));
         EXPECT_FALSE(text.contains(QStringLiteral("hidden")));
     }
-    EXPECT_TRUE(pdftext::squeezed(printed.pages[0]).contains(today));
+    // The DATE field's date in the body of the first page, beside the footer's.
+    EXPECT_EQ(pdftext::squeezed(printed.pages[0]).count(today), 2);
     EXPECT_FALSE(pdftext::squeezed(printed.pages[0]).contains(QStringLiteral("1999")));
 }
