@@ -76,6 +76,9 @@ void Tfm_ICD10Edt::build() {
     AdvDBLookupComboBox2 = new QComboBox(this);
     AdvDBLookupComboBox2->setObjectName(QStringLiteral("AdvDBLookupComboBox2"));
     code->addRow(QStringLiteral("二级类型:"), AdvDBLookupComboBox2);
+    // A kind's name ("损伤、中毒和外因的某些其他后果") is shown whole; the dialog widens to it.
+    for (QComboBox* box : {AdvDBLookupComboBox1, AdvDBLookupComboBox2})
+        box->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     auto* buttons = new QHBoxLayout;
     column->addLayout(buttons);
     buttons->addStretch();

@@ -1,5 +1,6 @@
 #include "core/CEmrError.h"
 
+#include "core/TDataBase.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBox.h"
 
@@ -22,7 +23,10 @@ int CEmrError::AskYesNoCancel(const QString& caption, const QString& text) const
 QString CEmrError::DuplicateText() { return QStringLiteral("该记录已存在（编码或名称与已有的重复），未能保存！"); }
 
 QString CEmrError::DbErrorText(const db::Query& failed) {
-    return failed.lastErrorIsDuplicate() ? DuplicateText() : failed.lastError();
+    if (failed.lastErrorIsDuplicate()) return DuplicateText();
+    // Another workstation held the file past the wait: said as a record save says it.
+    if (failed.lastErrorIsBusy()) return TDataBase::CommitFailedText(failed.lastError());
+    return failed.lastError();
 }
 
 void CEmrError::ShowDbError(const db::Query& failed) const { ShowError(QStringLiteral("数据库错误"), DbErrorText(failed)); }

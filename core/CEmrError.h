@@ -19,7 +19,8 @@ public:
     // "是"/"否"/"取消" (2): leaving a record page with unsaved changes.
     int AskYesNoCancel(const QString& caption, const QString& text) const;
     // What a failed statement tells the user: a row that would repeat a unique code or name
-    // in words, any other failure as the engine gave it.
+    // in words, a database another workstation held too long as a busy record save says it,
+    // any other failure as the engine gave it.
     static QString DbErrorText(const db::Query& failed);
     static QString DuplicateText();
     void ShowDbError(const db::Query& failed) const;

@@ -102,7 +102,7 @@ void Tfm_main::setArchived(bool archive) {
     // Every stay of the number.
     DMod->db->Query(q, QStringLiteral("update EMR_DOC_EMR_INFO set GuiDang = ? where ZhuYuanNo = ?"), false,
                     {archive ? 1 : 0, DMod->ZhuYuanNo}, &ok);
-    if (!ok) return DMod->ErrorBox.ShowError(QStringLiteral("提示"), q.lastError());
+    if (!ok) return DMod->ErrorBox.ShowError(QStringLiteral("提示"), CEmrError::DbErrorText(q));
     DMod->ErrorBox.ShowInfo(QStringLiteral("提示："),
                             patient + (archive ? QStringLiteral("归档成功!") : QStringLiteral("反归档成功!")));
     DMod->GuiDang = archive;
@@ -141,7 +141,7 @@ void Tfm_main::N8Click() {
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("delete from EMR_NURSEHULI where BH = ?"), false, {bh}, &ok);
-    if (!ok) return DMod->ErrorBox.ShowError(QStringLiteral("提示"), q.lastError());
+    if (!ok) return DMod->ErrorBox.ShowError(QStringLiteral("提示"), CEmrError::DbErrorText(q));
     if (page_) {
         if (nb_main->currentIndex() == BR_Brinfo)
             page_->ClearRecord();

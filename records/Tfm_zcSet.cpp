@@ -20,6 +20,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace records {
 
@@ -256,6 +257,12 @@ void Tfm_zcSet::listRules(const QString& conditions, const QVariantList& values)
                     DBGridEh1->setItem(r, c, new QTableWidgetItem(q.field(QString::fromUtf8(fields[c])).toString()));
             }
         }
+        // A document's name ("危重患者护理记录") and a time ("每隔 10天2时") stand whole.
+        for (int c = 0; c < NoteColumn; ++c) {
+            const int designed = DBGridEh1->horizontalHeader()->defaultSectionSize();
+            DBGridEh1->resizeColumnToContents(c);
+            DBGridEh1->setColumnWidth(c, std::max(designed, DBGridEh1->columnWidth(c)));
+        }
         if (DBGridEh1->rowCount() > 0) DBGridEh1->setCurrentCell(0, 0);
     }
     // The first row of the new list is shown, as a scroll to it would.
@@ -454,7 +461,7 @@ void Tfm_zcSet::btn_delClick() {
         bool ok = false;
         DMod->db->Query(q, QStringLiteral("delete from Emr_ZhiKong where idNo = ?"), false, {no}, &ok);
         // Rolled back by the database object; the user must still know it stands.
-        if (!ok) ui::MessageBox::platform(ui::MessageBox::programTitle(), q.lastError());
+        if (!ok) ui::MessageBox::error(QStringLiteral("数据库错误"), CEmrError::DbErrorText(q));
         listRules();
     }
     setState(State::View);

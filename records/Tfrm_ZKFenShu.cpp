@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace records {
 
@@ -98,6 +99,8 @@ QTableWidgetItem* checkCell() {
     return item;
 }
 
+constexpr int kItemWidth = 92;
+
 }  // namespace
 
 Tfrm_ZKFenShu::Tfrm_ZKFenShu(QWidget* owner) : QDialog(owner) {
@@ -110,7 +113,7 @@ Tfrm_ZKFenShu::Tfrm_ZKFenShu(QWidget* owner) : QDialog(owner) {
     advstrngrd1->setColumnCount(6);
     advstrngrd1->setHorizontalHeaderLabels({QStringLiteral("项目"), QStringLiteral("缺陷内容"), QStringLiteral("合格"),
                                             QStringLiteral("不合格"), QStringLiteral("扣分标准"), QStringLiteral("扣分")});
-    const int widths[] = {92, 269, 64, 64, 64, 64};
+    const int widths[] = {kItemWidth, 269, 64, 64, 64, 64};
     for (int c = 0; c < 6; ++c) advstrngrd1->setColumnWidth(c, widths[c]);
     advstrngrd1->verticalHeader()->hide();
     advstrngrd1->setItemDelegateForColumn(DeductedColumn, new DeductionDelegate(this));
@@ -189,6 +192,9 @@ void Tfrm_ZKFenShu::FormShow() {
         if (end - start > 1) advstrngrd1->setSpan(start, ItemColumn, end - start, 1);
         start = end;
     }
+    // A document's name ("危重患者护理记录") is shown whole, never narrower than designed.
+    advstrngrd1->resizeColumnToContents(ItemColumn);
+    advstrngrd1->setColumnWidth(ItemColumn, std::max(kItemWidth, advstrngrd1->columnWidth(ItemColumn)));
     showStoredScore();
 }
 

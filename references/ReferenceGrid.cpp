@@ -6,6 +6,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <algorithm>
 
 ReferenceGrid::ReferenceGrid(QWidget* parent, const QStringList& fields, const QStringList& titles)
     : QTableWidget(parent), fields_(fields) {
@@ -59,6 +60,14 @@ void ReferenceGrid::load(const QString& sql, const QVariantList& values) {
             }
             if (QTableWidgetItem* first = item(row, 0)) first->setData(Qt::UserRole + f, text);
         }
+    }
+    // A name ("慢性乙型病毒性肝炎") stands whole: a column widens to what it holds and
+    // keeps its width; the last one takes the rest.
+    for (int c = 0; c + 1 < columnCount(); ++c) {
+        if (isColumnHidden(c)) continue;
+        const int before = columnWidth(c);
+        resizeColumnToContents(c);
+        setColumnWidth(c, std::max(before, columnWidth(c)));
     }
     if (rowCount() > 0) setCurrentCell(0, 0);
 }

@@ -62,6 +62,11 @@ bool ConnectionPrivate::isDuplicate(const QSqlError& e, Engine engine) {
            e.databaseText().startsWith(QLatin1String("UNIQUE constraint failed"));
 }
 
+bool ConnectionPrivate::isBusy(int sqliteCode) {
+    // SQLITE_BUSY and SQLITE_LOCKED with their extended codes.
+    return (sqliteCode & 0xff) == 5 || (sqliteCode & 0xff) == 6;
+}
+
 QSqlDatabase ConnectionPrivate::database() const { return QSqlDatabase::database(name, false); }
 
 void ConnectionPrivate::dropReused() {
@@ -164,9 +169,11 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
         }
         if (!ok && !sqliteError.isEmpty()) {
             r.error = sqliteError;
+            r.busy = isBusy(sqliteCode);
         } else if (!ok) {
             r.error = errorText(q.lastError());
             r.duplicate = isDuplicate(q.lastError(), params.engine);
+            r.busy = params.engine == Engine::Sqlite && isBusy(q.lastError().nativeErrorCode().toInt());
         }
         r.ok = ok;
         if (!ok && untrusted) refusal = refusalOf(sqliteCode, q.lastError());

@@ -24,6 +24,7 @@ struct StatementResult {
     bool ok = false;
     QString error;
     bool duplicate = false;   // the statement broke a unique key
+    bool busy = false;        // another connection held the database past the busy wait
     QStringList names;
     QList<QVariantList> rows;
     int rowsAffected = -1;
@@ -33,6 +34,7 @@ class ConnectionPrivate {
 public:
     static QString errorText(const QSqlError& e);
     static bool isDuplicate(const QSqlError& e, Engine engine);
+    static bool isBusy(int sqliteCode);
     QSqlDatabase database() const;
 
     // Runs one statement with its bound values; with fetch it buffers every row.

@@ -30,9 +30,8 @@ bool Query::open() {
     close();
     if (!d_->connection || !d_->connection->isOpen()) return d_->fail(QStringLiteral("the database connection is not open"));
     StatementResult r = d_->connection->d()->run(d_->sql, d_->values, true);
-    if (!r.ok) return d_->fail(r.error, r.duplicate);
-    d_->error.clear();
-    d_->duplicate = false;
+    if (!r.ok) return d_->fail(r);
+    d_->succeeded();
     d_->rowsAffected = r.rowsAffected;
     d_->setRows(r.names, std::move(r.rows));
     d_->open = true;
@@ -43,9 +42,8 @@ bool Query::exec() {
     close();
     if (!d_->connection || !d_->connection->isOpen()) return d_->fail(QStringLiteral("the database connection is not open"));
     const StatementResult r = d_->connection->d()->run(d_->sql, d_->values, false);
-    if (!r.ok) return d_->fail(r.error, r.duplicate);
-    d_->error.clear();
-    d_->duplicate = false;
+    if (!r.ok) return d_->fail(r);
+    d_->succeeded();
     d_->rowsAffected = r.rowsAffected;
     return true;
 }
@@ -195,7 +193,7 @@ bool Query::post() {
         const StatementResult r = c->run(
             QStringLiteral("update %1 set %2 where %3 = ?").arg(table, sets.join(QStringLiteral(", ")), key),
             vals + QVariantList{oldKey}, false);
-        if (!r.ok) return d.fail(r.error, r.duplicate);
+        if (!r.ok) return d.fail(r);
         if (r.rowsAffected == 0)
             return d.fail(QStringLiteral("the row of table %1 was not found; another user may have deleted it")
                               .arg(d.shape->table()));
@@ -209,14 +207,13 @@ bool Query::post() {
                                       QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
         text += QStringLiteral(" returning ") + key;
         const StatementResult r = c->run(text, vals, true);
-        if (!r.ok) return d.fail(r.error, r.duplicate);
+        if (!r.ok) return d.fail(r);
         d.lastKey = r.rows.isEmpty() ? QVariant() : r.rows[0].value(0);
         d.rows.push_back(d.reread(d.lastKey, &row) ? row : d.pending);
         d.cur = int(d.rows.size()) - 1;
         d.bof = d.eof = false;
     }
-    d.error.clear();
-    d.duplicate = false;
+    d.succeeded();
     d.state = QueryPrivate::State::Browse;
     d.pending.clear();
     d.changed.clear();
@@ -241,13 +238,12 @@ bool Query::remove() {
     const StatementResult r = d.connection->d()->run(
         QStringLiteral("delete from %1 where %2 = ?").arg(SqlIdentifier::quoted(d.shape->table()), SqlIdentifier::quoted(d.key)),
         {d.rows[d.cur][d.keyField]}, false);
-    if (!r.ok) return d.fail(r.error, r.duplicate);
+    if (!r.ok) return d.fail(r);
     d.rows.removeAt(d.cur);
     if (d.cur >= d.rows.size()) d.cur = int(d.rows.size()) - 1;
     d.eof = d.rows.isEmpty();
     d.bof = d.rows.isEmpty() || d.cur == 0;
-    d.error.clear();
-    d.duplicate = false;
+    d.succeeded();
     return true;
 }
 
@@ -261,5 +257,6 @@ QString Query::table() const {
 
 QString Query::lastError() const { return d_->error; }
 bool Query::lastErrorIsDuplicate() const { return d_->duplicate; }
+bool Query::lastErrorIsBusy() const { return d_->busy; }
 
 }  // namespace db

@@ -107,6 +107,8 @@ public:
     QString lastError() const;
     // The last failure broke a unique key (a row of that key or name exists already).
     bool lastErrorIsDuplicate() const;
+    // The last failure was the local file held by another connection past the busy wait.
+    bool lastErrorIsBusy() const;
 
     QueryPrivate* d() const { return d_.get(); }
 

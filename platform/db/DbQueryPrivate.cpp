@@ -26,9 +26,10 @@ void QueryPrivate::setRows(const QStringList& n, QList<QVariantList> r) {
     eof = rows.isEmpty();
 }
 
-bool QueryPrivate::fail(const QString& e, bool d) {
+bool QueryPrivate::fail(const QString& e, bool d, bool b) {
     error = e;
     duplicate = d;
+    busy = b;
     return false;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Inside of db::Query: the buffered rows, the cursor and the row being edited.
 
+#include "platform/db/DbConnectionPrivate.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/SqlSelect.h"
 
@@ -18,7 +19,12 @@ public:
     // By reference: a list of thousands of rows reads every value through here.
     const QVariant& current(int column) const;
     void setRows(const QStringList& names, QList<QVariantList> rows);
-    bool fail(const QString& error, bool duplicate = false);
+    bool fail(const QString& error, bool duplicate = false, bool busy = false);
+    bool fail(const StatementResult& r) { return fail(r.error, r.duplicate, r.busy); }
+    void succeeded() {
+        error.clear();
+        duplicate = busy = false;
+    }
     // Gets the query ready for writing back; false with the error set.
     bool prepareWrite();
     // Column of the table behind a field, empty when the field is an expression.
@@ -39,6 +45,7 @@ public:
     int rowsAffected = -1;
     QString error;
     bool duplicate = false;
+    bool busy = false;
 
     State state = State::Browse;
     QVariantList pending;

@@ -19,9 +19,12 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+#include <algorithm>
 #include <memory>
 
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -587,6 +590,33 @@ TEST_P(AdminDictionariesTest, TheKindsOfACodeFollowItsBigKind) {
     boxes->clear();
     d.Button1Click();
     EXPECT_EQ(boxTexts(), QStringList{"信息填写不完整：请填写二级类型"});
+}
+
+// The code dialog's kind boxes show their longest names whole, as do its fields.
+TEST_P(AdminDictionariesTest, TheKindBoxesOfACodeShowTheirNamesWhole) {
+    icdFixture();
+    run({"insert into EMR_ICD10BIGKIND (bigkindcode, bigkindNAME) values ('S', '损伤、中毒和外因的某些其他后果')",
+         "insert into EMR_ICD10kind (id, parentid, KindName, kindheadpy, ICDRANGE, Bigkindcode, thelevel)"
+         " values (20, '-1', '肠道细菌性及病毒性传染病', 'CD', 'A00-A09', 'A', 1)"});
+    // A stored code, and a new one whose kinds come with the big kind chosen after the dialog shows.
+    admin::Tfm_ICD10Edt stored(nullptr, QStringLiteral("1")), fresh(nullptr, QString());
+    stored.show();
+    fresh.show();
+    QCoreApplication::processEvents();
+    fresh.AdvDBLookupComboBox1->setCurrentIndex(fresh.AdvDBLookupComboBox1->findData("A"));
+    QCoreApplication::processEvents();
+    for (QComboBox* box : {stored.AdvDBLookupComboBox1, stored.AdvDBLookupComboBox2, fresh.AdvDBLookupComboBox2}) {
+        ASSERT_GT(box->count(), 0);
+        int widest = 0;
+        for (int i = 0; i < box->count(); ++i)
+            widest = std::max(widest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+        // The text area is the box less its frame and arrow.
+        QStyleOptionComboBox opt;
+        opt.initFrom(box);
+        opt.frame = box->hasFrame();
+        const QRect text = box->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, box);
+        EXPECT_GE(text.width(), widest) << box->objectName().toStdString();
+    }
 }
 
 EMR_DOCTOR_ENGINES(AdminDictionariesTest);

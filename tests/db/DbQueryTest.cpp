@@ -154,18 +154,21 @@ TEST_P(DbQueryTest, FailedStatementIsReportedAndChangesNothing) {
     struct Case {
         const char* sql;
         QVariantList values;
+        bool duplicate;
     };
     const Case cases[] = {
-        {"insert into EMR_BR (BH, XM) values (?, ?)", {1, QStringLiteral("重复")}},   // duplicate key
-        {"insert into EMR_NOSUCH (XM) values (?)", {QStringLiteral("乙")}},
-        {"update EMR_BR set NOSUCH = ? where BH = ?", {1, 1}},
-        {"insert into EMR_BR (XM) values (?) garbage", {QStringLiteral("丙")}},
+        {"insert into EMR_BR (BH, XM) values (?, ?)", {1, QStringLiteral("重复")}, true},
+        {"insert into EMR_NOSUCH (XM) values (?)", {QStringLiteral("乙")}, false},
+        {"update EMR_BR set NOSUCH = ? where BH = ?", {1, 1}, false},
+        {"insert into EMR_BR (XM) values (?) garbage", {QStringLiteral("丙")}, false},
     };
     for (const Case& c : cases) {
         q.setSql(QString::fromUtf8(c.sql));
         q.setValues(c.values);
         EXPECT_FALSE(q.exec()) << c.sql;
         EXPECT_FALSE(q.lastError().isEmpty()) << c.sql;
+        EXPECT_EQ(q.lastErrorIsDuplicate(), c.duplicate) << c.sql;
+        EXPECT_FALSE(q.lastErrorIsBusy()) << c.sql;
     }
     q.setSql(QStringLiteral("select * from EMR_NOSUCH"));
     q.setValues({});
@@ -180,6 +183,28 @@ TEST_P(DbQueryTest, FailedStatementIsReportedAndChangesNothing) {
     EXPECT_TRUE(q.exec());
     EXPECT_EQ(q.rowsAffected(), 1);
     EXPECT_TRUE(q.lastError().isEmpty());
+}
+
+// A write that finds the local file held by another connection past the busy wait says
+// so, as the callers tell the user in other words than for a broken statement; the next
+// write, once the file is free, clears it.
+TEST_P(DbQueryTest, AWriteThatFindsTheFileHeldPastTheWaitIsToldAsBusy) {
+    if (isPg()) GTEST_SKIP() << "PostgreSQL's writers queue on their rows and do not give up";
+    makePatients();
+    exec(QStringLiteral("insert into EMR_BR (BH, XM) values (?, ?)"), {1, QStringLiteral("甲")});
+    db::Connection other;
+    ASSERT_TRUE(other.open(params)) << qPrintable(other.lastError());
+    ASSERT_TRUE(other.beginWriting()) << qPrintable(other.lastError());
+    db::Query q(&con);
+    q.setSql(QStringLiteral("update EMR_BR set NL = ? where BH = ?"));
+    q.setValues({5, 1});
+    EXPECT_FALSE(q.exec());
+    EXPECT_TRUE(q.lastErrorIsBusy()) << qPrintable(q.lastError());
+    EXPECT_FALSE(q.lastErrorIsDuplicate());
+    ASSERT_TRUE(other.rollback());
+    EXPECT_TRUE(q.exec()) << qPrintable(q.lastError());
+    EXPECT_FALSE(q.lastErrorIsBusy());
+    EXPECT_EQ(scalar(QStringLiteral("select NL from EMR_BR where BH = 1")).toInt(), 5);
 }
 
 TEST_P(DbQueryTest, TransactionRollsBackAndCommits) {

@@ -1,4 +1,5 @@
 #include "core/EmrMessages.h"
+#include "platform/db/DbConnection.h"
 #include "platform/os/CopyDataServer.h"
 #include "tests/fixtures/BarcodeSocket.h"
 #include "platform/ui/WindowMessage.h"
@@ -162,6 +163,25 @@ TEST_P(RecordsArchiveTest, AFailedUpdateShowsTheErrorAndNoSuccess) {
     EXPECT_TRUE(boxes->shown()[1].text.contains(QStringLiteral("locked stay"))) << qPrintable(boxes->shown()[1].text);
     EXPECT_FALSE(dmod->GuiDang);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101"));
+    EXPECT_EQ(archived(QStringLiteral("2024000101")), 0);
+}
+
+// Another workstation holding the local file longer than the wait: said as a busy record
+// save says it, not as the engine's words alone.
+TEST_P(RecordsArchiveTest, ABusyDatabaseIsSaidAsForARecordSave) {
+    if (pg()) GTEST_SKIP() << "the busy wait is the local file's";
+    open();
+    choose(QStringLiteral("2024000101"));
+    db::Connection other;
+    ASSERT_TRUE(other.open(dmod->db->MainConnection.params())) << qPrintable(other.lastError());
+    ASSERT_TRUE(other.beginWriting()) << qPrintable(other.lastError());
+    boxes->clear();
+    window->RzBmpButton2Click();
+    other.rollback();
+    ASSERT_EQ(boxes->shown().size(), 2) << qPrintable(boxTexts().join('|'));
+    EXPECT_TRUE(boxes->shown()[1].text.startsWith(QStringLiteral("数据库忙，未能保存，请稍后再试。\n")))
+        << qPrintable(boxes->shown()[1].text);
+    EXPECT_FALSE(dmod->GuiDang);
     EXPECT_EQ(archived(QStringLiteral("2024000101")), 0);
 }
 

@@ -94,9 +94,10 @@ TEST_P(ZKFenShuTest, TheSheetListsEveryRuleWithOneCellPerDocument) {
     putRule("000002", "EMR010101", "入院记录", "入院记录超时", "5", "");
     putRule("000003", "EMR010101", "入院记录", "入院记录不全", "乙级", "次");
     putRule("000004", "EMR020101", "首次病程记录", "无首程", "20", "部分");
+    putRule("000005", "EMR060102", "危重患者护理记录", "缺失", "10", "项");
     open();
     QTableWidget* grid = form->advstrngrd1;
-    ASSERT_EQ(grid->rowCount(), 4);
+    ASSERT_EQ(grid->rowCount(), 5);
     ASSERT_EQ(grid->columnCount(), 6);
     QStringList headers;
     for (int c = 0; c < 6; ++c) headers << grid->horizontalHeaderItem(c)->text();
@@ -114,9 +115,12 @@ TEST_P(ZKFenShuTest, TheSheetListsEveryRuleWithOneCellPerDocument) {
             EXPECT_TRUE(cell(r, c)->flags() & Qt::ItemIsUserCheckable);
             EXPECT_EQ(cell(r, c)->checkState(), Qt::Unchecked);
         }
-    ASSERT_EQ(form->Rules().size(), 4);
+    ASSERT_EQ(form->Rules().size(), 5);
     EXPECT_EQ(form->Rules()[2].Deduction, QStringLiteral("乙级"));
     EXPECT_EQ(grid->columnWidth(1), 269);
+    // A document's name is shown whole, however long.
+    const QAbstractItemView* view = grid;
+    EXPECT_GE(grid->columnWidth(0), view->sizeHintForColumn(0)) << qPrintable(cell(4, 0)->text());
 }
 
 TEST_P(ZKFenShuTest, DeductionsGiveTotalAndGrade) {

@@ -6,6 +6,7 @@
 #include "tests/records/RecordsTest.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -147,6 +148,19 @@ TEST_P(ZcSetTest, TheListShowsTheTimeRequirementOfEachKind) {
     shown.sort();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("a=3天0时 之前"), QStringLiteral("b=3天0时 之后"),
                                   QStringLiteral("c=每隔 3天0时"), QStringLiteral("d=每隔 3天0时")}));
+}
+
+TEST_P(ZcSetTest, ALongDocumentNameAndTimeStandWhole) {
+    putRule("000001", "EMR0601", "护理记录", "EMR060102", "危重患者护理记录", "入院", 10, 12, 3, "缺失", "a");
+    open();
+    QTableWidget* grid = form->DBGridEh1;
+    ASSERT_EQ(grid->rowCount(), 1);
+    // As wide as the view itself measures its cells, margins included, so nothing is elided.
+    const QAbstractItemView* view = grid;
+    for (const int c : {Tfm_zcSet::DocColumn, Tfm_zcSet::TimeColumn})
+        EXPECT_GE(grid->columnWidth(c), view->sizeHintForColumn(c)) << qPrintable(grid->item(0, c)->text());
+    // A short one keeps the designed width.
+    EXPECT_GE(grid->columnWidth(Tfm_zcSet::EventColumn), grid->horizontalHeader()->defaultSectionSize());
 }
 
 TEST_P(ZcSetTest, SelectingARuleShowsIt) {

@@ -68,6 +68,24 @@ TEST_F(ReferenceViewers, IcdKindsHangUnderTheirBigKindsAndListOnlyTheirOwnCodes)
     EXPECT_EQ(column(form.DBGrid1), QStringList({"I15"}));
 }
 
+TEST_F(ReferenceViewers, ACodesNameStandsWholeInTheList) {
+    putRow("EMR_ICD10BIGKIND", {{"bigkindcode", "I"}, {"bigkindNAME", "某些传染病和寄生虫病"}});
+    putRow("EMR_ICD10kind", {{"id", 1}, {"parentid", "-1"}, {"KindName", "病毒性肝炎"}, {"Bigkindcode", "I"}});
+    putRow("EMR_ICD10", {{"ID", 1}, {"ICD10", "B18.1"}, {"ICD10Name", "慢性乙型病毒性肝炎"}, {"ICD10HeadPY", "MXYXBDXGY"},
+                         {"KindID", 1}});
+    putRow("EMR_ICD10", {{"ID", 2}, {"ICD10", "B18.2"}, {"ICD10Name", "丙肝"}, {"ICD10HeadPY", "BG"}, {"KindID", 1}});
+    Tfm_ICD10 form(nullptr, "病历编辑");
+    form.show();
+    form.TreeView1->setCurrentItem(node(form.TreeView1, "病毒性肝炎"));
+    ASSERT_EQ(form.DBGrid1->rowCount(), 2);
+    const QAbstractItemView* view = form.DBGrid1;
+    EXPECT_GE(form.DBGrid1->columnWidth(1), view->sizeHintForColumn(1));
+    // A shorter list keeps the width, so the columns do not jump from one kind to the next.
+    const int wide = form.DBGrid1->columnWidth(1);
+    form.DBGrid1->load("select ID, ICD10, ICD10Name, ICD10HeadPY from EMR_ICD10 where ID = 2");
+    EXPECT_EQ(form.DBGrid1->columnWidth(1), wide);
+}
+
 TEST_F(ReferenceViewers, ADrugDirectoryListsTheDrugsFiledUnderItsOwnId) {
     putRow("EMR_YAOPINDIRLIST", {{"id", 1}, {"paraid", "-1"}, {"Dirname", "抗生素"}});
     putRow("EMR_YAOPINDIRLIST", {{"id", 12}, {"paraid", "1"}, {"Dirname", "青霉素类"}});
