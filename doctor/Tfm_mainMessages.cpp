@@ -8,6 +8,7 @@
 #include "shell/StaySelection.h"
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
+#include "patients/Tfm_BrList.h"
 #include "platform/ui/ToolPanelTab.h"
 #include "platform/ui/WindowMessage.h"
 
@@ -23,6 +24,7 @@ void Tfm_main::WndProc(int message, qintptr lParam) {
         LoadRecordTree();
         ShowPatientInfo();
         clearDataGroups();
+        if (brList_) brList_->ShowCurrentPatient();
         break;
     case WM_EMR_SHOWPATIENTLIST:
         nb_main->setCurrentIndex(0);
@@ -76,9 +78,8 @@ void Tfm_main::BarcodeRequested(const QByteArray& data) { SelectPatientByBarcode
 
 void Tfm_main::SelectPatientByBarcode(const QString& barcode) {
     if (!StaySelection::ByBarcode(barcode, true)) return;
-    LoadRecordTree();
-    ShowPatientInfo();
-    clearDataGroups();
+    // As a card's click does.
+    WndProc(WM_EMR_PATIENTCHANGED, 0);
 }
 
 void Tfm_main::ResetDataGroupPanel() {

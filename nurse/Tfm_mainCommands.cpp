@@ -9,6 +9,7 @@
 #include "design/Tfm_BaseMbEdt.h"
 #include "nurse/Tfm_Workremind.h"
 #include "editor/Tfm_Edt_Bl.h"
+#include "patients/Tfm_BrList.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/WindowMessage.h"
 #include "shell/BarcodeRequest.h"
@@ -36,6 +37,8 @@ void Tfm_main::WndProc(int message, qintptr) {
         closeChart();
         LoadRecordTree();
         ShowPatientInfo();
+        // A barcode or another page may have made it current: its card shows it too.
+        if (BrList()) BrList()->ShowCurrentPatient();
         break;
     case WM_EMR_SHOWPATIENTLIST:
         nb_main->setCurrentIndex(0);

@@ -12,6 +12,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QShowEvent>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -405,7 +407,11 @@ void Tfm_BrList::SortCards() {
     showCards(std::move(cards));
 }
 
-void Tfm_BrList::showCards(std::vector<TRoomDate> cards) { model_->setCards(std::move(cards)); }
+void Tfm_BrList::showCards(std::vector<TRoomDate> cards) {
+    model_->setCards(std::move(cards));
+    // New cards, the same patient: its card stays marked.
+    ShowCurrentPatient();
+}
 
 void Tfm_BrList::RefreshList() { runQuery(options_.bedSortOnRefresh); }
 
@@ -432,7 +438,11 @@ void Tfm_BrList::ListView1Click(const QModelIndex&) {
     const TRoomDate* card = model_->card(selected.first().row());
     if (!card) return;
     const TRoomDate chosen = *card;
-    if (options_.mayChangePatient && !options_.mayChangePatient(chosen.ZhuYuanNo, chosen.RuYuanCount)) return;
+    if (options_.mayChangePatient && !options_.mayChangePatient(chosen.ZhuYuanNo, chosen.RuYuanCount)) {
+        // The patient stays: so does its card.
+        ShowCurrentPatient();
+        return;
+    }
     DMod->ZhuYuanNo = chosen.ZhuYuanNo;
     if (options_.selectionSetsAdmissionCount) DMod->RuYuanCount = chosen.RuYuanCount;
     DMod->PeopleName = chosen.PeopleName;
@@ -440,6 +450,35 @@ void Tfm_BrList::ListView1Click(const QModelIndex&) {
     DMod->GuiDang = chosen.GuiDang;
     emit PatientSelected(chosen);
     ui::WindowMessage::send(mainWindow_, WM_EMR_PATIENTCHANGED, 0, 0);
+}
+
+void Tfm_BrList::ShowCurrentPatient() {
+    // Where a click does not set the admission count, the number alone names the stay.
+    const auto isCurrent = [this](const TRoomDate& c) {
+        return DMod && !DMod->ZhuYuanNo.isEmpty() && c.ZhuYuanNo == DMod->ZhuYuanNo &&
+               (!options_.selectionSetsAdmissionCount || c.RuYuanCount == DMod->RuYuanCount);
+    };
+    QItemSelectionModel* selection = ListView1->selectionModel();
+    const std::vector<TRoomDate>& cards = model_->cards();
+    // A card chosen of several with that number stays chosen.
+    const TRoomDate* selected = SelectedCard();
+    const auto current =
+        selected && isCurrent(*selected) ? cards.begin() + (selected - cards.data())
+                                         : std::find_if(cards.begin(), cards.end(), isCurrent);
+    if (current == cards.end()) {
+        selection->clear();
+        return;
+    }
+    const QModelIndex index = model_->index(int(current - cards.begin()), 0);
+    selection->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    ListView1->scrollTo(index);
+    // The actions' captions follow the card, as after a click.
+    emit PatientSelected(*current);
+}
+
+const TRoomDate* Tfm_BrList::SelectedCard() const {
+    const QModelIndexList selected = ListView1->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? nullptr : model_->card(selected.first().row());
 }
 
 int Tfm_BrList::CheckChargingDischarge(QDateTime& time) {

@@ -57,13 +57,19 @@ public:
     QListView* CardView() const { return ListView1; }
     // Where the patient actions put their buttons; hidden while it holds none.
     QToolBar* ActionBar() const { return actionBar_; }
+    // Marks the card of the data module's current stay as the selected one (none when the
+    // list does not hold it), without making anything current: for a patient made current
+    // elsewhere (a barcode, another page) or a click that was refused.
+    void ShowCurrentPatient();
+    // The selected card; null when none is.
+    const TRoomDate* SelectedCard() const;
     // Whether the charging system discharged the current stay (ChargingCheck::Result);
     // Discharged gives its discharge time.
     int CheckChargingDischarge(QDateTime& time);
 
 signals:
-    // A click made this card the current patient; emitted before 4002 is sent, so the
-    // actions can set their captions first.
+    // This card's stay is the current patient: a click made it so (emitted before 4002 is
+    // sent, so the actions can set their captions first), or ShowCurrentPatient found it.
     void PatientSelected(const TRoomDate& card);
 
 protected:

@@ -242,6 +242,29 @@ void Tfm_BrInfo::btn2Click() {
     filling_ = false;
 }
 
+void Tfm_BrInfo::ShowCurrentStay() {
+    const QString current = DMod ? DMod->ZhuYuanNo : QString();
+    const auto holds = [this, &current](int row) {
+        const QTableWidgetItem* number = dbgrdh1->item(row, 3);
+        return !current.isEmpty() && number && number->text() == current;
+    };
+    // A number stands once per admission: the row chosen stays chosen.
+    if (dbgrdh1->currentRow() >= 0 && holds(dbgrdh1->currentRow())) return;
+    int found = -1;
+    for (int row = 0; row < dbgrdh1->rowCount() && found < 0; ++row)
+        if (holds(row)) found = row;
+    if (found < 0 && dbgrdh1->currentRow() < 0) return;
+    filling_ = true;
+    if (found < 0) {
+        dbgrdh1->setCurrentCell(-1, -1);
+        dbgrdh1->clearSelection();
+    } else {
+        dbgrdh1->setCurrentCell(found, 0);
+        dbgrdh1->scrollToItem(dbgrdh1->item(found, 0));
+    }
+    filling_ = false;
+}
+
 void Tfm_BrInfo::qry1AfterScroll() {
     const int row = dbgrdh1->currentRow();
     if (row < 0 || !DMod) return;

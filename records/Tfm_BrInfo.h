@@ -28,6 +28,9 @@ public:
     void btn1Click();   // "查询"
     void btn2Click();   // "重置"
     void qry1AfterScroll();
+    // Moves the grid's current row to the current patient's stay made current elsewhere
+    // (the ward list, a barcode), or to none when the grid does not hold it; tells nobody.
+    void ShowCurrentStay();
 
     // The grid's columns, in order.
     static QStringList Columns();

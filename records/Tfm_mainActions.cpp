@@ -6,6 +6,7 @@
 #include "core/EmrMessages.h"
 #include "core/TDMod.h"
 #include "editor/Tfm_Edt_Bl.h"
+#include "patients/Tfm_BrList.h"
 #include "patients/Tfm_keyhistory.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/WindowMessage.h"
@@ -59,6 +60,9 @@ void Tfm_main::patientChanged() {
     freeOrders();
     LoadRecordTree();
     ShowPatientInfo();
+    // Made current by one list, a barcode or the other list: both lists show it.
+    if (BrList()) BrList()->ShowCurrentPatient();
+    if (brInfo_) brInfo_->ShowCurrentStay();
 }
 
 void Tfm_main::OpenScoring() {

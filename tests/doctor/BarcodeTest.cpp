@@ -1,10 +1,12 @@
 #include "doctor/PatientPanel.h"
 #include "doctor/PatientRecordTree.h"
+#include "patients/Tfm_BrList.h"
 #include "platform/os/CopyDataServer.h"
 #include "tests/fixtures/BarcodeSocket.h"
 #include "tests/doctor/MainWindowFixture.h"
 #include "tests/fixtures/TestEnv.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -24,11 +26,18 @@ protected:
         return top ? top->text(0) : QString();
     }
     int sendWithProgram(const QString& code) { return fixtures::sendBarcode(socketName, QString(), code); }
+    // The stay whose card the patient list shows selected ("number/count"); empty for none.
+    QString selectedCard() const {
+        const TRoomDate* card = window->BrList()->SelectedCard();
+        return card ? card->ZhuYuanNo + QLatin1Char('/') + card->RuYuanCount : QString();
+    }
 };
 
 TEST_P(BarcodeTest, ABarcodeMakesItsStayCurrentWithoutChangingThePage) {
     run({QStringLiteral("update EMR_DOC_EMR_INFO set GuiDang = 1 where ZhuYuanNo = '2024000103'")});
     open();
+    window->SelectPatientByBarcode(QStringLiteral("2024000101"));
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000101/1"));
     window->nb_main->setCurrentIndex(1);
     window->SelectPatientByBarcode(QStringLiteral("2024000103"));
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
@@ -38,13 +47,19 @@ TEST_P(BarcodeTest, ABarcodeMakesItsStayCurrentWithoutChangingThePage) {
     EXPECT_TRUE(dmod->GuiDang);
     EXPECT_EQ(root(), QStringLiteral("杨晓东"));
     EXPECT_EQ(window->nb_main->currentIndex(), 1);
+    // Not on 张明's list (李华's patient): no card stays marked for the previous patient.
+    EXPECT_EQ(selectedCard(), QString());
 
     // Unknown, and a trailing blank (looked up with the blank): the patient stays.
     for (const QString& code : {QStringLiteral("0000000000"), QStringLiteral("2024000101 ")}) {
         window->SelectPatientByBarcode(code);
         EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103")) << qPrintable(code);
+        EXPECT_EQ(selectedCard(), QString()) << qPrintable(code);
     }
     EXPECT_TRUE(boxes->shown().isEmpty());
+    // One of the list: its card is the one marked.
+    window->SelectPatientByBarcode(QStringLiteral("2024000102"));
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000102/1"));
 }
 
 TEST_P(BarcodeTest, ABarcodeOpensOnlyWhatTheListWouldLetTheUserOpen) {
@@ -94,6 +109,19 @@ TEST_P(BarcodeTest, TheSenderProgramSelectsThePatientInTheRunningWindow) {
     // An unknown barcode is handled and ignored.
     EXPECT_EQ(sendWithProgram(QStringLiteral("nobody")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
+
+    // One that comes under a box is acted on when it closes; the list marks its card.
+    {
+        QDialog box(window.get());
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        EXPECT_EQ(sendWithProgram(QStringLiteral("2024000102")), 0);
+        QTest::qWait(400);
+        EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000102"); }, 5000));
+    EXPECT_EQ(root(), QStringLiteral("刘桂英"));
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000102/1"));
 
     // Without a running window the sender says so.
     window.reset();

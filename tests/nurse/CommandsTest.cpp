@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QItemSelectionModel>
 #include <QListView>
 #include <algorithm>
 #include <QLabel>
@@ -340,12 +341,15 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     window->RzBmpButton2Click();   // refused: no patient yet
     choose(QStringLiteral("2024000101"));
     window->RzBmpButton2Click();
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000101"));
     window->SelectPatientByBarcode(QStringLiteral("2024000103"));
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
     EXPECT_EQ(dmod->PeopleName, QStringLiteral("杨晓东"));
     EXPECT_EQ(dmod->RuYuanCount, QStringLiteral("1"));
     EXPECT_TRUE(dmod->GuiDang);
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("杨晓东"));
+    // The ward list marks the new patient's card, not the previous one's.
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000103"));
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 3);
     EXPECT_EQ(window->ChartWindow(), nullptr);   // not the previous patient's chart
 
@@ -363,6 +367,7 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000107"); }, 5000));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_FALSE(dmod->GuiDang);
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -379,9 +384,16 @@ TEST_P(NurseCommandsTest, ABarcodeDuringABoxIsActedOnWhenTheBoxCloses) {
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000103")), 0);
     QTest::qWait(600);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101")) << "not under the box";
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000101"));
     box.hide();
     EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000103"); }, 5000));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("杨晓东"));
+    // Header, tree and ward list show the same patient.
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000103"));
+    const QModelIndex shown = window->BrList()->CardView()->currentIndex();
+    ASSERT_TRUE(shown.isValid());
+    EXPECT_EQ(window->BrList()->Cards().at(shown.row()).ZhuYuanNo, QStringLiteral("2024000103"));
+    EXPECT_EQ(window->BrList()->CardView()->selectionModel()->selectedIndexes(), QModelIndexList{shown});
 
     // Requests waiting in the order they came, the one beyond the queue refused.
     box.show();
@@ -394,6 +406,7 @@ TEST_P(NurseCommandsTest, ABarcodeDuringABoxIsActedOnWhenTheBoxCloses) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000107"); }, 5000));
     QTest::qWait(500);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -426,11 +439,14 @@ TEST_P(NurseCommandsTest, ABarcodeAsksBeforeTheChangedRecordsPatientGoes) {
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("[护理一] 没有保存,是否保存?")});
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101"));
+    // The card clicked is not the patient: the mark goes back to the one that is.
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000101"));
 
     // "否": the patient changes, the record leaves the page unsaved.
     answerLeaving(ui::No);
     window->SelectPatientByBarcode(QStringLiteral("2024000103"));
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000103"));
     EXPECT_TRUE(window->Page()->ShownRecord().isEmpty());
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
     EXPECT_EQ(first(QStringLiteral("select BLNR from EMR_NURSEHULI where BH = ?"), {written.toInt()}), stored);

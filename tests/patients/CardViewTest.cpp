@@ -87,9 +87,12 @@ TEST_P(CardViewTest, AClickMakesTheStayCurrentAndTellsTheMainWindow) {
     EXPECT_EQ(mod->ZhuYuanNo, QStringLiteral("Z003"));
     EXPECT_EQ(mainWindow.messages.size(), 2);
 
-    // A refresh keeps the current patient.
+    // A refresh keeps the current patient, and its card marked.
     click("suiImageButton6");
     EXPECT_EQ(mod->ZhuYuanNo, QStringLiteral("Z003"));
+    const TRoomDate* marked = page->SelectedCard();
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->ZhuYuanNo + QLatin1Char('/') + marked->RuYuanCount, QStringLiteral("Z003/1"));
 }
 
 TEST_P(CardViewTest, ColoursFramesAndMarksFollowTheStay) {

@@ -230,9 +230,22 @@ TEST_P(RecordsArchiveTest, TheFrontSheetAndDeletingRecords) {
     }
 }
 
+// The number of the stay on the search grid's current row, empty for none; the row is the
+// one selected.
+QString gridStay(const records::Tfm_main& window) {
+    const QTableWidget* grid = window.BrInfo()->dbgrdh1;
+    const int row = grid->currentRow();
+    const QList<QTableWidgetItem*> selected = grid->selectedItems();
+    for (const QTableWidgetItem* item : selected)
+        if (item->row() != row) return QStringLiteral("selected row %1 is not the current %2").arg(item->row()).arg(row);
+    if (row < 0) return selected.isEmpty() ? QString() : QStringLiteral("selected without a current row");
+    return grid->item(row, 3)->text();
+}
+
 TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
     open();
     run({QStringLiteral("update EMR_DOC_EMR_INFO set GuiDang = 1 where ZhuYuanNo = '2024000103'")});
+    ASSERT_EQ(gridStay(*window), dmod->ZhuYuanNo);
     window->SelectPatientByBarcode(QStringLiteral("2024000103"));
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
     EXPECT_EQ(dmod->PeopleName, QStringLiteral("杨晓东"));
@@ -240,6 +253,8 @@ TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
     EXPECT_EQ(dmod->AttendingDoctor, QStringLiteral("李华"));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("杨晓东"));
     EXPECT_EQ(window->TreeView1->topLevelItemCount(), 4);
+    // The search grid's row follows, not the stay listed first.
+    EXPECT_EQ(gridStay(*window), QStringLiteral("2024000103"));
     // Unknown, a trailing blank, a quote: the patient stays, nothing shown.
     boxes->clear();
     for (const QString& code : {QStringLiteral("0000000000"), QStringLiteral("2024000101 "), QStringLiteral("' or '1'='1")}) {
@@ -248,14 +263,43 @@ TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
     }
     EXPECT_TRUE(boxes->shown().isEmpty());
 
-    // From another program of this user, through the private socket.
+    EXPECT_EQ(gridStay(*window), QStringLiteral("2024000103"));
+
+    // From another program of this user, through the private socket; the card list shown
+    // (as after a nursing record was deleted) marks the card too.
+    window->nb_main->setCurrentIndex(Page::BR_list);
+    ASSERT_FALSE(window->BrList()->Cards().empty());
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000103"));
     ASSERT_TRUE(window->BarcodeServer()->IsListening());
     EXPECT_TRUE(fixtures::socketIsPrivate(socketName));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000107")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
+    EXPECT_EQ(gridStay(*window), QStringLiteral("2024000107"));
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
     EXPECT_EQ(sendWithProgram(QStringLiteral("2024000101 ")), 0);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
+
+    // A row chosen of the two admissions of one number stays chosen.
+    QTableWidget* grid = window->BrInfo()->dbgrdh1;
+    int second = -1;
+    for (int row = grid->rowCount() - 1; row >= 0 && second < 0; --row)
+        if (grid->item(row, 3)->text() == QStringLiteral("2024000101")) second = row;
+    ASSERT_GE(second, 0);
+    grid->setCurrentCell(second, 0);
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000101"));
+    EXPECT_EQ(grid->currentRow(), second);
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000101"));
+
+    // A stay the search did not find: no row stands for it.
+    window->BrInfo()->AdvEdit3->setText(QStringLiteral("2024000101"));
+    window->BrInfo()->btn1Click();
+    ASSERT_EQ(gridStay(*window), QStringLiteral("2024000101"));
+    window->SelectPatientByBarcode(QStringLiteral("2024000103"));
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000103"));
+    EXPECT_EQ(gridStay(*window), QString());
+    EXPECT_EQ(selectedCard(), QStringLiteral("2024000103"));
 }
 
 EMR_DOCTOR_ENGINES(RecordsArchiveTest);

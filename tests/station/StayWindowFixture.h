@@ -3,6 +3,7 @@
 // as the given user, shown without a modal loop; the tables of records and chart days start
 // empty and the window's barcode socket gets a name of its own for each test.
 
+#include "patients/Tfm_BrList.h"
 #include "tests/fixtures/BarcodeSocket.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/fixtures/TreeTexts.h"
@@ -53,6 +54,11 @@ protected:
     // Texts of the tree, depth first, indented two blanks a level.
     QStringList treeTexts() const { return fixtures::treeTexts(window->TreeView1); }
     QTreeWidgetItem* node(const QString& text) const { return fixtures::treeNode(window->TreeView1, text); }
+    // The number of the stay whose card the ward list shows selected; empty for none.
+    QString selectedCard() const {
+        const TRoomDate* card = window->BrList()->SelectedCard();
+        return card ? card->ZhuYuanNo : QString();
+    }
     // A code sent to the window by another program of the user.
     int sendWithProgram(const QString& code) { return fixtures::sendBarcode(socketName, program_, code); }
 
