@@ -142,6 +142,8 @@ void Backup::run() {
     succeeded_ = Execute();
     const bool ok = succeeded_;
     const QString text = ResultText();
+    // A failed copy must not stand as a full bar under its box; nothing was kept of it.
+    if (!ok && reportProgress_) BackupProgress(0);
     QMetaObject::invokeMethod(
         qApp,
         [ok, text] {

@@ -3,9 +3,10 @@
 // online backup, so the copy is consistent while the programs keep it open, into a
 // temporary file that replaces the destination (in one rename) only when the copy is
 // complete; what killed copies left is removed by the next backup of the folder. Progress
-// goes as message 1600 to the backup dialog "备份与还原" or else to the login form; the
-// result "操作成功", or "操作失败" with the folder and the reason, is shown on the user
-// interface thread.
+// goes as message 1600 to the backup dialog "备份与还原" or else to the login form: its
+// lParam is the copy's number of chunks, one message per chunk copied, and 0 once when the
+// copy failed (the bar goes back to empty). The result "操作成功", or "操作失败" with the
+// folder and the reason, is shown on the user interface thread.
 
 #include <QString>
 #include <QThread>
@@ -39,7 +40,8 @@ protected:
 
 private:
     bool Execute();
-    // Reports one copied chunk of `steps` chunks to the window that shows the progress.
+    // Reports one copied chunk of `steps` chunks to the window that shows the progress;
+    // 0: the copy failed.
     static void BackupProgress(int steps);
 
     QString source_, destination_;

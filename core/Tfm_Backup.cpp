@@ -327,8 +327,13 @@ bool Tfm_Backup::event(QEvent* e) {
     if (e->type() == ui::WindowMessage::eventType()) {
         const auto* m = static_cast<ui::WindowMessage*>(e);
         if (m->message() == WM_EMR_BACKUPPROGRESS) {
-            ProgressBar1->setMaximum(int(m->lParam()));
-            ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+            if (m->lParam() <= 0) {
+                // The copy failed: the bar must not say it was made.
+                ProgressBar1->setValue(ProgressBar1->minimum());
+            } else {
+                ProgressBar1->setMaximum(int(m->lParam()));
+                ProgressBar1->setValue(qMin(ProgressBar1->value() + 1, ProgressBar1->maximum()));
+            }
         }
     }
     return QDialog::event(e);

@@ -416,8 +416,14 @@ bool Tfm_login::event(QEvent* e) {
     if (e->type() == ui::WindowMessage::eventType()) {
         const auto* m = static_cast<ui::WindowMessage*>(e);
         if (m->message() == WM_EMR_BACKUPPROGRESS && fm_Waiting) {
-            fm_Waiting->ProgressBar1->setMaximum(int(m->lParam()));
-            fm_Waiting->ProgressBar1->setValue(fm_Waiting->ProgressBar1->value() + 1);
+            QProgressBar* bar = fm_Waiting->ProgressBar1;
+            if (m->lParam() <= 0) {
+                // The automatic backup failed: no full bar under its box.
+                bar->setValue(bar->minimum());
+            } else {
+                bar->setMaximum(int(m->lParam()));
+                bar->setValue(bar->value() + 1);
+            }
         }
     }
     return QDialog::event(e);

@@ -72,6 +72,12 @@ TEST_P(LoginCloseTest, BackupProgressStepsTheWaitingWindow) {
     ui::WindowMessage::send(f.get(), WM_EMR_BACKUPPROGRESS, 0, 40);
     EXPECT_EQ(fm_Waiting->ProgressBar1->maximum(), 40);
     EXPECT_EQ(fm_Waiting->ProgressBar1->value(), 2);
+    // A failed copy empties the bar (and does not turn it into a busy one).
+    ui::WindowMessage::send(f.get(), WM_EMR_BACKUPPROGRESS, 0, 0);
+    EXPECT_EQ(fm_Waiting->ProgressBar1->maximum(), 40);
+    EXPECT_EQ(fm_Waiting->ProgressBar1->value(), 0);
+    ui::WindowMessage::send(f.get(), WM_EMR_BACKUPPROGRESS, 0, 40);
+    EXPECT_EQ(fm_Waiting->ProgressBar1->value(), 1);
     QTest::keyClick(fm_Waiting, Qt::Key_F1);
     EXPECT_EQ(fm_Waiting->ProgressBar1->value(), 0);
 }

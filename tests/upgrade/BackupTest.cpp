@@ -24,6 +24,8 @@
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Stands in for the login form, which receives the progress when no backup dialog is open.
 class Tfm_login : public QWidget {
@@ -195,6 +197,68 @@ TEST_F(BackupTest, AManualBackupEndsTheScheduleOnlyWhenItWasMade) {
         }
     }
     EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/第一次.mdb")));
+}
+
+// The bar says what became of the copy: full under "操作成功", empty under a failure, also
+// when the failure came after every page was copied or after a backup made before.
+TEST_F(BackupTest, AFailedBackupDoesNotLeaveTheBarFull) {
+    const QString bak = folder + QStringLiteral("/bak");
+    ASSERT_TRUE(QDir().mkpath(bak + QStringLiteral("/占用.mdb")));   // a folder where the file should go
+    const QString locked = folder + QStringLiteral("/只读");
+    ASSERT_TRUE(QDir().mkpath(locked));
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    const struct {
+        const char* name;
+        QString folder, backupName;
+        QString result;     // the box's last line
+        bool asSuperUser;   // the super-user writes into a read-only folder
+    } cases[] = {
+        {"made", bak, QStringLiteral("第一次"), QStringLiteral("操作成功"), true},
+        {"the name is taken by a folder, found after the whole copy", bak, QStringLiteral("占用"),
+         QStringLiteral("原因：已有同名的文件夹占用了备份文件名"), true},
+        {"made again", bak, QStringLiteral("第二次"), QStringLiteral("操作成功"), true},
+        {"a folder that cannot be written", locked, QStringLiteral("不能写"),
+         QStringLiteral("原因：没有写入该文件夹的权限"), false},
+    };
+    Tfm_Backup dialog(nullptr, *dmod);
+    ProgressSpy spy;
+    dialog.installEventFilter(&spy);
+    dialog.show();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        if (!k.asSuperUser && ::geteuid() == 0) continue;
+        hook.clear();
+        spy.messages = 0;
+        int valueAtBox = -1, maximumAtBox = -1;
+        hook.setAnswerer([&](ui::BoxRequest&) {
+            valueAtBox = dialog.ProgressBar1->value();
+            maximumAtBox = dialog.ProgressBar1->maximum();
+            return int(ui::Ok);
+        });
+        dialog.Edit_path->setText(QDir::toNativeSeparators(k.folder));
+        dialog.Edit_name->setText(k.backupName);
+        QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!hook.shown().isEmpty(), 30000);
+        const QString result = hook.shown().first().text;
+        EXPECT_EQ(result.split(QLatin1Char('\n')).last(), k.result);
+        const bool made = k.result == QStringLiteral("操作成功");
+        if (made) {
+            EXPECT_GT(spy.messages, 1);
+            EXPECT_GT(maximumAtBox, 0);
+            EXPECT_EQ(valueAtBox, maximumAtBox) << "a backup made fills the bar";
+        } else {
+            EXPECT_EQ(valueAtBox, dialog.ProgressBar1->minimum()) << "of " << maximumAtBox << ", under the failure box";
+        }
+        // Also once the copy has ended and what follows it ran.
+        QTRY_VERIFY_WITH_TIMEOUT(!dialog.LastBackup(), 5000);
+        if (!made) {
+            EXPECT_EQ(dialog.ProgressBar1->value(), dialog.ProgressBar1->minimum());
+            EXPECT_NE(dialog.ProgressBar1->text(), QStringLiteral("100%"));
+        }
+    }
+    ::chmod(QFile::encodeName(locked).constData(), 0755);
+    EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/第二次.mdb")));
+    EXPECT_TRUE(QDir(locked).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(BackupTest, RefusedOrOddInputChangesNothingOutsideTheFolder) {
