@@ -188,6 +188,12 @@ void PreviewView::showEvent(QShowEvent* e) {
     QAbstractScrollArea::showEvent(e);
     updateZoomForMode();
     updateScrollBars();
+    // A preview opens on the top of its first page, at whatever zoom it fits.
+    if (!opened_) {
+        opened_ = true;
+        verticalScrollBar()->setValue(0);
+        horizontalScrollBar()->setValue(0);
+    }
     noteCurrentPage();
 }
 

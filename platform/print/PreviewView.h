@@ -70,6 +70,7 @@ private:
     double zoom_ = 1.0;
     ZoomMode mode_ = FitToWidth;
     int shownPage_ = 0;
+    bool opened_ = false;
     // Pages painted at zoom_, by page.
     std::map<int, QImage> pictures_;
 };

@@ -222,6 +222,8 @@ TEST_F(PreviewTest, TheBarPagesZoomsAndPrints) {
             QApplication::processEvents();
         };
         EXPECT_EQ(label->text(), QStringLiteral(" 第 1 页 / 共 3 页 "));
+        // It opens on the top of the first page.
+        EXPECT_EQ(view->pageRect(0).top(), PreviewView::Gap);
         // The page width fills the view: the page as wide as the view less its margins.
         EXPECT_EQ(view->zoomMode(), PreviewView::FitToWidth);
         EXPECT_NEAR(view->pageRect(0).width(), view->viewport()->width() - 2 * PreviewView::Gap, 1.0);
