@@ -132,7 +132,7 @@ private:
     void drawScalesAndLegend();
     void drawColumnHeads(int column);
     void drawDayValues(const TTwdDate& day);
-    // A curve goes on from the previous mark only from the same day or the day before.
+    // Whether a curve goes on from the previous mark: not across a day never entered.
     bool joins(const QPointF& previous, int column) const;
     void plotTemperature(const QString& value, int column, QPointF& previous, int kind, const QString& cooling);
     void plotPulse(const QString& value, int column, QPointF& previous, int kind, const QPointF& pulsePoint,

@@ -3,6 +3,7 @@
 #include "chart/TTWD.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -56,10 +57,14 @@ QRectF TTWD::PulseBox(double value, int column) const {
 
 bool TTWD::joins(const QPointF& previous, int column) const {
     if (none(previous)) return false;
-    // A mark's centre is 7 pixels into its slot column, six columns a day: a day between
-    // without a mark of the kind breaks the curve.
+    // A mark's centre is 7 pixels into its slot column, six columns a day. The curve runs
+    // over slots and days entered without a mark of its kind, but not across a day of the
+    // week that was never entered: that day stays empty.
     const int previousDay = int(std::floor((previous.x() - X0() - 7) / 14 + 0.5)) / 6;
-    return previousDay >= column / 6 - 1;
+    for (int day = previousDay + 1; day < column / 6; ++day)
+        if (std::none_of(days_.begin(), days_.end(), [day](const TTwdDate& d) { return d.column == day; }))
+            return false;
+    return true;
 }
 
 void TTWD::DrawSlot(int day, const Ttwdatesub& slot) {

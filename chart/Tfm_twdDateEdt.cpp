@@ -20,7 +20,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
-#include <QToolTip>
+#include <QTimer>
+#include <QWindow>
 #include <QVBoxLayout>
 
 namespace {
@@ -205,6 +206,20 @@ QWidget* Tfm_twdDateEdt::buildInput() {
     lb_Hint->setObjectName(QStringLiteral("lb_Hint"));
     lb_Hint->setStyleSheet(QStringLiteral("color: red;"));
     v->addWidget(lb_Hint);
+    // The word also under the field itself, in a tip that lets clicks through: the field
+    // it covers is the one clicked next, and a tip that took the click would leave the
+    // typing in the field before.
+    lb_Tip = new QLabel(this, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput);
+    lb_Tip->setObjectName(QStringLiteral("lb_Tip"));
+    lb_Tip->setAutoFillBackground(true);
+    lb_Tip->setBackgroundRole(QPalette::ToolTipBase);
+    lb_Tip->setForegroundRole(QPalette::ToolTipText);
+    lb_Tip->setFrameShape(QFrame::Box);
+    lb_Tip->setMargin(2);
+    tipTimer_ = new QTimer(this);
+    tipTimer_->setSingleShot(true);
+    tipTimer_->setInterval(5000);
+    connect(tipTimer_, &QTimer::timeout, lb_Tip, &QWidget::hide);
 
     auto* buttons = new QHBoxLayout;
     btn_add = new QPushButton(QStringLiteral("新增"), GroupInput);
@@ -266,7 +281,7 @@ QVariantList Tfm_twdDateEdt::stayValues() const {
 
 void Tfm_twdDateEdt::SetEditMode(Mode mode) {
     mode_ = mode;
-    lb_Hint->clear();
+    clearRefused();
     const bool browse = mode == Mode::Browse;
     for (QPushButton* b : {btn_add, btn_edt, btn_delete, btn_Query}) b->setEnabled(browse);
     for (QPushButton* b : {btn_save, btn_canle}) b->setEnabled(!browse);
@@ -312,6 +327,8 @@ void Tfm_twdDateEdt::btn_edtClick() {
 }
 
 void Tfm_twdDateEdt::btn_saveClick() {
+    // The count again, for an operation entered in the grid meanwhile.
+    OperationDays();
     // A value refused by the checks keeps the form as it is, so nothing typed is lost.
     if (mode_ != Mode::Browse && !CheckDay()) return;
     SaveDay();
@@ -354,9 +371,12 @@ void Tfm_twdDateEdt::OperationDays() {
     if (!field || mode_ == Mode::Browse) return;
     // A value the user typed stays.
     if (!field->text().trimmed().isEmpty() && field->text() != countedOperationDays_) return;
+    // The day of an operation entered on this form is its day 0.
+    bool operation = false;
+    for (int r = 1; r <= 6; ++r) operation = operation || AdvStringGrid1->cell(ColEvent, r) == QStringLiteral("手术");
     TwdCalendar calendar;
-    calendar.Load(zyh_, options_.admissionCount ? std::optional<int>(ruyuancount_) : std::nullopt);
-    const int days = calendar.DaysAfterOperation(QString::number(ruyuancount_), date_inputtime->date());
+    if (!operation) calendar.Load(zyh_, options_.admissionCount ? std::optional<int>(ruyuancount_) : std::nullopt);
+    const int days = operation ? 0 : calendar.DaysAfterOperation(QString::number(ruyuancount_), date_inputtime->date());
     countedOperationDays_ = days > 0 ? QString::number(days) : QString();
     field->setText(countedOperationDays_);
 }
@@ -533,7 +553,23 @@ QString Tfm_twdDateEdt::hintPlace(QWidget* w) const {
 void Tfm_twdDateEdt::ShowRefused(const QString& word, QWidget* at) {
     lb_Hint->setText(word);
     hintAt_ = hintPlace(at);
-    if (at) QToolTip::showText(at->mapToGlobal(QPoint(0, at->height())), word, at);
+    if (!at) return;
+    lb_Tip->setText(word);
+    lb_Tip->adjustSize();
+    lb_Tip->move(at->mapToGlobal(QPoint(0, at->height())));
+    lb_Tip->show();
+    // The window system is told at each showing that clicks pass through: X forgets it
+    // when the tip is hidden.
+    if (QWindow* window = lb_Tip->windowHandle()) {
+        window->setFlag(Qt::WindowTransparentForInput, false);
+        window->setFlag(Qt::WindowTransparentForInput, true);
+    }
+    tipTimer_->start();
+}
+
+void Tfm_twdDateEdt::clearRefused() {
+    lb_Hint->clear();
+    lb_Tip->hide();
 }
 
 bool Tfm_twdDateEdt::CheckDay() {
@@ -588,6 +624,11 @@ bool Tfm_twdDateEdt::CheckDayFields() {
 }
 
 bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
+    // A click on the form puts the tip away; the word under the grid stays.
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() == this) lb_Tip->hide();
+    }
     // Enter anywhere on the form moves on as Tab does.
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
@@ -596,7 +637,7 @@ bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
         // field is typed in and goes with a key elsewhere.
         if (widget && widget->window() == this) {
             lastTyped_ = key->text();
-            if (hintAt_ != hintPlace(widget)) lb_Hint->clear();
+            if (hintAt_ != hintPlace(widget)) clearRefused();
         }
         // The slot grid moves on to its next cell itself.
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && widget && widget->window() == this &&

@@ -25,6 +25,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 namespace ui {
 class StringGrid;
 }
@@ -84,8 +85,9 @@ public:
     bool SaveDay();
     void DeleteDay();
     void HospitalDays();
-    // "手术天数": the days since the stay's last operation before the measurement date, where
-    // the field holds nothing typed.
+    // "手术天数": the days since the stay's last operation on or before the measurement date
+    // (none on an operation's own day, also one entered in the grid), where the field holds
+    // nothing typed.
     void OperationDays();
 
     Mode EditMode() const { return mode_; }
@@ -111,6 +113,7 @@ public:
     QPushButton* btn_Next;
     ui::StringGrid* AdvStringGrid1;
     QLabel* lb_Hint;   // why a typed character was refused
+    QLabel* lb_Tip;    // the same under the field, for a few seconds
     QDateEdit* date_1;
     QDateEdit* date_2;
     QLineEdit* edt_Operate;
@@ -157,5 +160,7 @@ private:
     QString lastTyped_;   // the text of the last key pressed on the form
     QString hintAt_;      // the field or cell the word under the grid is about
     QString hintPlace(QWidget* w) const;
+    void clearRefused();   // the word under the grid and the tip
+    QTimer* tipTimer_ = nullptr;
     QString countedOperationDays_;   // what OperationDays last put in the field
 };

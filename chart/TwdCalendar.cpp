@@ -131,7 +131,9 @@ QList<std::pair<int, QString>> TwdCalendar::DaysOf(int page) const {
 
 int TwdCalendar::DaysAfterOperation(const QString& stay, const QDate& date) const {
     const QList<QDate> dates = operations_.value(stay);
+    // An operation on the day itself starts the count again there: its day is 0, as the
+    // admission day is for the day of the stay.
     for (auto it = dates.rbegin(); it != dates.rend(); ++it)
-        if (*it < date) return int(it->daysTo(date));
+        if (*it <= date) return int(it->daysTo(date));
     return 0;
 }

@@ -32,7 +32,8 @@ public:
     // date the one saved last.
     QList<std::pair<int, QString>> DaysOf(int page) const;
     QDate AdmissionOf(const QString& stay) const { return admissions_.value(stay); }
-    // Days from the stay's last operation before `date` to it; 0 when there was none.
+    // Days from the stay's last operation on or before `date` to it; 0 on the operation's
+    // own day and when there was none.
     int DaysAfterOperation(const QString& stay, const QDate& date) const;
 
     // A stored date text: "yyyy-MM-dd", also with one-digit month and day or slashes.

@@ -12,6 +12,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QOpenGLContext>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -100,10 +101,17 @@ QWidget* Tfm_emrinfo::makeBrowser(const QUrl& address, QString* why) {
     return create(this, address, &hooks);
 }
 
-void Tfm_emrinfo::linkOffSite(QWidget*, const QUrl& url) {
+void Tfm_emrinfo::linkOffSite(QWidget* browser, const QUrl& url) {
     // Only web pages go to the system's browser; a local file opens nowhere.
     if (!NewsSite::IsWebAddress(url)) return;
-    if (ui::MessageBox::yesNo(QStringLiteral("提示"),
-                              QStringLiteral("“%1”不在资讯网站上，是否用系统的浏览器打开？").arg(url.toDisplayString())))
-        QDesktopServices::openUrl(url);
+    const QPointer<QWidget> window(browser ? browser->window() : nullptr);
+    const bool open = ui::MessageBox::yesNo(
+        QStringLiteral("提示"), QStringLiteral("“%1”不在资讯网站上，是否用系统的浏览器打开？").arg(url.toDisplayString()));
+    // The box hands the focus to the workstation's main window, which would cover the news
+    // window the user was reading: it comes back on top.
+    if (window) {
+        window->raise();
+        window->activateWindow();
+    }
+    if (open) QDesktopServices::openUrl(url);
 }

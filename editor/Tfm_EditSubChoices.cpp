@@ -80,13 +80,15 @@ QStringList Tfm_EditSub::chosenOptions(const TDocKey& key, const QString& text) 
     if (text.isEmpty()) return {};
     const QStringList parts = key.SplitStr.isEmpty() ? QStringList{text} : text.split(key.SplitStr);
     QStringList chosen;
-    for (const QString& part : parts) {
-        if (key.kind == FixedOptions) {
+    if (key.kind == FixedOptions) {
+        for (const QString& part : parts)
             if (part.startsWith(Mark)) chosen << part.mid(Mark.size());
-        } else if (key.datevalue.contains(part)) {
-            chosen << part;
-        }
+        // No mark: the whole list unmarked is how none chosen reads; any other text (the
+        // template's "清楚" of 神志) names its options itself.
+        if (!chosen.isEmpty() || parts == key.datevalue) return chosen;
     }
+    for (const QString& part : parts)
+        if (key.datevalue.contains(part)) chosen << part;
     return chosen;
 }
 

@@ -26,9 +26,6 @@ namespace {
 
 QUrl pictureUrl(int key) { return QUrl(QStringLiteral("emrpic:%1").arg(key)); }
 
-// Paper, header and footer never touch the body: keep a little air between them.
-constexpr double BandGap = 4;
-
 }  // namespace
 
 struct Document::Impl {
@@ -68,9 +65,12 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         connect(td, &QTextDocument::contentsChanged, this, &Document::contentsChanged);
         connect(td, &QTextDocument::modificationChanged, this, [this] { emit modificationChanged(isModified()); });
     }
-    for (Part p : {Part::Header, Part::Footer})
+    for (Part p : {Part::Header, Part::Footer}) {
         connect(d->doc(p)->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 &Document::relayout);
+        // The first character typed into an empty band gives it room (its height stays).
+        connect(d->doc(p), &QTextDocument::contentsChanged, this, &Document::relayout);
+    }
     connect(d->doc(Part::Body)->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] {
                 const int n = pageCount();
@@ -105,10 +105,11 @@ void Document::relayout() {
     const QMarginsF m = d->setup.marginsPx();
     const double width = std::max(20.0, size.width() - m.left() - m.right());
     for (Part p : {Part::Header, Part::Footer}) d->doc(p)->setTextWidth(width);
-    const double headerH = d->doc(Part::Header)->size().height();
-    const double footerH = d->doc(Part::Footer)->size().height();
-    const double top = std::max(m.top(), PageSetup::toPixels(d->setup.headerMm) + headerH + BandGap);
-    const double bottom = std::max(m.bottom(), PageSetup::toPixels(d->setup.footerMm) + footerH + BandGap);
+    // As other word processors: a header or footer taller than its margin pushes the body
+    // back by what it overflows; an empty one takes no room.
+    const auto band = [&](Part p) { return d->doc(p)->isEmpty() ? 0.0 : d->doc(p)->size().height(); };
+    const double top = std::max(m.top(), PageSetup::toPixels(d->setup.headerMm) + band(Part::Header));
+    const double bottom = std::max(m.bottom(), PageSetup::toPixels(d->setup.footerMm) + band(Part::Footer));
     QTextDocument* body = d->doc(Part::Body);
     QTextFrameFormat ff = body->rootFrame()->frameFormat();
     if (ff.leftMargin() != m.left() || ff.rightMargin() != m.right() || ff.topMargin() != top ||

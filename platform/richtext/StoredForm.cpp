@@ -55,7 +55,7 @@ bool holdsFields(const QTextDocument* part) {
 }
 
 struct CellData {
-    bool borders = false, paddings = false;
+    bool borders = false, paddings = false, indents = false;
 };
 
 // Answers what the flows carry of each cell: its own borders, the padding of its sides.
@@ -63,7 +63,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
-    bool pageFlags = doc.pageSetup().titlePage;
+    for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
+    bool pageFlags = cells.indents || doc.pageSetup().titlePage;
     for (const QTextDocument* part : parts) pageFlags = pageFlags || holdsFields(part);
     const bool lineRules = pageFlags || needsLineRules(doc.styles());
     cells.paddings = lineRules;
@@ -73,7 +74,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(pageFlags        ? stored::PageFlagsVersion
+    w.u8(cells.indents    ? stored::TableIndentVersion
+         : pageFlags      ? stored::PageFlagsVersion
          : lineRules      ? stored::LineRuleVersion
          : cells.paddings ? stored::CellPaddingVersion
          : withBackground ? stored::BackgroundVersion
@@ -132,6 +134,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
 }
 
 struct Head {
+    bool tableIndents = false;
     bool cellBorders = false;
     bool cellPaddings = false;
     bool lineRules = false;
@@ -146,7 +149,8 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::PageFlagsVersion) return false;
+    if (version < stored::Version || version > stored::TableIndentVersion) return false;
+    h.tableIndents = version >= stored::TableIndentVersion;
     const bool extended = version >= stored::ExtendedVersion;
     h.cellBorders = version >= stored::CellBorderVersion;
     h.cellPaddings = version >= stored::CellPaddingVersion;
@@ -225,7 +229,7 @@ bool readHead(ByteReader& r, Head& h) {
 void writeDocument(ByteWriter& w, const Document& doc, QTextDocument* body, QTextDocument* header,
                    QTextDocument* footer) {
     const CellData cells = writeHead(w, doc, {body, header, footer});
-    FlowWriter fw(doc, w, cells.borders, cells.paddings);
+    FlowWriter fw(doc, w, cells.borders, cells.paddings, cells.indents);
     for (QTextDocument* td : {body, header, footer}) fw.writeFlow(td->rootFrame()->begin());
     w.u8(stored::EndMark);
 }
@@ -239,6 +243,7 @@ void skipFlow(Document& doc, ByteReader& r, const Head& h) {
                   std::vector<int>(std::max<qsizetype>(1, h.para.size()), 0), false);
     fr.setCellBorders(h.cellBorders);
     fr.setCellPaddings(h.cellPaddings);
+    fr.setTableIndents(h.tableIndents);
     fr.readFlow(c);
 }
 
@@ -288,6 +293,7 @@ bool readParts(Document& doc, ByteReader& r, const Head& h) {
         FlowReader fr(doc, r, {}, {}, false);
         fr.setCellBorders(h.cellBorders);
         fr.setCellPaddings(h.cellPaddings);
+        fr.setTableIndents(h.tableIndents);
         // One edit: Qt otherwise goes over the whole part again after every table.
         c.beginEditBlock();
         fr.readFlow(c);
@@ -357,6 +363,7 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     FlowReader fr(doc, r, styles, paras, true);
     fr.setCellBorders(h.cellBorders);
     fr.setCellPaddings(h.cellPaddings);
+    fr.setTableIndents(h.tableIndents);
     fr.readFlow(at);
     at.endEditBlock();
     td->setPageSize(pageSize);

@@ -1,5 +1,7 @@
 #include "platform/ui/Translations.h"
 
+#include "platform/ui/FileDialogFit.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QHash>
@@ -59,6 +61,8 @@ bool LoadQtTranslations() {
     }
     // Asked before qtbase (the last one installed is asked first); empty for the rest.
     QCoreApplication::installTranslator(new MissingTexts(QCoreApplication::instance()));
+    // The Chinese kinds and dates are wider than the columns Qt's file dialogs make for them.
+    FitFileDialogs();
     return true;
 }
 

@@ -10,8 +10,8 @@ namespace ui {
 void UseChineseLocale();
 
 // Loads Qt's zh_CN translations from Qt's translation folder into the application, with the
-// few texts they lack, and makes Chinese the default locale; false when none were found
-// (the dialogs then stay English).
+// few texts they lack, makes Chinese the default locale and lets the file dialogs fit their
+// columns to the Chinese texts; false when none were found (the dialogs then stay English).
 bool LoadQtTranslations();
 
 }  // namespace ui

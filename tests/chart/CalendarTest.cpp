@@ -68,6 +68,29 @@ TEST_P(CalendarTest, AWeekWithGapsKeepsEachReadingUnderItsDateOnEveryDesk) {
     }
 }
 
+TEST_P(CalendarTest, ACurveRunsOverADayEnteredWithoutItsKindButNotOverADayNeverEntered) {
+    // 03-01 and 03-03 with axillary temperatures; 03-02 entered with a pulse alone; 03-04 and
+    // 03-05 never entered; 03-06 with temperatures again.
+    addReadings(QStringLiteral("C1"), QDate(2024, 3, 1));
+    SlotRow pulse;
+    pulse.htime = QStringLiteral("8");
+    pulse.mb = QStringLiteral("88");
+    addDay(QStringLiteral("C2"), QStringLiteral("2024-03-02"), {pulse});
+    addReadings(QStringLiteral("C3"), QDate(2024, 3, 3));
+    addReadings(QStringLiteral("C6"), QDate(2024, 3, 6));
+    for (const ChartOptions& options : {ChartOptions::Doctor(), ChartOptions::Nurse(), ChartOptions::RecordsOffice()}) {
+        SCOPED_TRACE(options.olderPage ? (options.admissionCount ? "nurse" : "records office") : "doctor");
+        auto twd = renderer(options);
+        twd->ShowPage(1, 100, false);
+        const QImage& page = twd->PageImage();
+        // The blue curve on the 38 °C line across the whole of 03-02, none over 03-04 and 03-05.
+        for (int x = 165 + 84 + 1; x < 165 + 2 * 84; x += 7) EXPECT_TRUE(isBlue(page.pixel(x, 460))) << x;
+        EXPECT_EQ(pixels(page, strip(3), isBlue), 0);
+        EXPECT_EQ(pixels(page, strip(4), isBlue), 0);
+        EXPECT_GT(pixels(page, strip(5), isBlue), 0);
+    }
+}
+
 TEST_P(CalendarTest, WeeksRunFromTheAdmissionWithEmptyWeeksKept) {
     // Days in the first and the third week only.
     addReadings(QStringLiteral("W1"), QDate(2024, 3, 2));

@@ -54,7 +54,8 @@ TEST_P(OperationDaysTest, ADayEnteredLaterCountsFromTheLastOperationBeforeIt) {
             const char* shown;
         } dates[] = {{QDate(2024, 3, 6), "3"},
                      {QDate(2024, 3, 12), "2"},
-                     {QDate(2024, 3, 10), "7"},   // the operation of the day itself is not before it
+                     {QDate(2024, 3, 10), ""},    // a second operation's own day starts again
+                     {QDate(2024, 3, 11), "1"},
                      {QDate(2024, 3, 2), ""},     // none before
                      {QDate(2024, 3, 6), "3"}};
         for (const auto& d : dates) {
@@ -79,6 +80,20 @@ TEST_P(OperationDaysTest, ADayEnteredLaterCountsFromTheLastOperationBeforeIt) {
         EXPECT_EQ(value(QStringLiteral("select %1 from Emr_TwdDate where date = '2024-03-06'").arg(desk.column)),
                   QStringLiteral("9"));
         run({QStringLiteral("delete from Emr_TwdDate where date = '2024-03-06'")});
+
+        // An operation entered on the day itself makes it that operation's day: no count.
+        QTest::mouseClick(form.btn_add, Qt::LeftButton);
+        form.date_inputtime->setDate(QDate(2024, 3, 14));
+        EXPECT_EQ(field->text(), QStringLiteral("4"));
+        form.AdvStringGrid1->setCell(7, 2, QStringLiteral("手术"));
+        QTest::mouseClick(form.btn_save, Qt::LeftButton);
+        EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+        EXPECT_EQ(days(QStringLiteral("date = '2024-03-14'")), 1);
+        EXPECT_EQ(value(QStringLiteral("select %1 from Emr_TwdDate where date = '2024-03-14'").arg(desk.column)),
+                  QString());
+        run({QStringLiteral("delete from Erm_TwdSub where twdno in (select idNo from Emr_TwdDate where date = "
+                            "'2024-03-14')"),
+             QStringLiteral("delete from Emr_TwdDate where date = '2024-03-14'")});
     }
 }
 
@@ -100,7 +115,7 @@ TEST_P(OperationDaysTest, EveryPageCountsTheDaysWhereNoneWasTyped) {
         twd->ShowPage(2, 100, false);
         shown.clear();
         for (const TTwdDate& d : twd->Days()) shown << d.date + QLatin1Char('=') + twd->DaysAfterOperation(d);
-        EXPECT_EQ(shown, (QStringList{"2024-03-10=7", "2024-03-12=2"}));
+        EXPECT_EQ(shown, (QStringList{"2024-03-10=", "2024-03-12=2"}));
         // Drawn in the row on the days entered; a day without any stays empty there.
         const QImage& page = twd->PageImage();
         const QRect twelfth(165 + 4 * 84 + 1, 193, 82, 22), eleventh(165 + 3 * 84 + 1, 193, 82, 22);

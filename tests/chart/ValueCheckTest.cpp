@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 namespace {
 
@@ -176,6 +177,123 @@ TEST_P(ValueCheckTest, ABadValueIsRefusedWithItsMessageAndNothingIsStored) {
     }
 }
 
+TEST_P(ValueCheckTest, EveryCheckedFieldOfEveryDeskRefusesWhatNoBodyHasAndTakesItsLimits) {
+    // Per kind of value: what no body has (or what is no number), and the two limits, which
+    // are taken.
+    struct Kind {
+        std::vector<const char*> bad;
+        const char *low, *high;
+    };
+    const Kind temperature{{"33.9", "44.1", "-37", "nan", "inf", "1e2", "37,5", "三十七"}, "34", "44"};
+    const Kind pulse{{"201", "-1", "80.5", "nan", "1e2", "-0.5"}, "0", "200"};
+    const Kind respiration{{"101", "-1", "20.5", "abc"}, "0", "100"};
+    const Kind pressure{{"301/80", "120/301", "-1/80", "abc/80", "120/", "/80", "120.5/80"}, "0/0", "300/300"};
+    const Kind amount{{"20001", "-1", "inf", "-5x", "1e3", "1,500"}, "0", "20000"};
+    const Kind stools{{"100", "-1", "1.5", "x", "100/E", "E/1"}, "0", "99"};
+    const Kind weight{{"500.1", "-1", "abc", "nan", "卧"}, "0", "500"};
+    const QString classicTemperature = QStringLiteral("体温数据必须在34-44之间！"),
+                  classicPulse = QStringLiteral("脉搏数据必须在0-200之间！");
+    struct Field {
+        Place at;
+        const Kind* kind;
+        QString message;   // %1 the value
+        QString stored;    // the column it goes into: a slot column (4 o'clock) or a day column
+    };
+    const auto slotMessage = [](const char* name, const char* range) {
+        return QStringLiteral("4点的") + QString::fromUtf8(name) + QStringLiteral("“%1”有误：应为") +
+               QString::fromUtf8(range) + QStringLiteral("。");
+    };
+    const auto dayMessage = [](const char* name, const char* range) {
+        return QString::fromUtf8(name) + QStringLiteral("“%1”有误：应为") + QString::fromUtf8(range) + QStringLiteral("。");
+    };
+    const char *deg = "34-44℃之间的数字", *beats = "0-200次/分之间的整数", *breaths = "0-100次/分之间的整数",
+               *mmHg = "收缩压/舒张压两个0-300mmHg之间的整数", *ml = "0-20000ml之间的数字",
+               *times = "0-99之间的整数，或※、☆、E、n/E", *kg = "0-500kg之间的数字，或“卧床”";
+    const std::vector<Field> doctor = {
+        {cell(1), &temperature, classicTemperature, "kb"},
+        {cell(2), &temperature, classicTemperature, "yb"},
+        {cell(3), &temperature, classicTemperature, "gb"},
+        {cell(4), &pulse, classicPulse, "mb"},
+        {cell(5), &respiration, slotMessage("呼吸", breaths), "hx"},
+        {cell(6), &pulse, classicPulse, "xl"},
+        {cell(9), &temperature, slotMessage("物理降温", deg), "wljw"},
+        {field("xy1"), &pressure, dayMessage("血压(1)", mmHg), "xy1"},
+        {field("xy2"), &pressure, dayMessage("血压(2)", mmHg), "xy2"},
+        {field("edt_Ryl"), &amount, dayMessage("24H入液量(ml)", ml), "edt_Ryl"},
+        {field("edt_YSL"), &amount, dayMessage("24H出液量(ml)", ml), "edt_YSL"},
+        {field("edt_CLLL"), &amount, dayMessage("尿量(ml)", ml), "edt_CLLL"},
+        {field("edt_DB"), &stools, dayMessage("大便(次/日)", times), "edt_DB"},
+        {field("edt_TZ"), &weight, dayMessage("体重(Kg)", kg), "edt_TZ"},
+    };
+    // The nurse's and the records office's forms: the older fields, no physical cooling.
+    const std::vector<Field> older = {
+        {cell(1), &temperature, slotMessage("口表", deg), "kb"},
+        {cell(2), &temperature, slotMessage("腋表", deg), "yb"},
+        {cell(3), &temperature, slotMessage("肛表", deg), "gb"},
+        {cell(4), &pulse, slotMessage("脉搏", beats), "mb"},
+        {cell(5), &respiration, slotMessage("呼吸", breaths), "hx"},
+        {cell(6), &pulse, slotMessage("心率", beats), "xl"},
+        {field("xy1"), &pressure, dayMessage("血压(1)", mmHg), "xy1"},
+        {field("xy2"), &pressure, dayMessage("血压(2)", mmHg), "xy2"},
+        {field("zryl"), &amount, dayMessage("总入液量", ml), "zryl"},
+        {field("pc_nl"), &amount, dayMessage("排出量_尿量(ml)", ml), "pc_nl"},
+        {field("pc_db"), &stools, dayMessage("排出量_大便(次)", times), "pc_db"},
+        {field("tz"), &weight, dayMessage("体重", kg), "tz"},
+    };
+    for (const Desk desk : {Desk::Doctor, Desk::Nurse, Desk::RecordsOffice}) {
+        SCOPED_TRACE(nameOf(desk));
+        const std::vector<Field>& fields = desk == Desk::Doctor ? doctor : older;
+        auto form = addForm(desk);
+        for (const Field& f : fields) {
+            for (const char* bad : f.kind->bad) {
+                const QString value = QString::fromUtf8(bad);
+                SCOPED_TRACE(f.stored.toStdString() + " = " + bad);
+                put(*form, f.at, value);
+                boxes->clear();
+                QTest::mouseClick(form->btn_save, Qt::LeftButton);
+                ASSERT_EQ(boxes->shown().size(), 1) << qPrintable(boxTexts().join('|'));
+                EXPECT_EQ(boxes->shown()[0].caption, QStringLiteral("错误："));
+                EXPECT_EQ(boxes->shown()[0].text, f.message.contains(QStringLiteral("%1")) ? f.message.arg(value)
+                                                                                              : f.message);
+                EXPECT_EQ(form->EditMode(), Tfm_twdDateEdt::Mode::Add);
+                // What was typed stays for correcting.
+                if (!f.at.field.startsWith(QStringLiteral("xy"))) {
+                    EXPECT_EQ(shown(*form, f.at), value);
+                }
+                put(*form, f.at, QString());
+            }
+        }
+        EXPECT_EQ(days(), 0);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from Erm_TwdSub")), 0);
+
+        // Every field at its lower limit on one day, at its upper limit on the next: taken
+        // and stored as typed.
+        for (const bool upper : {false, true}) {
+            SCOPED_TRACE(upper ? "upper limits" : "lower limits");
+            if (upper) {
+                QTest::mouseClick(form->btn_add, Qt::LeftButton);
+                form->date_inputtime->setDate(QDate(2024, 3, 5));
+            }
+            for (const Field& f : fields) put(*form, f.at, QString::fromUtf8(upper ? f.kind->high : f.kind->low));
+            boxes->clear();
+            QTest::mouseClick(form->btn_save, Qt::LeftButton);
+            EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+            const QString date = upper ? QStringLiteral("2024-03-05") : QStringLiteral("2024-03-04");
+            const QString id = value(QStringLiteral("select idNo from Emr_TwdDate where date = ?"), {date});
+            ASSERT_FALSE(id.isEmpty());
+            for (const Field& f : fields) {
+                const QString stored =
+                    f.at.column > 0
+                        ? value(QStringLiteral("select %1 from Erm_TwdSub where twdno = ? and htime = '4'").arg(f.stored),
+                                {id})
+                        : dayValue(id, f.stored);
+                EXPECT_EQ(stored, QString::fromUtf8(upper ? f.kind->high : f.kind->low)) << qPrintable(f.stored);
+            }
+        }
+        run({QStringLiteral("delete from Erm_TwdSub"), QStringLiteral("delete from Emr_TwdDate")});
+    }
+}
+
 TEST_P(ValueCheckTest, ACharacterAFieldCannotTakeIsRefusedWithAWord) {
     struct Case {
         Desk desk;
@@ -215,8 +333,22 @@ TEST_P(ValueCheckTest, ACharacterAFieldCannotTakeIsRefusedWithAWord) {
     auto form = addForm(Desk::Nurse);
     type(*form, field("zryl"), QStringLiteral("1x5"));
     EXPECT_EQ(form->lb_Hint->text(), QStringLiteral("总入液量只能填写数字和小数点，不能输入“x”。"));
+    // Also in a tip under the field, which lets a click through to the field it covers.
+    EXPECT_TRUE(form->lb_Tip->isVisible());
+    EXPECT_EQ(form->lb_Tip->text(), form->lb_Hint->text());
+    EXPECT_EQ(form->lb_Tip->pos(), form->Field(QStringLiteral("zryl"))->mapToGlobal(
+                                       QPoint(0, form->Field(QStringLiteral("zryl"))->height())));
+    ASSERT_NE(form->lb_Tip->windowHandle(), nullptr);
+    EXPECT_TRUE(form->lb_Tip->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
     type(*form, field("pc_nl"), QStringLiteral("8"));
     EXPECT_TRUE(form->lb_Hint->text().isEmpty());
+    EXPECT_FALSE(form->lb_Tip->isVisible());
+    // A click on the form puts the tip away and leaves the word.
+    type(*form, field("zryl"), QStringLiteral("y"));
+    EXPECT_TRUE(form->lb_Tip->isVisible());
+    QTest::mouseClick(form->Field(QStringLiteral("pc_nl")), Qt::LeftButton);
+    EXPECT_FALSE(form->lb_Tip->isVisible());
+    EXPECT_FALSE(form->lb_Hint->text().isEmpty());
     // What a field takes passes without a word: the customary marks too.
     commit(form->Field(QStringLiteral("tz")), QStringLiteral("卧床"));
     EXPECT_EQ(form->Field(QStringLiteral("tz"))->text(), QStringLiteral("卧床"));

@@ -709,6 +709,27 @@ TEST_P(MainWindowTest, SystemMenuCommandsTakeTheSystemManagementFlag) {
         }
         EXPECT_EQ(dmod->GetHospitalName(), hospital);
         EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/emr.mdb.bak")));
+        // The knowledge menu opens the references to read, for every doctor: what admindesk
+        // guards under 知识库维护权限 is their editing, which these windows do not offer.
+        for (const auto& [action, form] : {std::pair{window->N1, "Tfm_YaoPinList"}, std::pair{window->N331, "Tfm_ICD10"},
+                                           std::pair{window->N2, "Tfm_zlgf"}}) {
+            boxes->clear();
+            QStringList editing;
+            doctortest::ModalAnswer answer(form, [&](QWidget* w) {
+                for (auto* b : w->findChildren<QAbstractButton*>()) {
+                    const QString text = b->text().remove(QLatin1Char(' '));
+                    if (b->isVisible() && QStringList{QStringLiteral("新增"), QStringLiteral("增加"), QStringLiteral("修改"),
+                                                      QStringLiteral("删除"), QStringLiteral("保存")}
+                                              .contains(text))
+                        editing << text;
+                }
+                static_cast<QDialog*>(w)->reject();
+            });
+            action->trigger();
+            EXPECT_EQ(answer.handled(), 1) << form;
+            EXPECT_EQ(editing, QStringList{}) << form;
+            EXPECT_TRUE(boxes->shown().isEmpty()) << form << qPrintable(boxTexts().join('|'));
+        }
         window.reset();
     }
     // With the flag each opens its form.

@@ -7,6 +7,7 @@
 #include "tests/fixtures/FakeSite.h"
 #include "tests/fixtures/TestEnv.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QDesktopServices>
@@ -214,11 +215,20 @@ TEST_P(NewsWindowTest, NavigationOffTheNewsSiteIsRefused) {
     EXPECT_TRUE(other.requests().isEmpty()) << "nothing was asked of the other site";
     EXPECT_TRUE(systemBrowser.opened.isEmpty());
 
-    // A link the user clicks: asked first; 否 opens nothing.
-    boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
+    // A link the user clicks: asked first; 否 opens nothing. The box gives the focus to
+    // another window as it closes (the workstation's main window); the news window, which
+    // the user was reading, comes back on top.
+    QWidget mainWindow;
+    mainWindow.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
+    boxes->setAnswerer([&](ui::BoxRequest&) {
+        mainWindow.activateWindow();
+        return int(ui::No);
+    });
     click("off");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes->shown().isEmpty(); }, 5000));
     EXPECT_TRUE(stillHome());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &news; }, 2000));
     EXPECT_EQ(boxes->shown()[0].kind, ui::BoxKind::YesNo);
     EXPECT_EQ(boxes->shown()[0].text, QStringLiteral("“%1”不在资讯网站上，是否用系统的浏览器打开？").arg(away));
     EXPECT_TRUE(systemBrowser.opened.isEmpty());

@@ -379,14 +379,33 @@ TEST_P(RecordPage, ChoicePanelMarksTheCurrentValue) {
         EXPECT_EQ(ticks(), c.checked) << qPrintable(textOf(page, c.tag));
         QTest::mouseClick(page->ShowSelTab->cancel, Qt::LeftButton);
     }
-    // A text put there otherwise (a template's preset that is one of the options).
-    ASSERT_TRUE(page->SRichViewEdit1->document()->setItemText(itemOf(page, "K-ALT"), QStringLiteral("B")));
-    clickInto(page, "K-ALT", 1);
-    EXPECT_EQ(ticks(), QList<int>{1});
-    QTest::mouseClick(page->ShowSelTab->cancel, Qt::LeftButton);
+    // A text put there otherwise: a template's preset that is one of the options (the demo's
+    // 神志 "清楚", a 固定选项 without the mark) marks it; the whole list unmarked, as 提交
+    // writes none chosen, and a preset that is no option mark nothing.
+    struct Preset {
+        const char* tag;
+        QString text;
+        QList<int> checked;
+    } presets[] = {
+        {"K-ALT", QStringLiteral("B"), {1}},   {"K-FIX", QStringLiteral("B"), {1}},
+        {"K-FIX", QStringLiteral("A,C"), {0, 2}}, {"K-FIX", QStringLiteral("A,B,C"), {}},
+        {"K-FIX", QStringLiteral("选择"), {}},
+    };
+    for (const Preset& p : presets) {
+        SCOPED_TRACE(qPrintable(QString::fromLatin1(p.tag) + QLatin1Char(' ') + p.text));
+        ASSERT_TRUE(page->SRichViewEdit1->document()->setItemText(itemOf(page, p.tag), p.text));
+        clickInto(page, p.tag, 1);
+        EXPECT_EQ(ticks(), p.checked);
+        QTest::mouseClick(page->ShowSelTab->cancel, Qt::LeftButton);
+    }
 
-    clickInto(page, "K-SING", 2);
     QListWidget* sing = page->ShowSelTab->Sing;
+    ASSERT_TRUE(page->SRichViewEdit1->document()->setItemText(itemOf(page, "K-SING"), QStringLiteral("乙")));
+    clickInto(page, "K-SING", 1);
+    EXPECT_EQ(sing->currentRow(), 1) << "a preset that is an option";
+    QTest::mouseClick(page->ShowSelTab->cancel, Qt::LeftButton);
+    ASSERT_TRUE(page->SRichViewEdit1->document()->setItemText(itemOf(page, "K-SING"), QStringLiteral("选择")));
+    clickInto(page, "K-SING", 2);
     EXPECT_EQ(sing->currentRow(), -1) << "nothing chosen yet";
     QTest::mouseClick(sing->viewport(), Qt::LeftButton, {}, sing->visualItemRect(sing->item(1)).center());
     clickInto(page, "K-SING", 2);

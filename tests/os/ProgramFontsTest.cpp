@@ -10,9 +10,12 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QGlyphRun>
 #include <QHash>
 #include <QProcess>
+#include <QRawFont>
 #include <QSet>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 namespace {
@@ -101,5 +104,27 @@ TEST(ProgramFonts, DocumentFamiliesLandOnTheirFonts) {
             f.setBold(bold);
             EXPECT_EQ(QFontInfo(f).family().toStdString(), c.font) << c.family << (bold ? " bold" : "");
         }
+    }
+}
+
+// Chinese in a Latin face, as a file without an East Asian font of its own sets it, falls
+// back on the CJK face of that face's kind, as other word processors fall back.
+TEST(ProgramFonts, ChineseInALatinFaceFallsBackOnTheFaceOfItsKind) {
+    const struct {
+        const char* family;
+        const char* chinese;
+    } cases[] = {
+        {"Times New Roman", "Noto Serif CJK SC"},
+        {"Arial", "Noto Sans CJK SC"},
+        {"Courier New", "Noto Sans Mono CJK SC"},
+    };
+    for (const auto& c : cases) {
+        QTextLayout layout(QStringLiteral("病程记录"), QFont(QString::fromUtf8(c.family)));
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        const QList<QGlyphRun> runs = layout.glyphRuns();
+        ASSERT_EQ(runs.size(), 1) << c.family;
+        EXPECT_EQ(runs.first().rawFont().familyName().toStdString(), c.chinese) << c.family;
     }
 }

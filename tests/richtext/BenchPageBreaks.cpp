@@ -107,6 +107,9 @@ void BM_PageBreaks(benchmark::State& state) {
         std::fprintf(stderr, "%s page 2: ours \"%s\", LibreOffice \"%s\"\n", qPrintable(look.name),
                      qPrintable(ours.left(20)), qPrintable(theirs.left(20)));
 }
-BENCHMARK(BM_PageBreaks)->DenseRange(0, 7)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PageBreaks)
+    ->DenseRange(0, int(sample::officeLooks().size()) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

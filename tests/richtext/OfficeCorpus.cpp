@@ -12,6 +12,9 @@ QByteArray corpusSentence(int i) {
     return recordSentence(i).toUtf8();
 }
 
+// A paragraph in the style that names the fonts.
+const QByteArray Para = "<text:p text:style-name=\"Standard\">";
+
 QByteArray cm(double v) { return QByteArray::number(v, 'f', 2) + "cm"; }
 
 QByteArray lineHeight(const QString& spacing) {
@@ -31,13 +34,12 @@ QByteArray table() {
         out += "<table:table-row>";
         int from = 0;
         if (row == 1) {  // two cells merged
-            out += "<table:table-cell table:style-name=\"Cell\" table:number-columns-spanned=\"2\"><text:p>合并单元格"
-                   "</text:p></table:table-cell><table:covered-table-cell/>";
+            out += "<table:table-cell table:style-name=\"Cell\" table:number-columns-spanned=\"2\">" + Para +
+                   "合并单元格</text:p></table:table-cell><table:covered-table-cell/>";
             from = 2;
         }
         for (int c = from; c < 4; ++c)
-            out += QByteArray("<table:table-cell table:style-name=\"Cell\"><text:p>") + cells[c] +
-                   "</text:p></table:table-cell>";
+            out += "<table:table-cell table:style-name=\"Cell\">" + Para + cells[c] + "</text:p></table:table-cell>";
         out += "</table:table-row>";
     }
     return out + "</table:table>";
@@ -55,12 +57,21 @@ QList<OfficeLook> officeLooks() {
         {"fangsong9_115", "Courier New", "FangSong", 9, "115%", 0, 0, true, true, true, false, 120},
         {"yahei12_single", "Times New Roman", "Microsoft YaHei", 12, "single", 0, 0.3, true, true, true, true, 80},
         {"song105_atleast", "Times New Roman", "SimSun", 10.5, "at least 16pt", 0, 0, true, true, false, false, 90},
+        // A ward record in Word's look: 115 %, 10 pt after each paragraph, tables hanging.
+        {"word_record", "Times New Roman", "SimSun", 11, "115%", 0, 0.35, true, true, true, false, 120, true},
     };
 }
 
 QByteArray flatOdt(const OfficeLook& look) {
     const QByteArray latin = look.latinFont.toUtf8(), cjk = look.chineseFont.toUtf8();
     const QByteArray size = QByteArray::number(look.pointSize) + "pt", title = QByteArray::number(look.pointSize + 2) + "pt";
+    const QByteArray vertical = look.wordLook ? "2.54cm" : "1.5cm", side = look.wordLook ? "3.18cm" : "2cm";
+    const double textWidth = (look.a4 ? 21 : 18.4) - 2 * (look.wordLook ? 3.18 : 2);
+    const double padding = look.wordLook ? 0.19 : 0.1;
+    // Word's tables stand their cells' text on the margins, their lines a padding outside.
+    const QByteArray tableLook = look.wordLook ? "style:width=\"" + cm(textWidth + 2 * padding) +
+                                                     "\" fo:margin-left=\"" + cm(-padding) + "\" table:align=\"left\""
+                                               : "style:width=\"" + cm(textWidth) + "\" table:align=\"margins\"";
     QByteArray out =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
         "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
@@ -77,29 +88,39 @@ QByteArray flatOdt(const OfficeLook& look) {
            "\" fo:margin-bottom=\"" + cm(look.afterCm) + "\"/><style:text-properties style:font-name=\"" + latin +
            "\" fo:font-size=\"" + size + "\" style:font-name-asian=\"" + cjk + "\" style:font-size-asian=\"" + size +
            "\" fo:language=\"en\" fo:country=\"US\" style:language-asian=\"zh\" style:country-asian=\"CN\"/>"
-           "</style:default-style><style:style style:name=\"Standard\" style:family=\"paragraph\"/>"
-           "<style:style style:name=\"Title1\" style:family=\"paragraph\"><style:paragraph-properties "
+           "</style:default-style>"
+           // LibreOffice leaves the default style's fonts out of its RTF font table: the
+           // paragraphs' own style names them again.
+           "<style:style style:name=\"Standard\" style:family=\"paragraph\"><style:text-properties "
+           "style:font-name=\"" + latin + "\" style:font-name-asian=\"" + cjk + "\"/></style:style>"
+           "<style:style style:name=\"Title1\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+           "<style:paragraph-properties "
            "fo:margin-top=\"6pt\" fo:margin-bottom=\"3pt\" fo:keep-with-next=\"always\"/><style:text-properties "
            "fo:font-size=\"" + title + "\" fo:font-weight=\"bold\" style:font-name-asian=\"SimHei\" "
            "style:font-size-asian=\"" + title + "\" style:font-weight-asian=\"bold\"/></style:style></office:styles>\n"
            "<office:automatic-styles><style:page-layout style:name=\"pm1\"><style:page-layout-properties "
            "fo:page-width=\"" + QByteArray(look.a4 ? "21cm" : "18.4cm") + "\" fo:page-height=\"" +
-           QByteArray(look.a4 ? "29.7cm" : "26cm") +
-           "\" fo:margin-top=\"1.5cm\" fo:margin-bottom=\"1.5cm\" fo:margin-left=\"2cm\" fo:margin-right=\"2cm\"/>";
+           QByteArray(look.a4 ? "29.7cm" : "26cm") + "\" fo:margin-top=\"" + vertical + "\" fo:margin-bottom=\"" +
+           vertical + "\" fo:margin-left=\"" + side + "\" fo:margin-right=\"" + side + "\"/>";
     if (look.headerFooter)
         out += "<style:header-style><style:header-footer-properties fo:min-height=\"0cm\" fo:margin-bottom=\"0.4cm\"/>"
                "</style:header-style><style:footer-style><style:header-footer-properties fo:min-height=\"0cm\" "
                "fo:margin-top=\"0.4cm\"/></style:footer-style>";
     out += "</style:page-layout><style:style style:name=\"PB\" style:family=\"paragraph\" "
            "style:parent-style-name=\"Standard\"><style:paragraph-properties fo:break-before=\"page\"/></style:style>"
-           "<style:style style:name=\"Tab\" style:family=\"table\"><style:table-properties style:width=\"17cm\" "
-           "table:align=\"margins\"/></style:style><style:style style:name=\"Cell\" style:family=\"table-cell\">"
-           "<style:table-cell-properties fo:padding=\"0.1cm\" fo:border=\"0.5pt solid #000000\"/></style:style>"
+           "<style:style style:name=\"Tab\" style:family=\"table\"><style:table-properties " + tableLook +
+           "/></style:style><style:style style:name=\"Cell\" style:family=\"table-cell\">"
+           "<style:table-cell-properties fo:padding-left=\"" + cm(padding) + "\" fo:padding-right=\"" + cm(padding) +
+           "\" fo:padding-top=\"" + cm(look.wordLook ? 0 : padding) + "\" fo:padding-bottom=\"" +
+           cm(look.wordLook ? 0 : padding) + "\" fo:border=\"0.5pt solid #000000\"/></style:style>"
+           "<style:style style:name=\"Body\" style:family=\"paragraph\" style:parent-style-name=\"Standard\">"
+           "<style:paragraph-properties fo:text-align=\"justify\" fo:text-indent=\"" +
+           QByteArray::number(2 * look.pointSize) + "pt\"/></style:style>"
            "</office:automatic-styles>\n<office:master-styles><style:master-page style:name=\"Standard\" "
            "style:page-layout-name=\"pm1\">";
     if (look.headerFooter)
-        out += "<style:header><text:p>示范市人民医院 住院病历 住院号：2024000101</text:p></style:header>"
-               "<style:footer><text:p>病程记录 医师签名：张明</text:p></style:footer>";
+        out += "<style:header>" + Para + "示范市人民医院 住院病历 住院号：2024000101</text:p></style:header><style:footer>" +
+               Para + "病程记录 医师签名：张明</text:p></style:footer>";
     out += "</style:master-page></office:master-styles>\n<office:body><office:text>\n";
     for (int i = 0; i < look.paragraphs; ++i) {
         if (i % 6 == 0) {
@@ -114,7 +135,8 @@ QByteArray flatOdt(const OfficeLook& look) {
         QByteArray text;
         // Two to five sentences, varying from paragraph to paragraph.
         for (int k = 0; k < 2 + (i * 7 + 3) % 4; ++k) text += corpusSentence(i * 3 + k);
-        out += "<text:p text:style-name=\"Standard\">" + text + "</text:p>\n";
+        out += "<text:p text:style-name=\"" + QByteArray(look.wordLook ? "Body" : "Standard") + "\">" + text +
+               "</text:p>\n";
         if (look.tables && i % 7 == 3) out += table() + "\n";
     }
     return out + "</office:text></office:body></office:document>\n";

@@ -19,6 +19,10 @@ struct OfficeLook {
     bool a4 = true;   // else 16K
     bool tables = false, headerFooter = false, pageBreaks = false;
     int paragraphs = 60;
+    // Word's own look: margins of 2.54 and 3.18 cm, body paragraphs justified with a first
+    // line indent of two characters, tables hanging by their cells' padding (0.19 cm) into
+    // the left margin (else 1.5 and 2 cm, plain paragraphs, tables on the margins, 0.1 cm).
+    bool wordLook = false;
 };
 
 QList<OfficeLook> officeLooks();

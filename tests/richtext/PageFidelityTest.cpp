@@ -178,12 +178,22 @@ TEST(PageFidelity, DocumentsFromLibreOfficeBreakWhereItBreaksThem) {
         const char* file;
         std::vector<std::string> starts;
     } cases[] = {
-        // 10.5 pt Hei, double spacing, space before, header and footer, page breaks (page 5
-        // begins with the empty paragraph that breaks the page, then the title)
+        // 11 pt Song in Times New Roman, single spacing
+        {"song11_single", {"2024-03-01 0", "was admitted", "The patient "}},
+        // 10.5 pt Hei, double spacing, space before, header and footer, page breaks (a page
+        // that a break begins begins with the empty paragraph holding it, then the title)
         {"hei105_double",
-         {"2024-03-01 0", "房后指出：患者社区获得性", "心电图示窦性心律，大致正", "主任医师查房后指出：患者", ""}},
-        // 9 pt Fang Song, 115 % spacing, tables with padding and merged cells, header and footer
-        {"fangsong9_115", {"2024-03-01 0", "10年，规律服用氨氯地平", "患者神志清楚，精神可，诉"}},
+         {"2024-03-01 0", "曲松钠2.0 g ivg", "2024-03-13 0", "曲松钠2.0 g ivg", ""}},
+        // 14 pt Kai on 16K, single spacing, space before and after, header, footer, page breaks
+        {"kai14_single",
+         {"2024-03-01 0", "闷、气促，饮食睡眠可，大", "72.3%，Hb 128", "显下降。胸部CT提示右肺",
+          "炎诊断明确，目前病情平稳", "", "强营养，家属表示理解并同"}},
+        // 9 pt Fang Song in Courier New, 115 % spacing, tables with padding and merged cells,
+        // header and footer
+        {"fangsong9_115", {"2024-03-01 0", "正常，无寒战，今晨复测体", "was admitted"}},
+        // 10.5 pt Song, lines at least 16 pt high, tables
+        {"song105_atleast",
+         {"2024-03-01 0", "既往有高血压病史10年，", "患者神志清楚，精神可，诉"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -192,6 +202,10 @@ TEST(PageFidelity, DocumentsFromLibreOfficeBreakWhereItBreaksThem) {
                              QString::fromLatin1(c.file) + QStringLiteral(".rtf");
         ASSERT_TRUE(Rtf::loadFile(doc, path).ok) << path.toStdString();
         EXPECT_EQ(pageStarts(doc), c.starts);
+        // Saved as a record and opened again, it keeps its pages.
+        Document stored;
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc)).ok);
+        EXPECT_EQ(pageStarts(stored), c.starts) << "stored form";
     }
 }
 

@@ -239,18 +239,80 @@ TEST(RtfTableLook, ColumnsAreAsWideAsTheFilesCellEdges) {
         for (const QTextLength& w : t->format().columnWidthConstraints()) out << qRound(w.rawValue());
         return out;
     };
-    Document narrowWide, equal;
+    Document narrowWide, equal, fitted;
     ASSERT_TRUE(Rtf::load(narrowWide, "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx4000\\cellx5000"
                                       "\\pard\\intbl A\\cell B\\cell C\\cell\\row\\pard after\\par}")
                     .ok);
     EXPECT_EQ(widths(narrowWide), QList<int>({20, 60, 20}));
-    // Equal columns, give or take a twip's rounding, stay the default.
+    // Equal columns stay equal, whatever their cells hold, as other word processors keep them.
     ASSERT_TRUE(Rtf::load(equal, tableRtf("", "")).ok);
-    EXPECT_TRUE(widths(equal).isEmpty());
+    EXPECT_EQ(widths(equal), QList<int>({50, 50}));
+    // Columns fitted to their contents follow them, as a table of ours does.
+    ASSERT_TRUE(Rtf::load(fitted, tableRtf("\\trautofit1", "")).ok);
+    EXPECT_TRUE(widths(fitted).isEmpty());
     // Through our own RTF and the stored form the widths stay.
-    Document again, stored;
-    ASSERT_TRUE(Rtf::load(again, Rtf::save(narrowWide)).ok);
-    EXPECT_EQ(widths(again), QList<int>({20, 60, 20}));
-    ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(narrowWide)).ok);
-    EXPECT_EQ(widths(stored), QList<int>({20, 60, 20}));
+    for (Document* doc : {&narrowWide, &equal, &fitted}) {
+        Document again, stored;
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(*doc)).ok);
+        EXPECT_EQ(widths(again), widths(*doc));
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(*doc)).ok);
+        EXPECT_EQ(widths(stored), widths(*doc));
+    }
+    // A table of ours without widths of its own reads back so from our RTF.
+    Document ours, back;
+    QTextCursor c(ours.part(Part::Body));
+    ours.insertTable(c, 2, 3);
+    ASSERT_TRUE(Rtf::load(back, Rtf::save(ours)).ok);
+    EXPECT_TRUE(widths(back).isEmpty());
+}
+
+namespace {
+
+// Where the text of the table's first cell begins and its last cell ends, from the
+// margin, in twips.
+std::pair<int, int> cellTextSpan(const Document& doc) {
+    const QTextTable* t = firstTable(doc);
+    if (!t) return {};
+    auto* layout = doc.part(Part::Body)->documentLayout();
+    const QRectF first = layout->blockBoundingRect(t->cellAt(0, 0).firstCursorPosition().block());
+    const QRectF last = layout->blockBoundingRect(t->cellAt(0, t->columns() - 1).firstCursorPosition().block());
+    const double margin = doc.bodyRect().left();
+    return {int(std::lround((first.left() - margin) * 15)), int(std::lround((last.right() - margin) * 15))};
+}
+
+}  // namespace
+
+// \trleft: Word's tables stand their cells' text on the margins and hang their lines by the
+// padding into them; a table narrower than the text is as narrow as its edges.
+TEST(RtfTableLook, TablesStandWhereTheirEdgesPutThem) {
+    const QByteArray page = "{\\rtf1\\ansi\\paperw11906\\margl1800\\margr1800";  // 8306 twips of text
+    const auto table = [&](const QByteArray& row, int right) {
+        QByteArray cells;
+        for (int e : {right / 2, right})
+            cells += "\\clpadfl3\\clpadt108\\clpadfr3\\clpadr108\\cellx" + QByteArray::number(e);
+        return page + "\\trowd" + row + cells + "\\pard\\intbl A\\cell B\\cell\\row\\pard after\\par}";
+    };
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        int from, to;  // the cells' text, in twips from the margin
+    } cases[] = {
+        {"on the margins", table("", 8306), 108, 8306 - 108},
+        {"hanging by its padding", table("\\trleft-108", 8306 + 108), 0, 8306},
+        {"narrower, indented", table("\\trleft500", 6000), 500 + 108, 6000 - 108},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, c.rtf).ok);
+        const auto [from, to] = cellTextSpan(doc);
+        EXPECT_NEAR(from, c.from, 20);
+        EXPECT_NEAR(to, c.to, 20);
+        // Our RTF and the stored form keep it where it stands.
+        Document again, stored;
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+        EXPECT_EQ(cellTextSpan(again), cellTextSpan(doc)) << Rtf::save(doc).constData();
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc)).ok);
+        EXPECT_EQ(cellTextSpan(stored), cellTextSpan(doc));
+    }
 }

@@ -23,13 +23,17 @@ using edges::Top;
 
 struct LineHeights {
     Fixed adjustment, breakHeight, height, bottom;
+    qreal single = 0;  // the line's single height (proportional spacing)
 };
 
 // Line heights of a line as the paragraph's line spacing makes them. Single spacing is the
-// font's ascent and descent at its size, as word processors and RTF mean it: no leading, not
-// rounded up to whole pixels, and without what Qt adds by setting the font in whole pixels
-// (`excess`, see sizeExcess). Proportional spacing is a multiple of that.
-LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, qreal excess) {
+// font's ascent and descent at its size, as word processors and RTF mean it: not rounded up
+// to whole pixels, and without what Qt adds by setting the font in whole pixels (see
+// lineFonts). A font's own line gap counts where that font sets the line's top, as other
+// word processors count it: a line of Latin text in Times New Roman is 1.15 times its size,
+// a line with Chinese in it as high as the Chinese font. Proportional spacing is a multiple
+// of that.
+LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, const LineFonts& fonts) {
     LineHeights h;
     const qreal height = line.height();
     const int type = f.lineHeightType();
@@ -41,7 +45,11 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, qreal 
         h.adjustment = Fixed::from(line.ascent() + std::max(line.leading(), qreal(0))) - Fixed::raw(h.height.v * 4 / 5);
         return h;
     }
-    const qreal single = std::max(qreal(1), line.ascent() + line.descent() - excess);
+    qreal gap = 0;
+    for (const auto& [ascent, withGap] : fonts.gaps)
+        if (ascent <= line.ascent() + 0.01) gap = std::max(gap, withGap - line.ascent());
+    const qreal single = std::max(qreal(1), line.ascent() + line.descent() - fonts.excess + gap * fonts.scale);
+    h.single = single;
     // Word processors keep lengths in whole twips (a fifteenth of a pixel): so do the lines.
     h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
     h.bottom = h.height;
@@ -52,6 +60,21 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, qreal 
         h.breakHeight = Fixed::from(single);
     }
     return h;
+}
+
+// The last line of a table cell under proportional spacing above single: LibreOffice sets
+// what the spacing adds as a share of the paragraph's own font (its mark's), not of the
+// line's, so a cell of Chinese text in a paragraph of Times New Roman ends lower than a line
+// of it elsewhere would. What that takes off the line's height.
+Fixed cellEndCut(const QTextBlock& block, const QTextBlockFormat& f, const LineHeights& h) {
+    if (f.lineHeightType() != QTextBlockFormat::ProportionalHeight || f.lineHeight() <= 100) return {};
+    const QFont font = block.charFormat().font().resolve(block.document()->defaultFont());
+    const QFontMetricsF m(font);
+    const qreal set = QFontInfo(font).pointSizeF(), asked = font.pointSizeF();
+    const qreal scale = set > 0 && asked > 0 ? asked / set : 1;
+    const qreal own = (m.ascent() + m.descent() + std::max(qreal(0), m.leading())) * scale;
+    const Fixed end = Fixed::from(std::round((h.single + own * (f.lineHeight() - 100) / 100) * 15) / 15);
+    return std::max(Fixed(), h.height - end);
 }
 
 // Chinese typesetting: no line begins with closing punctuation (nor a mark that follows what
@@ -184,9 +207,11 @@ QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock
 }
 
 // Qt sets a font in whole pixels (11 pt at 96 dpi is 15 px, not 14.67): how much taller than
-// at its own size that makes the lines of the paragraph's largest font.
-qreal FlowLayouter::sizeExcess(const QTextBlock& block) {
-    qreal excess = 0, largest = 0;
+// at its own size that makes the lines of the paragraph's largest font; and the line gaps
+// of its fonts.
+LineFonts FlowLayouter::lineFonts(const QTextBlock& block) {
+    LineFonts out;
+    qreal largest = 0;
     auto weigh = [&](int formatIndex, const auto& formatOf) {
         auto known = m_fontSizes.constFind(formatIndex);
         if (known == m_fontSizes.constEnd()) {
@@ -197,14 +222,20 @@ qreal FlowLayouter::sizeExcess(const QTextBlock& block) {
                 const qreal asked = font.pointSizeF(), set = QFontInfo(font).pointSizeF();
                 if (asked > 0 && set > 0) {
                     const QFontMetricsF m(font);
-                    size = {asked, (m.ascent() + m.descent()) * (1 - asked / set)};
+                    size = {asked, (m.ascent() + m.descent()) * (1 - asked / set), asked / set, m.ascent(),
+                            std::max(qreal(0), m.leading())};
                 }
             }
             known = m_fontSizes.insert(formatIndex, size);
         }
         if (known->pointSize > 0 && known->pointSize >= largest) {
             largest = known->pointSize;
-            excess = known->excess;
+            out.excess = known->excess;
+            out.scale = known->scale;
+        }
+        if (known->leading > 0) {
+            const std::pair<qreal, qreal> gap{known->ascent, known->ascent + known->leading};
+            if (!out.gaps.contains(gap)) out.gaps.append(gap);
         }
     };
     // The text's own fonts; the paragraph's format only where it holds none (an empty line).
@@ -213,7 +244,7 @@ qreal FlowLayouter::sizeExcess(const QTextBlock& block) {
         weigh(f.charFormatIndex(), [&] { return f.charFormat(); });
     }
     if (largest == 0) weigh(block.charFormatIndex(), [&] { return block.charFormat(); });
-    return excess;
+    return out;
 }
 
 bool FlowLayouter::wrapsAnywhere() const {
@@ -332,7 +363,8 @@ void FlowLayouter::syncCells(TableBox& t) {
 
 // --- paragraphs ---
 
-void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format) {
+void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format,
+                                 bool cellEnd) {
     // Clean paragraphs keep their lines; their format is only looked up when they must be
     // spread over a page break.
     const Fixed top = s.y;
@@ -348,7 +380,7 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     const Fixed entryPageBottom = s.pageBottom;
     for (int i = 0; i < tl->lineCount(); ++i) {
         QTextLine line = tl->lineAt(i);
-        const LineHeights h = lineHeights(f, line, it.excess);
+        const LineHeights h = lineHeights(f, line, it.fonts);
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
             s.newPage();
@@ -357,6 +389,11 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
         line.setPosition(QPointF(line.position().x(), (s.y - h.adjustment).real() - blockY));
         bottom = s.y + h.bottom;
         s.y += h.height;
+        if (cellEnd && i == tl->lineCount() - 1) {
+            const Fixed cut = cellEndCut(it.block, f, h);
+            s.y -= cut;
+            bottom -= cut;
+        }
     }
     s.y = std::max(s.y, bottom);
     it.broken = broken || s.pageBottom != entryPageBottom;
@@ -366,7 +403,7 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     }
 }
 
-void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin) {
+void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin, bool cellEnd) {
     const QTextBlock& bl = it.block;
     QTextLayout* tl = bl.layout();
     QTextBlockFormat format;
@@ -377,7 +414,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         it.breakPolicy = int(format.pageBreakPolicy());
         it.keepsSpace = format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
                         format.hasProperty(QTextFormat::BackgroundBrush);
-        it.excess = sizeExcess(bl);
+        it.fonts = lineFonts(bl);
     }
     // The space after a paragraph and the space before the next add up, as in other word
     // processors (not the larger of the two).
@@ -385,7 +422,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
 
     if (!shape) {
         tl->setPosition(QPointF(s.xLeft.real(), s.y.real()));
-        positionLines(it, tl, s, nullptr);
+        positionLines(it, tl, s, nullptr, cellEnd);
         return;
     }
 
@@ -425,6 +462,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     const QString text = bl.text();
     tl->beginLayout();
     bool firstLine = true;
+    Fixed lastCut;
     for (;;) {
         QTextLine line = tl->createLine();
         if (!line.isValid()) break;
@@ -454,7 +492,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         }
         if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
             keepPunctuationRules(line, text, (right - left).real());
-        const LineHeights h = lineHeights(format, line, it.excess);
+        const LineHeights h = lineHeights(format, line, it.fonts);
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
             s.newPage();
@@ -463,9 +501,11 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         line.setPosition(QPointF((left - s.xLeft).real(), (s.y - top - h.adjustment).real()));
         bottom = s.y + h.bottom;
         s.y += h.height;
+        if (cellEnd) lastCut = cellEndCut(bl, format, h);
         s.contentsWidth = std::max(s.contentsWidth, Fixed::from(line.x() + line.naturalTextWidth()) + totalRight);
     }
-    s.y = std::max(s.y, bottom);
+    s.y -= lastCut;
+    s.y = std::max(s.y, bottom - lastCut);
     tl->endLayout();
     it.broken = broken || s.pageBottom != entryPageBottom;
     if (!it.broken) {
@@ -551,7 +591,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             // at the top of a later page it falls away with the break.
             const qreal noMargin = 0;
             const qreal* margin = previous == ParagraphBefore ? &previousMargin : s.table ? nullptr : &noMargin;
-            layoutBlock(it, s, shape, margin);
+            const bool cellEnd = s.table && i == n - 1;
+            layoutBlock(it, s, shape, margin, cellEnd);
             if (emptyBeforeTable(flow, i)) {
                 // An empty paragraph before a table takes no room: it sits in the table's border.
                 s.y = origY + Fixed::from((previous == ParagraphBefore ? previousMargin : 0.0) + it.topMargin);
@@ -570,7 +611,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                     // A paragraph after a table that begins with a line break moves up one line.
                     QTextLayout* tl = it.block.layout();
                     const Fixed height = tl->lineCount() > 0
-                                             ? lineHeights(it.block.blockFormat(), tl->lineAt(0), it.excess).height
+                                             ? lineHeights(it.block.blockFormat(), tl->lineAt(0), it.fonts).height
                                              : Fixed();
                     if (s.pageBottom == origPageBottom) {
                         s.y -= height;
@@ -579,7 +620,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                         s.y = origY - height;
                         s.pageBottom = origPageBottom;
                         it.dirty = true;
-                        layoutBlock(it, s, true, margin);
+                        layoutBlock(it, s, true, margin, cellEnd);
                     }
                     if (tl->lineCount() > 0) {
                         const TableBox& t = *previousTable;

@@ -72,8 +72,9 @@ public:
     QRectF itemRect(const FlowItem& it) const;
 
 private:
-    void layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin);
-    void positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format);
+    // cellEnd: the block ends a table cell's flow.
+    void layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin, bool cellEnd);
+    void positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format, bool cellEnd);
     void layoutTable(TableBox& t, FlowState& s);
     void measureAndSizeColumns(TableBox& t);
     void layoutRows(TableBox& t, Fixed absoluteTableY);
@@ -81,13 +82,14 @@ private:
     void syncCells(TableBox& t);
     bool fitsOnOnePage(const TableBox& t, Fixed absoluteY) const;
     bool wrapsAnywhere() const;
-    qreal sizeExcess(const QTextBlock& block);
+    LineFonts lineFonts(const QTextBlock& block);
 
     QTextDocument* m_doc;
     int m_from = 0, m_to = INT_MAX;
     bool m_anywhere = false;  // a table too wide for its frame measures its cells breaking anywhere
     struct FontSize {
-        qreal pointSize = 0, excess = 0;
+        qreal pointSize = 0, excess = 0, scale = 1;
+        qreal ascent = 0, leading = 0;  // as Qt sets the font
     };
     QHash<int, FontSize> m_fontSizes;  // by character format index
 };

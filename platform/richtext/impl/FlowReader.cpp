@@ -160,6 +160,12 @@ void FlowReader::readTable(QTextCursor& c, int depth) {
     }
     if (!widths.isEmpty()) tf.setColumnWidthConstraints(widths);
     tf.setAlignment(Qt::Alignment(m_in.u8()));
+    if (m_tableIndents) {
+        // Within the paper's bounds, whatever the bytes say.
+        const double indent = m_in.dbl();
+        if (std::isfinite(indent)) tf.setLeftMargin(std::clamp(indent, -PageSetup::toPixels(PageSetup::MaxLengthMm),
+                                                              PageSetup::toPixels(PageSetup::MaxLengthMm)));
+    }
     const QString tag = m_in.str();
     const QString hint = m_in.str();
     if (m_in.bad() || rows == 0 || cols == 0 || quint64(rows) * cols > quint64(stored::MaxCells)) {

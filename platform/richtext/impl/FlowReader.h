@@ -24,6 +24,8 @@ public:
     void setCellBorders(bool on) { m_cellBorders = on; }
     // And the padding of their sides (version 5).
     void setCellPaddings(bool on) { m_cellPaddings = on; }
+    // And tables their left indent (version 8).
+    void setTableIndents(bool on) { m_tableIndents = on; }
 
 private:
     void readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool cellStart);
@@ -38,6 +40,7 @@ private:
     bool m_damaged = false;
     bool m_cellBorders = false;
     bool m_cellPaddings = false;
+    bool m_tableIndents = false;
     PlainFormats m_plain;  // most runs carry no tag
 };
 

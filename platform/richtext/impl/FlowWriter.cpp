@@ -112,6 +112,7 @@ void FlowWriter::writeTable(QTextTable* t) {
         m_out.dbl(w.rawValue());
     }
     m_out.u8(int(tf.alignment()) & 0xff);
+    if (m_tableIndents) m_out.dbl(tf.leftMargin());
     m_out.str(tf.stringProperty(fmt::Tag));
     m_out.str(tf.stringProperty(fmt::Hint));
 

@@ -11,9 +11,11 @@ class Document;
 class FlowWriter {
 public:
     // cellBorders: write each cell's own borders (stored version 3); cellPaddings: and the
-    // padding of its sides (version 5).
-    FlowWriter(const Document& doc, ByteWriter& out, bool cellBorders = false, bool cellPaddings = false)
-        : m_doc(doc), m_out(out), m_cellBorders(cellBorders || cellPaddings), m_cellPaddings(cellPaddings) {}
+    // padding of its sides (version 5); tableIndents: and each table's left indent (8).
+    FlowWriter(const Document& doc, ByteWriter& out, bool cellBorders = false, bool cellPaddings = false,
+               bool tableIndents = false)
+        : m_doc(doc), m_out(out), m_cellBorders(cellBorders || cellPaddings || tableIndents),
+          m_cellPaddings(cellPaddings || tableIndents), m_tableIndents(tableIndents) {}
     void writeFlow(QTextFrame::iterator begin);
 
 private:
@@ -23,6 +25,7 @@ private:
     ByteWriter& m_out;
     bool m_cellBorders;
     bool m_cellPaddings;
+    bool m_tableIndents;
 };
 
 }  // namespace richtext

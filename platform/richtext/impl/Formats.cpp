@@ -215,15 +215,16 @@ bool hasCellPaddings(const QTextDocument* part) {
 
 bool hasCellBorders(const QTextDocument* part) { return anyTable(part, hasOwnBorders); }
 
-QList<double> columnPercents(const QList<int>& edges, int columns) {
-    if (columns < 2 || edges.size() != columns || edges.first() <= 0) return {};
+bool hasTableIndents(const QTextDocument* part) {
+    return anyTable(part, [](const QTextTable* t) { return t->format().leftMargin() != 0; });
+}
+
+QList<double> columnPercents(const QList<int>& edges, int columns, int left) {
+    if (columns < 2 || edges.size() != columns || edges.first() <= left) return {};
     QList<double> percents;
-    bool equal = true;
-    for (int i = 0, left = 0; i < columns; left = edges[i++]) {
-        percents << 100.0 * (edges[i] - left) / edges.last();
-        if (std::abs((edges[i] - left) - edges.last() / columns) > 20) equal = false;
-    }
-    return equal ? QList<double>() : percents;
+    for (int i = 0, from = left; i < columns; from = edges[i++])
+        percents << 100.0 * (edges[i] - from) / (edges.last() - left);
+    return percents;
 }
 
 VAlign vAlign(const QTextCharFormat& f) {

@@ -71,9 +71,11 @@ bool hasCellPaddings(const QTextDocument* part);
 // Visible sides of a cell: its own, else all with the grid on and none with it off.
 int visibleSides(const QTextTableCell& cell, bool grid);
 bool hasCellBorders(const QTextDocument* part);
-// The widths of columns between right edges (in any one unit) as percents of the whole;
-// empty where the columns are of one width (within 20 twips) or the edges make none.
-QList<double> columnPercents(const QList<int>& edges, int columns);
+// Some table stands off the left margin (a table of another word processor's file).
+bool hasTableIndents(const QTextDocument* part);
+// The widths of columns between right edges in twips, the first from `left` (the table's
+// left edge), as percents of the whole; empty where the edges make none.
+QList<double> columnPercents(const QList<int>& edges, int columns, int left = 0);
 VAlign vAlign(const QTextCharFormat& f);
 void setVAlign(QTextCharFormat& f, VAlign a);
 

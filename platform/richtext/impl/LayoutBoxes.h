@@ -11,6 +11,7 @@
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextTableFormat>
+#include <QVarLengthArray>
 #include <memory>
 #include <vector>
 
@@ -32,6 +33,14 @@ struct FlowEntry {
 
 enum PreviousKind { NothingBefore = 0, ParagraphBefore = 1, TableBefore = 2 };
 
+// What a paragraph's fonts give its single line height beyond the line's ascent and descent.
+struct LineFonts {
+    qreal excess = 0;  // what whole-pixel fonts add (see FlowLayouter::lineFonts)
+    qreal scale = 1;   // the largest font's size over the size Qt sets it at
+    // Fonts with a line gap of their own: their ascent, and their ascent with that gap.
+    QVarLengthArray<std::pair<qreal, qreal>, 2> gaps;
+};
+
 struct FlowItem {
     FlowItem() = default;
     FlowItem(const FlowItem&) = delete;
@@ -49,7 +58,7 @@ struct FlowItem {
     qreal topMargin = 0, bottomMargin = 0;
     int breakPolicy = 0;
     bool keepsSpace = false;  // a rule or a background: never hidden next to a table
-    qreal excess = 0;         // what whole-pixel fonts add to its single line height
+    LineFonts fonts;          // what its fonts give its single line height
     // Lines on one page: from the paragraph's top, the room they need and the flow's
     // advance; `broken` when a page break falls between them.
     bool broken = false;

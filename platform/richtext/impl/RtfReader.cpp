@@ -210,6 +210,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     // The runs as one edit: Qt otherwise works out a caret place after every insert.
     c.beginEditBlock();
     for (const Run& r : p.runs) putRun(c, r);
+    if (p.markStyle != 0) fmt::setParagraphCaretFormat(c, m_plain.of(p.markStyle));
     c.endEditBlock();
     if (p.pageBreak) {
         m_doc.insertBreak(c);
@@ -266,6 +267,9 @@ void RtfReader::endParagraph(bool cellEnd) {
     if (m_para.runs.isEmpty()) m_paraDest = outputDest();
     Paragraph p = std::move(m_para);
     m_para = {};
+    // The paragraph's end is in the font in force where it stands, as a word processor keeps
+    // it: an empty paragraph is as high as that font, not as our default style.
+    p.markStyle = currentStyle(m_st.font);
     finishParagraph(p);
     int d = depth();
     if (cellEnd) d = std::max(d, 1);
@@ -475,18 +479,28 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
 
     const bool paddings = givesPadding(rows);
     TableLook look = tableLook(rows, paddings);
-    // The columns as wide as the file's cell edges make them; columns of one width (within
-    // 20 twips) stay the table's default of equal columns.
-    look.columnPercents = fmt::columnPercents(grid, columns);
+    // The columns as wide as the file's cell edges make them, from the first row's left edge
+    // (\trleft; Word's tables hang by their cells' padding into the left margin); a table
+    // that fits its columns to their contents keeps that.
+    const int left = rows.front().def.left;
+    if (!rows.front().def.autofit) look.columnPercents = fmt::columnPercents(grid, columns, left);
     // A table whose file gives it no lines has none.
     const bool lines = showsBorders(rows);
     if (!lines) look.border = 0;
+    const bool nested = c.currentTable() != nullptr;
     QTextTable* t = m_doc.insertTable(c, int(rows.size()), columns, look);
     if (grid.size() == columns) {
         // The edges themselves, for our RTF to write them again as they were: a share of a
         // table wider than the page can be too thin for a twip of ours.
         QTextTableFormat tf = t->format();
         tf.setProperty(fmt::ColumnEdges, QVariant::fromValue(grid));
+        // A table off the margins, or narrower or wider than the text, stands where its edges
+        // put it: its width counts from the margin, so a left edge in the margin widens it.
+        const int text = textWidthTwips();
+        if (!nested && text > 0 && (std::abs(left) > 20 || std::abs(grid.last() - text) > 20)) {
+            tf.setLeftMargin(px(left));
+            tf.setWidth(QTextLength(QTextLength::PercentageLength, 100.0 * grid.last() / text));
+        }
         t->setFormat(tf);
     }
     struct Span {
@@ -535,6 +549,7 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
                     reuse = false;
                     m_doc.setParagraphStyle(cc, m_doc.styles().findOrAppendParaStyle(p.style));
                     for (const Run& run : p.runs) putRun(cc, run);
+                    if (p.markStyle != 0) fmt::setParagraphCaretFormat(cc, m_plain.of(p.markStyle));
                 }
             }
             col += span;
@@ -867,6 +882,8 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         l.shadeBack = l.shadeFore = l.shading = 0;
     }
     else if (w == "trgaph" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.gap = std::max(0, n);
+    else if (w == "trleft" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.left = n;
+    else if (w == "trautofit" && !m_levels.isEmpty()) level(rowLevel()).rowDef.autofit = !has || n != 0;
     else if ((w.starts_with("trpadd") || w.starts_with("clpad")) && has && !m_levels.isEmpty()) {
         // The row's words name their sides; of the cells' words, Word and LibreOffice write
         // \clpadl for the top and \clpadt for the left, and read them so.
@@ -1004,6 +1021,15 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "headery" && m_section == 0) m_setup.headerMm = mm(n);
     else if (w == "footery" && m_section == 0) m_setup.footerMm = mm(n);
     else if (w == "landscape" || (w == "lndscpsxn" && m_section == 0)) m_setup.orientation = PageSetup::Landscape;
+}
+
+// The width between the first section's margins as the file has read so far, the paper as
+// it lies.
+int RtfReader::textWidthTwips() const {
+    const double paper = m_sectionPaper[0] > 0 ? m_sectionPaper[0] : m_setup.paperWidthMm;
+    const double left = m_sectionMargins[0] >= 0 ? m_sectionMargins[0] : m_setup.leftMm;
+    const double right = m_sectionMargins[1] >= 0 ? m_sectionMargins[1] : m_setup.rightMm;
+    return int(std::lround((paper - left - right) * 1440 / 25.4));
 }
 
 void RtfReader::finishPageSetup() {

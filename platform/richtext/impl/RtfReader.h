@@ -65,6 +65,7 @@ public:
         bool rule = false;          // an empty paragraph with a bottom border: a line
         bool styleTaken = false;    // its paragraph format is that of its first text
         bool listText = false;      // its number was written (\listtext, \pntext)
+        int markStyle = 0;          // the text style its end takes (an empty one is as high)
         std::vector<Row> table;  // not empty: a nested table stands here instead of text
     };
     struct Cell {
@@ -82,6 +83,8 @@ public:
         Sides rowPaddingUnit = {3, 3, 3, 3};  // \trpaddf…: 0 means "ignore"
         int gap = -1;         // half the space between cells (\trgaph), -1: not given
         int borderWidth = 0;  // the widest side of its cells in twips (0: not given)
+        int left = 0;         // the row's left edge from the margin in twips (\trleft)
+        bool autofit = false; // columns as wide as their contents make them (\trautofit1)
     };
     struct Row {
         QList<Cell> cells;
@@ -171,6 +174,7 @@ private:
     int part(Dest d) const;
     Dest outputDest() const;
     void finishPageSetup();
+    int textWidthTwips() const;
     // What is read so far goes in: open notes, paragraphs and tables; then the page set-up.
     void finish();
 

@@ -157,6 +157,9 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
     const QTextTableFormat tf = t->format();
     const double border = tf.border();
     QByteArray out = "\\trowd" + num("\\trgaph", twips(tf.cellPadding()));
+    if (const int left = twips(tf.leftMargin())) out += num("\\trleft", left);
+    // Columns without widths of their own follow their contents.
+    if (tf.columnWidthConstraints().size() != t->columns()) out += "\\trautofit1";
     const int padding = twips(tf.cellPadding());
     for (const char* side : {"t", "l", "b", "r"})
         out += QByteArray("\\trpaddf") + side + "3" + num((QByteArray("\\trpadd") + side).constData(), padding);
@@ -197,18 +200,21 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
     return out;
 }
 
-// The right edges of a table's columns in pixels: the twips its file gave while its
-// columns are as that file made them, else its shares of `width`, each edge a twip at
-// least past the one before, so that every column is read back as one.
+// The right edges of a table's columns in pixels from the margin: the twips its file gave
+// while its columns are as that file made them, else its shares of the table's width
+// (`width` is the room the table stands in), each edge a twip at least past the one
+// before, so that every column is read back as one.
 QList<double> RtfWriter::columnEdges(QTextTable* t, double width) {
     const QTextTableFormat tf = t->format();
     const QList<QTextLength> widths = tf.columnWidthConstraints();
     const bool shares = widths.size() == t->columns();
+    const int left = twips(tf.leftMargin());
     const QList<int> file = qvariant_cast<QList<int>>(tf.property(fmt::ColumnEdges));
-    if (file.size() == t->columns() && std::is_sorted(file.begin(), file.end()) && file.first() > 0) {
-        const QList<double> percents = fmt::columnPercents(file, t->columns());
-        bool same = percents.size() == (shares ? widths.size() : 0);
-        for (int c = 0; same && c < percents.size(); ++c)
+    if (file.size() == t->columns() && std::is_sorted(file.begin(), file.end()) && file.first() > left) {
+        const QList<double> percents = fmt::columnPercents(file, t->columns(), left);
+        // Columns that follow their contents keep the file's edges too.
+        bool same = !shares || percents.size() == widths.size();
+        for (int c = 0; shares && same && c < percents.size(); ++c)
             same = widths[c].type() == QTextLength::PercentageLength && std::abs(widths[c].rawValue() - percents[c]) < 1e-9;
         if (same) {
             QList<double> edges;
@@ -217,8 +223,12 @@ QList<double> RtfWriter::columnEdges(QTextTable* t, double width) {
         }
     }
     QList<double> edges;
-    double x = 0;
-    int last = 0;
+    const QTextLength tableWidth = tf.width();
+    const double right = tableWidth.type() == QTextLength::VariableLength ? width : tableWidth.value(width);
+    const double x0 = tf.leftMargin();
+    width = std::max(1.0, right - x0);
+    double x = x0;
+    int last = left;
     for (int c = 0; c < t->columns(); ++c) {
         const double w = shares && widths[c].type() == QTextLength::PercentageLength ? width * widths[c].rawValue() / 100
                                                                                       : width / t->columns();
@@ -241,7 +251,8 @@ void RtfWriter::writeTable(QTextTable* t, QByteArray& out, int depth, double wid
                 out += "\\pard\\intbl" + itap + cellEnd;  // the merged-away cell stays empty
                 continue;
             }
-            const double cellWidth = edges[cell.column() + cell.columnSpan() - 1] - (c > 0 ? edges[c - 1] : 0);
+            const double cellWidth =
+                edges[cell.column() + cell.columnSpan() - 1] - (c > 0 ? edges[c - 1] : t->format().leftMargin());
             QByteArray content;
             // Write the cell's flow, then turn its last paragraph end into the cell end.
             for (QTextFrame::iterator it = cell.begin(); it != cell.end(); ++it) {

@@ -26,6 +26,10 @@ constexpr int LineRuleVersion = 6;
 // first page without header and footer) and with field runs (a byte of the field's kind);
 // documents without either stay version 1 to 6.
 constexpr int PageFlagsVersion = 7;
+// Version 8 is version 7 with each table's left indent from the margin (a double, pixels;
+// negative in the margin) after its alignment; documents whose tables all stand on the
+// margin stay version 1 to 7.
+constexpr int TableIndentVersion = 8;
 enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 
