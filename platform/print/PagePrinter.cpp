@@ -9,10 +9,10 @@
 #include <QPdfWriter>
 #include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <algorithm>
+#include <set>
 
 namespace printing {
 
@@ -301,20 +301,18 @@ PrintResult PagePrinter::printOrSaveAsPdf(QWidget* parent, const PrintRequest& d
 
 PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
                                  const std::optional<QString>& caption, const PrintGate& gate) const {
-    QPrinter printer(QPrinter::HighResolution);
-    setUpForDialog(printer, defaults);  // a preview needs no printer
-    PreviewDialog dialog(printer, parent);
-    if (caption) dialog.setWindowTitle(*caption);
     PrintResult r;
     r.cancelled = true;
     // Until something is printed the result counts the pages the preview drew.
-    QObject::connect(dialog.view(), &QPrintPreviewWidget::paintRequested, &dialog, [&](QPrinter* p) {
-        PrintRequest all = defaults;
-        all.range = PrintRequest::AllPages;
-        all.copies = 1;
-        const int drawn = render(*p, all);
-        if (r.cancelled) r.sheets = drawn;
-    });
+    std::set<int> drawn;
+    const QRectF pageRect(QPointF(0, 0), pageSize());
+    // The pages are painted as paper gets them, at the scale they are shown at (needing no printer).
+    PreviewDialog dialog(pageSize(), m_pageCount, [&](QPainter& painter, int page) {
+        if (m_painter) m_painter(painter, page, pageRect);
+        drawn.insert(page);
+        if (r.cancelled) r.sheets = int(drawn.size());
+    }, parent);
+    if (caption) dialog.setWindowTitle(*caption);
     dialog.onPrint = [&] {
         if (gate.allow && !gate.allow()) return false;
         const PrintResult printed = printOrSaveAsPdf(&dialog, defaults);

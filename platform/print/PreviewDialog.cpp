@@ -2,16 +2,16 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QPrintPreviewWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 namespace printing {
 
-PreviewDialog::PreviewDialog(QPrinter& printer, QWidget* parent) : QDialog(parent) {
+PreviewDialog::PreviewDialog(const QSizeF& pageSize, int pageCount, PreviewView::PaintPage paint, QWidget* parent)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("PreviewDialog"));
     setWindowTitle(QStringLiteral("打印预览"));
-    view_ = new QPrintPreviewWidget(&printer, this);
+    view_ = new PreviewView(pageSize, pageCount, std::move(paint), this);
     auto* bar = new QToolBar(this);
     print_ = bar->addAction(QStringLiteral("打印"), this, &PreviewDialog::print);
     print_->setObjectName(QStringLiteral("print"));
@@ -25,12 +25,13 @@ PreviewDialog::PreviewDialog(QPrinter& printer, QWidget* parent) : QDialog(paren
         showPage();
     });
     page_ = new QLabel(this);
+    page_->setObjectName(QStringLiteral("page"));
     bar->addWidget(page_);
     bar->addSeparator();
     bar->addAction(QStringLiteral("放大"), view_, [this] { view_->zoomIn(); });
     bar->addAction(QStringLiteral("缩小"), view_, [this] { view_->zoomOut(); });
-    bar->addAction(QStringLiteral("页宽"), view_, &QPrintPreviewWidget::fitToWidth);
-    bar->addAction(QStringLiteral("整页"), view_, &QPrintPreviewWidget::fitInView);
+    bar->addAction(QStringLiteral("页宽"), view_, &PreviewView::fitToWidth);
+    bar->addAction(QStringLiteral("整页"), view_, &PreviewView::fitInView);
     bar->addSeparator();
     bar->addAction(QStringLiteral("关闭"), this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
@@ -38,7 +39,8 @@ PreviewDialog::PreviewDialog(QPrinter& printer, QWidget* parent) : QDialog(paren
     layout->setSpacing(0);
     layout->addWidget(bar);
     layout->addWidget(view_);
-    connect(view_, &QPrintPreviewWidget::previewChanged, this, &PreviewDialog::showPage);
+    connect(view_, &PreviewView::previewChanged, this, &PreviewDialog::showPage);
+    showPage();
 }
 
 void PreviewDialog::print() {

@@ -3,22 +3,22 @@
 // which runs the owner's print (its checks, the print itself, its record) and closes the
 // preview once something was put out.
 
+#include "platform/print/PreviewView.h"
+
 #include <QDialog>
 #include <functional>
 
 class QAction;
 class QLabel;
-class QPrinter;
-class QPrintPreviewWidget;
 
 namespace printing {
 
 class PreviewDialog : public QDialog {
 public:
-    PreviewDialog(QPrinter& printer, QWidget* parent = nullptr);
+    // The pages, painted as PreviewView paints them.
+    PreviewDialog(const QSizeF& pageSize, int pageCount, PreviewView::PaintPage paint, QWidget* parent = nullptr);
 
-    // Draws the pages: connect its paintRequested.
-    QPrintPreviewWidget* view() const { return view_; }
+    PreviewView* view() const { return view_; }
     QAction* printAction() const { return print_; }
     // "打印": true when something was printed, and the preview closes accepted.
     std::function<bool()> onPrint;
@@ -28,7 +28,7 @@ public:
 private:
     void showPage();
 
-    QPrintPreviewWidget* view_ = nullptr;
+    PreviewView* view_ = nullptr;
     QAction* print_ = nullptr;
     QLabel* page_ = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "tests/fixtures/TestEnv.h"
 #include "tests/print/PdfText.h"
+#include "tests/print/PreviewPages.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/print/PagePrinter.h"
 
@@ -159,8 +160,7 @@ TEST_F(PagePrinterTest, ThePreviewPaintsEveryPageWithoutAPrinter) {
     bool sawPreview = false;
     PagePrinter::setDialogRunner([&](QDialog& d) {
         sawPreview = dynamic_cast<printing::PreviewDialog*>(&d) != nullptr;
-        d.show();  // the preview paints its pages when shown
-        QCoreApplication::processEvents();
+        previewpages::showEveryPage(d);  // the preview paints its pages as they come into view
         return int(QDialog::Rejected);
     });
     const printing::PrintResult res = printer.preview(nullptr);

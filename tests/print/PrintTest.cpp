@@ -3,6 +3,7 @@
 #include "../richtext/SampleDocument.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/print/PdfText.h"
+#include "tests/print/PreviewPages.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/PageView.h"
 
@@ -183,8 +184,7 @@ TEST_F(PrintTest, PreviewDrawsEveryPage) {
     DocumentPrinter printer(doc);
     printer.setPaintOverPage([&](QPainter&, int, const QRectF&) { ++seen; });
     DocumentPrinter::setDialogRunner([](QDialog& d) {
-        d.show();  // the preview paints its pages when shown
-        QCoreApplication::processEvents();
+        previewpages::showEveryPage(d);  // the preview paints its pages as they come into view
         return int(QDialog::Accepted);
     });
     PrintRequest req;

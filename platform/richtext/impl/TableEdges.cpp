@@ -72,10 +72,10 @@ void checkJoinedEdge(const TableBox& t, int cell, Edge competing, const EdgeData
 qreal collapseOffset(const EdgeData& e) { return e.width / 2.0; }
 
 // A solid edge. On screen on whole pixels, at least one across: a thin line is one sharp
-// pixel at any zoom. Paper and the preview scale the page when they put it out: there a
-// line of the edge's own width along its middle, and a hairline over it (one pixel of the
-// device, whatever the scale), so paper shows it as wide as it is and a small preview still
-// shows it.
+// pixel at any zoom (the print preview too, which paints its pages at the scale it shows).
+// Paper scales the page when it puts it out: there a line of the edge's own width along its
+// middle, and a hairline over it (one pixel of the device, whatever the scale), so paper
+// shows it as wide as it is and never thinner than one dot.
 void fillOnPixels(QPainter* p, const QRectF& r, bool vertical, const QBrush& brush) {
     const int device = p->device()->devType();
     const bool screen = device == QInternal::Widget || device == QInternal::Pixmap || device == QInternal::Image;
