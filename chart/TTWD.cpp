@@ -1,4 +1,5 @@
-// The renderer object: construction, the steps of a page, the copy onto the host, printing.
+// The renderer object: construction, the steps of a page, the copy onto the host, printing
+// (the page drawn again on the printer, so paper and PDF get lines and text, not a picture).
 #include "chart/TTWD.h"
 
 #include "chart/TwdImage.h"
@@ -42,6 +43,7 @@ void TTWD::ShowPage(int page, int zoom, bool countFromAdmissionDay) {
 }
 
 QPainter& TTWD::painter() {
+    if (target_) return *target_;
     if (!p_) {
         p_ = std::make_unique<QPainter>(&bitmap_);
         p_->setRenderHint(QPainter::Antialiasing);
@@ -131,13 +133,30 @@ void TTWD::ellipse(const QRectF& box, const QColor& colour, bool filled) {
 
 // ---- printing -------------------------------------------------------------------------
 
+void TTWD::PaintPage(QPainter& p) {
+    endPainting();
+    // The page drawn again onto `p`, its lines and texts as such (a PDF can be searched),
+    // from what the page last read.
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    target_ = &p;
+    DrawTitleBlock();
+    DrawGrid();
+    DrawPageData();
+    target_ = nullptr;
+    p.restore();
+}
+
 void TTWD::print(QWidget* parent, const Sheet& sheet, const printing::PrintRequest& where, Route route) {
     endPainting();
-    const QImage page = bitmap_;
     const QRectF target = sheet.target;
-    printing::PagePrinter printer(sheet.paperMm, 1, [page, target](QPainter& p, int, const QRectF&) {
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        p.drawImage(target, page);
+    printing::PagePrinter printer(sheet.paperMm, 1, [this, target](QPainter& p, int, const QRectF&) {
+        p.save();
+        p.translate(target.topLeft());
+        p.scale(target.width() / W, target.height() / H);
+        PaintPage(p);
+        p.restore();
     });
     printing::PrintRequest request = where;
     if (request.title.isEmpty()) request.title = QStringLiteral("GdiplusPrint");

@@ -2,8 +2,8 @@
 // The vital-sign chart renderer: one page of a stay's chart (a week: seven calendar days
 // counted from the admission, six time slots a day) drawn with QPainter into a 793 x 1122 page image at 100 %, then copied,
 // scaled by the zoom, onto its host picture. Every ShowPage rebuilds the page from
-// nothing: title block, frame, then the days read from Emr_TwdDate and Erm_TwdSub with
-// their values, curves and events. Print puts the page image as last drawn on paper.
+// nothing: title block, frame, then the days read through TwdDayReader with their values,
+// curves and events. Print draws the page as last read again on paper, as lines and text.
 //
 // Positions are page pixels at 100 %: X0 = W - 628 is the left edge of the day columns,
 // grid cell (c, r) is (X0 + 14c, 240 + 11r, 14, 11) for slot column c (0-41) and grid row
@@ -84,6 +84,9 @@ public:
     // the page goes into a PDF file asked for; `where` may name one.
     void Print(QWidget* parent, const QString& paper, double widthMm, double heightMm,
                const printing::PrintRequest& where = {});
+    // The page as last drawn, drawn again onto `p` in page pixels: lines and text, as paper
+    // and PDF get it.
+    void PaintPage(QPainter& p);
     // The print preview of that page, whose "打印" prints it the same way.
     void Preview(QWidget* parent, const QString& paper, double widthMm, double heightMm,
                  const printing::PrintRequest& where = {});
@@ -96,7 +99,7 @@ public:
     int SlotColumn(const QString& htime, int day) const;
     // The 8 x 8 mark box of a temperature or a pulse (heart rate) in a slot column; an
     // empty box when the value has no place on the grid. Values above the top (42 °C,
-    // 180) are the caller's to cap.
+    // 180) are drawn at it, with the off-scale mark.
     QRectF TemperatureBox(double value, int column) const;
     QRectF PulseBox(double value, int column) const;
 
@@ -121,7 +124,6 @@ private:
     void endPainting();
     // The admission count the chart is limited to, none where it shows every stay.
     std::optional<int> stayCount() const;
-    QList<Ttwdatesub> readSlots(const QString& key) const;
     void drawText(const QRectF& r, const QString& text, const QString& family, int pixels, const QColor& colour,
                   int flags);
     void drawVertical(const QRectF& r, const QString& text, const QString& family, int pixels, const QColor& colour);
@@ -138,6 +140,8 @@ private:
     void plotPulse(const QString& value, int column, QPointF& previous, int kind, const QPointF& pulsePoint,
                    const QString& axillary);
     void drawEvent(int column, const Ttwdatesub& slot);
+    // The mark of a reading above the scale, drawn at its top edge.
+    void offScale(const QPointF& centre, const QString& value, const QColor& colour, int kind);
     // The page on paper: the sheet in millimetres and where the page image goes on it.
     struct Sheet {
         QSizeF paperMm;
@@ -154,6 +158,7 @@ private:
     int W, H;
     QImage bitmap_;
     std::unique_ptr<QPainter> p_;   // on bitmap_ while a page is drawn
+    QPainter* target_ = nullptr;    // another surface the page is drawn on (PaintPage)
     int page_ = 1;
     bool countFromAdmission_ = false;
     QList<TTwdDate> days_;

@@ -1,6 +1,7 @@
 // The renderer: the stay's days read for a page, the header, and the day values drawn.
 #include "chart/TTWD.h"
 
+#include "chart/TwdDayReader.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
 
@@ -13,10 +14,6 @@ const QColor Black(0, 0, 0);
 const QString Song = QStringLiteral("宋体"), Tahoma = QStringLiteral("Tahoma");
 
 QString text(const db::Query& q, const char* name) { return q.field(QString::fromLatin1(name)).toString(); }
-
-// A day's value, or its older column where the day was entered at a workstation that
-// writes only those.
-QString orOlder(const QString& value, const QString& older) { return value.isEmpty() ? older : value; }
 
 }  // namespace
 
@@ -34,69 +31,12 @@ void TTWD::LoadPage() {
     days_.clear();
     calendar_.Load(zyh_, stayCount());
     week_ = calendar_.WeekAt(page_);
-    if (!DMod || !DMod->db) return;
     for (const auto& [column, key] : calendar_.DaysOf(page_)) {
-        db::Query q;
-        if (DMod->db->Query(q, QStringLiteral("select * from Emr_TwdDate where idNo = ?"), true, {key}) == 0) continue;
-        q.first();
         TTwdDate d;
+        if (!TwdDayReader::Read(key, d)) continue;
         d.column = column;
-        d.date = d.label = text(q, "date");
-        d.xy1 = text(q, "xy1");
-        d.xy2 = text(q, "xy2");
-        d.edt_Ryl = text(q, "edt_Ryl");
-        d.edt_YSL = text(q, "edt_YSL");
-        d.edt_RLQT = text(q, "edt_RLQT");
-        d.edt_CLLL = text(q, "edt_CLLL");
-        d.edt_CLYLL = text(q, "edt_CLYLL");
-        d.edt_CLQT = text(q, "edt_CLQT");
-        d.edt_DB = text(q, "edt_DB");
-        d.edt_TZ = text(q, "edt_TZ");
-        d.edt_Hight = text(q, "edt_Hight");
-        d.edt_QT = text(q, "edt_QT");
-        d.edt_SSTS = text(q, "edt_SSTS");
-        d.edt_zyts = text(q, "edt_zyts");
-        d.zryl = text(q, "zryl");
-        d.pc_db = text(q, "pc_db");
-        d.pc_nl = text(q, "pc_nl");
-        d.pc_qt = text(q, "pc_qt");
-        d.tz = text(q, "tz");
-        d.ps = text(q, "ps");
-        d.qt = text(q, "qt");
-        d.ssts = text(q, "ssts");
-        d.ruyuancount = text(q, "ruyuancount").trimmed();
-        d.times = readSlots(key);
         days_ << d;
     }
-}
-
-QList<Ttwdatesub> TTWD::readSlots(const QString& key) const {
-    db::Query s;
-    DMod->db->Query(s, QStringLiteral("select * from Erm_TwdSub where twdno = ?"), true, {key});
-    // In hour order, midnight ("0" or "24") last; an hour that is no number is left out.
-    QList<std::pair<int, Ttwdatesub>> ordered;
-    for (bool more = s.first(); more && !s.eof(); more = s.next()) {
-        Ttwdatesub t;
-        t.htime = text(s, "htime");
-        bool isNumber = false;
-        int hour = t.htime.trimmed().toInt(&isNumber);
-        if (!isNumber) continue;
-        if (hour == 0) hour = 24;
-        t.kb = text(s, "kb");
-        t.yb = text(s, "yb");
-        t.gb = text(s, "gb");
-        t.mb = text(s, "mb");
-        t.hx = text(s, "hx");
-        t.xl = text(s, "xl");
-        t.event = text(s, "event");
-        t.wljw = text(s, "wljw");
-        t.eventtime = s.field(QStringLiteral("eventtime")).toDateTime();
-        ordered.append({hour, t});
-    }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<Ttwdatesub> out;
-    for (const auto& slot : ordered) out << slot.second;
-    return out;
 }
 
 void TTWD::ReadStayHeader() {
@@ -216,8 +156,8 @@ void TTWD::DrawPageData() {
 }
 
 void TTWD::drawColumnHeads(int column) {
-    // The week's days, each with its date and day of the stay whether or not it holds
-    // readings; the days after the operation only on a day entered.
+    // The week's days, each with its date and, up to today, its day of the stay whether or
+    // not it holds readings; the days after the operation only on a day entered.
     const QDate date = ColumnDate(column);
     if (!date.isValid()) return;
     const TTwdDate* stored = nullptr;
@@ -226,7 +166,9 @@ void TTWD::drawColumnHeads(int column) {
     const double x = X0() + 84.0 * column;
     const int centre = Qt::AlignCenter;
     drawText(QRectF(x, 144, 84, 24), labels_[column], Song, 13, Black, centre);
-    drawText(QRectF(x, 168, 84, 24), stored ? DayOfStay(*stored) : DayOfStayOn(date), Song, 13, Black, centre);
+    // A day that has not come yet has no day of the stay.
+    if (stored || date <= QDate::currentDate())
+        drawText(QRectF(x, 168, 84, 24), stored ? DayOfStay(*stored) : DayOfStayOn(date), Song, 13, Black, centre);
     if (stored) drawText(QRectF(x, 192, 84, 24), DaysAfterOperation(*stored), Tahoma, 13, Black, centre);
 }
 
@@ -236,17 +178,22 @@ void TTWD::drawDayValues(const TTwdDate& day) {
     const auto lower = [&](int row, const QString& value) {
         drawText(QRectF(x, 791 + 22 * (row - 1), 84, 22), value, Tahoma, 13, Black, centre);
     };
+    // The same values on every desk's page, each under its desk's own row titles.
     if (options_.olderPage) {
-        lower(1, day.zryl);
-        lower(2, day.pc_db);
-        lower(3, day.pc_nl);
-        lower(4, day.pc_qt);
+        lower(1, day.Intake());
+        lower(2, day.Stools());
+        lower(3, day.Urine());
+        lower(4, day.OtherOutput());
+        lower(5, day.Output());
+        lower(6, day.Weight());
+        lower(7, day.SkinTest());
+        lower(8, day.Other());
     } else {
-        lower(3, orOlder(day.edt_Ryl, day.zryl));
-        lower(4, day.edt_YSL);
-        lower(5, orOlder(day.edt_CLLL, day.pc_nl));
-        lower(1, orOlder(day.edt_DB, day.pc_db));
-        lower(2, orOlder(day.edt_TZ, day.tz));
+        lower(1, day.Stools());
+        lower(2, day.Weight());
+        lower(3, day.Intake());
+        lower(4, day.Output());
+        lower(5, day.Urine());
     }
     // Blood pressure: a reading with its "/"; the "/" of two empty fields alone is none.
     const auto pressure = [&](const QString& value, double left) {

@@ -1,5 +1,6 @@
 // The renderer: the time slots of a page (respiration, temperature and pulse marks with
-// their curves, the cooling circle, events with their times in Chinese numerals).
+// their curves, the cooling circle, events with their times in Chinese numerals). A
+// reading above the scale stands at its top edge with an arrow and its value.
 #include "chart/TTWD.h"
 
 #include <QPainter>
@@ -9,7 +10,7 @@
 namespace {
 
 const QColor Black(0, 0, 0), Red(255, 0, 0), Blue(0, 0, 255);
-const QString Song = QStringLiteral("宋体");
+const QString Song = QStringLiteral("宋体"), Tahoma = QStringLiteral("Tahoma");
 constexpr int Oral = 0, Axillary = 1, Rectal = 2, Pulse = 3, HeartRate = 4;
 
 bool none(const QPointF& p) { return p.x() == -1 && p.y() == -1; }
@@ -70,32 +71,39 @@ bool TTWD::joins(const QPointF& previous, int column) const {
 void TTWD::DrawSlot(int day, const Ttwdatesub& slot) {
     const int c = SlotColumn(slot.htime, day);
     if (c < 0) return;
-    double v = 0;
     if (!slot.hx.isEmpty()) {
         const int align = respirations_ % 2 == 0 ? Qt::AlignTop : Qt::AlignBottom;
         drawText(QRectF(X0() + 14.0 * c, 735, 14, 28), slot.hx, Song, 10, Blue, Qt::AlignHCenter | align);
         ++respirations_;
     }
-    const auto capped = [&](const QString& value, double top) {
-        return number(value, v) && v > top ? QString::number(top) : value;
-    };
-    if (!slot.kb.isEmpty()) plotTemperature(capped(slot.kb, 42), c, previous_[Oral], Oral, {});
+    if (!slot.kb.isEmpty()) plotTemperature(slot.kb, c, previous_[Oral], Oral, {});
     if (!slot.yb.isEmpty())
-        plotTemperature(capped(slot.yb, 42), c, previous_[Axillary], Axillary,
-                        options_.olderPage ? QString() : slot.wljw);
-    if (!slot.gb.isEmpty()) plotTemperature(capped(slot.gb, 42), c, previous_[Rectal], Rectal, {});
-    if (!slot.mb.isEmpty()) plotPulse(capped(slot.mb, 180), c, previous_[Pulse], Pulse, {}, slot.yb);
+        plotTemperature(slot.yb, c, previous_[Axillary], Axillary, options_.olderPage ? QString() : slot.wljw);
+    if (!slot.gb.isEmpty()) plotTemperature(slot.gb, c, previous_[Rectal], Rectal, {});
+    if (!slot.mb.isEmpty()) plotPulse(slot.mb, c, previous_[Pulse], Pulse, {}, slot.yb);
     if (!slot.xl.isEmpty()) {
         const QPointF pulse = previous_[Pulse];
-        plotPulse(capped(slot.xl, 180), c, previous_[HeartRate], HeartRate, pulse, slot.yb);
+        plotPulse(slot.xl, c, previous_[HeartRate], HeartRate, pulse, slot.yb);
     }
     if (!slot.event.isEmpty()) drawEvent(c, slot);
+}
+
+void TTWD::offScale(const QPointF& centre, const QString& value, const QColor& colour, int kind) {
+    // Under the mark at the top edge: an arrow pointing up, past the edge, and the value as
+    // stored; the pulse's and heart rate's lower, so two readings of a slot stay apart.
+    const double x = centre.x(), top = centre.y() + 5 + (kind == Pulse ? 22 : kind == HeartRate ? 44 : 0);
+    line(x, top, x, top + 9, colour);
+    line(x, top, x - 3, top + 4, colour);
+    line(x, top, x + 3, top + 4, colour);
+    drawText(QRectF(x - 10, top + 9, 20, 11), value.trimmed(), Tahoma, 9, colour, Qt::AlignHCenter | Qt::AlignTop);
 }
 
 void TTWD::plotTemperature(const QString& value, int column, QPointF& previous, int kind, const QString& cooling) {
     double v = 0;
     if (!number(value, v)) return;
-    const QRectF box = TemperatureBox(v, column);
+    // Above the scale's top (42 °C) at its edge, marked as off the scale.
+    const bool above = v > 42;
+    const QRectF box = TemperatureBox(above ? 42 : v, column);
     if (box.isEmpty()) return;
     const QPointF centre = box.center();
     switch (kind) {
@@ -106,12 +114,14 @@ void TTWD::plotTemperature(const QString& value, int column, QPointF& previous, 
         break;
     default: ellipse(box, Black, false); break;
     }
+    if (above) offScale(centre, value, kind == Axillary ? Blue : Black, kind);
     double w = 0;
     if (kind == Axillary && number(cooling, w)) {
-        const QRectF circle = TemperatureBox(w, column);
+        const QRectF circle = TemperatureBox(std::min(w, 42.0), column);
         if (!circle.isEmpty()) {
             ellipse(circle, Red, false);
             line(centre.x(), centre.y(), circle.center().x(), circle.center().y(), Red, 1.5, Qt::DashLine);
+            if (w > 42 && !above) offScale(circle.center(), cooling, Red, kind);
         }
     }
     if (joins(previous, column)) line(previous.x(), previous.y(), centre.x(), centre.y(), Blue);
@@ -122,7 +132,9 @@ void TTWD::plotPulse(const QString& value, int column, QPointF& previous, int ki
                      const QString& axillary) {
     double v = 0;
     if (!number(value, v)) return;
-    const QRectF box = PulseBox(v, column);
+    // Above the scale's top (180) at its edge, marked as off the scale.
+    const bool above = v > 180;
+    const QRectF box = PulseBox(above ? 180 : v, column);
     if (box.isEmpty()) return;
     const int p = int(v);
     const QPointF centre = box.center();
@@ -135,6 +147,7 @@ void TTWD::plotPulse(const QString& value, int column, QPointF& previous, int ki
     } else {
         ellipse(box, Red, false);
     }
+    if (above) offScale(centre, value, Red, kind);
     if (joins(previous, column)) line(previous.x(), previous.y(), centre.x(), centre.y(), Red);
     previous = centre;
     if (kind == HeartRate && joins(pulsePoint, column))

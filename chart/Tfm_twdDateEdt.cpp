@@ -1,8 +1,11 @@
 #include "chart/Tfm_twdDateEdt.h"
 
 #include "chart/TwdCalendar.h"
+#include "chart/TwdDayReader.h"
+#include "chart/TwdDayWriter.h"
 
 #include "core/CEmrError.h"
+#include "core/StayArchive.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
 #include "platform/db/SqlLike.h"
@@ -18,7 +21,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTableWidget>
 #include <QTimer>
 #include <QWindow>
@@ -118,9 +120,6 @@ void Tfm_twdDateEdt::build() {
         [this](int col, int row) { return ui::StringGrid::EditorKind(AdvStringGrid1GetEditorType(col, row)); });
     AdvStringGrid1->setValidateHook(
         [this](int col, int row, QString& value) { return AdvStringGrid1EditCellDone(col, row, value); });
-    connect(AdvStringGrid1, &ui::StringGrid::inputRefused, this, [this](int col, int row) {
-        ShowRefused(SlotCheck(col, row).RefusedWord(lastTyped_), AdvStringGrid1->activeEditor());
-    });
     // A fixed-size dialog.
     adjustSize();
     setFixedSize(sizeHint());
@@ -295,7 +294,17 @@ void Tfm_twdDateEdt::SetEditMode(Mode mode) {
     DBGridEh1->setEnabled(browse);
 }
 
+bool Tfm_twdDateEdt::refuseArchived() {
+    if (!DMod || !DMod->db) return false;
+    const QVariant count = options_.admissionCount ? QVariant(ruyuancount_) : QVariant();
+    if (StayArchive::Read(DMod->db->MainConnection, zyh_, count) != StayArchive::State::Archived) return false;
+    CEmrError().ShowError(QStringLiteral("错误："), TwdDayWriter::ArchivedText());
+    return true;
+}
+
 void Tfm_twdDateEdt::btn_addClick() {
+    // Told at once rather than after a day is typed; the save asks again in its transaction.
+    if (refuseArchived()) return;
     if (!options_.addRight.isEmpty()) {
         const bool granted = options_.checkPower && DMod && options_.checkPower(DMod->person.GZKH, options_.addRight);
         if (!granted) return;
@@ -319,6 +328,7 @@ void Tfm_twdDateEdt::btn_edtClick() {
         btn_addClick();
         return;
     }
+    if (refuseArchived()) return;
     editedId_ = id;
     editedDate_ = date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd"));
     SetEditMode(Mode::Edit);
@@ -343,6 +353,7 @@ void Tfm_twdDateEdt::btn_canleClick() {
 
 void Tfm_twdDateEdt::btn_deleteClick() {
     SetEditMode(Mode::Browse);
+    if (!CurrentDayId().isEmpty() && refuseArchived()) return;
     DeleteDay();
 }
 
@@ -434,39 +445,32 @@ void Tfm_twdDateEdt::ClearSlotGrid() {
 
 void Tfm_twdDateEdt::LoadDay() {
     const QString id = CurrentDayId();
-    if (id.isEmpty() || !DMod || !DMod->db) return;
-    db::Query q;
-    if (DMod->db->Query(q, QStringLiteral("select * from Emr_TwdDate where idNo = ?"), true, {id}) > 0) {
-        q.first();
-        // A reading is split at its first "/"; one without is all in the second field.
-        const auto split = [&](const char* column, QLineEdit* first, QLineEdit* second) {
-            const QString v = q.field(QString::fromLatin1(column)).toString();
-            const int slash = v.indexOf(QLatin1Char('/'));
-            first->setText(slash < 0 ? QString() : v.left(slash));
-            second->setText(slash < 0 ? v : v.mid(slash + 1));
-        };
-        split("xy1", edt_xyhight, edt_xyhightl);
-        split("xy2", Edt_xy_row, Edt_xy_rowl);
-        for (const DayField& f : fields_) edits_.value(f.column.toLower())->setText(q.field(f.column).toString());
-        const QDate date = QDate::fromString(q.field(QStringLiteral("date")).toString().trimmed(),
-                                             QStringLiteral("yyyy-MM-dd"));
-        if (date.isValid()) {
-            const QSignalBlocker quiet(date_inputtime);
-            date_inputtime->setDate(date);
-        }
+    TTwdDate day;
+    if (id.isEmpty() || !TwdDayReader::Read(id, day)) return;
+    // A reading is split at its first "/"; one without is all in the second field.
+    const auto split = [](const QString& v, QLineEdit* first, QLineEdit* second) {
+        const int slash = v.indexOf(QLatin1Char('/'));
+        first->setText(slash < 0 ? QString() : v.left(slash));
+        second->setText(slash < 0 ? v : v.mid(slash + 1));
+    };
+    split(day.xy1, edt_xyhight, edt_xyhightl);
+    split(day.xy2, Edt_xy_row, Edt_xy_rowl);
+    // What every desk shows of the day, also a value another desk's form entered.
+    for (const DayField& f : fields_) edits_.value(f.column.toLower())->setText(day.Value(f.column));
+    const QDate date = QDate::fromString(day.date.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid()) {
+        const QSignalBlocker quiet(date_inputtime);
+        date_inputtime->setDate(date);
     }
-    db::Query s;
-    DMod->db->Query(s, QStringLiteral("select * from Erm_TwdSub where twdno = ?"), true, {id});
     const bool cooling = options_.coolingColumn;
-    for (bool more = s.first(); more && !s.eof(); more = s.next()) {
-        int hour = s.field(QStringLiteral("htime")).toString().trimmed().toInt();
+    for (const Ttwdatesub& s : day.times) {
+        int hour = s.htime.trimmed().toInt();
         if (hour == 0) hour = 24;
         const int row = hour / 4;
         if (row < 1 || row > 6) continue;
-        const char* columns[] = {"kb", "yb", "gb", "mb", "hx", "xl", "event"};
-        for (int c = ColKb; c <= ColEvent; ++c)
-            AdvStringGrid1->setCell(c, row, s.field(QString::fromLatin1(columns[c - 1])).toString());
-        const QDateTime t = s.field(QStringLiteral("eventtime")).toDateTime();
+        const QString cells[] = {s.kb, s.yb, s.gb, s.mb, s.hx, s.xl, s.event};
+        for (int c = ColKb; c <= ColEvent; ++c) AdvStringGrid1->setCell(c, row, cells[c - 1]);
+        const QDateTime& t = s.eventtime;
         QString time;
         if (t.isValid() && !(t.date() == ZeroDate && t.time() == QTime(0, 0))) {
             if (t.date() == ZeroDate)
@@ -477,7 +481,7 @@ void Tfm_twdDateEdt::LoadDay() {
                 time = t.toString(QStringLiteral("yyyy-MM-dd HH:mm"));
         }
         AdvStringGrid1->setCell(ColTime, row, time);
-        if (cooling) AdvStringGrid1->setCell(ColWljw, row, s.field(QStringLiteral("wljw")).toString());
+        if (cooling) AdvStringGrid1->setCell(ColWljw, row, s.wljw);
     }
 }
 
@@ -486,18 +490,14 @@ void Tfm_twdDateEdt::LoadDay() {
 int Tfm_twdDateEdt::AdvStringGrid1GetEditorType(int column, int row) const {
     using Kind = ui::StringGrid::EditorKind;
     switch (column) {
-    case ColKb:
-    case ColYb:
-    case ColGb:
-    case ColWljw: return int(Kind::PositiveNumber);
-    case ColMb:
-    case ColHx:
-    case ColXl: return int(Kind::Digits);
     case ColEvent: return int(Kind::ComboList);
     case ColTime:
         // A stored time with its date is corrected as text, so the date is not lost.
         return int(AdvStringGrid1->cell(column, row).contains(QLatin1Char('-')) ? Kind::Text : Kind::Time);
-    default: return int(Kind::Text);
+    default:
+        // A value takes every key, so what is checked and stored is what was typed; a
+        // character that cannot belong to it gets a word as it is typed.
+        return int(Kind::Text);
     }
 }
 
@@ -539,9 +539,19 @@ bool Tfm_twdDateEdt::AdvStringGrid1EditCellDone(int column, int row, QString& va
 
 void Tfm_twdDateEdt::guardTyping(QLineEdit* edit, const TwdValueCheck& check) {
     if (check.isFree()) return;
-    edit->setValidator(new QRegularExpressionValidator(check.Typing(), edit));
-    connect(edit, &QLineEdit::inputRejected, this,
-            [this, edit, check] { ShowRefused(check.RefusedWord(lastTyped_), edit); });
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, check](const QString& text) { sayTyping(edit, check, text); });
+}
+
+void Tfm_twdDateEdt::sayTyping(QWidget* at, const TwdValueCheck& check, const QString& text) {
+    const QRegularExpression typing = check.Typing();
+    if (typing.match(text).hasMatch()) {
+        if (hintAt_ == hintPlace(at)) clearRefused();
+        return;
+    }
+    // The first character after which the text can no longer be a value.
+    qsizetype n = 1;
+    while (n < text.size() && typing.match(text.left(n)).hasMatch()) ++n;
+    ShowRefused(check.RefusedWord(text.mid(n - 1, 1)), at);
 }
 
 QString Tfm_twdDateEdt::hintPlace(QWidget* w) const {
@@ -573,6 +583,12 @@ void Tfm_twdDateEdt::clearRefused() {
 }
 
 bool Tfm_twdDateEdt::CheckDay() {
+    // A day that has not come has no readings yet.
+    if (date_inputtime->date() > QDate::currentDate()) {
+        date_inputtime->setFocus();
+        CEmrError().ShowError(QStringLiteral("错误："), TwdDayWriter::FutureText(date_inputtime->date()));
+        return false;
+    }
     // What reached the grid without its editor (pasted, set by a program) is checked again;
     // the cell at fault is shown and keeps its text for correcting.
     for (int r = 1; r <= 6; ++r)
@@ -624,6 +640,16 @@ bool Tfm_twdDateEdt::CheckDayFields() {
 }
 
 bool Tfm_twdDateEdt::eventFilter(QObject* watched, QEvent* event) {
+    // A cell's editor, when it opens: its typing is watched as the fields' is.
+    if (event->type() == QEvent::ChildPolished && watched == AdvStringGrid1->viewport()) {
+        auto* line = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child());
+        if (line && !line->property("twdWatched").toBool()) {
+            line->setProperty("twdWatched", true);
+            connect(line, &QLineEdit::textEdited, this, [this, line](const QString& text) {
+                sayTyping(line, SlotCheck(AdvStringGrid1->currentColumn(), AdvStringGrid1->currentRow()), text);
+            });
+        }
+    }
     // A click on the form puts the tip away; the word under the grid stays.
     if (event->type() == QEvent::MouseButtonPress) {
         auto* widget = qobject_cast<QWidget*>(watched);

@@ -1,12 +1,13 @@
 #pragma once
-// "体温单数据编辑": the chart days of one stay. The day list by date range and operator;
-// browse, add and edit modes; a day's values (blood pressure, intake and output, weight,
-// days after operation, day of the stay) and its six time slots (temperatures, pulse,
-// respiration, heart rate, event and its time, physical cooling). A day is saved in one
-// transaction: the day it replaces goes with it or nothing changes. A character a field
-// cannot take is refused as it is typed, with a word under the grid; a value no body can
-// have, or one longer than its column, is refused before the write, with the cell or
-// field named.
+// "体温单数据编辑": the chart days of one stay, the same form at every desk with the desk's
+// options. The day list by date range and operator; browse, add and edit modes; a day's
+// values (blood pressure, intake and output, weight, days after operation, day of the
+// stay) and its six time slots (temperatures, pulse, respiration, heart rate, event and its
+// time, physical cooling). A day is read through TwdDayReader and written through
+// TwdDayWriter (one transaction; a corrected day keeps its key; an archived stay or a day
+// to come is refused). What is typed stays as typed: a character that cannot belong to a
+// value gets a word under the grid, and a value no body can have, or one longer than its
+// column, is refused before the write with the cell or field and the value named.
 
 #include "chart/ChartOptions.h"
 #include "chart/TTwdDate.h"
@@ -26,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QTableWidget;
 class QTimer;
+class TwdDayWriter;
 namespace ui {
 class StringGrid;
 }
@@ -145,7 +147,12 @@ private:
     bool CheckDayFields();
     // Holds the field to the characters its check takes, with the word when one is refused.
     void guardTyping(QLineEdit* edit, const TwdValueCheck& check);
-    bool run(const QString& sql, const QVariantList& values, QString& error);
+    // The stay archived (read now): said, and true.
+    bool refuseArchived();
+    // What the writer refused or failed with, or the typed counts it left.
+    void report(const TwdDayWriter& writer);
+    // The word for typing that cannot make a value of the field (the text stays as typed).
+    void sayTyping(QWidget* at, const TwdValueCheck& check, const QString& text);
 
     QString zyh_;
     int ruyuancount_;

@@ -1,4 +1,4 @@
-// Tfm_twdDateEdt: checking, writing and deleting a day, each write in one transaction.
+// Tfm_twdDateEdt: checking a day, and writing and deleting it through TwdDayWriter.
 #include "chart/Tfm_twdDateEdt.h"
 
 #include "chart/TwdDayWriter.h"
@@ -41,14 +41,6 @@ QDateTime eventTime(const QString& text) {
 
 QString Tfm_twdDateEdt::NewDayId() { return TwdDayWriter(DMod->db->MainConnection).NextId(); }
 
-bool Tfm_twdDateEdt::run(const QString& sql, const QVariantList& values, QString& error) {
-    db::Query q;
-    bool ok = false;
-    TDataBase::RunOn(DMod->db->MainConnection, q, sql, false, values, TDataBase::ExecFailure::Silent, false, &ok);
-    if (!ok) error = q.lastError();
-    return ok;
-}
-
 QStringList Tfm_twdDateEdt::daysOn(const QString& date, const QString& except) const {
     QStringList ids;
     db::Query q;
@@ -84,15 +76,6 @@ QList<Ttwdatesub> Tfm_twdDateEdt::slotRows() const {
 }
 
 void Tfm_twdDateEdt::dayRow(QStringList& columns, QVariantList& values, QStringList& labels) const {
-    columns << QStringLiteral("Zyh");
-    values << zyh_;
-    labels << QStringLiteral("住院号");
-    // Also where days are listed by the number alone, so the other desks' charts show it.
-    if (ruyuancount_ > 0) {
-        columns << QStringLiteral("ruyuancount");
-        values << ruyuancount_;
-        labels << QStringLiteral("入院次数");
-    }
     // A reading is its two numbers; none is stored empty, not as a lone "/".
     const auto pressure = [](const QLineEdit* high, const QLineEdit* low) {
         return high->text().isEmpty() && low->text().isEmpty() ? QString()
@@ -101,10 +84,21 @@ void Tfm_twdDateEdt::dayRow(QStringList& columns, QVariantList& values, QStringL
     columns << QStringLiteral("xy1") << QStringLiteral("xy2");
     values << pressure(edt_xyhight, edt_xyhightl) << pressure(Edt_xy_row, Edt_xy_rowl);
     labels << QStringLiteral("血压(1)") << QStringLiteral("血压(2)");
+    QStringList own;
+    for (const DayField& f : fields_) own << f.column.toLower();
     for (const DayField& f : fields_) {
+        const QString value = edits_.value(f.column.toLower())->text();
+        const QString label = QString(f.label).remove(QLatin1Char(':'));
         columns << f.column;
-        values << edits_.value(f.column.toLower())->text();
-        labels << QString(f.label).remove(QLatin1Char(':'));
+        values << value;
+        labels << label;
+        // The other desks' column of the same value, so every desk reads what was typed here.
+        const QString twin = TTwdDate::TwinOf(f.column);
+        if (!twin.isEmpty() && !own.contains(twin)) {
+            columns << twin;
+            values << value;
+            labels << label;
+        }
     }
     columns << QStringLiteral("date") << QStringLiteral("inputdatetime") << QStringLiteral("operator");
     values << date_inputtime->date().toString(QStringLiteral("yyyy-MM-dd")) << QDateTime::currentDateTime()
@@ -158,14 +152,30 @@ bool Tfm_twdDateEdt::SaveDay() {
                                  QStringLiteral("已存在") + date + QStringLiteral("数据，是否替换?")))
             return false;
     }
-    if (mode_ == Mode::Edit && !editedId_.isEmpty()) gone << editedId_;
-    QStringList columns, labels;
-    QVariantList values;
-    dayRow(columns, values, labels);
+    TwdDayWriter::Day day;
+    day.zyh = zyh_;
+    // Also where days are listed by the number alone, so the other desks' charts show it.
+    if (ruyuancount_ > 0) day.ruyuancount = ruyuancount_;
+    day.date = date_inputtime->date();
+    QStringList labels;
+    dayRow(day.columns, day.values, labels);
+    day.times = slotRows();
+    day.cooling = options_.coolingColumn;
     TwdDayWriter writer(DMod->db->MainConnection);
-    if (writer.Write(gone, columns, values, slotRows(), options_.coolingColumn)) return true;
-    CEmrError().ShowError(QStringLiteral("数据库错误"), writer.Error());
-    return false;
+    const bool saved = writer.Save(day, mode_ == Mode::Edit ? editedId_ : QString(), gone);
+    report(writer);
+    return saved;
+}
+
+void Tfm_twdDateEdt::report(const TwdDayWriter& writer) {
+    if (!writer.Error().isEmpty()) {
+        CEmrError().ShowError(writer.Refused() ? QStringLiteral("错误：") : QStringLiteral("数据库错误"), writer.Error());
+        return;
+    }
+    if (!writer.Disagreeing().isEmpty())
+        CEmrError().ShowInfo(QStringLiteral("提示："),
+                             QStringLiteral("以下日期的手术天数是填写的，与体温单上的手术日期不符，请核对：\n") +
+                                 writer.Disagreeing().join(QLatin1Char('\n')));
 }
 
 void Tfm_twdDateEdt::DeleteDay() {
@@ -173,16 +183,8 @@ void Tfm_twdDateEdt::DeleteDay() {
     if (id.isEmpty() || !DMod || !DMod->db) return;
     if (!CEmrError().Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要删除!"))) return;
     // Exactly the day shown, with its slots, or nothing.
-    db::Connection& c = DMod->db->MainConnection;
-    const bool own = !c.inTransaction() && c.begin();
-    QString error;
-    const bool ok = run(QStringLiteral("delete from Erm_TwdSub where twdno = ?"), {id}, error) &&
-                    run(QStringLiteral("delete from Emr_TwdDate where idNo = ?"), {id}, error) &&
-                    (!own || c.commit());
-    if (!ok) {
-        if (error.isEmpty()) error = c.lastError();
-        if (own) c.rollback();
-        CEmrError().ShowError(QStringLiteral("数据库错误"), error);
-    }
+    TwdDayWriter writer(DMod->db->MainConnection);
+    writer.Delete(id);
+    report(writer);
     QueryDays();
 }

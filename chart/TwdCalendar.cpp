@@ -31,11 +31,33 @@ QString TwdCalendar::stayOf(const QString& stored, const QDate& date) const {
 }
 
 void TwdCalendar::Load(const QString& zyh, std::optional<int> ruyuancount, const QString& operatorName) {
+    load(nullptr, zyh, ruyuancount, operatorName);
+}
+
+void TwdCalendar::Load(db::Connection& connection, const QString& zyh, std::optional<int> ruyuancount) {
+    load(&connection, zyh, ruyuancount, {});
+}
+
+bool TwdCalendar::read(db::Query& q, const QString& sql, const QVariantList& values) const {
+    if (connection_) {
+        q.setConnection(connection_);
+        q.setSql(sql);
+        q.setValues(values);
+        return q.open();
+    }
+    bool ok = false;
+    DMod->db->Query(q, sql, true, values, &ok);
+    return ok;
+}
+
+void TwdCalendar::load(db::Connection* connection, const QString& zyh, std::optional<int> ruyuancount,
+                       const QString& operatorName) {
     admissions_.clear();
     days_.clear();
     weeks_.clear();
     operations_.clear();
-    if (!DMod || !DMod->db) return;
+    connection_ = connection;
+    if (!connection && (!DMod || !DMod->db)) return;
     QString stay = QStringLiteral(" zyh = ?");
     QVariantList values{zyh};
     if (ruyuancount) {
@@ -46,10 +68,10 @@ void TwdCalendar::Load(const QString& zyh, std::optional<int> ruyuancount, const
     db::Query a;
     QVariantList admissionValues{zyh};
     if (ruyuancount) admissionValues << *ruyuancount;
-    DMod->db->Query(a,
-                    QStringLiteral("select RuYuanCount, RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = ?") +
-                        (ruyuancount ? QStringLiteral(" and RuYuanCount = ?") : QString()),
-                    true, admissionValues);
+    read(a,
+         QStringLiteral("select RuYuanCount, RuYuanDate from EMR_DOC_EMR_INFO where ZhuYuanNo = ?") +
+             (ruyuancount ? QStringLiteral(" and RuYuanCount = ?") : QString()),
+         admissionValues);
     for (bool more = a.first(); more && !a.eof(); more = a.next())
         admissions_.insert(a.field(QStringLiteral("RuYuanCount")).toString().trimmed(),
                            a.field(QStringLiteral("RuYuanDate")).toDateTime().date());
@@ -58,10 +80,10 @@ void TwdCalendar::Load(const QString& zyh, std::optional<int> ruyuancount, const
     db::Query q;
     QVariantList dayValues = values;
     if (!operatorName.isEmpty()) dayValues << operatorName;
-    DMod->db->Query(q,
-                    QStringLiteral("select idNo, date, ruyuancount from Emr_TwdDate where") + stay +
-                        (operatorName.isEmpty() ? QString() : QStringLiteral(" and operator = ?")),
-                    true, dayValues);
+    read(q,
+         QStringLiteral("select idNo, date, ruyuancount from Emr_TwdDate where") + stay +
+             (operatorName.isEmpty() ? QString() : QStringLiteral(" and operator = ?")),
+         dayValues);
     QMap<QString, int> index;   // day by key
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
         const QDate date = ReadDate(q.field(QStringLiteral("date")).toString());
@@ -98,10 +120,10 @@ void TwdCalendar::Load(const QString& zyh, std::optional<int> ruyuancount, const
     db::Query o;
     QVariantList operationValues = values;
     operationValues << QStringLiteral("手术");
-    DMod->db->Query(o,
-                    QStringLiteral("select idNo from Emr_TwdDate d where") + stay +
-                        QStringLiteral(" and exists (select 1 from Erm_TwdSub s where s.twdno = d.idNo and s.event = ?)"),
-                    true, operationValues);
+    read(o,
+         QStringLiteral("select idNo from Emr_TwdDate d where") + stay +
+             QStringLiteral(" and exists (select 1 from Erm_TwdSub s where s.twdno = d.idNo and s.event = ?)"),
+         operationValues);
     for (bool more = o.first(); more && !o.eof(); more = o.next()) {
         const int i = index.value(o.field(QStringLiteral("idNo")).toString(), -1);
         if (i >= 0) operations_[days_[i].stay].append(days_[i].date);

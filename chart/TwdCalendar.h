@@ -13,6 +13,11 @@
 #include <QStringList>
 #include <optional>
 
+namespace db {
+class Connection;
+class Query;
+}
+
 class TwdCalendar {
 public:
     struct Week {
@@ -24,6 +29,8 @@ public:
     // The days of the stay (`ruyuancount`), or of every stay of the admission number;
     // with `operatorName` only the days that user entered.
     void Load(const QString& zyh, std::optional<int> ruyuancount, const QString& operatorName = {});
+    // The same on a connection of the caller's (a writer's, inside its transaction), quietly.
+    void Load(db::Connection& connection, const QString& zyh, std::optional<int> ruyuancount);
 
     int WeekCount() const { return int(weeks_.size()); }
     // Week `page` from 1; an invalid first date when there is no such week.
@@ -39,12 +46,20 @@ public:
     // A stored date text: "yyyy-MM-dd", also with one-digit month and day or slashes.
     static QDate ReadDate(const QString& text);
 
-private:
+    // The days read, each with the stay it belongs to.
     struct Day {
         QString idNo, stay;
         QDate date;
     };
+    const QList<Day>& Days() const { return days_; }
+
+private:
     QString stayOf(const QString& stored, const QDate& date) const;
+    void load(db::Connection* connection, const QString& zyh, std::optional<int> ruyuancount,
+              const QString& operatorName);
+    // A query on the connection given, else on the main one with its error box.
+    bool read(db::Query& q, const QString& sql, const QVariantList& values) const;
+    db::Connection* connection_ = nullptr;
 
     QMap<QString, QDate> admissions_;   // by admission count
     QList<Day> days_;

@@ -1,39 +1,81 @@
 #pragma once
-// One chart day written on a connection: the days it replaces go with their slots, the new
-// day row takes the next key of the saving day and its six slots follow, all in one
-// transaction. The transaction holds the table's key lock from its start (the file's write
+// The one way a chart day goes into storage, for every desk's data entry. A save or delete
+// runs in one transaction that holds the table's key lock from its start (the file's write
 // lock on SQLite, an advisory lock on PostgreSQL), so a second workstation saving at the
-// same moment waits for this one instead of failing, and never takes the same key.
+// same moment waits for this one instead of failing, and never takes the same key. Inside
+// it the stay's archived flag is read (StayArchive), so a stay archived meanwhile at
+// another desk is refused; a day after today is refused. A corrected day keeps its key.
+// When the days' operations change, the days after the operation stored with the days
+// that follow them (the counts the forms proposed) are corrected in the same transaction;
+// a count typed otherwise is left and reported (Disagreeing).
 
 #include "chart/TTwdDate.h"
 
+#include <QDate>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantList>
 
 namespace db {
 class Connection;
 }
+class TwdCalendar;
 
 class TwdDayWriter {
 public:
     explicit TwdDayWriter(db::Connection& connection);
 
+    struct Day {
+        QString zyh;
+        QVariant ruyuancount;   // the stay; invalid where the form knows none
+        QDate date;
+        // The day row's other columns (date, values, inputdatetime, operator) and values.
+        QStringList columns;
+        QVariantList values;
+        QList<Ttwdatesub> times;
+        bool cooling = true;    // wljw is written
+    };
+
     // The next idNo: the saving day's "yyyyMMdd" and a counter of 5 digits over all stays.
     QString NextId();
-    // Removes the days `gone` and their slots, then inserts the day (`columns` and `values`
-    // without idNo) and its slots (`times`) in order, wljw only with `cooling`. False with
-    // Error(); nothing has changed then. Inside a transaction of the caller's it joins that.
-    bool Write(const QStringList& gone, const QStringList& columns, const QVariantList& values,
-               const QList<Ttwdatesub>& times, bool cooling);
+    // Removes the days `gone` with their slots, then writes the day over `edited` (its key
+    // kept) or, with none, as a new day with the next key, and its slots in order. False
+    // with Error() when refused (Refused()) or failed; nothing has changed then. Inside a
+    // transaction of the caller's it joins that.
+    bool Save(const Day& day, const QString& edited = {}, const QStringList& gone = {});
+    // Removes the day with its slots; a day no longer there is no error.
+    bool Delete(const QString& id);
+
     QString Id() const { return id_; }       // the key of the day written
     QString Error() const { return error_; }
+    bool Refused() const { return refused_; }
+    // The days (date, count stored, count of the operations) whose typed days after the
+    // operation no longer agree with the operations after the last save or delete.
+    const QStringList& Disagreeing() const { return disagreeing_; }
+
+    // What the user is told of an archived stay and of a day that has not come.
+    static QString ArchivedText();
+    static QString FutureText(const QDate& date);
 
 private:
+    struct Stay {
+        QString zyh;
+        QVariant ruyuancount;
+    };
     bool run(const QString& sql, const QVariantList& values);
     bool taken(const QString& id);
+    bool stayOf(const QString& id, Stay& stay, bool& found);
+    bool refuse(const QString& message);
+    // Refuses an archived (or unreadable) stay.
+    bool open(const Stay& stay);
+    bool insertSlots(const QString& id, const Day& day);
+    // After the change: the proposed counts of the stay corrected, typed ones reported.
+    bool followOperations(const Stay& stay, const TwdCalendar& before);
 
     db::Connection& c_;
     QString id_, error_;
+    bool refused_ = false;
+    QStringList disagreeing_;
 };

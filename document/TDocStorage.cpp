@@ -3,6 +3,7 @@
 
 #include "core/TDMod.h"
 #include "core/TDialectDataBase.h"
+#include "core/StayArchive.h"
 #include "core/StoredBody.h"
 #include "document/TDocRow.h"
 #include "platform/db/DbQuery.h"
@@ -261,18 +262,14 @@ bool TDoc::refuseArchivedRecord(const QString& table, const QString& no) {
 }
 
 bool TDoc::refuseArchivedStay(const QString& zyh, const QString& ruyuanCount) {
-    // Read in the save's transaction; on PostgreSQL share-locked, so an archiving that
-    // commits first is seen and one that comes later waits for the save.
-    const bool server = DMod->db->MainConnection.engine() != db::Engine::Sqlite;
-    db::Query q;
-    bool ok = false;
-    const int n = DMod->db->Query(q,
-                                  QStringLiteral("select GuiDang from EMR_DOC_EMR_INFO where ZhuYuanNo = ? and "
-                                                 "RuYuanCount = ?") +
-                                      (server ? QStringLiteral(" for share") : QString()),
-                                  true, {zyh, number(ruyuanCount)}, &ok);
-    if (!ok) return true;  // the database object has shown it
-    if (n <= 0 || q.field(QStringLiteral("GuiDang")).toInt() == 0) return false;
+    QString error;
+    switch (StayArchive::Read(DMod->db->MainConnection, zyh, number(ruyuanCount), &error)) {
+    case StayArchive::State::Open: return false;
+    case StayArchive::State::Unreadable:
+        ui::MessageBox::error(QStringLiteral("数据库错误"), error);
+        return true;
+    case StayArchive::State::Archived: break;
+    }
     ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("当前患者已经归档！"));
     return true;
 }

@@ -151,10 +151,14 @@ TEST_P(BadInputTest, WorkstationsSavingDaysAtOnceNeverFail) {
             times << s;
         }
         for (int i = 0; i < kEach; ++i) {
-            if (!writer.Write({}, {QStringLiteral("Zyh"), QStringLiteral("ruyuancount"), QStringLiteral("date")},
-                              {QStringLiteral("其他%1").arg(n), 1,
-                               QDate(2023, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd"))},
-                              times, true)) {
+            TwdDayWriter::Day day;
+            day.zyh = QStringLiteral("其他%1").arg(n);
+            day.ruyuancount = 1;
+            day.date = QDate(2023, 1, 1).addDays(i);
+            day.columns = QStringList{QStringLiteral("date")};
+            day.values = QVariantList{day.date.toString(QStringLiteral("yyyy-MM-dd"))};
+            day.times = times;
+            if (!writer.Save(day)) {
                 ++otherFailures;
                 const std::lock_guard<std::mutex> hold(errorLock);
                 otherError = writer.Error();

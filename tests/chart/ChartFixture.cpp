@@ -1,11 +1,13 @@
 #include "tests/chart/ChartFixture.h"
 
+#include "chart/Tfm_twdDateEdt.h"
 #include "platform/ui/StringGrid.h"
 #include "platform/print/PagePrinter.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QLineEdit>
+#include <QTableWidget>
 #include <QTest>
 
 namespace charttest {
@@ -97,6 +99,15 @@ void ChartFixture::typeCell(ui::StringGrid* grid, int column, int row, const QSt
     if (auto* line = qobject_cast<QLineEdit*>(editor)) line->selectAll();
     QTest::keyClicks(editor, text);
     QTest::keyClick(editor, end);
+}
+
+void ChartFixture::selectDay(Tfm_twdDateEdt& form, const QString& id) {
+    for (int r = 0; r < form.DBGridEh1->rowCount(); ++r)
+        if (form.DBGridEh1->item(r, 0)->text() == id) {
+            form.DBGridEh1->setCurrentCell(r, 1);
+            return;
+        }
+    ADD_FAILURE() << "no day " << qPrintable(id) << " in the list";
 }
 
 void ChartFixture::answer(bool yes) {

@@ -44,6 +44,8 @@ protected:
 
     // Types `text` into cell (column, row) of the grid through its editor, ending with the key.
     static void typeCell(ui::StringGrid* grid, int column, int row, const QString& text, Qt::Key end = Qt::Key_Return);
+    // Makes the day `id` the current one of the form's day list.
+    static void selectDay(Tfm_twdDateEdt& form, const QString& id);
     // Answers the yes/no questions.
     void answer(bool yes);
 };

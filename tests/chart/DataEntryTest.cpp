@@ -37,14 +37,6 @@ protected:
         ASSERT_TRUE(b->isEnabled()) << qPrintable(b->text());
         QTest::mouseClick(b, Qt::LeftButton);
     }
-    static void selectDay(Tfm_twdDateEdt& form, const QString& id) {
-        for (int r = 0; r < form.DBGridEh1->rowCount(); ++r)
-            if (form.DBGridEh1->item(r, 0)->text() == id) {
-                form.DBGridEh1->setCurrentCell(r, 1);
-                return;
-            }
-        ADD_FAILURE() << "no day " << qPrintable(id) << " in the list";
-    }
     static QStringList listed(const Tfm_twdDateEdt& form) {
         QStringList out;
         for (int r = 0; r < form.DBGridEh1->rowCount(); ++r) out << form.DBGridEh1->item(r, 1)->text();
@@ -191,7 +183,7 @@ TEST_P(DataEntryTest, ANewDayOnATakenDateReplacesItOnlyWhenTheUserSaysSo) {
     }
 }
 
-TEST_P(DataEntryTest, CorrectingADayReplacesExactlyThatDay) {
+TEST_P(DataEntryTest, CorrectingADayChangesExactlyThatDayUnderItsKey) {
     addDay(QStringLiteral("D1"), QStringLiteral("2024-03-02"), oneSlot(QStringLiteral("4"), QStringLiteral("37")));
     addDay(QStringLiteral("D2"), QStringLiteral("2024-03-03"), oneSlot(QStringLiteral("4"), QStringLiteral("38")));
     // An old second day of the same date is not the edited one and stays.
@@ -205,12 +197,12 @@ TEST_P(DataEntryTest, CorrectingADayReplacesExactlyThatDay) {
     typeCell(form->AdvStringGrid1, 2, 1, QStringLiteral("37.4"));
     click(form->btn_save);
     EXPECT_TRUE(boxTexts().isEmpty());
-    const QString id = todayPrefix() + QStringLiteral("00001");
-    EXPECT_EQ(ids(), (QStringList{id, QStringLiteral("D1B"), QStringLiteral("D2")}));
-    EXPECT_EQ(slotRows(QStringLiteral("D1")), 0);
+    // The day keeps its key; its slots are the six of the grid.
+    EXPECT_EQ(ids(), (QStringList{QStringLiteral("D1"), QStringLiteral("D1B"), QStringLiteral("D2")}));
+    EXPECT_EQ(slotRows(QStringLiteral("D1")), 6);
     EXPECT_EQ(slotRows(QStringLiteral("D1B")), 1);
-    EXPECT_EQ(dayValue(id, QStringLiteral("date")), QStringLiteral("2024-03-02"));
-    EXPECT_EQ(value(QStringLiteral("select yb from Erm_TwdSub where twdno = ? and htime = '4'"), {id}),
+    EXPECT_EQ(dayValue(QStringLiteral("D1"), QStringLiteral("date")), QStringLiteral("2024-03-02"));
+    EXPECT_EQ(value(QStringLiteral("select yb from Erm_TwdSub where twdno = 'D1' and htime = '4'")),
               QStringLiteral("37.4"));
 }
 
@@ -232,7 +224,8 @@ TEST_P(DataEntryTest, ADayMovedOntoATakenDateAsksFirst) {
             EXPECT_EQ(ids(), (QStringList{QStringLiteral("D1"), QStringLiteral("D2")}));
             continue;
         }
-        const QString id = todayPrefix() + QStringLiteral("00001");
+        // The moved day, under its own key, took the other's place.
+        const QString id = QStringLiteral("D1");
         EXPECT_EQ(ids(), QStringList{id});
         EXPECT_EQ(dayValue(id, QStringLiteral("date")), QStringLiteral("2024-03-03"));
         EXPECT_EQ(value(QStringLiteral("select yb from Erm_TwdSub where twdno = ? and htime = '4'"), {id}),

@@ -1,5 +1,6 @@
-// One chart: a day entered at each desk is drawn by every desk, with the same day of the
-// stay and days after the operation, whichever columns the desk that entered it writes.
+// One chart: a day entered at each desk is drawn and shown by every desk, with the same day
+// of the stay, days after the operation and day values (weight and output included),
+// whichever columns the desk that entered it writes.
 
 #include "chart/TTWD.h"
 #include "chart/Tfm_twd.h"
@@ -80,6 +81,70 @@ TEST_P(DeskDaysTest, ADayFromEachDeskHasTheSameNumbersOnEveryDesk) {
             reference = rows;
         else
             EXPECT_EQ(rows, reference);
+    }
+}
+
+TEST_P(DeskDaysTest, EveryDeskShowsTheDaysValuesWhereverTheyWereEntered) {
+    const std::vector<Desk> all = desks();
+    // The doctor's form on 03-08, the nurse's on 03-09, each typing its own fields.
+    const auto type = [&](const ChartOptions& options, const QDate& date, const std::vector<std::pair<const char*, const char*>>& values) {
+        Tfm_twdDateEdt form(nullptr, kStay, 1, options);
+        form.show();
+        QTest::mouseClick(form.btn_add, Qt::LeftButton);
+        form.date_inputtime->setDate(date);
+        for (const auto& [column, value] : values) {
+            QLineEdit* field = form.Field(QString::fromLatin1(column));
+            ASSERT_NE(field, nullptr) << column;
+            field->setFocus();
+            QTest::keyClicks(field, QString::fromLatin1(value));
+        }
+        boxes->clear();
+        QTest::mouseClick(form.btn_save, Qt::LeftButton);
+        EXPECT_TRUE(boxTexts().isEmpty()) << qPrintable(boxTexts().join('|'));
+    };
+    type(all[0].options, QDate(2024, 3, 8),
+         {{"edt_TZ", "68"}, {"edt_YSL", "1300"}, {"edt_Ryl", "1500"}, {"edt_CLLL", "1000"}, {"edt_DB", "1"}});
+    type(all[1].options, QDate(2024, 3, 9), {{"tz", "67.5"}, {"zryl", "1400"}, {"pc_nl", "900"}, {"pc_db", "2"}});
+    const QStringList weight{"68", "67.5"}, output{"1300", ""}, intake{"1500", "1400"}, urine{"1000", "900"},
+        stools{"1", "2"};
+    for (const Desk& desk : all) {
+        SCOPED_TRACE(desk.name);
+        auto w = window(desk);
+        TTWD* twd = w->Renderer();
+        ASSERT_EQ(twd->Days().size(), 2);
+        QStringList ws, os, is, us, ss;
+        for (const TTwdDate& d : twd->Days()) {
+            ws << d.Weight();
+            os << d.Output();
+            is << d.Intake();
+            us << d.Urine();
+            ss << d.Stools();
+        }
+        EXPECT_EQ(ws, weight);
+        EXPECT_EQ(os, output);
+        EXPECT_EQ(is, intake);
+        EXPECT_EQ(us, urine);
+        EXPECT_EQ(ss, stools);
+        // Drawn in the desk's rows of weight and output: the older page's rows 6 and 5,
+        // the doctor's rows 2 and 4.
+        const QImage& page = twd->PageImage();
+        const int weightRow = desk.options.olderPage ? 6 : 2, outputRow = desk.options.olderPage ? 5 : 4;
+        const auto cell = [&](int row, int column) {
+            return QRect(twd->X0() + 84 * column + 1, 791 + 22 * (row - 1) + 1, 82, 20);
+        };
+        EXPECT_GT(charttest::pixels(page, cell(weightRow, 0), charttest::notWhite), 10);
+        EXPECT_GT(charttest::pixels(page, cell(weightRow, 1), charttest::notWhite), 10);
+        EXPECT_GT(charttest::pixels(page, cell(outputRow, 0), charttest::notWhite), 10);
+        EXPECT_EQ(charttest::pixels(page, cell(outputRow, 1), charttest::notWhite), 0);
+        // And each desk's form shows the other desk's day with its numbers.
+        Tfm_twdDateEdt form(nullptr, kStay, 1, desk.options);
+        form.date_1->setDate(QDate(2024, 3, 8));
+        form.date_2->setDate(QDate(2024, 3, 8));
+        form.btn_QueryClick();
+        EXPECT_EQ(form.Field(desk.options.olderDayColumns ? QStringLiteral("tz") : QStringLiteral("edt_TZ"))->text(),
+                  QStringLiteral("68"));
+        EXPECT_EQ(form.Field(desk.options.olderDayColumns ? QStringLiteral("zryl") : QStringLiteral("edt_Ryl"))->text(),
+                  QStringLiteral("1500"));
     }
 }
 

@@ -90,7 +90,9 @@ TEST_P(OlderFormsTest, TheNursesDayGoesIntoTheOlderColumns) {
     EXPECT_EQ(dayValue(id, QStringLiteral("tz")), QStringLiteral("58"));
     EXPECT_EQ(dayValue(id, QStringLiteral("xy1")), QStringLiteral("110/70"));
     EXPECT_EQ(dayValue(id, QStringLiteral("ruyuancount")), QStringLiteral("1"));
-    EXPECT_TRUE(dayValue(id, QStringLiteral("edt_TZ")).isEmpty());
+    // And in the doctor's column of the same value, which every desk reads first.
+    EXPECT_EQ(dayValue(id, QStringLiteral("edt_TZ")), QStringLiteral("58"));
+    EXPECT_EQ(dayValue(id, QStringLiteral("edt_Ryl")), QStringLiteral("1500"));
     EXPECT_EQ(value(QStringLiteral("select kb from Erm_TwdSub where twdno = ? and htime = '24'"), {id}),
               QStringLiteral("36.8"));
     // A number as it reads.

@@ -1,12 +1,15 @@
 // "手术后天数" on both engines: counted from the stay's last operation before the day, in every
-// desk's data entry for a day entered later and on every desk's page, a typed value winning.
+// desk's data entry for a day entered later and on every desk's page, a typed value winning;
+// the counts proposed follow an operation entered or taken away later, typed ones are said.
 
 #include "chart/Tfm_twdDateEdt.h"
+#include "platform/ui/StringGrid.h"
 #include "tests/chart/PageFixture.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 namespace {
@@ -122,6 +125,89 @@ TEST_P(OperationDaysTest, EveryPageCountsTheDaysWhereNoneWasTyped) {
         EXPECT_GT(charttest::pixels(page, twelfth, charttest::notWhite), 5);
         EXPECT_EQ(charttest::pixels(page, eleventh, charttest::notWhite), 0);
     }
+}
+
+TEST_P(OperationDaysTest, AChartOfTwoOperationsCountsFromEachWhenEverEnteredOnEveryDesk) {
+    // The operation of 03-03 alone at first; a count typed on 03-14 by hand.
+    run({QStringLiteral("delete from Erm_TwdSub where twdno = 'OP10'"), QStringLiteral("delete from Emr_TwdDate where idNo = 'OP10'")});
+    addDay(QStringLiteral("D14"), QStringLiteral("2024-03-14"), {}, 1, {"edt_SSTS", "12", "ssts", "12"});
+    const std::vector<Desk> all = desks();
+    const auto enter = [&](const Desk& desk, const QDate& date, bool operation) {
+        SCOPED_TRACE(desk.name);
+        Tfm_twdDateEdt form(nullptr, kStay, 1, desk.options);
+        form.show();
+        QTest::mouseClick(form.btn_add, Qt::LeftButton);
+        form.date_inputtime->setDate(date);
+        typeCell(form.AdvStringGrid1, 2, 2, QStringLiteral("37.1"));
+        if (operation) {
+            // 手术, the fourth entry of the event list, picked by keys.
+            form.AdvStringGrid1->setCurrentCell(7, 3);
+            EXPECT_TRUE(form.AdvStringGrid1->editCurrentCell());
+            for (int i = 0; i < 3; ++i) QTest::keyClick(form.AdvStringGrid1->activeEditor(), Qt::Key_Down);
+            QTest::keyClick(form.AdvStringGrid1->activeEditor(), Qt::Key_Return);
+            EXPECT_EQ(form.AdvStringGrid1->cell(7, 3), QStringLiteral("手术"));
+        }
+        const QString proposed = form.Field(desk.column)->text();
+        QTest::mouseClick(form.btn_save, Qt::LeftButton);
+        return proposed;
+    };
+    const auto stored = [&](const char* date) {
+        const QString doctor = value(QStringLiteral("select edt_SSTS from Emr_TwdDate where date = ?"), {QString::fromLatin1(date)});
+        EXPECT_EQ(value(QStringLiteral("select ssts from Emr_TwdDate where date = ?"), {QString::fromLatin1(date)}), doctor)
+            << date;
+        return doctor;
+    };
+
+    // The nurse enters 03-12: nine days after the first operation.
+    EXPECT_EQ(enter(all[1], QDate(2024, 3, 12), false), QStringLiteral("9"));
+    EXPECT_EQ(stored("2024-03-12"), QStringLiteral("9"));
+    // The doctor's form enters an operation on 03-11, later: the count it proposed for
+    // 03-12 follows it; the one typed by hand is left, and said.
+    boxes->clear();
+    enter(all[0], QDate(2024, 3, 11), true);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("以下日期的手术天数是填写的，与体温单上的手术日期不符，请核对：\n"
+                                                     "2024-03-14（填写12，按手术日期应为3）")});
+    EXPECT_EQ(stored("2024-03-11"), QString());
+    EXPECT_EQ(stored("2024-03-12"), QStringLiteral("1"));
+    EXPECT_EQ(stored("2024-03-14"), QStringLiteral("12"));
+    // The records office enters 03-13.
+    EXPECT_EQ(enter(all[2], QDate(2024, 3, 13), false), QStringLiteral("2"));
+
+    // Every desk's page draws the same counts: week 2 is 03-08 to 03-14.
+    QImage reference;
+    for (const Desk& desk : all) {
+        SCOPED_TRACE(desk.name);
+        auto twd = renderer(desk.options);
+        twd->ShowPage(2, 100, false);
+        QStringList shown;
+        for (const TTwdDate& d : twd->Days()) shown << d.date.right(2) + QLatin1Char('=') + twd->DaysAfterOperation(d);
+        EXPECT_EQ(shown, (QStringList{"11=", "12=1", "13=2", "14=12"}));
+        const QImage row = twd->PageImage().copy(QRect(twd->X0() + 1, 193, 7 * 84 - 2, 22));
+        // 08 to 10 without days, and the operation's own day, stay empty.
+        for (int c = 0; c <= 3; ++c) EXPECT_EQ(charttest::pixels(row, QRect(84 * c, 0, 82, 22), charttest::notWhite), 0) << c;
+        for (int c = 4; c <= 6; ++c) EXPECT_GT(charttest::pixels(row, QRect(84 * c, 0, 82, 22), charttest::notWhite), 5) << c;
+        if (reference.isNull())
+            reference = row;
+        else
+            EXPECT_EQ(row, reference);
+    }
+
+    // The operation taken away again at the nurse's desk: the counts go back to the first one.
+    {
+        Tfm_twdDateEdt form(nullptr, kStay, 1, all[1].options);
+        form.date_1->setDate(QDate(2024, 3, 11));
+        form.date_2->setDate(QDate(2024, 3, 11));
+        form.btn_QueryClick();
+        form.show();
+        ASSERT_EQ(form.DBGridEh1->rowCount(), 1);
+        answer(true);
+        boxes->clear();
+        QTest::mouseClick(form.btn_delete, Qt::LeftButton);
+    }
+    EXPECT_EQ(boxTexts().value(1), QStringLiteral("以下日期的手术天数是填写的，与体温单上的手术日期不符，请核对：\n"
+                                                  "2024-03-14（填写12，按手术日期应为11）"));
+    EXPECT_EQ(stored("2024-03-12"), QStringLiteral("9"));
+    EXPECT_EQ(stored("2024-03-13"), QStringLiteral("10"));
 }
 
 EMR_CHART_ENGINES(OperationDaysTest);

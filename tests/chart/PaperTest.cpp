@@ -1,6 +1,7 @@
 // The nurse's and records office's chart on paper, on both engines: A4 and 16K, through the
 // print preview and "打印", into a PDF file where no printer is installed; the paper kept
-// for the next start; and a week with gaps on paper as on screen.
+// for the next start; a week with gaps on paper as on screen; and every desk's PDF with its
+// text as text.
 
 #include "chart/TTWD.h"
 #include "chart/Tfm_twd.h"
@@ -57,6 +58,21 @@ protected:
         });
     }
     int previews = 0, files = 0;
+    // Page 1 of the desk's chart printed into `file` as the desk prints: on its paper
+    // (here `paper`, A4 or 16K at its first size) or, the doctor's, on A4.
+    void printPage(const ChartOptions& options, const QString& file, const QString& paper = QStringLiteral("A4")) {
+        auto twd = renderer(options);
+        twd->ShowPage(1, 100, false);
+        printing::PagePrinter::setDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
+        printing::PrintRequest where;
+        where.pdfFile = file;
+        QFile::remove(file);
+        const bool a4 = paper == QStringLiteral("A4");
+        if (options.paperChoice)
+            twd->Print(nullptr, paper, a4 ? 210 : 184, a4 ? 297 : 260, where);
+        else
+            twd->Print(nullptr, where);
+    }
 };
 
 TEST_P(PaperTest, TheChartPrintsToAPdfFileOnA4And16KWithoutAPrinter) {
@@ -169,16 +185,9 @@ TEST_P(PaperTest, AWeekWithGapsComesOutOnPaperAsOnScreen) {
     const auto blue = [](QRgb c) { return qBlue(c) > 150 && qRed(c) < 140 && qGreen(c) < 140; };
     for (const Desk& desk : {Desk{"emr", ChartOptions::Doctor()}, desks()[0], desks()[1]}) {
         SCOPED_TRACE(desk.name);
-        auto twd = renderer(desk.options);
-        twd->ShowPage(1, 100, false);
-        printing::PagePrinter::setDialogRunner([](QDialog&) { return int(QDialog::Accepted); });
-        printing::PrintRequest where;
-        where.pdfFile = fixtures::scratchDir() + QStringLiteral("/gaps.pdf");
-        if (desk.options.paperChoice)
-            twd->Print(nullptr, QStringLiteral("A4"), 210, 297, where);
-        else
-            twd->Print(nullptr, where);
-        const QImage paper = pdftext::firstSheet(where.pdfFile, 96);
+        const QString file = fixtures::scratchDir() + QStringLiteral("/gaps.pdf");
+        printPage(desk.options, file);
+        const QImage paper = pdftext::firstSheet(file, 96);
         ASSERT_FALSE(paper.isNull());
         const int top = desk.options.olderPage ? 0 : 15;   // the doctor's page a little lower
         for (int column = 0; column < 7; ++column) {
@@ -187,6 +196,24 @@ TEST_P(PaperTest, AWeekWithGapsComesOutOnPaperAsOnScreen) {
                 for (int x = 165 + 84 * column + 2; x < 165 + 84 * column + 82; ++x) n += blue(paper.pixel(x, y)) ? 1 : 0;
             EXPECT_EQ(n > 0, column == 0 || column == 3) << column;
         }
+    }
+}
+
+TEST_P(PaperTest, ThePdfHasTheChartsTextAsText) {
+    if (!pdftext::available()) GTEST_SKIP() << "pdftotext missing";
+    SlotRow four;
+    four.htime = QStringLiteral("4");
+    four.yb = QStringLiteral("38.2");
+    four.hx = QStringLiteral("21");
+    addDay(QStringLiteral("T1"), QStringLiteral("2024-03-02"), {four}, 1,
+           {"xy1", "126/84", "edt_Ryl", "1650", "zryl", "1650", "edt_TZ", "66.5", "tz", "66.5"});
+    for (const Desk& desk : {Desk{"emr", ChartOptions::Doctor()}, desks()[0], desks()[1]}) {
+        SCOPED_TRACE(desk.name);
+        const QString file = fixtures::scratchDir() + QStringLiteral("/text.pdf");
+        printPage(desk.options, file, QStringLiteral("16K"));
+        const QString text = pdftext::pages(file).join(QLatin1Char('\n'));
+        for (const char* words : {"刘桂英", "2024000102", "体温单", "126/84", "1650", "66.5", "21", "2024-03-01"})
+            EXPECT_TRUE(text.contains(QString::fromUtf8(words))) << words << "\n" << qPrintable(text);
     }
 }
 

@@ -221,6 +221,39 @@ TEST_P(RendererTest, TheFrameLinesHaveTheirColoursAndWidths) {
     EXPECT_TRUE(isWhite(image.pixel(400, 1100)));
 }
 
+TEST_P(RendererTest, AReadingAboveTheScaleStandsAtItsEdgeWithAnArrowAndItsValue) {
+    // Axillary 44 °C at 4 o'clock and pulse 200 at 8, which the entry takes: on the top
+    // line, each with an arrow and its value under it in its colour; 40.2 and 150 have
+    // their place on the scale and no mark.
+    for (const ChartOptions& options : {ChartOptions::Doctor(), ChartOptions::Nurse()}) {
+        SCOPED_TRACE(options.olderPage ? "older page" : "doctor's page");
+        for (const bool above : {true, false}) {
+            SlotRow temperature = slot("4"), pulse = slot("8");
+            temperature.yb = above ? QStringLiteral("44") : QStringLiteral("40.2");
+            pulse.mb = above ? QStringLiteral("200") : QStringLiteral("150");
+            const QImage image = page({temperature, pulse}, {}, options);
+            const int xt = 165 + 7, xp = 165 + 14 + 7;
+            if (above) {
+                EXPECT_GT(pixels(image, QRect(xt - 4, 236, 9, 9), isBlue), 6);   // the cross on the top line
+                EXPECT_GT(pixels(image, QRect(xp - 4, 236, 9, 9), isRed), 30);   // the pulse dot
+            }
+            const int arrowT = pixels(image, QRect(xt - 3, 245, 7, 10), isBlue);
+            const int valueT = pixels(image, QRect(xt - 10, 254, 21, 11), isBlue);
+            const int arrowP = pixels(image, QRect(xp - 3, 267, 7, 10), isRed);
+            const int valueP = pixels(image, QRect(xp - 10, 276, 21, 11), isRed);
+            if (above) {
+                EXPECT_GT(arrowT, 8);
+                EXPECT_GT(valueT, 10);
+                EXPECT_GT(arrowP, 8);
+                EXPECT_GT(valueP, 10);
+            } else {
+                EXPECT_EQ(arrowT + valueT, 0);
+                EXPECT_EQ(arrowP + valueP, 0);
+            }
+        }
+    }
+}
+
 TEST_P(RendererTest, MorningAndAfternoonStandAboveTheirLine) {
     auto twd = renderer();
     twd->ShowPage(1, 100, false);

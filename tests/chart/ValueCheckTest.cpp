@@ -1,6 +1,6 @@
 // Every desk's chart data entry on both engines: a value no body can have is refused at the
 // save with a message naming the field, and nothing is stored; a character a field cannot
-// take is refused as it is typed, with a word; numbers are stored as they read.
+// take gets a word as it is typed and stays; numbers are stored as they read.
 
 #include "chart/Tfm_twdDateEdt.h"
 #include "platform/ui/StringGrid.h"
@@ -294,7 +294,7 @@ TEST_P(ValueCheckTest, EveryCheckedFieldOfEveryDeskRefusesWhatNoBodyHasAndTakesI
     }
 }
 
-TEST_P(ValueCheckTest, ACharacterAFieldCannotTakeIsRefusedWithAWord) {
+TEST_P(ValueCheckTest, ACharacterAFieldCannotTakeGetsAWordAndStaysAsTyped) {
     struct Case {
         Desk desk;
         Place at;
@@ -303,19 +303,24 @@ TEST_P(ValueCheckTest, ACharacterAFieldCannotTakeIsRefusedWithAWord) {
         QString word;
         QString box;        // the check on leaving the cell, when it refuses
     };
+    // Every key stays where it was typed: the word names the character that cannot belong
+    // to a value; a cell's check, when it is left, refuses the value as typed.
     const std::vector<Case> cases = {
         {Desk::Doctor, cell(2), "1e309", "", QStringLiteral("4点的腋表只能填写数字和小数点，不能输入“e”。"),
          QStringLiteral("体温数据必须在34-44之间！")},
-        {Desk::Doctor, cell(9), "3a7", "37", QStringLiteral("4点的物理降温只能填写数字和小数点，不能输入“a”。"), {}},
-        {Desk::Doctor, field("edt_TZ"), "6o", "6", QStringLiteral("体重(Kg)只能填写数字或“卧床”，不能输入“o”。"), {}},
+        {Desk::Doctor, cell(9), "3a7", "", QStringLiteral("4点的物理降温只能填写数字和小数点，不能输入“a”。"),
+         QStringLiteral("4点的物理降温“3a7”有误：应为34-44℃之间的数字。")},
+        {Desk::Doctor, field("edt_TZ"), "6o", "6o", QStringLiteral("体重(Kg)只能填写数字或“卧床”，不能输入“o”。"), {}},
         {Desk::Nurse, cell(2), "-5", "", QStringLiteral("4点的腋表只能填写数字和小数点，不能输入“-”。"),
-         QStringLiteral("4点的腋表“5”有误：应为34-44℃之间的数字。")},
+         QStringLiteral("4点的腋表“-5”有误：应为34-44℃之间的数字。")},
         {Desk::Nurse, cell(4), "-0", "0", QStringLiteral("4点的脉搏只能填写整数，不能输入“-”。"), {}},
-        {Desk::Nurse, cell(6), "8 0", "80", QStringLiteral("4点的心率只能填写整数，不能输入空格。"), {}},
-        {Desk::Nurse, field("zryl"), "-5x", "5", QStringLiteral("总入液量只能填写数字和小数点，不能输入“x”。"), {}},
-        {Desk::Nurse, field("xy1"), "abc", "", QStringLiteral("血压(1)只能填写整数，不能输入“c”。"), {}},
-        {Desk::RecordsOffice, cell(5), "1e1", "11", QStringLiteral("4点的呼吸只能填写整数，不能输入“e”。"), {}},
-        {Desk::RecordsOffice, field("pc_db"), "2x", "2",
+        {Desk::Nurse, cell(6), "8 0", "", QStringLiteral("4点的心率只能填写整数，不能输入空格。"),
+         QStringLiteral("4点的心率“8 0”有误：应为0-200次/分之间的整数。")},
+        {Desk::Nurse, field("zryl"), "-5x", "-5x", QStringLiteral("总入液量只能填写数字和小数点，不能输入“-”。"), {}},
+        {Desk::Nurse, field("xy1"), "abc", "abc", QStringLiteral("血压(1)只能填写整数，不能输入“a”。"), {}},
+        {Desk::RecordsOffice, cell(5), "1e1", "", QStringLiteral("4点的呼吸只能填写整数，不能输入“e”。"),
+         QStringLiteral("4点的呼吸“1e1”有误：应为0-100次/分之间的整数。")},
+        {Desk::RecordsOffice, field("pc_db"), "2x", "2x",
          QStringLiteral("排出量_大便(次)只能填写整数或※、☆、E、n/E，不能输入“x”。"), {}},
     };
     for (const Case& c : cases) {

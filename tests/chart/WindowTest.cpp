@@ -181,12 +181,12 @@ TEST_P(WindowTest, OnePagePrintsToPdfOnA4) {
     if (pdftext::available()) {
         const QStringList text = pdftext::pages(pdf.pdfFile);
         ASSERT_EQ(text.size(), 1);
-        // The page is a picture: no text, but a picture the size of the page.
-        EXPECT_TRUE(text[0].trimmed().isEmpty());
+        // The page drawn as lines and text, not as a picture.
+        EXPECT_TRUE(text[0].contains(QStringLiteral("体温单"))) << qPrintable(text[0]);
     }
     QFile file(pdf.pdfFile);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(file.readAll().contains("/Width 793"));
+    EXPECT_FALSE(file.readAll().contains("/Width 793"));
 
     // Cancelled: nothing, no message.
     QFile::remove(pdf.pdfFile);

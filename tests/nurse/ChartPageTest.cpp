@@ -125,13 +125,14 @@ TEST_P(NurseChartPageTest, TheEntryStoresTheOlderColumnsAndThePageReadsThemBack)
     EXPECT_EQ(chart->cb_Zhoushu->count(), 0);
     enterDays(chart, days);
 
-    // Stored in the older columns, the doctor's left empty.
+    // Stored in the older columns, and each value with a twin in the doctor's column too.
     for (const Day& d : days) {
         SCOPED_TRACE(d.date.toString(Qt::ISODate).toStdString());
         EXPECT_EQ(storedDay(d.date), d.values);
         const QString date = d.date.toString(Qt::ISODate);
         EXPECT_EQ(value(QStringLiteral("select operator from Emr_TwdDate where date = ?"), {date}), QStringLiteral("赵丽"));
-        EXPECT_TRUE(value(QStringLiteral("select edt_Ryl from Emr_TwdDate where date = ?"), {date}).isEmpty());
+        EXPECT_EQ(value(QStringLiteral("select edt_Ryl from Emr_TwdDate where date = ?"), {date}), d.values[0]);
+        EXPECT_EQ(value(QStringLiteral("select edt_TZ from Emr_TwdDate where date = ?"), {date}), d.values[6]);
     }
     // The older form's last slot of the day is "24".
     EXPECT_EQ(count(QStringLiteral("select count(*) from Erm_TwdSub where htime = '24'")), int(days.size()));
