@@ -246,7 +246,7 @@ private:
         return true;
     }
 
-    // A day of the vital-sign chart with its six slots, replacing the day written before.
+    // A day of the vital-sign chart with its six slots, correcting the day written before.
     bool chartDay() {
         const QString zyh = stay();
         TwdDayWriter writer(emr_);
@@ -259,10 +259,15 @@ private:
             s.hx = QStringLiteral("18");
             times << s;
         }
-        const QStringList gone = days_.contains(zyh) ? QStringList{days_.value(zyh)} : QStringList{};
-        if (!writer.Write(gone, {QStringLiteral("Zyh"), QStringLiteral("ruyuancount"), QStringLiteral("date")},
-                          {zyh, 1, QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"))}, times, false))
-            return fail(ChartDay, writer.Error());
+        TwdDayWriter::Day day;
+        day.zyh = zyh;
+        day.ruyuancount = 1;
+        day.date = QDate::currentDate();
+        day.columns = QStringList{QStringLiteral("date")};
+        day.values = QVariantList{day.date.toString(QStringLiteral("yyyy-MM-dd"))};
+        day.times = times;
+        day.cooling = false;
+        if (!writer.Save(day, days_.value(zyh))) return fail(ChartDay, writer.Error());
         days_.insert(zyh, writer.Id());
         return true;
     }
