@@ -230,7 +230,9 @@ TEST_P(RegistrationTest, AWrongCheckCharacterIsToldAndKeptOnlyOnPurpose) {
         const auto top = [this](QWidget* w) { return w->mapTo(form.get(), QPoint(0, 0)).y(); };
         EXPECT_EQ(top(form->suiEdit3), top(form->suiEdit2));
         EXPECT_EQ(form->suiEdit3->height(), form->suiEdit2->height());
-        if (c.told) EXPECT_GE(top(form->lb_IdCheck), top(form->suiEdit3) + form->suiEdit3->height());
+        if (c.told) {
+            EXPECT_GE(top(form->lb_IdCheck), top(form->suiEdit3) + form->suiEdit3->height());
+        }
         fillNew(stay, QStringLiteral("校验"));
         EXPECT_EQ(save(), c.saved) << qPrintable(boxTexts().join(QLatin1Char('|')));
         EXPECT_EQ(boxTexts(), c.asked ? QStringList{question} : QStringList());
