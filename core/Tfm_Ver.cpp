@@ -56,6 +56,18 @@ struct Release {
     bool isSigned() const { return !signature.isNull(); }
 };
 
+// Whose release a statement that does not fit is, so that the log says which file was put
+// beside the program.
+QString statementOwner(bool parsed, const QByteArray& signedForm, const ReleaseStatement& statement,
+                       const QByteArray& image) {
+    if (!parsed)
+        return QStringLiteral("it is no release statement (%1 bytes)").arg(signedForm.size());
+    return QStringLiteral("it is signed for %1 %2, file SHA-256 %3%4")
+        .arg(statement.product, statement.version, QString::fromLatin1(statement.sha256.toHex()),
+             statement.sha256 == ReleaseStatement::Hash(image) ? QStringLiteral(" (this file)")
+                                                              : QStringLiteral(" (another file)"));
+}
+
 Release readRelease(const Tfm_Ver::Options& options, const QString& version) {
     Release r;
     QFile program(options.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options.programFile);
@@ -70,26 +82,15 @@ Release readRelease(const Tfm_Ver::Options& options, const QString& version) {
     const bool hasStatement = signature.open(QIODevice::ReadOnly);
     const QByteArray signedForm = hasStatement ? signature.readAll() : QByteArray();
     ReleaseStatement statement;
-    const bool fits = ReleaseStatement::Unverified(signedForm, &statement) &&
-                      statement.Fits(QFileInfo(program.fileName()).fileName(), version, r.image);
+    const bool parsed = ReleaseStatement::Unverified(signedForm, &statement);
+    const bool fits = parsed && statement.Fits(QFileInfo(program.fileName()).fileName(), version, r.image);
     r.signature = fits ? QVariant(signedForm) : QVariant(QMetaType::fromType<QByteArray>());
     if (!hasStatement)
         r.unsignedWhy = QStringLiteral("no release statement %1 beside the program").arg(signature.fileName());
     else if (!fits)
-        r.unsignedWhy = QStringLiteral("the release statement %1 is not the one of this program file, version %2")
-                            .arg(signature.fileName(), version);
+        r.unsignedWhy = QStringLiteral("the release statement %1 is not the one of this program file, version %2: %3")
+                            .arg(signature.fileName(), version, statementOwner(parsed, signedForm, statement, r.image));
     return r;
-}
-
-// The program's log file: the one the program keeps open, else its own for the line.
-void logLine(const QString& line) {
-    const QString text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line;
-    if (Log) {
-        Log->Write(text);
-        return;
-    }
-    TLog own;
-    own.Write(text);
 }
 
 }  // namespace
@@ -117,7 +118,10 @@ Tfm_Ver::Tfm_Ver(QWidget* owner, const QString& storedVersion, TDMod& dmod, cons
     ProgressBar1->setValue(0);
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
-    resize(420, 90);
+    // A long step name wraps, and the window grows with it rather than cutting the bar.
+    Label1->setWordWrap(true);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(420, qMax(90, sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Timer1 = new QTimer(this);
@@ -480,7 +484,7 @@ bool Tfm_Ver::WriteVersion() {
         if (why.isEmpty() && !hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig")))
             why = QStringLiteral("table ver has no column productsig for the release statement");
         if (!why.isEmpty()) {
-            logLine(QStringLiteral("version %1 not published in table ver: %2").arg(dmod_.VersionText, why));
+            TLog::Append(QStringLiteral("version %1 not published in table ver: %2").arg(dmod_.VersionText, why));
             return done(true);
         }
         values << release.image << release.signature;

@@ -222,17 +222,21 @@ TEST_P(UpdateTable, OnlyAProgramWithItsReleaseStatementPublishesItself) {
         QByteArray file;   // null: no ".sig" beside the program
         bool published;
         const char* logged;   // what the log line says
+        const char* whose = "";   // and whose statement it is
+        const char* which = "";
     } cases[] = {
         {"the statement of this program, version and file", fitting, true, nullptr},
         {"no statement", QByteArray(), false, "no release statement"},
         {"a statement of other bytes", signedForm(ReleaseStatement::Of(QStringLiteral("emr"), kProgramVersion, "older")),
-         false, "is not the one of this program file"},
+         false, "is not the one of this program file", "it is signed for emr 6.3.4.0, file SHA-256 ",
+         "(another file)"},
         {"a statement of another version", signedForm(ReleaseStatement::Of(QStringLiteral("emr"), "6.3.3.0", program)), false,
-         "is not the one of this program file"},
+         "is not the one of this program file", "it is signed for emr 6.3.3.0, file SHA-256 ", "(this file)"},
         {"a statement of another program",
          signedForm(ReleaseStatement::Of(QStringLiteral("caredesk"), kProgramVersion, program)), false,
-         "is not the one of this program file"},
-        {"no statement at all", QByteArray("\x01" "signature" "\x00" "bytes", 16), false, "is not the one of this program file"},
+         "is not the one of this program file", "it is signed for caredesk 6.3.4.0, file SHA-256 ", "(this file)"},
+        {"no statement at all", QByteArray("\x01" "signature" "\x00" "bytes", 16), false, "is not the one of this program file",
+         "it is no release statement (16 bytes)", ""},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -270,6 +274,8 @@ TEST_P(UpdateTable, OnlyAProgramWithItsReleaseStatementPublishesItself) {
             EXPECT_TRUE(logText.contains(QStringLiteral("version ") + kProgramVersion + QStringLiteral(" not published")))
                 << qPrintable(logText);
             EXPECT_TRUE(logText.contains(QLatin1String(cs.logged))) << qPrintable(logText);
+            EXPECT_TRUE(logText.contains(QLatin1String(cs.whose))) << qPrintable(logText);
+            EXPECT_TRUE(logText.contains(QLatin1String(cs.which))) << qPrintable(logText);
         }
     }
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
