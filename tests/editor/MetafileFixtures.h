@@ -221,6 +221,22 @@ inline QByteArray emfRecords(int count, quint32 type, std::initializer_list<quin
     return one.repeated(count);
 }
 
+// A field of a bitmap header: its offset in the header, its width in bytes, its value.
+struct HeaderField {
+    int offset, bytes;
+    qint64 value;
+};
+
+// A WMF of 40 x 40 pixels holding a blue 4 x 4 bitmap stretched over (8, 8, 16, 16), with the
+// bitmap header's fields changed as given.
+inline QByteArray wmfBitmap(std::initializer_list<HeaderField> changes = {}) {
+    QByteArray b = wmf(40, 40, Qt::white, {{}, {}, QRect(8, 8, 16, 16), Qt::blue});
+    const qsizetype header = b.indexOf(QByteArray::fromHex("280000000400000004000000"));
+    for (const HeaderField& f : changes)
+        for (int i = 0; i < f.bytes; ++i) b[header + f.offset + i] = char(quint64(f.value) >> (8 * i));
+    return b;
+}
+
 // The hostile files that froze the record editor: 1.2 MB of WMF SaveDC records (105 s in
 // libwmf) and 12 MB of EMF SaveDC records (26 s and 567 MB in libemf2svg).
 inline QByteArray savedStatesWmf() { return wmfOf(wmfRecords(200000, 0x001E), 3); }

@@ -273,6 +273,48 @@ TEST(MetafileLimits, TheDrawingKeepsOnlyWhatAMetafileMakes) {
     EXPECT_TRUE(image::MetafileSvg::clean("<html/>").isEmpty());
 }
 
+// A bitmap's header is looked at whole: every size it gives against the others and against
+// the bytes of its record, before the reader takes one for an allocation.
+TEST(MetafileLimits, BitmapHeadersAreCheckedWhole) {
+    using metafiles::wmfBitmap;
+    const image::MetafileLimits limits;
+    const QByteArray good = wmfBitmap();
+    ASSERT_TRUE(image::MetafileCheck::acceptable(good, image::Metafile::Wmf, limits, nullptr));
+    const QImage drawn = image::Metafile::render(good, image::Metafile::Wmf);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_EQ(drawn.pixelColor(16, 16), QColor(Qt::blue));
+    EXPECT_EQ(drawn.pixelColor(30, 30), QColor(Qt::white));
+    // Top-down rows, and a size of its pixels that it gives, are fine.
+    EXPECT_TRUE(image::MetafileCheck::acceptable(wmfBitmap({{8, 4, -4}, {20, 4, 48}}), image::Metafile::Wmf, limits, nullptr));
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"788,529,152 colours on a 4 x 4 picture", wmfBitmap({{32, 4, 788529152}})},
+        {"1 x 65,512 pixels at 48,896 bits", wmfBitmap({{4, 4, 1}, {8, 4, 65512}, {14, 2, 48896}})},
+        {"17 colours at 4 bits", wmfBitmap({{14, 2, 4}, {32, 4, 17}})},
+        {"a colour table past the record", wmfBitmap({{14, 2, 8}})},
+        {"7 bits a pixel", wmfBitmap({{14, 2, 7}})},
+        {"two planes", wmfBitmap({{12, 2, 2}})},
+        {"a row more than its bytes", wmfBitmap({{8, 4, 5}})},
+        {"more pixel bytes said than the record holds", wmfBitmap({{20, 4, 49}})},
+        {"a header of 41 bytes", wmfBitmap({{0, 4, 41}})},
+        {"run-length compression at 24 bits", wmfBitmap({{16, 4, 1}})},
+        {"an unknown compression", wmfBitmap({{16, 4, 11}})},
+        {"no width", wmfBitmap({{4, 4, 0}})},
+        {"a negative width", wmfBitmap({{4, 4, -4}})},
+        {"a height of -2^31", wmfBitmap({{8, 4, qint64(0x80000000)}})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString why;
+        EXPECT_FALSE(image::MetafileCheck::acceptable(c.bytes, image::Metafile::Wmf, limits, &why));
+        EXPECT_TRUE(why.startsWith(QLatin1String("a bitmap"))) << qPrintable(why);
+        EXPECT_TRUE(image::Metafile::render(c.bytes, image::Metafile::Wmf).isNull());
+    }
+}
+
 TEST(MetafileLimits, TheFixturesStillRead) {
     const QImage wmf = image::Metafile::render(metafiles::wmf(120, 60, QColor(201, 13, 77)), image::Metafile::Wmf);
     ASSERT_FALSE(wmf.isNull());
