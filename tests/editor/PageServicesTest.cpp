@@ -744,6 +744,8 @@ TEST_F(PageServices, HostileMetafilesAreRefusedInBoundedTime) {
         {QStringLiteral("/状态.wmf"), metafiles::savedStatesWmf()},
         {QStringLiteral("/状态.emf"), metafiles::savedStatesEmf()},
         {QStringLiteral("/头.wmf"), metafiles::wmfOf(metafiles::wmfRecords(1, 0x001E).left(5), 0x7A000000).left(41)},
+        // A bitmap that says it has 788,529,152 colours (the reader asked for gigabytes).
+        {QStringLiteral("/位图.wmf"), metafiles::wmfBitmap({{32, 4, 788529152}})},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(qPrintable(name));
