@@ -101,7 +101,7 @@ private:
     struct State {
         Dest dest = Normal;
         Dest part = Normal;  // the part text goes to: body, header or footer
-        int font = 0, halfPoints = 22;
+        int font = 0, halfPoints = 24;
         int eastAsianFont = -1;  // \af after \dbch: the font of Chinese text
         CharSet charSet = LowAnsi;
         bool bold = false, italic = false, underline = false, strike = false, caps = false;
