@@ -1096,6 +1096,7 @@ void RtfReader::finish() {
     }
     if (!m_para.runs.isEmpty() || m_st.inTable || !m_after.isEmpty()) endParagraph(false);
     if (!m_levels.isEmpty()) flushTable();
+    m_bodyEnd = cursorFor(Normal).position();
     putNotes();
     finishPageSetup();
 }
