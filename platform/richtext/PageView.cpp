@@ -596,10 +596,18 @@ void PageView::paste() {
         if (!mime->hasFormat(type)) continue;
         Document read;
         read.styles() = m_doc->styles();
-        if (!Rtf::load(read, mime->data(type)).ok) continue;
+        int bodyLength = -1;
+        if (!Rtf::load(read, mime->data(type), &bodyLength).ok) continue;
         QTextCursor all(read.part(Part::Body));
         all.select(QTextCursor::Document);
         insertStoredDocument(StoredForm::saveSelection(read, all));
+        // The caret stays at the end of the pasted text, not of its notes below it: what is
+        // typed next belongs to the text.
+        const int notes = all.selectionEnd() - bodyLength;
+        if (bodyLength >= 0 && notes > 0 && cursor().position() - notes >= 0) {
+            cursor().setPosition(cursor().position() - notes);
+            afterCursorChange();
+        }
         return;
     }
     if (mime->hasImage()) {

@@ -26,7 +26,9 @@ bool Rtf::saveFile(const Document& doc, const QString& path, QString* error) {
 
 bool Rtf::looksRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
 
-LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
+LoadResult Rtf::load(Document& doc, const QByteArray& rtf) { return load(doc, rtf, nullptr); }
+
+LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength) {
     if (!looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
     doc.clear();
     // Without a page size nothing is laid out while the parts fill; one layout follows.
@@ -45,6 +47,7 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
     {
         RtfReader reader(doc);
         r = reader.read(rtf);
+        if (bodyLength) *bodyLength = reader.bodyEnd();
         for (QTextCursor& c : edits) c.endEditBlock();
         doc.setPageSetup(reader.pageSetup());
     }

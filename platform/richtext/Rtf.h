@@ -24,6 +24,8 @@ public:
     static bool saveFile(const Document& doc, const QString& path, QString* error = nullptr);
     // Replaces the document (styles kept and added to; undo history cleared).
     static LoadResult load(Document& doc, const QByteArray& rtf);
+    // The same, answering how long the body is without the notes read after it.
+    static LoadResult load(Document& doc, const QByteArray& rtf, int* bodyLength);
     static LoadResult loadFile(Document& doc, const QString& path);
     static bool looksRtf(const QByteArray& bytes);  // begins with "{\rtf"
 };
