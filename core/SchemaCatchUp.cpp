@@ -38,6 +38,7 @@ bool SchemaCatchUp::Run() {
     }
     const QList<schema::SchemaAddition> additions = comparison.additions();
     steps_ = int(additions.size());
+    if (reporter_.begin) reporter_.begin(steps_);
     for (int i = 0; i < additions.size(); ++i) {
         const schema::SchemaAddition& a = additions[i];
         if (reporter_.beforeStep && !reporter_.beforeStep(i)) return true;

@@ -24,6 +24,7 @@ public:
         // Asked before each step; false ends the run there, as a program killed between
         // two steps would (tests).
         std::function<bool(int step)> beforeStep;
+        std::function<void(int steps)> begin;   // how many steps follow
     };
 
     SchemaCatchUp(db::Connection& connection, UpgradeLock& lock, Reporter reporter);

@@ -283,6 +283,10 @@ bool Tfm_Ver::catchUp(UpgradeLock& lock) {
                            [this, &cut](int step) {
                                cut = options_.beforeSchemaStep && !options_.beforeSchemaStep(step);
                                return !cut;
+                           },
+                           // Alone in the run, the comparison's steps make the whole bar.
+                           [this](int steps) {
+                               if (ProgressBar1->value() == 0 && steps > 0) ProgressBar1->setRange(0, steps);
                            }});
     // Without the schema files or the database's description there is nothing to compare;
     // the programs go on with the schema they find, as with a refused piece.

@@ -43,7 +43,7 @@ int DatabaseUpgrade::Run(const db::ConnectionParams& params, const QString& wher
         err << "emr-dbtool: " << lock.error() << "\n";
         return 1;
     }
-    SchemaCatchUp catchUp(c, lock, {{}, {}, [&out](const QString& line) { out << line << "\n"; }, {}});
+    SchemaCatchUp catchUp(c, lock, {{}, {}, [&out](const QString& line) { out << line << "\n"; }, {}, {}});
     const bool ok = catchUp.Run();
     lock.Release();
     if (!ok) {
