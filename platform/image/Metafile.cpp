@@ -359,13 +359,14 @@ QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind, const MetafileLim
 QByteArray Metafile::png(const QByteArray& bytes, Kind kind, const MetafileLimits& limits, QSize* size) {
     if (!checked(bytes, kind, limits)) return {};
     const QByteArray drawn = inChild([&] { return drawnPng(bytes, kind, limits); }, limits);
+    if (drawn.isEmpty()) return {};
     // What comes back is looked at as any picture from outside would be.
     QBuffer in;
     in.setData(drawn);
     in.open(QIODevice::ReadOnly);
     QImageReader reader(&in, "PNG");
     const QSize got = reader.size();
-    if (drawn.isEmpty() || got.isEmpty() || got.width() > MaxSide || got.height() > MaxSide ||
+    if (got.isEmpty() || got.width() > MaxSide || got.height() > MaxSide ||
         qint64(got.width()) * got.height() > limits.maxPixels)
         return {};
     if (size) *size = got;

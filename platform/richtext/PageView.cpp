@@ -4,6 +4,7 @@
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/PagePainter.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -596,10 +597,12 @@ void PageView::paste() {
         if (!mime->hasFormat(type)) continue;
         Document read;
         read.styles() = m_doc->styles();
-        if (!Rtf::load(read, mime->data(type)).ok) continue;
+        const LoadResult loaded = Rtf::load(read, mime->data(type));
+        if (!loaded.ok) continue;
         QTextCursor all(read.part(Part::Body));
         all.select(QTextCursor::Document);
         insertStoredDocument(StoredForm::saveSelection(read, all));
+        if (!loaded.notice.isEmpty()) ui::MessageBox::information(QStringLiteral("粘贴"), loaded.notice);
         return;
     }
     if (mime->hasImage()) {

@@ -26,7 +26,7 @@ bool Rtf::saveFile(const Document& doc, const QString& path, QString* error) {
 
 bool Rtf::looksRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
 
-LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
+LoadResult Rtf::load(Document& doc, const QByteArray& rtf, const PictureBudget& pictures) {
     if (!looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
     doc.clear();
     // Without a page size nothing is laid out while the parts fill; one layout follows.
@@ -43,8 +43,9 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
     }
     LoadResult r;
     {
-        RtfReader reader(doc);
+        RtfReader reader(doc, pictures);
         r = reader.read(rtf);
+        r.notice = reader.pictures().notice();
         for (QTextCursor& c : edits) c.endEditBlock();
         doc.setPageSetup(reader.pageSetup());
     }

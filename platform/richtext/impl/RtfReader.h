@@ -34,13 +34,15 @@ namespace richtext {
 
 class RtfReader {
 public:
-    explicit RtfReader(Document& doc);
+    explicit RtfReader(Document& doc, const PictureBudget& pictures = PictureBudget());
     ~RtfReader();
     // Fills the document's parts (which should have no page size meanwhile, so nothing is
     // laid out before the end); the page set-up read is in pageSetup(). A file cut short
     // or nested deeper than MaxGroupDepth answers not ok, with what could be read.
     LoadResult read(const QByteArray& rtf);
     const PageSetup& pageSetup() const { return m_setup; }
+    // What the pictures cost, and how many were left out past the budget.
+    const PictureBudget& pictures() const { return m_pictures; }
 
     static constexpr int MaxGroupDepth = 1000;
     static constexpr double MinPaperMm = 20;  // the smallest paper the stored form keeps
@@ -195,6 +197,7 @@ private:
     QColor m_colorBuild;
     bool m_colorSet = false;
     RtfPicture m_pict;
+    PictureBudget m_pictures;
     QSizeF m_shapeTwips;      // the size of the shape being read
     int m_shapeBox[4] = {0, 0, 0, 0};  // \shpleft, \shptop, \shpright, \shpbottom
     QString m_shapeName;      // the property (\sn) whose value follows
