@@ -141,8 +141,10 @@ void xmlText(wmfAPI* api, wmfDrawText_t* d) {
         svg.replace(family + key.size(), end - family - key.size(), face.toHtmlEscaped().toUtf8());
     }
     if (!dc) return;
+    // Colours are set in the tags only: the text may itself say "fill:".
     const qsizetype grown = recolour(svg, from, tag, "fill:", hex(dc->bgcolor));
-    recolour(svg, tag + grown, svg.size(), "fill:", hex(dc->textcolor));
+    const qsizetype tagEnd = svg.indexOf('>', tag + grown);
+    recolour(svg, tag + grown, tagEnd, "fill:", hex(dc->textcolor));
 }
 
 // A picture inside the metafile is placed by its attributes and then moved and scaled a
