@@ -3,6 +3,7 @@
 #include "admin/BmpButton.h"
 #include "admin/Tfm_about.h"
 #include "admin/Tfm_menuset.h"
+#include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
 #include "core/VersionText.h"
@@ -376,7 +377,9 @@ void Tfrm_AdmindeskMain::bu_gyxtClick() {
 void Tfrm_AdmindeskMain::bu_tcxtClick() { close(); }
 
 void Tfrm_AdmindeskMain::reject() {
-    if (DMod && !DMod->ErrorBox.Confirm(QStringLiteral("提示："), LeaveQuestion())) return;
+    // Closing for a restore was asked already, with the restore.
+    if (!DatabaseRestore::Scheduled() && DMod && !DMod->ErrorBox.Confirm(QStringLiteral("提示："), LeaveQuestion()))
+        return;
     QDialog::reject();
 }
 

@@ -3,6 +3,7 @@
 #include "core/BuiltInSchemaSteps.h"
 #include "core/CEmrError.h"
 #include "core/ReleaseStatement.h"
+#include "core/SchemaCatchUp.h"
 #include "core/TDMod.h"
 #include "core/TLog.h"
 #include "core/UpgradeLock.h"
@@ -133,9 +134,15 @@ bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod) {
     return UpgradeIfNeeded(owner, dmod, Options::ForProduct(dmod.ProductNo));
 }
 
+bool Tfm_Ver::UpgradeWanted(TDMod& dmod, const QString& storedVersion) {
+    if (!dmod.db || (dmod.ConKind != 1 && dmod.ConKind != 2)) return false;
+    const int order = VersionText::Compare(storedVersion, dmod.VersionText);
+    return order < 0 || (order == 0 && SchemaCatchUp::Lacks(dmod.db->MainConnection));
+}
+
 bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod, const Options& options) {
     const QString stored = VersionText::ReadStored(*dmod.db, dmod.ProductNo);
-    if (!VersionText::Below(stored, dmod.VersionText)) return true;
+    if (!UpgradeWanted(dmod, stored)) return true;
     Tfm_Ver window(owner, stored, dmod, options);
     window.exec();
     return !window.Failed();
@@ -187,22 +194,27 @@ bool Tfm_Ver::runSql(const QString& sql, const QVariantList& values) {
 void Tfm_Ver::Timer1Timer() {
     Timer1->stop();
     TDataBase& db = *dmod_.db;
-    db.SecondConnection.close();
-    db::ConnectionParams source;
-    source.engine = db::Engine::Sqlite;
-    source.file = os::programFile(QStringLiteral("update.mdb"));
-    if (!db.SecondConnection.open(source)) {
-        // Nothing has run; the next login tries again.
-        ui::MessageBox::platform(ui::MessageBox::programTitle(),
-                                 QStringLiteral("无法打开升级文件 update.mdb：") + db.SecondConnection.lastError(),
-                                 ui::BoxIcon::Critical);
-        reject();
-        return;
-    }
     const int kind = dmod_.ConKind;
-    if (!VersionText::Below(storedVersion_, dmod_.VersionText) || (kind != 1 && kind != 2)) {
+    const int order = VersionText::Compare(storedVersion_, dmod_.VersionText);
+    // A database of a newer version is the newer programs' to upgrade.
+    if (order > 0 || (kind != 1 && kind != 2)) {
         accept();
         return;
+    }
+    const bool versionSteps = order < 0;
+    if (versionSteps) {
+        db.SecondConnection.close();
+        db::ConnectionParams source;
+        source.engine = db::Engine::Sqlite;
+        source.file = os::programFile(QStringLiteral("update.mdb"));
+        if (!db.SecondConnection.open(source)) {
+            // Nothing has run; the next login tries again.
+            ui::MessageBox::platform(ui::MessageBox::programTitle(),
+                                     QStringLiteral("无法打开升级文件 update.mdb：") + db.SecondConnection.lastError(),
+                                     ui::BoxIcon::Critical);
+            reject();
+            return;
+        }
     }
     UpgradeLock lock(db.MainConnection);
     lock_ = &lock;
@@ -219,6 +231,10 @@ void Tfm_Ver::Timer1Timer() {
     if (!lock.Acquire()) {
         hint(lock.error());
         finish(false);
+        return;
+    }
+    if (!versionSteps) {
+        finish(catchUp(lock));
         return;
     }
     QString updateFrom = storedVersion_;
@@ -242,7 +258,7 @@ void Tfm_Ver::Timer1Timer() {
             return;
         }
     }
-    if (!RunUpdateTable(updateFrom)) {
+    if (!RunUpdateTable(updateFrom) || !catchUp(lock)) {
         finish(false);
         return;
     }
@@ -254,6 +270,24 @@ void Tfm_Ver::Timer1Timer() {
         return;
     }
     finish(WriteVersion());
+}
+
+bool Tfm_Ver::catchUp(UpgradeLock& lock) {
+    bool cut = false;
+    SchemaCatchUp catchUp(dmod_.db->MainConnection, lock,
+                          {[this](const QString& text) { Label1->setText(text); }, [this] { advance(); }, logLine,
+                           [this, &cut](int step) {
+                               cut = options_.beforeSchemaStep && !options_.beforeSchemaStep(step);
+                               return !cut;
+                           }});
+    // Without the schema files or the database's description there is nothing to compare;
+    // the programs go on with the schema they find, as with a refused piece.
+    catchUp.Run();
+    if (cut) return false;
+    if (!catchUp.Refused().isEmpty())
+        CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("数据库升级未能完成以下各项，程序将继续运行：\n") +
+                                                          catchUp.Refused().join(QLatin1Char('\n')));
+    return true;
 }
 
 bool Tfm_Ver::IsSqlDone(const QString& id) {

@@ -26,6 +26,9 @@ public:
     // Replaces the document (styles kept and added to; undo history cleared). Its pictures
     // together cost at most `pictures`; those past it are boxes, said in the notice.
     static LoadResult load(Document& doc, const QByteArray& rtf, const PictureBudget& pictures = PictureBudget());
+    // The same, answering how long the body is without the notes read after it.
+    static LoadResult load(Document& doc, const QByteArray& rtf, int* bodyLength,
+                           const PictureBudget& pictures = PictureBudget());
     static LoadResult loadFile(Document& doc, const QString& path);
     static bool looksRtf(const QByteArray& bytes);  // begins with "{\rtf"
 };

@@ -1,6 +1,8 @@
 // The page services of the editor support object: the page set-up dialog and its custom
 // papers, printing with and without the print dialog, medical pictures, the program's
 // symbol picker and the justification of short lines.
+#include "platform/os/ProgramInfo.h"
+#include "platform/os/ScratchFile.h"
 #include "elements/TF_INSERTSYMBOL.h"
 #include "platform/ui/RadioGroup.h"
 #include "elements/Tfm_CustPrintPage.h"
@@ -772,8 +774,10 @@ TEST_F(PageServices, SelectedPictureGoesThroughTheProcessorAndComesBackInPlace) 
     CEmr::SetPictureProcessor([&](QWidget*, const QString& name, const QString& temp, const QString& result) {
         ++calls;
         EXPECT_EQ(name, QStringLiteral(".PNG"));
-        EXPECT_TRUE(temp.endsWith(QStringLiteral("data/tempimage1.PNG")));
-        EXPECT_TRUE(result.endsWith(QStringLiteral("data/tempimage.PNG")));
+        // Scratch files of the user's own, not in the program folder.
+        EXPECT_EQ(temp, os::scratchFile(QStringLiteral("tempimage1.PNG")));
+        EXPECT_EQ(result, os::scratchFile(QStringLiteral("tempimage.PNG")));
+        EXPECT_FALSE(temp.startsWith(os::programFolder()));
         EXPECT_FALSE(QFile::exists(result));
         QFile in(temp);
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));

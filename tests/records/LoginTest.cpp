@@ -1,3 +1,5 @@
+#include "platform/os/ProgramInfo.h"
+#include "platform/os/ScratchFile.h"
 #include "records/Tfm_SetFirst.h"
 #include "records/Tfm_login.h"
 #include "platform/os/PasswordHash.h"
@@ -96,7 +98,8 @@ TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
         EXPECT_EQ(loginRefusal(*f, c.card, c.password), c.message);
     }
     const QString file = records::Tfm_login::RightsFile();
-    EXPECT_TRUE(file.endsWith(QStringLiteral("/data/temp.xml")));
+    EXPECT_EQ(file, os::scratchFile(QStringLiteral("temp.xml")));
+    EXPECT_FALSE(file.startsWith(os::programFolder()));
     // Without a group: in, and no file.
     ASSERT_TRUE(login(*f, QStringLiteral("3004"), QStringLiteral("x")));
     EXPECT_FALSE(QFile::exists(file));

@@ -246,10 +246,14 @@ TEST_P(UpdateTable, OnlyAProgramWithItsReleaseStatementPublishesItself) {
         q.setSql(QStringLiteral("select productsig, productexe, ver from ver where product = 0"));
         ASSERT_TRUE(q.open());
         EXPECT_EQ(q.recordCount(), 1);
-        const QString logText = QString::fromUtf8([&] {
-            QFile f(log);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }());
+        // The lines of the version record; the schema comparison writes its own.
+        QStringList recordLines;
+        for (const QString& line : QString::fromUtf8([&] {
+                 QFile f(log);
+                 return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+             }()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.contains(QStringLiteral("数据库升级："))) recordLines << line;
+        const QString logText = recordLines.join(QLatin1Char('\n'));
         if (!isPg) {
             // The local file keeps no program: its row only marks the schema.
             EXPECT_EQ(q.field(0).toBytes(), QByteArray("old"));
@@ -275,13 +279,19 @@ TEST_P(UpdateTable, OnlyAProgramWithItsReleaseStatementPublishesItself) {
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
 }
 
-// A table ver without the column for the statement can hold no installable release.
+// A table ver without the column for the statement can hold no installable release. (The
+// upgrade's schema comparison adds the column before the version record; the record on
+// its own still refuses to publish without it.)
 TEST_P(UpdateTable, NoColumnForTheStatementPublishesNothing) {
     if (GetParam() != db::Engine::Postgres) GTEST_SKIP() << "the local file publishes no program";
-    ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {}, {}));
     ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("alter table ver drop column productsig"),
                                        QStringLiteral("insert into ver (ver, product) values ('5.0.0', 0)")}));
-    ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
+    Tfm_Ver::Options o;
+    o.builtInSteps = false;
+    o.programFile = programFile;
+    o.endProgramOnFailure = false;
+    Tfm_Ver window(nullptr, QStringLiteral("5.0.0"), *dmod, o);
+    ASSERT_TRUE(window.WriteVersion());
     EXPECT_EQ(text(c(), QStringLiteral("select ver from ver where product = 0")), QStringLiteral("5.0.0"));
     EXPECT_EQ(count(c(), QStringLiteral("select count(*) from ver where productexe is not null")), 0);
     QFile f(folder + QStringLiteral("/LOG.DATE"));

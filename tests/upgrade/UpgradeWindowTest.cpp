@@ -103,10 +103,15 @@ TEST_F(UpgradeWindow, EarlierFormOnTheServerMakesUpdateSqlAndItsOwnRow) {
 }
 
 TEST_F(UpgradeWindow, AFailedVersionRecordEndsTheRun) {
-    // An administration workstation on a file whose ver table is gone.
+    // An administration workstation on a file whose table ver refuses the row (the schema
+    // comparison makes every table the file lacks, ver among them).
     db::ConnectionParams p = fixtures::emptySqliteDb();
     p.createIfMissing = true;
     auto dmod = upgradetest::dataModule(p, 2, QStringLiteral("5.9.0"), 2);
+    ASSERT_TRUE(upgradetest::run(dmod->db->MainConnection,
+                                 {QStringLiteral("create table ver (id integer primary key autoincrement, ver varchar(50))"),
+                                  QStringLiteral("create trigger ver_refused before insert on ver begin "
+                                                 "select raise(abort, 'refused'); end")}));
     ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {}));
     EXPECT_FALSE(check(*dmod, Tfm_Ver::Options::ForProduct(2)));
     ASSERT_FALSE(hook.shown().isEmpty());

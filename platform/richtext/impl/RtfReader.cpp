@@ -827,7 +827,7 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         if (!m_para.runs.isEmpty()) endParagraph(false);
         ++m_section;
         m_sectionPending = true;
-        m_sectionBreaks = true;
+        // The next section keeps this one's kind of break until \sectd resets it.
     }
     else if (w == "sectd") m_sectionBreaks = true;
     else if (w == "sbknone" || w == "sbkcol") m_sectionBreaks = false;
@@ -853,7 +853,7 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "plain") {
         // Character formatting only: the paragraph's stays.
         s.font = m_defaultFont;
-        s.halfPoints = 22;
+        s.halfPoints = 24;
         s.eastAsianFont = -1;
         s.bold = s.italic = s.underline = s.strike = s.caps = s.hidden = false;
         s.position = s.color = s.background = 0;
@@ -998,6 +998,11 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "fi") s.para.firstIndent = px(n);
     else if (w == "sb") s.para.spaceBefore = std::max(0.0, px(n));
     else if (w == "sa") s.para.spaceAfter = std::max(0.0, px(n));
+    // Page keeping: with the next paragraph, in one piece, no first or last line alone.
+    else if (w == "keepn") s.para.keepWithNext = true;
+    else if (w == "keep") s.para.keepTogether = true;
+    else if (w == "widctlpar") s.para.widowControl = true;
+    else if (w == "nowidctlpar") s.para.widowControl = false;
     // \sl alone is "at least" (positive) or "exactly" (negative); \slmult1 after it makes it
     // a multiple of single spacing.
     else if (w == "sl") {
@@ -1097,6 +1102,7 @@ void RtfReader::finish() {
     }
     if (!m_para.runs.isEmpty() || m_st.inTable || !m_after.isEmpty()) endParagraph(false);
     if (!m_levels.isEmpty()) flushTable();
+    m_bodyEnd = cursorFor(Normal).position();
     putNotes();
     finishPageSetup();
 }
