@@ -40,7 +40,8 @@ public:
     // "overline", "allCaps", "superscript", "subscript", "spacing".
     static std::optional<TextStyle> askTextStyle(QWidget* parent, const TextStyle& initial, bool advanced);
     // Fields "alignment", "leftIndent", "rightIndent", "firstIndent", "spaceBefore",
-    // "spaceAfter", "lineSpacing". The dialog is titled "段落" unless a title is given.
+    // "spaceAfter", "lineSpacing", "keepWithNext", "keepTogether", "widowControl". The dialog
+    // is titled "段落" unless a title is given.
     static std::optional<ParaStyle> askParagraph(QWidget* parent, const ParaStyle& initial,
                                                  const QString& title = QString());
     // Fields "border", "cellPadding".

@@ -373,6 +373,12 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     auto* wards = window->findChild<QComboBox*>(QStringLiteral("cb_bq"));
     ASSERT_NE(wards, nullptr);
     EXPECT_EQ(wards->currentText(), QStringLiteral("全部病区"));
+    // A code no stay has: the sender is told (exit 4), the nurse sees why nothing changed.
+    boxes->clear();
+    EXPECT_EQ(sendWithProgram(QStringLiteral("0000000000")), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes->shown().isEmpty(); }, 5000));
+    EXPECT_EQ(boxes->shown().value(0).text, QStringLiteral("没有找到条码为“0000000000”的病人！"));
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
