@@ -80,6 +80,7 @@ PatientRecordTree::PatientRecordTree(QWidget* parent) : QWidget(parent) {
     // What another desk saves for the stay shows here too.
     watch_ = new StayDocumentsWatch(this, StayDocumentsWatch::Scope::Stay);
     connect(watch_, &StayDocumentsWatch::Changed, this, &PatientRecordTree::reloadKeepingSelection);
+    connect(watch_, &StayDocumentsWatch::ArchiveChanged, this, &PatientRecordTree::StayArchiveChanged);
 }
 
 PatientRecordTree::~PatientRecordTree() = default;

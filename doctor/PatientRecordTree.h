@@ -2,9 +2,10 @@
 // The record tree of the main window's left panel "病历列表": the current stay's documents
 // grouped by business item (an item with several records becomes a folder), the nurses'
 // records under "护理记录", and the stay's chart weeks; records another desk saves for the
-// stay show within seconds. A click opens a record in the record window; the context menu
-// deletes, continues, merges and renames records; the picture button above the tree adds
-// a record from a template. The main window forwards its tree operations here.
+// stay show within seconds, and it says when the stay was archived there. A click opens a
+// record in the record window; the context menu deletes, continues, merges and renames
+// records; the picture button above the tree adds a record from a template. The main
+// window forwards its tree operations here.
 
 #include <QIcon>
 #include <QString>
@@ -106,6 +107,9 @@ public:
 signals:
     // The record window's page of the notebook should be shown (notebook page 1).
     void ShowRecordPage();
+    // The stay's archived flag in the database is no longer the one this desk holds
+    // (another desk archived or un-archived it, or this one did).
+    void StayArchiveChanged(bool archived);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

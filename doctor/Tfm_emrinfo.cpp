@@ -10,9 +10,11 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QKeySequence>
 #include <QLabel>
 #include <QOpenGLContext>
 #include <QPointer>
+#include <QShortcut>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -60,6 +62,11 @@ Tfm_emrinfo::Tfm_emrinfo(QWidget* owner) : QDialog(owner) {
     CheckBox->setVisible(false);
     column->addWidget(CheckBox);
     connect(CheckBox, &QCheckBox::clicked, this, &Tfm_emrinfo::CheckBoxClick);
+    // Escape closes the window wherever the keyboard is, the browser's failure text too:
+    // the browser hands back only the keys its page left alone.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QDialog::reject);
     resize(810, 607);
 }
 

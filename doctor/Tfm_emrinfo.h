@@ -2,7 +2,7 @@
 // The news window "Pavrel资讯": the maker's news page, and the box "下次不再自动弹出" that
 // decides whether the main window opens it at the next start (local file only). The page's
 // browser is the news module's (NewsBrowserModule.h), loaded when the window first opens;
-// where it cannot run, the window says why in its place.
+// where it cannot run, the window says why in its place. Escape closes it.
 
 #include <QDialog>
 

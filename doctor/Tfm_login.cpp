@@ -250,7 +250,19 @@ void Tfm_login::co_gzkhExit() {
     edt_gzry->setText(name);
 }
 
-void Tfm_login::co_gzkhChange() { ed_gzkl->clear(); }
+void Tfm_login::co_gzkhChange() {
+    ed_gzkl->clear();
+    // A password nobody has changed yet is told where it is asked for; once changed, no
+    // password is shown at all.
+    const QString initial = LoginSettings::FirstRunCard();
+    bool unchanged = false;
+    if (co_gzkh->currentText() == initial && DMod && DMod->db) {
+        db::Query q;
+        if (DMod->db->Query(q, QStringLiteral("select MM from EMR_YHB where GZKH = ?"), true, {initial}) > 0)
+            unchanged = TDataBase::PasswordMatches(initial, q.value(QStringLiteral("MM")));
+    }
+    ed_gzkl->setToolTip(unchanged ? QStringLiteral("初始工作口令:") + initial : QString());
+}
 
 bool Tfm_login::eventFilter(QObject* watched, QEvent* e) {
     const bool cardBox = watched == co_gzkh || watched == co_gzkh->lineEdit();

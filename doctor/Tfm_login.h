@@ -1,7 +1,8 @@
 #pragma once
 // The login form "VOVozor平台", the frame of the whole run: it checks the stored version
 // and opens the schema upgrade, starts the updater, lets a user log in under the login
-// policy, writes the login and logout rows, marks the user online, shows the main window
+// policy (the password box hinting the first-run account's initial password while it is
+// unchanged), writes the login and logout rows, marks the user online, shows the main window
 // modally and comes back for the next login; at the end it makes the automatic backup of
 // the local file.
 
@@ -54,6 +55,8 @@ public:
     void bu_exitClick();
     void Button1Click();
     void co_gzkhExit();
+    // Empties the password; the password box's hint names the initial work password while
+    // the card box holds the first-run card and that account still has it.
     void co_gzkhChange();
     // The automatic backup when the form closes; answers whether closing may go on.
     bool FormCloseQuery();

@@ -12,9 +12,11 @@
 #include "shell/WorkstationStatusBar.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "editor/Tfm_Edit.h"
+#include "editor/Tfm_EditSub.h"
 #include "patients/PatientActions.h"
 #include "patients/Tfm_BrList.h"
 #include "platform/os/CopyDataServer.h"
+#include "platform/ui/MessageBox.h"
 #include "platform/ui/NoticeWindow.h"
 #include "platform/ui/ToolPanelTab.h"
 
@@ -177,6 +179,7 @@ void Tfm_main::buildLeftPanel() {
         if (edit_) edit_->FocusActivePage();
     });
     RecordTree->SetChartWeekOpener([this](int week) { OpenChartWeek(week); });
+    connect(RecordTree, &PatientRecordTree::StayArchiveChanged, this, &Tfm_main::StayArchiveChanged);
     column->addWidget(RecordTree, 1);
     spnl1 = new PatientPanel(AdvToolPanel2);
     spnl1->setObjectName(QStringLiteral("spnl1"));
@@ -265,6 +268,32 @@ void Tfm_main::FormCreate() {
 void Tfm_main::startBarcodeServer() {
     barcodeServer_ = BarcodeRequest::StartServer(
         this, QStringLiteral("emr"), [this](const QByteArray& data) { BarcodeRequested(data); }, RzStatusBar);
+}
+
+void Tfm_main::StayArchiveChanged(bool archived) {
+    if (!DMod) return;
+    // This desk's own archiving set the flag already.
+    const bool elsewhere = DMod->GuiDang != archived;
+    DMod->GuiDang = archived;
+    if (brList_) brList_->ShowArchiveStates();
+    if (!elsewhere || !archived || !edit_) return;
+    bool open = false, typed = false;
+    for (const Tfm_Edit::TTabInfo* tab : edit_->Tabs()) {
+        if (!tab->editable) continue;
+        open = true;
+        typed = typed || (tab->page && tab->page->IsModified());
+    }
+    if (!open) return;
+    QString text = QStringLiteral("患者[") + DMod->PeopleName + QStringLiteral("]已在其他工作站归档，打开的病历不能再保存。");
+    if (typed)
+        text += QStringLiteral("\n已录入的内容不会丢失：点击“保存”时可以复制到剪贴板或另存为文件。");
+    ui::BoxRequest box;
+    box.kind = ui::BoxKind::Information;
+    box.icon = ui::BoxIcon::Warning;
+    box.caption = QStringLiteral("提示：");
+    box.text = text;
+    box.buttons = {{QStringLiteral("确定"), ui::Ok}};
+    ui::MessageBox::show(box);
 }
 
 void Tfm_main::SayInStatusBar(const QString& text) {

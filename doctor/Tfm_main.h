@@ -68,6 +68,10 @@ public:
     void ShowPatientInfo();
     void SelectRecordNode(const QString& recordNumber);
     void SelectPatientByBarcode(const QString& barcode);
+    // The tree found the current stay archived (or un-archived) in the database: the desk
+    // takes the flag, the list its card, and an open record's page is warned when another
+    // desk archived it.
+    void StayArchiveChanged(bool archived);
     // A chart week node: the chart window on that week, view-only, modal.
     void OpenChartWeek(int week);
     // The text of a barcode request; dwData is ignored.

@@ -152,6 +152,10 @@ public:
     // Set when the last SaveRecord found the row changed by another save since this
     // document read it; cleared by every load and save.
     const std::optional<RecordChange>& SaveConflict() const { return saveConflict_; }
+    // Set when the last save was refused because the stay is archived; cleared by every save.
+    bool SaveRefusedArchived() const { return saveRefusedArchived_; }
+    // The caller tells that refusal itself (offering to keep the text): no box is shown then.
+    void SetArchivedRefusalTold(bool told) { archivedRefusalTold_ = told; }
 
     // --- element side-car ---
     // False when the skeleton "data/doc.xml" cannot be read; LastError tells why.
@@ -361,6 +365,8 @@ private:
     bool bodyRefused_ = false;
     std::optional<RecordVersion> recordVersion_;
     std::optional<RecordChange> saveConflict_;
+    bool saveRefusedArchived_ = false;
+    bool archivedRefusalTold_ = false;
     DataGroupSource dataGroupSource_;
     // Texts set since the document was last built or loaded.
     QList<std::pair<QString, QString>> dataGroupEdits_;

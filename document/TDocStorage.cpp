@@ -196,6 +196,7 @@ bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMe
 
 bool TDoc::SaveRecord(richtext::PageView& editor, const QString& no, bool showMessage, bool nursing) {
     saveConflict_.reset();
+    saveRefusedArchived_ = false;
     QByteArray body;
     if (refuseSaveOverUnread() || !prepareWrite(editor) || !compressBody(editor, RecordCompress, body))
         return false;
@@ -270,12 +271,14 @@ bool TDoc::refuseArchivedStay(const QString& zyh, const QString& ruyuanCount) {
         return true;
     case StayArchive::State::Archived: break;
     }
-    ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("当前患者已经归档！"));
+    saveRefusedArchived_ = true;
+    if (!archivedRefusalTold_) ui::MessageBox::error(QStringLiteral("错误："), QStringLiteral("当前患者已经归档！"));
     return true;
 }
 
 TDoc::SavedRecord TDoc::SaveNewRecord(richtext::PageView& editor, const QString& zyh, const QString& ruyuanCount,
                                       const QString& ywyNo, const QString& name, const QString& templateNo) {
+    saveRefusedArchived_ = false;
     QByteArray body;
     if (refuseSaveOverUnread() || !prepareWrite(editor)) return {};
     // The look-up by name and the insert run in one transaction that holds the stay, so a

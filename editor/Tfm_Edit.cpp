@@ -153,7 +153,10 @@ void Tfm_Edit::showZoom100() {
 }
 
 Tfm_EditSub* Tfm_Edit::newPage(int kind, const QString& category, const QString& number) {
-    return new Tfm_EditSub(this, cmbZoom, cmbFontSize, cmbFont, kind, category, number, mainWindow_);
+    auto* page = new Tfm_EditSub(this, cmbZoom, cmbFontSize, cmbFont, kind, category, number, mainWindow_);
+    // A save refused for an archived stay offers to keep the typed text (saveTab).
+    page->Doc()->SetArchivedRefusalTold(true);
+    return page;
 }
 
 Tfm_Edit::TTabInfo* Tfm_Edit::addTab(std::unique_ptr<TTabInfo> owned) {

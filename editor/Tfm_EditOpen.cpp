@@ -192,8 +192,17 @@ bool Tfm_Edit::saveTab(TTabInfo* tab) {
     }
     // The page-number style goes with the record; a save that stored nothing leaves the
     // stored row as it was.
+    if (!stored && tab->page->Doc()->SaveRefusedArchived()) tab->page->KeepRefusedText();
     if (!stored) return false;
     db::Query q;
+    // The tab names the record as stored, also after a rename at another desk.
+    if (DMod->db->Query(q, QStringLiteral("select BLMC from EMR_BGBLB where BH = ?"), true, {recordKey(tab->number)}) > 0) {
+        const QString name = q.field(QStringLiteral("BLMC")).toString().trimmed();
+        if (!name.isEmpty() && name != tab->caption) {
+            tab->caption = name;
+            AdvOfficePager1->setTabText(indexOf(tab), name);
+        }
+    }
     const int style = tab->page->ShowPageNumbers ? tab->page->PageNumberStyle : 0;
     DMod->db->Query(q, QStringLiteral("update EMR_BGBLB set GKBZ = ? where BH = ?"), false, {style, recordKey(tab->number)});
     return true;

@@ -207,6 +207,9 @@ public:
     void MenuItem56Click();  // "导出病历": writes the body as a record file
     void RTF1Click();        // "打开RTF": replaces the body by an RTF file
     void RTF2Click();        // "另存为RTF": writes the document as RTF
+    // After a save refused for an archived stay: says so and offers to copy the page to the
+    // clipboard or write it into an RTF file, so nothing typed is lost.
+    void KeepRefusedText();
     // --- end of record file and RTF exchange ---
 
     const Options& options() const { return m_options; }

@@ -1,5 +1,6 @@
-// Tfm_EditSub: the body written to and read from a record file (".br") or RTF. Only the body
-// text moves: no element side-car, no database row.
+// Tfm_EditSub: the body written to and read from a record file (".br") or RTF, and the page
+// kept on the clipboard or in a file when its stay was archived. Only the text moves: no
+// element side-car, no database row.
 #include "editor/Tfm_EditSub.h"
 
 #include "core/CEmrError.h"
@@ -10,8 +11,11 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/os/PrivateFile.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -122,4 +126,37 @@ void Tfm_EditSub::RTF2Click() {
     QString error;
     if (!writeFile(path, richtext::Rtf::save(*SRichViewEdit1->document()), &error))
         ui::MessageBox::error(QStringLiteral("另存为RTF"), error);
+}
+
+void Tfm_EditSub::KeepRefusedText() {
+    ui::BoxRequest box;
+    box.kind = ui::BoxKind::YesNoCancel;
+    box.icon = ui::BoxIcon::Warning;
+    box.caption = QStringLiteral("提示：");
+    box.text = QStringLiteral("当前患者已经归档，本页的修改不能保存。\n"
+                              "已录入的内容仍在本页：点击“复制到剪贴板”，可以粘贴到别处；点击“另存为文件”，"
+                              "存为RTF文件；点击“取消”，回到本页。");
+    box.buttons = {{QStringLiteral("复制到剪贴板"), ui::Yes}, {QStringLiteral("另存为文件"), ui::No},
+                   {QStringLiteral("取消"), ui::Cancel}};
+    const int answer = ui::MessageBox::show(box);
+    const richtext::Document& doc = *SRichViewEdit1->document();
+    if (answer == ui::Yes) {
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("text/rtf"), richtext::Rtf::save(doc));
+        data->setText(doc.part(richtext::Part::Body)->toPlainText());
+        QApplication::clipboard()->setMimeData(data);
+        tell(QStringLiteral("本页内容已复制到剪贴板。"));
+    } else if (answer == ui::No) {
+        QString path = richtext::CommandDialogs::chooseFile(this, QStringLiteral("另存为文件"), RtfFilter, true);
+        if (path.isEmpty()) return;
+        path = withExtension(path, QStringLiteral("rtf"));
+        if (QFileInfo::exists(path) &&
+            !CEmrError().Confirm(QStringLiteral("提示："), QStringLiteral("文件已存在，是否替换?")))
+            return;
+        QString error;
+        if (writeFile(path, richtext::Rtf::save(doc), &error))
+            tell(QStringLiteral("本页内容已另存为：") + path);
+        else
+            ui::MessageBox::error(QStringLiteral("另存为文件"), error);
+    }
 }

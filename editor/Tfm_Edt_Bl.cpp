@@ -353,7 +353,10 @@ bool Tfm_Edt_Bl::storeNewRecord(bool askName) {
     if (several) {
         name = itemName + QString::number(stored + 1);
         if (askName) {
-            Tfm_Input input(this, 1, QStringLiteral("病历名称"), Tfm_Input::Options::Older());
+            // A name is given or not: 确定 or 取消, as at the doctor's desk (not the older 退出).
+            Tfm_Input::Options options = Tfm_Input::Options::Older();
+            options.cancelCaption = Tfm_Input::Options::Doctor().cancelCaption;
+            Tfm_Input input(this, 1, QStringLiteral("病历名称"), options);
             input.Edit1->setText(name);
             if (richtext::CommandDialogs::run(input) != QDialog::Accepted) return false;
             name = input.Edit1->text().trimmed();

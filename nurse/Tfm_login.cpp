@@ -13,6 +13,8 @@ StationLogin::Options options() {
     o.panelTitle = QStringLiteral("Pavrel电子病历 · 护士工作站");
     o.refusal = QStringLiteral("您没有权限登录护士工作站！");
     o.startUpdater = true;
+    // Return in the password box logs in, as at the other desks.
+    o.enterInPasswordLogsIn = true;
     return o;
 }
 

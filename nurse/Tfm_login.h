@@ -1,6 +1,7 @@
 #pragma once
 // The nurse workstation's login "Pavrel电子病历护士工作站": the shared workstation login with
-// the caredesk flag; in networked mode it starts the updater.
+// the caredesk flag; Return in the password box logs in; in networked mode it starts the
+// updater.
 
 #include "shell/StationLogin.h"
 

@@ -37,8 +37,9 @@ void Tfm_main::WndProc(int message, qintptr) {
         closeChart();
         LoadRecordTree();
         ShowPatientInfo();
-        // A barcode or another page may have made it current: its card shows it too.
-        if (BrList()) BrList()->ShowCurrentPatient();
+        // A barcode or another page may have made it current: its card shows it too, also
+        // one of another ward.
+        if (BrList()) BrList()->RevealCurrentPatient();
         break;
     case WM_EMR_SHOWPATIENTLIST:
         nb_main->setCurrentIndex(0);

@@ -27,6 +27,9 @@ BrListOptions BrListOptions::Nurse() {
     o.orderChoiceDefault = 0;
     o.distinctRows = true;
     o.queryButtonText = QStringLiteral("查询");
+    // A nurse meets her own ward's patients first.
+    o.wardChoice = true;
+    o.ownWardFirst = true;
     return o;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // What differs between the workstations' forms of the patient list: the doctor
 // workstation's page with its department, grants and advanced filters, the nurse
-// workstation's ward list of the whole table, and the records office's list with its
+// workstation's ward list opening on her own ward, and the records office's list with its
 // ward choice.
 
 #include <QSize>
@@ -19,6 +19,9 @@ struct BrListOptions {
     bool advancedPanel = true;       // case number, diagnosis, doctor, department, dates
     bool stateChoice = true;         // "全部", "在院", "出院", "归档"
     bool wardChoice = false;         // "病    区" from EMR_BQ
+    // The ward box opens on the ward of the user's department, "全部病区" one choice away
+    // (otherwise it opens empty, which means every ward).
+    bool ownWardFirst = false;
     bool orderChoice = false;        // "按姓名排序", "按床位排序", "按住院号排序"
     int orderChoiceDefault = -1;     // -1: none chosen
     bool stateChangeRefreshes = true;

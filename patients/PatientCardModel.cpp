@@ -17,6 +17,20 @@ void PatientCardModel::setCards(std::vector<TRoomDate> cards) {
     endResetModel();
 }
 
+bool PatientCardModel::setArchived(const QString& zyh, const QString& ruyuanCount, bool archived) {
+    bool changed = false;
+    for (size_t i = 0; i < cards_.size(); ++i) {
+        TRoomDate& c = cards_[i];
+        if (c.ZhuYuanNo != zyh || (!c.RuYuanCount.isEmpty() && c.RuYuanCount != ruyuanCount) || c.GuiDang == archived)
+            continue;
+        c.GuiDang = archived;
+        changed = true;
+        const QModelIndex at = index(int(i), 0);
+        emit dataChanged(at, at, {ArchivedRole});
+    }
+    return changed;
+}
+
 QString PatientCardModel::shortDiagnosis(const QString& diagnosis) {
     const QString d = diagnosis.trimmed();
     return (d.size() > 6 ? d.left(5) + QStringLiteral("..") : d).trimmed();

@@ -25,6 +25,9 @@ public:
 
     void setCards(std::vector<TRoomDate> cards);
     const std::vector<TRoomDate>& cards() const { return cards_; }
+    // The archived flag of every card of that stay (the admission count alone when the
+    // cards hold none); false when no card changed.
+    bool setArchived(const QString& zyh, const QString& ruyuanCount, bool archived);
     // Null beyond the list.
     const TRoomDate* card(int row) const;
 

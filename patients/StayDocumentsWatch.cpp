@@ -1,5 +1,6 @@
 #include "patients/StayDocumentsWatch.h"
 
+#include "core/StayArchive.h"
 #include "core/TDMod.h"
 #include "core/TDataBase.h"
 #include "platform/db/DbQuery.h"
@@ -67,12 +68,30 @@ QByteArray StayDocumentsWatch::current() const {
     return Digest(*DMod->db, DMod->ZhuYuanNo, DMod->RuYuanCount, scope_);
 }
 
-void StayDocumentsWatch::Reset() { shown_ = current(); }
+std::optional<bool> StayDocumentsWatch::archivedNow() const {
+    if (!DMod || !DMod->db || DMod->ZhuYuanNo.isEmpty()) return std::nullopt;
+    bool numeric = false;
+    const int admission = DMod->RuYuanCount.trimmed().toInt(&numeric);
+    const QVariant count = scope_ == Scope::Stay ? QVariant(numeric ? admission : -1) : QVariant();
+    switch (StayArchive::Read(DMod->db->MainConnection, DMod->ZhuYuanNo, count)) {
+    case StayArchive::State::Open: return false;
+    case StayArchive::State::Archived: return true;
+    case StayArchive::State::Unreadable: break;
+    }
+    return std::nullopt;
+}
+
+void StayDocumentsWatch::Reset() {
+    shown_ = current();
+    // What this desk holds of the stay: a card read before another desk archived it is
+    // told at the next check.
+    archived_ = DMod ? std::optional<bool>(DMod->GuiDang) : std::nullopt;
+}
 
 bool StayDocumentsWatch::mayCheck() const {
     // A rebuild under an open dialog or menu would take away the node it works on; the
     // main windows themselves run modally.
-    if (shown_.isEmpty() || !tree_ || !tree_->isVisible() || QApplication::activePopupWidget()) return false;
+    if (!tree_ || !tree_->window()->isVisible() || QApplication::activePopupWidget()) return false;
     const QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != tree_->window()) return false;
     return DMod && DMod->db && !DMod->ZhuYuanNo.isEmpty() && !DMod->db->MainConnection.inTransaction();
@@ -80,6 +99,14 @@ bool StayDocumentsWatch::mayCheck() const {
 
 bool StayDocumentsWatch::Check() {
     if (!mayCheck()) return false;
+    // Also while the tree is rolled away: a page of the stay may be open.
+    if (archived_) {
+        if (const std::optional<bool> archived = archivedNow(); archived && archived != archived_) {
+            archived_ = archived;
+            emit ArchiveChanged(*archived);
+        }
+    }
+    if (shown_.isEmpty() || !tree_ || !tree_->isVisible()) return false;
     const QByteArray now = current();
     if (now.isEmpty() || now == shown_) return false;
     shown_ = now;

@@ -1,14 +1,16 @@
 #pragma once
 // Notices what another desk saved for the stay a record tree shows: every few seconds, and
 // when the tree's window becomes active, it reads a digest of the stay's records and chart
-// days and says when it differs from the one the tree was last built from. The checks are
-// left out while a dialog or menu is open or a transaction runs, and a failed read says
-// nothing (the digest stays as it was).
+// days and says when it differs from the one the tree was last built from; it also says
+// when the stay was archived or un-archived meanwhile. The checks are left out while a
+// dialog or menu is open or a transaction runs, and a failed read says nothing (the digest
+// stays as it was).
 
 #include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <optional>
 
 class QTimer;
 class QWidget;
@@ -26,7 +28,10 @@ public:
     // The tree now shows the data module's current stay as stored.
     void Reset();
     // The tree shows no stay: nothing to watch until the next Reset.
-    void Forget() { shown_.clear(); }
+    void Forget() {
+        shown_.clear();
+        archived_.reset();
+    }
     // Reads the digest now and emits Changed() when it differs; true when it did.
     bool Check();
 
@@ -37,13 +42,19 @@ public:
 
 signals:
     void Changed();
+    // The stay's archived flag in the database is not the data module's of the last Reset
+    // (or the one told before).
+    void ArchiveChanged(bool archived);
 
 private:
     bool mayCheck() const;
     QByteArray current() const;
+    // The stay's archived flag; nothing when it cannot be read.
+    std::optional<bool> archivedNow() const;
 
     QPointer<QWidget> tree_;
     Scope scope_;
     QTimer* timer_;
     QByteArray shown_;
+    std::optional<bool> archived_;
 };

@@ -9,7 +9,9 @@
 #include "patients/PatientCardDelegate.h"
 #include "patients/PatientCardModel.h"
 #include "patients/PatientQuery.h"
+#include "platform/db/DbQuery.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QItemSelectionModel>
@@ -20,8 +22,10 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -130,6 +134,10 @@ Tfm_BrList::Tfm_BrList(QWidget* owner, QObject* mainWindow, Options options)
         fillDepartments();
     }
     if (options_.wardChoice) fillWards();
+    // Back at this desk from another one: what was archived there shows at once.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* w) {
+        if (w && isVisible() && window()->windowHandle() == w) QTimer::singleShot(0, this, &Tfm_BrList::ShowArchiveStates);
+    });
 }
 
 Tfm_BrList::~Tfm_BrList() = default;
@@ -296,12 +304,28 @@ void Tfm_BrList::fillDepartments() {
 
 void Tfm_BrList::fillWards() {
     wardBox_->clear();
-    wardBox_->addItem(QString());   // every ward
+    // Every ward: no text to look for.
+    wardBox_->addItem(options_.ownWardFirst ? QStringLiteral("全部病区") : QString(), QString());
     db::Query q;
     bool ok = false;
     DMod->db->Query(q, QStringLiteral("select BQMC from EMR_BQ"), true, {}, &ok);
-    for (bool more = ok && q.first(); more; more = q.next()) wardBox_->addItem(q.field(QStringLiteral("BQMC")).toString());
+    for (bool more = ok && q.first(); more; more = q.next()) {
+        const QString ward = q.field(QStringLiteral("BQMC")).toString();
+        wardBox_->addItem(ward, ward.trimmed());
+    }
     wardBox_->setCurrentIndex(0);
+    if (!options_.ownWardFirst) return;
+    // The ward of the user's department; a user of none sees every ward.
+    if (DMod->db->Query(q, QStringLiteral("select BQMC from EMR_KB where BH = ?"), true, {DMod->person.KBBH.trimmed()}) <= 0)
+        return;
+    const QString own = q.field(QStringLiteral("BQMC")).toString().trimmed();
+    if (own.isEmpty()) return;
+    int at = wardBox_->findData(own);
+    if (at < 0) {
+        wardBox_->addItem(own, own);
+        at = wardBox_->count() - 1;
+    }
+    wardBox_->setCurrentIndex(at);
 }
 
 void Tfm_BrList::cb_kbClick(int index) {
@@ -355,7 +379,7 @@ PatientFilter Tfm_BrList::CurrentFilter() const {
     f.state = stateBox_ ? stateBox_->currentText() : QString();
     f.orderMode = orderMode_;
     if (orderBox_) f.orderChoice = orderBox_->currentText();
-    if (wardBox_) f.ward = wardBox_->currentText().trimmed();
+    if (wardBox_) f.ward = wardBox_->currentData().toString();
     if (options_.advancedPanel) {
         f.caseNo = caseEdit_->text().trimmed();
         f.diagnosis = diagnosisEdit_->text().trimmed();
@@ -474,6 +498,41 @@ void Tfm_BrList::ShowCurrentPatient() {
     ListView1->scrollTo(index);
     // The actions' captions follow the card, as after a click.
     emit PatientSelected(*current);
+}
+
+void Tfm_BrList::ShowArchiveStates() {
+    if (!DMod || !DMod->db || DMod->db->MainConnection.inTransaction()) return;
+    QStringList numbers;
+    for (const TRoomDate& c : model_->cards())
+        if (!numbers.contains(c.ZhuYuanNo)) numbers << c.ZhuYuanNo;
+    const TRoomDate* before = SelectedCard();
+    const bool selectedWas = before && before->GuiDang;
+    constexpr int chunk = 200;
+    for (int from = 0; from < numbers.size(); from += chunk) {
+        const QStringList part = numbers.mid(from, chunk);
+        // On the connection itself: a failed read in passing shows no box.
+        db::Query q(&DMod->db->MainConnection);
+        q.setSql(QStringLiteral("select ZhuYuanNo, RuYuanCount, GuiDang from EMR_DOC_EMR_INFO where ZhuYuanNo in (%1)")
+                     .arg(QStringList(part.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+        q.setValues(QVariantList(part.begin(), part.end()));
+        if (!q.open()) return;
+        for (bool row = q.first(); row && !q.eof(); row = q.next())
+            model_->setArchived(q.field(0).toString(), q.field(1).toString(), q.field(2).toInt() != 0);
+    }
+    // The actions' captions follow the chosen card.
+    if (const TRoomDate* now = SelectedCard(); now && now->GuiDang != selectedWas) emit PatientSelected(*now);
+}
+
+void Tfm_BrList::RevealCurrentPatient() {
+    const bool held = std::any_of(model_->cards().begin(), model_->cards().end(), [](const TRoomDate& c) {
+        return DMod && c.ZhuYuanNo == DMod->ZhuYuanNo;
+    });
+    if (!held && DMod && !DMod->ZhuYuanNo.isEmpty() && options_.ownWardFirst && wardBox_ && wardBox_->currentIndex() != 0) {
+        wardBox_->setCurrentIndex(0);
+        RefreshList();   // marks the card
+        return;
+    }
+    ShowCurrentPatient();
 }
 
 const TRoomDate* Tfm_BrList::SelectedCard() const {

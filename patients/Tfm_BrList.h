@@ -61,6 +61,13 @@ public:
     // list does not hold it), without making anything current: for a patient made current
     // elsewhere (a barcode, another page) or a click that was refused.
     void ShowCurrentPatient();
+    // The same for a patient made current by a barcode or another page: when the list is on
+    // the user's own ward and does not hold that stay, it shows every ward first.
+    void RevealCurrentPatient();
+    // Reads the archived flags of the cards shown again, so an archiving at another desk
+    // shows without a new query; runs by itself when this window comes back to the front.
+    // A failed read changes nothing.
+    void ShowArchiveStates();
     // The selected card; null when none is.
     const TRoomDate* SelectedCard() const;
     // Whether the charging system discharged the current stay (ChargingCheck::Result);

@@ -197,6 +197,12 @@ bool StationLogin::eventFilter(QObject* watched, QEvent* e) {
 void StationLogin::Button2Click() {
     if (!DMod) return;
     const QString card = co_gzkh->currentText();
+    // Nobody's card: not a refused account.
+    if (card.trimmed().isEmpty()) {
+        DMod->ErrorBox.ShowError(kError, QStringLiteral("工作卡号不能为空！"));
+        co_gzkh->setFocus();
+        return;
+    }
     LoginGate gate;
     if (!gate.MayTry(card) || !gate.Enabled(card)) return;
     if (!IsEnabledUser(card)) return LoginGate::RefuseCard([this] { DMod->ErrorBox.ShowError(kError, options_.refusal); });

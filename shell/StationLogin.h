@@ -3,7 +3,7 @@
 // the whole run.
 // In single-machine mode it brings the local file up to the program's version and deletes
 // the empty-remark "通用入院记录" templates before the form is made. A user picks a work card
-// and types the password; an enabled user with the workstation's flag and the right
+// (an empty one is refused as such) and types the password; an enabled user with the workstation's flag and the right
 // password gets the main window, shown modally, under the login policy (LoginGate);
 // afterwards the login is back with the password emptied.
 

@@ -45,8 +45,10 @@ void WorkstationStatusBar::DressMainWindow(QWidget* window) {
 }
 
 void WorkstationStatusBar::Say(const QString& text) {
-    if (text.isEmpty() || RzNoticePane->text().contains(text)) return;
-    RzNoticePane->setText(RzNoticePane->text().isEmpty() ? text : RzNoticePane->text() + QStringLiteral("；") + text);
+    const QString shown = RzNoticePane->text();
+    if (text.isEmpty() || shown.split(QLatin1Char('\n')).contains(text)) return;
+    // One line each: side by side, two notices were wider than the bar and cut.
+    RzNoticePane->setText(shown.isEmpty() ? text : shown + QLatin1Char('\n') + text);
 }
 
 void WorkstationStatusBar::tick() {

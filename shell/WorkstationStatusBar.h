@@ -19,7 +19,7 @@ public:
     // first pane names the user.
     void DressMainWindow(QWidget* window);
     // A notice that stays in the bar's last pane (a service of the program that is off);
-    // several are joined.
+    // several stand one under the other.
     void Say(const QString& text);
 
     QLabel* RzStatusPane1 = nullptr;

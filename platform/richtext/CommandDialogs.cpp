@@ -160,8 +160,8 @@ std::optional<TextStyle> CommandDialogs::askTextStyle(QWidget* parent, const Tex
     return t;
 }
 
-std::optional<ParaStyle> CommandDialogs::askParagraph(QWidget* parent, const ParaStyle& initial) {
-    Form f(parent, QStringLiteral("段落"));
+std::optional<ParaStyle> CommandDialogs::askParagraph(QWidget* parent, const ParaStyle& initial, const QString& title) {
+    Form f(parent, title.isEmpty() ? QStringLiteral("段落") : title);
     auto* align = f.add(QStringLiteral("对齐方式:"), QStringLiteral("alignment"), new QComboBox);
     const QList<Qt::Alignment> aligns = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight, Qt::AlignJustify};
     align->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐"), QStringLiteral("分散对齐")});

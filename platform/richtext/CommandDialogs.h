@@ -40,8 +40,10 @@ public:
     // "overline", "allCaps", "superscript", "subscript", "spacing".
     static std::optional<TextStyle> askTextStyle(QWidget* parent, const TextStyle& initial, bool advanced);
     // Fields "alignment", "leftIndent", "rightIndent", "firstIndent", "spaceBefore",
-    // "spaceAfter", "lineSpacing", "keepWithNext", "keepTogether", "widowControl".
-    static std::optional<ParaStyle> askParagraph(QWidget* parent, const ParaStyle& initial);
+    // "spaceAfter", "lineSpacing", "keepWithNext", "keepTogether", "widowControl". The dialog
+    // is titled "段落" unless a title is given.
+    static std::optional<ParaStyle> askParagraph(QWidget* parent, const ParaStyle& initial,
+                                                 const QString& title = QString());
     // Fields "border", "cellPadding".
     static std::optional<TableLook> askTableLook(QWidget* parent, const TableLook& initial);
     // Field "kinds": 0 none, 1 bullets, 2 numbers.

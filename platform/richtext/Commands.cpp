@@ -22,6 +22,27 @@ namespace {
 
 const QStringList FontSizes = {"8", "9", "10", "10.5", "11", "12", "14", "16", "18", "20", "22", "24", "26", "28", "36", "48", "72"};
 
+// The Chinese size names (字号) and their points, as Chinese word processors list them.
+const std::pair<const char*, double> ChineseSizes[] = {
+    {"初号", 42}, {"小初", 36}, {"一号", 26}, {"小一", 24}, {"二号", 22},  {"小二", 18},  {"三号", 16}, {"小三", 15},
+    {"四号", 14}, {"小四", 12}, {"五号", 10.5}, {"小五", 9}, {"六号", 7.5}, {"小六", 6.5}, {"七号", 5.5}, {"八号", 5}};
+
+// The size as the list shows it: its Chinese name where it has one, else its points.
+QString sizeText(double points) {
+    for (const auto& [name, pt] : ChineseSizes)
+        if (qFuzzyCompare(pt, points)) return QString::fromUtf8(name);
+    return QString::number(points);
+}
+
+// The points of a size name or number; 0 when it is neither.
+double sizePoints(const QString& text) {
+    for (const auto& [name, pt] : ChineseSizes)
+        if (text.trimmed() == QString::fromUtf8(name)) return pt;
+    bool ok = false;
+    const double pt = text.trimmed().toDouble(&ok);
+    return ok && pt > 0 ? pt : 0;
+}
+
 // Menu layouts: "-" a separator, ">title" opens a submenu, "<" closes it.
 const QHash<int, QList<const char*>>& menuLayout() {
     static const QHash<int, QList<const char*>> layout = {
@@ -189,15 +210,17 @@ void Commands::build() {
     });
 
     // --- paragraph ---
-    add("para.dialog", QStringLiteral("段落(&P)..."), [this](PageView& v) {
-        if (const auto p = CommandDialogs::askParagraph(dialogParent(), E::currentParagraph(v)))
+    // The paragraphs of the selection take what the dialog says; colour and wrapping stay.
+    const auto paragraphDialog = [this](PageView& v, const QString& title) {
+        if (const auto p = CommandDialogs::askParagraph(dialogParent(), E::currentParagraph(v), title))
             E::convertParagraphs(v, [&](const ParaStyle& old) {
                 ParaStyle q = *p;
                 q.background = old.background;
                 q.noWrap = old.noWrap;
                 return q;
             });
-    });
+    };
+    add("para.dialog", QStringLiteral("段落(&P)..."), [paragraphDialog](PageView& v) { paragraphDialog(v, QString()); });
     add("para.borders", QStringLiteral("边框和底纹(&B)..."), [this](PageView& v) {
         const auto c = CommandDialogs::askColor(dialogParent(), QStringLiteral("边框和底纹"),
                                                 E::currentParagraph(v).background, true);
@@ -272,11 +295,12 @@ void Commands::build() {
         if (cells) T::setCellBackground(v, *c);
         else E::setParagraphColor(v, *c);
     });
-    add("format.itemProperties", QStringLiteral("项目属性..."), [this](PageView& v) {
+    // The item at the caret: its table, else its paragraph, under the command's own title.
+    add("format.itemProperties", QStringLiteral("项目属性..."), [this, paragraphDialog](PageView& v) {
         if (T::inTable(v)) {
             if (const auto l = CommandDialogs::askTableLook(dialogParent(), T::tableLook(v))) T::setTableLook(v, *l);
-        } else if (QAction* paragraph = action(QStringLiteral("para.dialog"))) {
-            paragraph->trigger();
+        } else {
+            paragraphDialog(v, QStringLiteral("项目属性"));
         }
     });
 
@@ -378,6 +402,7 @@ void Commands::updateStates() {
         it.value()->setEnabled(on);
     }
     if (!has) return;
+    emit statesUpdated();
     using E = Editing;
     const std::pair<const char*, E::Effect> effects[] = {
         {"char.bold", E::Bold},         {"char.italic", E::Italic},       {"char.underline", E::Underline},
@@ -435,6 +460,7 @@ QToolBar* Commands::toolBar(ToolBarKind kind, QWidget* parent) const {
         auto* size = new QComboBox(bar);
         size->setObjectName(QStringLiteral("fontSize"));
         size->setEditable(true);
+        for (const auto& [nameText, pt] : ChineseSizes) size->addItem(QString::fromUtf8(nameText));
         size->addItems(FontSizes);
         bar->addWidget(name);
         bar->addWidget(size);
@@ -454,19 +480,21 @@ QToolBar* Commands::toolBar(ToolBarKind kind, QWidget* parent) const {
             Editing::setFontFamily(*self->m_view, f);
         });
         connect(size, &QComboBox::textActivated, self, [self](const QString& t) {
-            bool ok = false;
-            const double pt = t.toDouble(&ok);
-            // A size that is no number gives 10 points, as the record page does.
-            if (self->m_view) Editing::setPointSize(*self->m_view, ok && pt > 0 ? pt : 10);
+            const double pt = sizePoints(t);
+            // A size that is no number or name gives 10 points, as the record page does.
+            if (self->m_view) Editing::setPointSize(*self->m_view, pt > 0 ? pt : 10);
         });
         auto follow = [self, name, size] {
             if (!self->m_view) return;
             const TextStyle& s = self->m_view->document()->styles().textStyle(self->m_view->currentTextStyle());
             const QSignalBlocker b1(name), b2(size);
             name->setEditText(s.fontFamily);
-            size->setEditText(QString::number(s.pointSize));
+            size->setEditText(sizeText(s.pointSize));
         };
         for (QAction* a : m_actions) connect(a, &QAction::changed, bar, follow);
+        connect(self, &Commands::statesUpdated, bar, follow);
+        // The view's font from the start, not the list's first entries.
+        follow();
     }
     for (const char* id : barLayout().value(kind)) {
         if (QLatin1String(id) == QLatin1String("-")) bar->addSeparator();

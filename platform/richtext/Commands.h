@@ -53,6 +53,10 @@ public:
     // Brings enabled and checked states in line with the view (done on its signals).
     void updateStates();
 
+signals:
+    // The states were brought in line with the view (the font bar's lists follow).
+    void statesUpdated();
+
 private:
     QAction* add(const QString& id, const QString& text, const std::function<void(PageView&)>& run,
                  bool checkable = false);

@@ -220,6 +220,9 @@ TEST_P(LoginTest, TheInitialPasswordMustBeChangedFirst) {
         ModalAnswer change("TF_AQGZKL", [&](QWidget* w) {
             auto* p = static_cast<TF_AQGZKL*>(w);
             EXPECT_EQ(p->suiEdit1->text(), QStringLiteral("1002"));
+            // In the middle of the login form, which stands in the middle of the screen.
+            const QPoint off = p->frameGeometry().center() - f->frameGeometry().center();
+            EXPECT_LE(off.manhattanLength(), 2) << off.x() << "," << off.y();
             QTest::keyClicks(p->suiEdit2, QStringLiteral("1002"));
             QTest::keyClicks(p->suiEdit3, QStringLiteral("Neu#2026a"));
             QTest::keyClicks(p->suiEdit4, QStringLiteral("Neu#2026a"));
@@ -240,6 +243,41 @@ TEST_P(LoginTest, TheInitialPasswordMustBeChangedFirst) {
     // The new password logs in; the stored value is a hash, never the password.
     EXPECT_TRUE(login(*f, QStringLiteral("1002"), QStringLiteral("Neu#2026a")));
     EXPECT_TRUE(os::isPasswordHash(value(QStringLiteral("select MM from EMR_YHB where GZKH = '1002'"))));
+}
+
+// The password box hints the initial work password only while the card box holds the
+// first-run card and that account still has it; a changed password is never shown.
+TEST_P(LoginTest, ThePasswordHintNamesTheInitialPasswordOnlyWhileItIsUnchanged) {
+    run({QStringLiteral("insert into EMR_YHB (GZKH, XM, MM, zt, DoctorWorkStation) values ('316257', '初始', ?, 1, 1)")},
+        {os::hashPassword(QStringLiteral("316257"))});
+    auto f = form();
+    const auto hintFor = [&](const QString& card) {
+        f->co_gzkh->setFocus();
+        f->co_gzkh->lineEdit()->selectAll();
+        QTest::keyClick(f->co_gzkh->lineEdit(), Qt::Key_Delete);
+        QTest::keyClicks(f->co_gzkh->lineEdit(), card);
+        return f->ed_gzkl->toolTip();
+    };
+    const QString hint = QStringLiteral("初始工作口令:316257");
+    struct Case {
+        const char* name;
+        QString card, hint;
+    } cases[] = {
+        {"the first-run card", QStringLiteral("316257"), hint},
+        {"on its way there", QStringLiteral("31625"), {}},
+        {"one more digit", QStringLiteral("3162570"), {}},
+        {"another card", QStringLiteral("1001"), {}},
+        {"the card with a blank", QStringLiteral("316257 "), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(hintFor(c.card), c.hint);
+    }
+    // Typing the card again after another: the hint is back.
+    EXPECT_EQ(hintFor(QStringLiteral("316257")), hint);
+    // Changed, the password is nobody's to read.
+    run({QStringLiteral("update EMR_YHB set MM = ? where GZKH = '316257'")}, {os::hashPassword(QStringLiteral("Neu#2026a"))});
+    EXPECT_EQ(hintFor(QStringLiteral("316257")), QString());
 }
 
 TEST_P(LoginTest, PolicySwitchedOffLetsEverythingThrough) {

@@ -101,6 +101,29 @@ TEST_P(MainWindowTest, OpensOnThePatientListWithTheUserAndNoPatient) {
     EXPECT_EQ(window->spnl1->advstrngrd1->item(0, 0)->text(), QStringLiteral("姓         名:"));
 }
 
+// Two notices of services that are off stand one under the other, each whole, and the
+// other panes keep their texts whole too; one said twice shows once.
+TEST_P(MainWindowTest, TwoNoticesInTheStatusBarAreNotCut) {
+    open();
+    window->resize(1024, 737);
+    const QString port = QStringLiteral("消息端口8100已被占用，收不到质控消息");
+    const QString barcode = QStringLiteral("条码选病人未启用（本机的用户文件夹不可写：/run/user/1000/emr-barcode）");
+    window->SayInStatusBar(port);
+    window->SayInStatusBar(barcode);
+    window->SayInStatusBar(port);
+    QCoreApplication::processEvents();
+    WorkstationStatusBar* bar = window->RzStatusBar;
+    EXPECT_EQ(bar->RzNoticePane->text(), port + QLatin1Char('\n') + barcode);
+    for (QLabel* pane : {bar->RzNoticePane, bar->RzStatusPane1, bar->RzClockStatus1}) {
+        SCOPED_TRACE(pane->objectName().toStdString());
+        EXPECT_TRUE(pane->isVisible());
+        for (const QString& line : pane->text().split(QLatin1Char('\n')))
+            EXPECT_GE(pane->contentsRect().width(), pane->fontMetrics().horizontalAdvance(line)) << qPrintable(line);
+        EXPECT_GE(pane->contentsRect().height(), pane->fontMetrics().height() * int(pane->text().count(QLatin1Char('\n')) + 1));
+        EXPECT_LE(pane->geometry().right(), bar->width());
+    }
+}
+
 TEST_P(MainWindowTest, ToolBarFollowsTheModuleSwitchesAndTheDatabaseKind) {
     struct Case {
         int conKind;

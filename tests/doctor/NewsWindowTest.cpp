@@ -150,6 +150,15 @@ TEST_P(NewsWindowTest, ThePageRunsItsScriptAndShowsItsPicture) {
         << shown.toStdString();
     // In Chinese, not the browser's "net::ERR_CONNECTION_REFUSED".
     EXPECT_EQ(shown.trimmed(), QStringLiteral("无法打开资讯页面：资讯服务器拒绝连接，请确认服务器已启动。"));
+
+    // Escape closes the window while it shows the failure, the keyboard in the page.
+    news.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&news));
+    view(news)->setFocus();
+    QWidget* keys = view(news)->focusProxy() ? view(news)->focusProxy() : view(news);
+    QTest::keyClick(keys, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !news.isVisible(); }, 5000));
+    EXPECT_EQ(news.result(), QDialog::Rejected);
 }
 
 // The page stays on the site of the news address: a script, a frame, a new window or a

@@ -18,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QToolButton>
@@ -186,6 +187,7 @@ protected:
             ++nameDialogs;
             askedCaption = input->windowTitle();
             askedPreset = input->Edit1->text();
+            askedButtons = input->suiButton1->text() + QLatin1Char('/') + input->suiButton2->text();
             if (!name) return int(QDialog::Rejected);
             input->Edit1->setText(*name);
             input->suiButton1Click();
@@ -208,6 +210,7 @@ protected:
     std::unique_ptr<Tfm_Edt_Bl> page;
     int nameDialogs = 0;
     QString askedCaption, askedPreset;
+    QString askedButtons;   // the name dialog's two buttons, "确定/取消"
 };
 
 }  // namespace edtbltest

@@ -94,6 +94,7 @@ TEST_P(EdtBl, StoringProposesTheNextNumberCancelStoresNothingAndTheRowIsTheOneWr
     p->RzToolButton1Click();
     EXPECT_EQ(askedCaption, QStringLiteral("病历名称"));
     EXPECT_EQ(askedPreset, ItemName + "3");
+    EXPECT_EQ(askedButtons, QStringLiteral("确  定/取  消"));
     EXPECT_EQ(count(QStringLiteral("EMR_NURSEHULI")), 3);
     EXPECT_FALSE(p->Stored);
     EXPECT_TRUE(p->IsModified());

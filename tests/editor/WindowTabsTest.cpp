@@ -273,6 +273,27 @@ TEST_P(RecordTabs, NewRecordsGetCopyNumbersAndTheTemplatesPageNumbers) {
     }
 }
 
+// A record renamed at another desk while its tab is open: the save keeps the stored name
+// and the tab takes it.
+TEST_P(RecordTabs, TheTabTakesTheStoredNameAtSave) {
+    if (!ready()) return;
+    const QString record = storeRecord(QStringLiteral("病程记录"), QStringLiteral("原文"));
+    window->OpenRecord(record, false);
+    ASSERT_EQ(pager().tabText(0), QStringLiteral("病程记录"));
+    db::Connection other;
+    ASSERT_TRUE(openAgain(other));
+    db::Query q(&other);
+    q.setSql(QStringLiteral("update EMR_BGBLB set BLMC = ? where BH = ?"));
+    q.setValues({QStringLiteral("首次病程记录"), record.toInt()});
+    ASSERT_TRUE(q.exec()) << qPrintable(q.lastError());
+    typeInto(*window->ActivePage(), QStringLiteral("ok"));
+    QTest::mouseClick(window->btn_Save, Qt::LeftButton);
+    EXPECT_EQ(storedText(record), QStringLiteral("原文ok"));
+    EXPECT_EQ(value(QStringLiteral("select BLMC from EMR_BGBLB where BH = ?"), {record.toInt()}), QStringLiteral("首次病程记录"));
+    EXPECT_EQ(pager().tabText(0), QStringLiteral("首次病程记录"));
+    EXPECT_EQ(window->ActiveTab()->caption, QStringLiteral("首次病程记录"));
+}
+
 TEST_P(RecordTabs, SavingANewRecordMakesItsTabAStoredRecord) {
     if (!ready()) return;
     const QString g = storeTemplate(QStringLiteral("病程记录"), QStringLiteral("病程"), true, 2);

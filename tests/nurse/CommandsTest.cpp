@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QComboBox>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -367,7 +368,11 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return dmod->ZhuYuanNo == QStringLiteral("2024000107"); }, 5000));
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_FALSE(dmod->GuiDang);
+    // A patient of another ward: the list shows every ward, and the card.
     EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
+    auto* wards = window->findChild<QComboBox*>(QStringLiteral("cb_bq"));
+    ASSERT_NE(wards, nullptr);
+    EXPECT_EQ(wards->currentText(), QStringLiteral("全部病区"));
     // A code no stay has: the sender is told (exit 4), the nurse sees why nothing changed.
     boxes->clear();
     EXPECT_EQ(sendWithProgram(QStringLiteral("0000000000")), 4);

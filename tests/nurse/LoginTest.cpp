@@ -81,6 +81,8 @@ TEST_P(NurseLoginTest, RefusalsInTheirOrder) {
         {"wrong password", QStringLiteral("2001"), QStringLiteral("2002"), QStringLiteral("您输入的用户密码不正确！")},
         {"quote in the card", QStringLiteral("2001' or '1'='1"), QStringLiteral("x"),
          QStringLiteral("您没有权限登录护士工作站！")},
+        {"no card", QString(), QStringLiteral("2001"), QStringLiteral("工作卡号不能为空！")},
+        {"blanks for a card", QStringLiteral("  "), QStringLiteral("2001"), QStringLiteral("工作卡号不能为空！")},
     };
     auto f = form();
     for (const Case& c : cases) {
@@ -169,7 +171,9 @@ TEST_P(NurseLoginTest, WithoutAProductColumnTheFirstVersionRowDecides) {
     EXPECT_EQ(upgrades, QStringList{QStringLiteral("5.9.2")});
 }
 
-TEST_P(NurseLoginTest, EnterMovesOnAndTheDefaultButtonLogsIn) {
+// Return in the card box moves on to the password; Return in the password box logs in,
+// as at the doctor's and the administration desks; the default button too.
+TEST_P(NurseLoginTest, ReturnInThePasswordBoxLogsIn) {
     auto f = form();
     startTyping(*f, QStringLiteral("2001"));
     if (HasFatalFailure()) return;
@@ -178,18 +182,25 @@ TEST_P(NurseLoginTest, EnterMovesOnAndTheDefaultButtonLogsIn) {
     EXPECT_EQ(QApplication::focusWidget(), f->ed_gzkl);
     // Leaving the card shows the name.
     EXPECT_EQ(f->edt_gzry->text(), QStringLiteral("赵丽"));
+    EXPECT_EQ(mainWindows, 0);
     QTest::keyClicks(f->ed_gzkl, QStringLiteral("2001"));
     QTest::keyClick(f->ed_gzkl, Qt::Key_Return);
     QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), f->edt_gzry);
-    EXPECT_EQ(mainWindows, 0);
-    QTest::keyClick(f->edt_gzry, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), f->Button2);
-    EXPECT_TRUE(f->Button2->isDefault());
-    QTest::keyClick(f->Button2, Qt::Key_Return);
+    EXPECT_EQ(mainWindows, 1);
+    EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+    // A wrong password by Return is refused as by the button, and the password stays.
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("x"));
+    QTest::keyClick(f->ed_gzkl, Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_EQ(mainWindows, 1);
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("您输入的用户密码不正确！")});
+    EXPECT_TRUE(f->Button2->isDefault());
+    f->ed_gzkl->clear();
+    QTest::keyClicks(f->ed_gzkl, QStringLiteral("2001"));
+    f->Button2->setFocus();
+    QTest::keyClick(f->Button2, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWindows, 2);
     // Typing another card empties the password.
     QTest::keyClicks(f->co_gzkh->lineEdit(), QStringLiteral("9"));
     EXPECT_TRUE(f->ed_gzkl->text().isEmpty());

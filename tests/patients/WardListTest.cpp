@@ -2,6 +2,7 @@
 
 #include "patients/NameOrder.h"
 #include "patients/PatientCardModel.h"
+#include "platform/db/DbQuery.h"
 #include "tests/patients/PatientListTest.h"
 
 #include <QDir>
@@ -113,6 +114,44 @@ TEST_P(WardListTest, NurseListCoversTheWholeTableByItsChoices) {
     EXPECT_EQ(mod->Sex, QStringLiteral("未变"));
     ASSERT_EQ(mainWindow.messages.size(), 1);
     EXPECT_EQ(mainWindow.messages[0].number, 4002);
+}
+
+// A nurse's list opens on her department's ward, every ward one choice away; a ward
+// without patients lists none, and a nurse of no ward sees every ward.
+TEST_P(WardListTest, NurseListOpensOnHerOwnWard) {
+    if (IsSkipped()) return;
+    const QStringList wardOne = {"Z001/2", "Z002/1", "Z003/1", "Z004/1", "Z005/1", "Z006/1", "Z026/1", "Z027/1"};
+    db::Query q;
+    for (const char* sql : {"update EMR_KB set BQMC = '一病区' where BH = '01'", "update EMR_KB set BQMC = '儿科病区' where BH = '03'"}) {
+        bool ok = false;
+        mod->db->Query(q, QString::fromUtf8(sql), false, {}, &ok);
+        ASSERT_TRUE(ok) << sql;
+    }
+    struct Case {
+        const char* department;
+        QString shown;        // the ward box at first
+        QStringList listed;   // the cards at first
+    } cases[] = {
+        {"01", QStringLiteral("一病区"), wardOne},
+        {"03", QStringLiteral("儿科病区"), {}},
+        {"02", QStringLiteral("全部病区"), inHospital},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.department);
+        mod->person.KBBH = QString::fromUtf8(c.department);
+        open(BrListOptions::Nurse());
+        auto* wards = child<QComboBox>("cb_bq");
+        EXPECT_EQ(wards->currentText(), c.shown);
+        EXPECT_EQ(wards->itemText(0), QStringLiteral("全部病区"));
+        EXPECT_EQ(sorted(keys()), sorted(c.listed));
+        // Every ward, one choice away.
+        ASSERT_TRUE(choose(wards, QStringLiteral("全部病区")));
+        click("suiButton2");
+        EXPECT_EQ(sorted(keys()), inHospital);
+        ASSERT_TRUE(choose(wards, QStringLiteral("一病区")));
+        click("suiButton2");
+        EXPECT_EQ(sorted(keys()), wardOne);
+    }
 }
 
 TEST_P(WardListTest, RecordsOfficeListsEveryStateByWardWithBedsInOrder) {

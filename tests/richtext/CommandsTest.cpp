@@ -719,6 +719,62 @@ TEST_F(CommandsTest, FontSizeListAppliesItsTextOrTen) {
     EXPECT_EQ(styleOf("头痛").pointSize, 14);
     emit size->textActivated("abc");
     EXPECT_EQ(styleOf("头痛").pointSize, 10);
+    // Chinese size names are sizes too.
+    emit size->textActivated(QStringLiteral("小四"));
+    EXPECT_EQ(styleOf("头痛").pointSize, 12);
+    emit size->textActivated(QStringLiteral("五号"));
+    EXPECT_EQ(styleOf("头痛").pointSize, 10.5);
+}
+
+// 项目属性 asks under its own title: for a paragraph the paragraph's fields, for a table the
+// table's; 段落 keeps its title.
+TEST_F(CommandsTest, ItemPropertiesAsksUnderItsOwnTitle) {
+    fillTwoParagraphs();
+    QStringList titles;
+    answer = [&](QDialog& d) {
+        titles << d.windowTitle() + (d.findChild<QWidget*>("alignment") ? QStringLiteral(":paragraph") : QString()) +
+                      (d.findChild<QWidget*>("border") ? QStringLiteral(":table") : QString());
+        return int(QDialog::Rejected);
+    };
+    commands.trigger("format.itemProperties");
+    commands.trigger("para.dialog");
+    QTextCursor c(body());
+    c.movePosition(QTextCursor::End);
+    QTextTable* table = doc().insertTable(c, 1, 2);
+    ASSERT_NE(table, nullptr);
+    view.setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+    commands.trigger("format.itemProperties");
+    EXPECT_EQ(titles, (QStringList{QStringLiteral("项目属性:paragraph"), QStringLiteral("段落:paragraph"),
+                                   QStringLiteral("表格属性:table")}));
+}
+
+// A font bar made for a view already set shows the view's font at once, as the user
+// knows it: 宋体, and a size by its Chinese name where it has one.
+TEST_F(CommandsTest, TheFontBarShowsTheViewsFontFromTheStart) {
+    fillTwoParagraphs();
+    QMainWindow w;
+    w.addToolBar(commands.toolBar(Commands::FontBar, &w));
+    w.show();
+    auto* name = w.findChild<QComboBox*>("fontName");
+    auto* size = w.findChild<QComboBox*>("fontSize");
+    ASSERT_TRUE(name && size);
+    EXPECT_EQ(name->currentText(), QStringLiteral("宋体"));
+    EXPECT_EQ(size->currentText(), QStringLiteral("11"));
+    EXPECT_EQ(size->itemText(0), QStringLiteral("初号"));
+    EXPECT_NE(size->findText(QStringLiteral("五号")), -1);
+    struct Case {
+        double points;
+        QString shown;
+    } cases[] = {{10.5, QStringLiteral("五号")}, {12, QStringLiteral("小四")}, {42, QStringLiteral("初号")}, {13, QStringLiteral("13")}};
+    for (const Case& c : cases) {
+        selectText("头痛");
+        Editing::setPointSize(view, c.points);
+        // The caret moving into the text shows its size.
+        view.setTextCursor(QTextCursor(body()));
+        selectText("头");
+        EXPECT_EQ(size->currentText(), c.shown) << c.points;
+        EXPECT_EQ(name->currentText(), QStringLiteral("宋体"));
+    }
 }
 
 }  // namespace
