@@ -159,7 +159,7 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
         ok = false;
     }
     DMod->ADO_Acs.close();
-    resetProgress(progress, -1);
+    ExchangeFile::FinishProgress(progress, ok);
     return ok;
 }
 
@@ -439,7 +439,7 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
         advance(progress);
     }
     DMod->ADO_Acs.close();
-    resetProgress(progress, -1);
+    ExchangeFile::FinishProgress(progress, written > 0 && !ImportFailed);
     if (own && !EndTemplateImport(!ImportFailed)) return 1;
     return written > 0 && !ImportFailed ? 0 : 1;
 }

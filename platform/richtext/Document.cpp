@@ -128,7 +128,13 @@ void Document::relayout() {
     }
     d->top = top;
     d->bottom = bottom;
-    if (body->pageSize() != size) body->setPageSize(size);
+    if (body->pageSize() != size) {
+        body->setPageSize(size);
+        // Laying out a body just filled leaves Qt holding a change over all of it, handed
+        // over with the next edit: the first key typed into a record just opened would lay
+        // out every page again.
+        static_cast<BodyLayout*>(body->documentLayout())->settle();
+    }
     d->relayingOut = false;
     const int n = pageCount();
     if (n != d->pages) {

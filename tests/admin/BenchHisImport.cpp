@@ -25,7 +25,9 @@ struct His {
     db::ConnectionParams params;
     QString iniText() const {
         const bool pg = params.engine == db::Engine::Postgres;
-        return QStringLiteral("[SQL_LINK]\nServer_s=%1\nDatabase_s=%2\nUser_s=%3\nPassword_s=%4\n[Option]\nOutsideDriver=%5\n")
+        // The users' import makes the super-administrator when missing, which needs its password.
+        return QStringLiteral("[SQL_LINK]\nServer_s=%1\nDatabase_s=%2\nUser_s=%3\nPassword_s=%4\n[Option]\nOutsideDriver=%5\n"
+                              "[Login]\nSuperAccountPassword=Bench-Super-9\n")
             .arg(pg ? params.host + QLatin1Char(',') + QString::number(params.port) : QString(),
                  pg ? params.database : params.file, params.user, params.password,
                  pg ? QStringLiteral("QPSQL") : QStringLiteral("QSQLITE"));

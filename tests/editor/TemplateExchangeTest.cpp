@@ -138,7 +138,8 @@ TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADecline
     EXPECT_EQ(templateRows(target + QStringLiteral("/越界.emr")), QStringList{QStringLiteral("1 ../越界 BODY3")});
     EXPECT_FALSE(fixtures::openToOthers(target + QStringLiteral("/入院记录.emr")));
     EXPECT_EQ(readRaw(target + QStringLiteral("/出院.记录.emr")), QByteArray("old"));
-    EXPECT_EQ(progress.value(), 0);
+    // The last copy done, the bar stands full.
+    EXPECT_EQ(progress.value(), progress.maximum());
 
     // A confirmed replacement gives a new file with only the new rows.
     nextAnswer = ui::Yes;

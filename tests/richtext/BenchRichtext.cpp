@@ -1,7 +1,8 @@
 // How the page editor holds up on a long record: load and lay out (stored form and RTF),
-// save, a keystroke through the view at the start, middle and end of the record, opening
-// the office-written record from its stored (compressed) form and from RTF, and a 200 KB
-// paste into a 50-page record until the page shows it.
+// save, a keystroke through the view at the start, middle and end of the record, the first
+// key typed into a record just opened, opening the office-written record from its stored
+// (compressed) form and from RTF, and a 200 KB paste into a 50-page record until the page
+// shows it.
 // Run by hand: build/bench/bench_richtext
 
 #include "OfficeRecord.h"
@@ -25,6 +26,7 @@
 #include <QTextTable>
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
 
 using namespace richtext;
 
@@ -172,7 +174,31 @@ void BM_Keystroke(benchmark::State& state) {
 }
 BENCHMARK(BM_Keystroke)
     ->ArgNames({"pages", "where"})
-    ->ArgsProduct({{50, 500}, {0, 1, 2}})
+    ->ArgsProduct({{54, 728}, {0, 1, 2}})
+    ->Unit(benchmark::kMillisecond);
+
+// The first key typed into a record just opened and shown, caret at its start or end:
+// whatever the first edit needs is ready by then, so it costs what the keys after it do.
+void BM_FirstKeystroke(benchmark::State& state) {
+    std::unique_ptr<RecordInView> shown;
+    int pages = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        shown.reset();
+        shown = std::make_unique<RecordInView>(int(state.range(0)), int(state.range(1)));
+        state.ResumeTiming();
+        key(&shown->view, Qt::Key_unknown, QStringLiteral("字"));
+        QApplication::processEvents();
+        state.PauseTiming();
+        pages = shown->doc.pageCount();
+        state.ResumeTiming();
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(BM_FirstKeystroke)
+    ->ArgNames({"pages", "where"})
+    ->ArgsProduct({{54, 728}, {0, 2}})
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond);
 
 // The office-written record of 60 notes as records store it: the stored form, compressed.

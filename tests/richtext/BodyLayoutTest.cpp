@@ -4,6 +4,7 @@
 
 #include "SampleDocument.h"
 #include "platform/richtext/PageView.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/impl/CheckBoxHandler.h"
 #include "platform/richtext/impl/FlowLayouter.h"
@@ -18,6 +19,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace richtext;
@@ -195,6 +197,36 @@ TEST(BodyLayout, AKeystrokeRepaintsOnlyWhatItChanged) {
     const QRectF moved = updates.takeFirst().at(0).toRectF();
     EXPECT_LE(moved.top(), changed.top() + 1);
     EXPECT_GT(moved.bottom(), changed.bottom() + doc.pageSize().height() / 2);
+}
+
+// Opening a record lays it out once: the first key typed into it lays out its paragraph,
+// not the record again (it once took 0.9 s in a record of 728 pages).
+TEST(BodyLayout, TheFirstKeyInARecordJustOpenedLaysOutOnlyItsParagraph) {
+    Document made;
+    sample::fillRecord(made, 10);
+    sample::addHeaderAndFooter(made);
+    const QByteArray stored = StoredForm::save(made), rtf = Rtf::save(made);
+    const struct {
+        const char* form;
+        std::function<void(Document&)> open;
+    } forms[] = {{"stored", [&](Document& d) { StoredForm::load(d, stored); }},
+                 {"RTF", [&](Document& d) { Rtf::load(d, rtf); }}};
+    for (const auto& f : forms) {
+        Document doc;
+        f.open(doc);
+        ASSERT_GE(doc.pageCount(), 10) << f.form;
+        QSignalSpy updates(doc.part(Part::Body)->documentLayout(), &QAbstractTextDocumentLayout::update);
+        QTextCursor c(doc.part(Part::Body));
+        c.setPosition(3);
+        c.insertText(QStringLiteral("字"));
+        ASSERT_EQ(updates.count(), 1) << f.form;
+        EXPECT_LT(updates.takeFirst().at(0).toRectF().height(), 100) << f.form << ": one paragraph, not the record";
+        EXPECT_EQ(lineMap(doc.part(Part::Body)), [&] {
+            Document fresh;
+            StoredForm::load(fresh, StoredForm::save(doc));
+            return lineMap(fresh.part(Part::Body));
+        }()) << f.form << ": the pages a fresh layout makes";
+    }
 }
 
 namespace {

@@ -183,8 +183,18 @@ std::vector<FlowItem> BodyLayout::scan(int from, int to, std::vector<FlowItem>& 
     return out;
 }
 
+void BodyLayout::settle() {
+    if (!m_valid || m_laidRevision != document()->revision()) return;
+    m_settling = true;
+    document()->markContentsDirty(0, 0);
+    m_settling = false;
+}
+
 void BodyLayout::documentChanged(int from, int oldLength, int length) {
     QTextDocument* doc = document();
+    if (m_settling && m_laidRevision == doc->revision() && doc->pageSize() == m_pageSize &&
+        doc->rootFrame()->frameFormat() == m_frameFormat)
+        return;
     QTextBlock b = doc->findBlock(from);
     QTextBlock end = doc->findBlock(std::max(0, from + length - 1));
     if (end.isValid()) end = end.next();
@@ -212,6 +222,7 @@ void BodyLayout::layoutAll() {
     m_layouter.setChange(0, INT_MAX);
     FlowState s = bodyState();
     m_layouter.layoutFlow(m_body, s, 0, false, nullptr);
+    m_laidRevision = doc->revision();
     finish(s, QRectF(0, 0, INT_MAX, INT_MAX));
 }
 
@@ -251,7 +262,9 @@ void BodyLayout::layoutChange(int from, int oldLength, int length) {
     items.insert(items.begin() + i0, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     m_layouter.setChange(from, from + length);
     FlowState s = bodyState();
-    const int first = std::max(0, i0 - 1);
+    int first = std::max(0, i0 - 1);
+    // Paragraphs kept with what changed may go to another page with it.
+    while (first > 0 && keptWithNext(m_body, first - 1)) --first;
     m_layouter.layoutFlow(m_body, s, first, true, &changed);
     finish(s, changed);
 }

@@ -27,6 +27,10 @@ public:
     QRectF frameBoundingRect(QTextFrame* frame) const override;
     QRectF blockBoundingRect(const QTextBlock& block) const override;
 
+    // Takes what Qt still holds as changed for what the layout just did, when nothing was
+    // edited since it laid out the whole body.
+    void settle();
+
     // Paragraphs, those in table cells too, that may have lines between two body heights.
     void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const;
 
@@ -47,6 +51,8 @@ private:
     FlowLayouter m_layouter;
     FlowBox m_body;
     bool m_valid = false;
+    bool m_settling = false;
+    int m_laidRevision = -1;  // the document's revision at the last whole layout
     QTextFrameFormat m_frameFormat;
     QSizeF m_pageSize;
     QSizeF m_size;
