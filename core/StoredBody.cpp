@@ -17,6 +17,10 @@ constexpr int DefaultCapMB = 64;
 StoredBody::Result StoredBody::ToStoredForm(QByteArray& body, qsizetype cap) {
     // Three bytes or fewer match no prefix (and do not inflate either).
     if (body.size() > 3 && richtext::StoredForm::looksStored(body)) return Result::Ok;
+    // A stream that holds no stored form is refused at its first bytes, not once it has
+    // been inflated (up to the cap) for the reader to refuse.
+    const QByteArray head = richtext::Compression::inflateHead(body, 4);
+    if (head.size() == 4 && !richtext::StoredForm::mayBegin(head)) return Result::Damaged;
     richtext::Compression::Inflated inflated = richtext::Compression::inflateStream(body, cap);
     switch (inflated.status) {
     case richtext::Compression::Inflated::Whole: body = std::move(inflated.data); return Result::Ok;

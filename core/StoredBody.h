@@ -2,7 +2,8 @@
 // The last step from a stored body to the stored form: a body that begins "-8 " is the
 // stored form itself, any other is one zlib stream, which must inflate whole and within
 // the cap. A body cut short or swollen beyond the cap is refused, never opened in part
-// (a stream that stops early passes only when the stored form it holds reads whole).
+// (a stream that stops early passes only when the stored form it holds reads whole); a
+// stream whose first bytes begin no stored form is refused before the rest is inflated.
 
 #include <QByteArray>
 #include <QString>
@@ -15,7 +16,8 @@ class StoredBody {
 public:
     enum class Result { Ok, NotZlib, Truncated, OverCap, NotDecoded, Damaged };
 
-    // Turns `body` (decoded already where it was encoded) into the stored form.
+    // Turns `body` (decoded already where it was encoded) into the stored form; Damaged for
+    // a stream that holds none.
     static Result ToStoredForm(QByteArray& body, qsizetype cap);
 
     // Whether a body as a table holds it would open: an encoded body ("eJz…") is decoded

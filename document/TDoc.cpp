@@ -37,7 +37,6 @@ TDoc::Options TDoc::Options::RecordsOffice() {
     o.codec = false;
     o.encodeTemplates = false;
     o.records = Records::RecordsOffice;
-    o.recordInflateMessage = QStringLiteral("病历解压缩失败！");
     return o;
 }
 

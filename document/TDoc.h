@@ -53,7 +53,6 @@ public:
             RecordsOffice,  // open records written to EMR_BGBLB, new ones as nursing records
         };
         Records records = Records::Medical;
-        QString recordInflateMessage = QStringLiteral("模板解压缩失败！");
 
         static Options Doctor();
         static Options Nurse();

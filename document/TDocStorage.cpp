@@ -16,6 +16,8 @@
 namespace {
 
 const QString TemplateInflate = QStringLiteral("模板解压缩失败！");
+// A record's body says it is a record's: every desk's form tells the same.
+const QString RecordInflate = QStringLiteral("病历解压缩失败！");
 const QString RecordCompress = QStringLiteral("病历压缩失败！");
 
 // Numbers given as texts are bound as numbers, so both engines compare and store them as
@@ -144,7 +146,7 @@ bool TDoc::LoadRecord(richtext::PageView& editor, const QString& no, bool nursin
     TDocRow row;
     const QString sql = QStringLiteral("select BLNR, ZSK, iszip, ZHXGRQ, ZHXGR from %1 where BH = ?").arg(table);
     if (!readRow(row, sql, {number(no)}) ||
-        !readBody(editor, row, {options_.codec, false, true, options_.recordInflateMessage}))
+        !readBody(editor, row, {options_.codec, false, true, RecordInflate}))
         return false;
     recordVersion_ = RecordVersion{table, no, recordDigest(row)};
     return true;

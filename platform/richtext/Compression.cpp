@@ -98,6 +98,21 @@ Compression::Inflated Compression::inflateStream(const QByteArray& data, qsizety
     return result;
 }
 
+QByteArray Compression::inflateHead(const QByteArray& data, qsizetype n) {
+    QByteArray out(n, Qt::Uninitialized);
+    z_stream s{};
+    if (n <= 0 || data.isEmpty() || inflateInit(&s) != Z_OK) return {};
+    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+    s.avail_in = uInt(data.size());
+    s.next_out = reinterpret_cast<Bytef*>(out.data());
+    s.avail_out = uInt(n);
+    int rc = Z_OK;
+    while (rc == Z_OK && s.avail_out > 0) rc = ::inflate(&s, Z_NO_FLUSH);
+    out.resize(n - qsizetype(s.avail_out));
+    inflateEnd(&s);
+    return out;
+}
+
 QByteArray Compression::inflate(const QByteArray& data, bool* ok, bool* complete) {
     Inflated r = inflateStream(data);
     if (ok) *ok = r.status == Inflated::Whole || r.status == Inflated::Truncated;

@@ -20,6 +20,9 @@ public:
     // Inflates a zlib stream and stops once more than `limit` bytes came out (negative: no
     // limit), so a small stream cannot make a huge one.
     static Inflated inflateStream(const QByteArray& data, qsizetype limit = -1);
+    // The first `n` bytes a zlib stream inflates to (fewer when it holds fewer or is no
+    // stream), the rest left uninflated.
+    static QByteArray inflateHead(const QByteArray& data, qsizetype n);
 };
 
 }  // namespace richtext

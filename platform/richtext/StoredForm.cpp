@@ -302,6 +302,13 @@ QByteArray StoredForm::saveSelection(const Document& doc, const QTextCursor& sel
 
 bool StoredForm::looksStored(const QByteArray& bytes) { return bytes.startsWith(stored::Prefix); }
 
+bool StoredForm::mayBegin(const QByteArray& head) {
+    const qsizetype prefix = qsizetype(sizeof stored::Prefix - 1);
+    if (head.size() <= prefix || !looksStored(head)) return false;
+    const int version = quint8(head[prefix]);
+    return version >= stored::Version && version <= stored::TableIndentVersion;
+}
+
 namespace {
 
 // Reads the three parts into `doc`, its parts held without a page size meanwhile, so Qt

@@ -44,6 +44,9 @@ public:
     static LoadResult append(Document& doc, Part part, const QByteArray& bytes);
 
     static bool looksStored(const QByteArray& bytes);  // begins with "-8 "
+    // Whether the first four bytes of something can begin a stored form this reader reads:
+    // the prefix and a version it knows.
+    static bool mayBegin(const QByteArray& head);
 };
 
 }  // namespace richtext

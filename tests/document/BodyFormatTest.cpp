@@ -114,7 +114,9 @@ TEST_P(BodyInLoader, LoadsOrLeavesTheEditorAsItWas) {
     if (!c.loads) {
         EXPECT_EQ(describe(*editor->document()), before);
         EXPECT_NE(doc.FindKey("OLD"), nullptr);
-        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("模板解压缩失败！")});
+        // A record's body is named a record's.
+        const bool record = c.loader == Loader::Record || c.loader == Loader::Nursing;
+        EXPECT_EQ(shownTexts(), QStringList{record ? QStringLiteral("病历解压缩失败！") : QStringLiteral("模板解压缩失败！")});
     } else if (c.form == Form::Empty) {
         EXPECT_EQ(describe(*editor->document()), describe(richtext::Document()));
         EXPECT_TRUE(doc.Groups.isEmpty());
@@ -213,7 +215,7 @@ TEST_F(BodyFormat, DamagedEncodingIsReportedNotLoadedEmpty) {
     const QStringList before = describe(*editor->document());
     EXPECT_FALSE(storeAndLoad(doc, Loader::Record, QByteArray("eJz!!! not the codec's text"), sidecar));
     EXPECT_EQ(describe(*editor->document()), before);
-    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("模板解压缩失败！")});
+    EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("病历解压缩失败！")});
 }
 
 TEST_F(BodyFormat, FailedReadLeavesTheEditorAsItWas) {

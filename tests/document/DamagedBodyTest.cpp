@@ -1,11 +1,13 @@
 // Damaged stored bodies are refused, never opened in part: the loader answers false with one
 // message, the page stays empty and unmodified, and nothing can be saved over the row.
 // Decoding is bounded: a body beyond the inflated cap is refused, one huge paragraph opens
-// in time proportional to its size.
+// in time proportional to its size, a stream that holds no stored form is refused at its
+// first bytes.
 #include "tests/document/DocTestBase.h"
 #include "tests/document/DataGroupTestSupport.h"
 
 #include "core/ConfigManage.h"
+#include "core/StoredBody.h"
 #include "platform/richtext/Compression.h"
 #include "platform/richtext/StoredForm.h"
 #include "tests/fixtures/TestEnv.h"
@@ -118,7 +120,11 @@ TEST_P(DamagedBody, IsRefusedWithOneMessageAnEmptyPageAndNoSave) {
             editor->setModified(false);
             boxes->clear();
             EXPECT_FALSE(load(doc, loader, no));
-            EXPECT_EQ(shownTexts(), QStringList{c.message});
+            // A record's body is named a record's.
+            QString message = c.message;
+            if (loader == Loader::Record || loader == Loader::Nursing)
+                message.replace(QStringLiteral("模板解压缩失败！"), QStringLiteral("病历解压缩失败！"));
+            EXPECT_EQ(shownTexts(), QStringList{message});
             EXPECT_EQ(describe(*editor->document()), describe(richtext::Document()));
             EXPECT_FALSE(editor->isModified());
 
@@ -162,6 +168,33 @@ TEST_P(DamagedBody, OneHugeParagraphOpensInTimeProportionalToItsSize) {
     EXPECT_LT(fixtures::threadCpuMs() - start, 2000);
     EXPECT_EQ(editor->document()->part(richtext::Part::Body)->characterCount(), length + 1);
     EXPECT_TRUE(shownTexts().isEmpty());
+}
+
+// Refused before the rest is inflated: the body is left as it came, not swollen to the 8 MB
+// it holds, and a record of it is refused, as a record's, without that cost.
+TEST_P(DamagedBody, AStreamHoldingNoStoredFormIsRefusedAtItsFirstBytes) {
+    const struct {
+        const char* name;
+        QByteArray inflated;
+    } cases[] = {
+        {"foreign bytes", QByteArray(8 * 1024 * 1024, 'x')},
+        {"the prefix with a version no reader knows", QByteArray("-8 ") + QByteArray(8 * 1024 * 1024, char(99))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray stream = richtext::Compression::compress(c.inflated, 9);
+        QByteArray body = stream;
+        EXPECT_EQ(StoredBody::ToStoredForm(body, StoredBody::Cap()), StoredBody::Result::Damaged);
+        EXPECT_EQ(body, stream);
+
+        const QString no = store(Loader::Record, stream);
+        TDoc doc;
+        boxes->clear();
+        const qint64 start = fixtures::threadCpuMs();
+        EXPECT_FALSE(doc.LoadRecord(*editor, no, false));
+        EXPECT_LT(fixtures::threadCpuMs() - start, 1000);
+        EXPECT_EQ(shownTexts(), QStringList{QStringLiteral("病历解压缩失败！")});
+    }
 }
 
 }  // namespace

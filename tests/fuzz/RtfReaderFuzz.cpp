@@ -9,7 +9,9 @@
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(*argc, *argv);  // fonts for the layout
+    // Fonts for the layout. Never destroyed: at exit it would drop Qt's font caches out of
+    // order and leave them behind as leaks, which stop a run in fork mode at its first input.
+    new QGuiApplication(*argc, *argv);
     return 0;
 }
 

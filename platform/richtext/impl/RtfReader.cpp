@@ -1165,8 +1165,12 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             const Dest parent = m_stack.isEmpty() ? Skip : m_stack.last().dest;
             if (m_st.dest == FontTable && m_fontNo >= 0 && !m_fontName.isEmpty()) {
-                // A font name is one line of plain text.
-                QString name = plainText(QString::fromUtf8(m_fontName)).remove(QChar::LineSeparator).trimmed();
+                // A font name is one line of plain text, without tabs: a tab written as \tab
+                // would not read back into it.
+                QString name = plainText(QString::fromUtf8(m_fontName))
+                                   .remove(QChar::LineSeparator)
+                                   .remove(QLatin1Char('\t'))
+                                   .trimmed();
                 if (name.endsWith(QLatin1Char(';'))) name.chop(1);
                 m_fonts.insert(m_fontNo, name.trimmed());
                 QByteArray codec = RtfCharsets::codecForCharset(m_fontCharset);
