@@ -141,8 +141,10 @@ void xmlText(wmfAPI* api, wmfDrawText_t* d) {
         svg.replace(family + key.size(), end - family - key.size(), face.toHtmlEscaped().toUtf8());
     }
     if (!dc) return;
+    // Colours are set in the tags only: the text may itself say "fill:".
     const qsizetype grown = recolour(svg, from, tag, "fill:", hex(dc->bgcolor));
-    recolour(svg, tag + grown, svg.size(), "fill:", hex(dc->textcolor));
+    const qsizetype tagEnd = svg.indexOf('>', tag + grown);
+    recolour(svg, tag + grown, tagEnd, "fill:", hex(dc->textcolor));
 }
 
 // A picture inside the metafile is placed by its attributes and then moved and scaled a
@@ -359,13 +361,14 @@ QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind, const MetafileLim
 QByteArray Metafile::png(const QByteArray& bytes, Kind kind, const MetafileLimits& limits, QSize* size) {
     if (!checked(bytes, kind, limits)) return {};
     const QByteArray drawn = inChild([&] { return drawnPng(bytes, kind, limits); }, limits);
+    if (drawn.isEmpty()) return {};
     // What comes back is looked at as any picture from outside would be.
     QBuffer in;
     in.setData(drawn);
     in.open(QIODevice::ReadOnly);
     QImageReader reader(&in, "PNG");
     const QSize got = reader.size();
-    if (drawn.isEmpty() || got.isEmpty() || got.width() > MaxSide || got.height() > MaxSide ||
+    if (got.isEmpty() || got.width() > MaxSide || got.height() > MaxSide ||
         qint64(got.width()) * got.height() > limits.maxPixels)
         return {};
     if (size) *size = got;

@@ -4,6 +4,7 @@
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/PagePainter.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -597,7 +598,8 @@ void PageView::paste() {
         Document read;
         read.styles() = m_doc->styles();
         int bodyLength = -1;
-        if (!Rtf::load(read, mime->data(type), &bodyLength).ok) continue;
+        const LoadResult loaded = Rtf::load(read, mime->data(type), &bodyLength);
+        if (!loaded.ok) continue;
         QTextCursor all(read.part(Part::Body));
         all.select(QTextCursor::Document);
         insertStoredDocument(StoredForm::saveSelection(read, all));
@@ -608,6 +610,7 @@ void PageView::paste() {
             cursor().setPosition(cursor().position() - notes);
             afterCursorChange();
         }
+        if (!loaded.notice.isEmpty()) ui::MessageBox::information(QStringLiteral("粘贴"), loaded.notice);
         return;
     }
     if (mime->hasImage()) {

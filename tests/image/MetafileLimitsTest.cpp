@@ -194,6 +194,8 @@ TEST(MetafileLimits, HostilePicturesOpenNothingAndDrawWithinTheBound) {
          image::Metafile::Wmf, wmfInjection, QStringLiteral("宋体")},
         {"markup in a WMF font name", metafiles::wmf(100, 100, Qt::white, {QStringLiteral("字"), Qt::black, {}, {}, face}),
          image::Metafile::Wmf, QStringLiteral("字"), QStringLiteral("F/&gt;&lt;image href=s.png/&gt;&lt;a b=").replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&lt;"), QLatin1String("<"))},
+        {"a WMF text that says fill:", metafiles::wmf(100, 100, Qt::white, {QStringLiteral("fill:red;"), Qt::black, {}, {}}),
+         image::Metafile::Wmf, QStringLiteral("fill:red;"), QStringLiteral("宋体")},
         {"a CDATA end in an EMF text", metafiles::emfText(emfInjection), image::Metafile::Emf, emfInjection, {}},
         {"brackets in an EMF text", metafiles::emfText(QStringLiteral("[a]] ]]]>")), image::Metafile::Emf,
          QStringLiteral("[a]] ]]]>"), {}},

@@ -20,7 +20,9 @@ double mm(int twips) { return twips * 25.4 / 1440; }
 
 }  // namespace
 
-RtfReader::RtfReader(Document& doc) : m_doc(doc), m_plain(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
+RtfReader::RtfReader(Document& doc, const PictureBudget& pictures)
+    : m_doc(doc), m_plain(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
+    m_pictures = pictures;
     for (auto& c : m_cursors) c = nullptr;
     // The page RTF has where a file gives none (US Letter, upright).
     m_setup.paperName = QStringLiteral("Custom");
@@ -161,9 +163,13 @@ void RtfReader::putField(int kind) {
 // The picture of the \pict group being left, at the size its shape gives it if any.
 void RtfReader::putPicture() {
     const QSizeF shape = m_stack.isEmpty() || m_stack.last().dest != ShapePicture ? QSizeF() : m_shapeTwips;
-    const RtfPicture::Result p = m_pict.decode(shape);
+    if (m_st.hidden) {   // neither shown nor printed: not read either
+        m_pict = {};
+        return;
+    }
+    const RtfPicture::Result p = m_pict.decode(shape, m_pictures);
     m_pict = {};
-    if (p.encoded.isEmpty() || m_st.hidden) return;
+    if (p.encoded.isEmpty()) return;
     Run r;
     r.picture = p.encoded;
     r.pictureName = p.name;

@@ -34,13 +34,15 @@ namespace richtext {
 
 class RtfReader {
 public:
-    explicit RtfReader(Document& doc);
+    explicit RtfReader(Document& doc, const PictureBudget& pictures = PictureBudget());
     ~RtfReader();
     // Fills the document's parts (which should have no page size meanwhile, so nothing is
     // laid out before the end); the page set-up read is in pageSetup(). A file cut short
     // or nested deeper than MaxGroupDepth answers not ok, with what could be read.
     LoadResult read(const QByteArray& rtf);
     const PageSetup& pageSetup() const { return m_setup; }
+    // What the pictures cost, and how many were left out past the budget.
+    const PictureBudget& pictures() const { return m_pictures; }
     // Where the body's own text ended, before the notes that follow it (its length without them).
     int bodyEnd() const { return m_bodyEnd; }
 
@@ -197,6 +199,7 @@ private:
     QColor m_colorBuild;
     bool m_colorSet = false;
     RtfPicture m_pict;
+    PictureBudget m_pictures;
     QSizeF m_shapeTwips;      // the size of the shape being read
     int m_shapeBox[4] = {0, 0, 0, 0};  // \shpleft, \shptop, \shpright, \shpbottom
     QString m_shapeName;      // the property (\sn) whose value follows
