@@ -98,3 +98,49 @@ TEST(RtfText, FieldsKeepTheirResultExceptThoseWeComputeAndSpecialCharactersAreTh
     EXPECT_EQ(pdftext::squeezed(printed.pages[0]).count(today), 2);
     EXPECT_FALSE(pdftext::squeezed(printed.pages[0]).contains(QStringLiteral("1999")));
 }
+
+// A form field shows what was chosen or typed in it, an embedded object the text its
+// result gives; the field's instruction and the object's data show nothing.
+TEST(RtfText, FormFieldsAndObjectsShowTheirResults) {
+    const struct {
+        const char* what;
+        QByteArray body;
+        std::string text;
+    } cases[] = {
+        {"drop-down, second entry chosen",
+         "{\\field{\\*\\fldinst {FORMDROPDOWN {\\*\\formfield{\\fftype2\\ffres1\\ffdefres0{\\*\\ffname Sex}"
+         "{\\*\\ffl male}{\\*\\ffl female}}}}}{\\fldrslt {    }}}",
+         "Sex: female."},
+        {"drop-down, no choice: its default",
+         "{\\field{\\*\\fldinst {FORMDROPDOWN {\\*\\formfield{\\fftype2\\ffres25\\ffdefres0{\\*\\ffl male}"
+         "{\\*\\ffl female}}}}}{\\fldrslt }}",
+         "Sex: male."},
+        {"text field",
+         "{\\field{\\*\\fldinst {FORMTEXT {\\*\\formfield{\\fftype0{\\*\\ffname Sex}{\\*\\ffdeftext none}}}}}"
+         "{\\fldrslt unknown}}",
+         "Sex: unknown."},
+        {"embedded object",
+         "{\\object\\objemb{\\*\\objclass Word.Document.8}\\objw2000\\objh300{\\*\\objdata 01050000}"
+         "{\\result {\\pard\\plain unknown}}}",
+         "Sex: unknown."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(bodyOf("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\pard Sex: " + c.body + ".\\par}"), c.text);
+    }
+}
+
+// Text without a size, and text after \plain, is RTF's 12 pt.
+TEST(RtfText, TextWithoutASizeIsTwelvePoint) {
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, "{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\pard plain {\\fs40 big \\plain after}\\par}").ok);
+    std::vector<std::pair<std::string, double>> sizes;
+    doc.walkItems(Part::Body, [&](const Item& it) {
+        if (it.kind != ItemKind::Text) return;
+        QTextCursor c(doc.part(Part::Body));
+        c.setPosition(it.start);
+        c.setPosition(it.start + it.length, QTextCursor::KeepAnchor);
+        sizes.emplace_back(c.selectedText().trimmed().toStdString(), doc.styles().textStyle(it.styleNo).pointSize);
+    });
+    EXPECT_EQ(sizes, (std::vector<std::pair<std::string, double>>{{"plain", 12}, {"big", 20}, {"after", 12}}));
+}

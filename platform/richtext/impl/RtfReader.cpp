@@ -377,7 +377,19 @@ bool RtfReader::endnoteAhead() const {
 }
 
 void RtfReader::fieldInstructionRead() {
-    const QString name = m_fieldInstruction.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toUpper();
+    const QString name = m_fieldInstruction.section(FormEntryMark, 0, 0)
+                             .section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty)
+                             .toUpper();
+    if (name == QLatin1String("FORMDROPDOWN")) {
+        // The chosen entry is the field's text; what the file gives as its result may be blank.
+        const QStringList entries = m_fieldInstruction.split(FormEntryMark).mid(1);
+        const int chosen = m_formResult >= 0 && m_formResult < entries.size() ? m_formResult : m_formDefault;
+        m_fieldInstruction.clear();
+        if (chosen < 0 || chosen >= entries.size()) return;
+        text(entries[chosen]);
+        m_st.fieldComputed = true;
+        return;
+    }
     m_fieldInstruction.clear();
     const int kind = name == QLatin1String("PAGE")       ? fmt::PageNumberField
                      : name == QLatin1String("NUMPAGES") ? fmt::PageCountField
@@ -740,6 +752,10 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     if (s.dest == ListTable || s.dest == LevelText) return listControl(w, has, n);
     if (s.dest == Shape || s.dest == ShapePicture) return shapeControl(w, has, n);
     if (s.dest == FieldInstruction || s.dest == ShapeName) {
+        // A drop-down form field: its entries and the one chosen (see fieldInstructionRead).
+        if (s.dest == FieldInstruction && w == "ffl") m_fieldInstruction += FormEntryMark;
+        else if (s.dest == FieldInstruction && w == "ffres" && has) m_formResult = n;
+        else if (s.dest == FieldInstruction && w == "ffdefres" && has) m_formDefault = n;
         if (w == "u" && has) {
             (s.dest == ShapeName ? m_shapeName : m_fieldInstruction) += QChar(ushort(qint16(n)));
             m_skipChars = s.uc;
@@ -803,7 +819,7 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         const bool endnote = w.starts_with("aftnn") || w.starts_with("saftnn");
         (endnote ? m_endnoteFormat : m_footnoteFormat) = noteFormat(w);
     }
-    else if (w == "fldinst") { s.dest = FieldInstruction; m_fieldInstruction.clear(); }
+    else if (w == "fldinst") { s.dest = FieldInstruction; m_fieldInstruction.clear(); m_formResult = m_formDefault = -1; }
     else if (w == "fldrslt") { if (s.fieldComputed) s.dest = Skip; }
     else if (w == "chpgn") putField(fmt::PageNumberField);
     else if (w == "chdate") putField(fmt::DateField);
@@ -1113,7 +1129,7 @@ namespace {
 bool readStarred(std::string_view word) {
     return word == "nesttableprops" || word == "shppict" || word == "shpinst" || word == "footnote" ||
            word == "listtable" || word == "listoverridetable" || word == "fldinst" || word == "shpgrp" ||
-           word == "do";
+           word == "do" || word == "formfield" || word == "ffl";
 }
 
 }  // namespace

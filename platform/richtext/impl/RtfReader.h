@@ -206,6 +206,10 @@ private:
     RtfLists m_lists;
     QString m_levelText;
     QString m_fieldInstruction;
+    // A drop-down form field's chosen entry and default (-1: none), its entries in the
+    // instruction after FormEntryMark each.
+    int m_formResult = -1, m_formDefault = -1;
+    static constexpr QChar FormEntryMark = QChar(0x1f);
     QStringDecoder m_decoder;
     QByteArray m_pendingBytes;  // \'hh bytes waiting for the decoder
     int m_skipChars = 0;
