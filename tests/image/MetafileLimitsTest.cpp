@@ -115,8 +115,12 @@ TEST(MetafileLimits, WhatPassesTheChecksStillStopsAtTheTimeAndMemoryLimits) {
     image::MetafileLimits tight;
     tight.memoryBytes = 256 << 10;
     EXPECT_TRUE(image::Metafile::toSvg(busy, image::Metafile::Wmf, tight).isEmpty());
-    // With the defaults it reads.
-    EXPECT_FALSE(image::Metafile::toSvg(busy, image::Metafile::Wmf).isEmpty());
+    // With the default limits of its processor time, memory and drawing it reads. Only the
+    // wait is let run on: how long that takes depends on how busy the machine is.
+    image::MetafileLimits defaults;
+    EXPECT_EQ(defaults.timeMs, 5000);
+    defaults.waitMs = 600000;
+    EXPECT_FALSE(image::Metafile::toSvg(busy, image::Metafile::Wmf, defaults).isEmpty());
 }
 
 // A picture file beside the document that tells when anyone (this process or the reader's
