@@ -11,6 +11,7 @@ Tfm_OrgSet::Spec spec() {
     Tfm_OrgSet::Spec s;
     s.objectName = QStringLiteral("fm_BqSet");
     s.caption = QStringLiteral("病区设置");
+    s.kind = QStringLiteral("病区");
     s.table = QStringLiteral("EMR_BQ");
     s.nameColumn = QStringLiteral("BQMC");
     s.nameLabel = QStringLiteral("名称");

@@ -11,6 +11,7 @@ Tfm_OrgSet::Spec spec() {
     Tfm_OrgSet::Spec s;
     s.objectName = QStringLiteral("fm_CwSet");
     s.caption = QStringLiteral("床位号设置");
+    s.kind = QStringLiteral("床位");
     s.table = QStringLiteral("EMR_CWSET");
     s.nameColumn = QStringLiteral("CWH");
     s.nameLabel = QStringLiteral("床位号");

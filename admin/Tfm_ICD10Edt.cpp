@@ -1,8 +1,8 @@
 #include "admin/Tfm_ICD10Edt.h"
 
 #include "admin/Duplicate.h"
-#include "core/Pyjm.h"
 #include "admin/WriteAll.h"
+#include "core/DictionaryInitials.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
 
@@ -84,12 +84,8 @@ void Tfm_ICD10Edt::build() {
     buttons->addStretch();
     Button1 = ui::rowButton(buttons, this, "Button1", QStringLiteral("保  存"), &Tfm_ICD10Edt::Button1Click);
     Button2 = ui::rowButton(buttons, this, "Button2", QStringLiteral("退  出"), &Tfm_ICD10Edt::Button2Click);
-    // The initials follow the name, in capitals as the stored ones are; they may be
-    // overwritten before saving.
-    connect(DBAdvEdit4, &QLineEdit::textChanged, this,
-            [this](const QString& t) { DBAdvEdit5->setText(Pyjm().PyjmOfText(t.trimmed()).toUpper()); });
-    connect(DBAdvEdit7, &QLineEdit::textChanged, this,
-            [this](const QString& t) { DBAdvEdit8->setText(Pyjm().PyjmOfText(t.trimmed()).toUpper()); });
+    DictionaryInitials::Follow(DBAdvEdit4, DBAdvEdit5);
+    DictionaryInitials::Follow(DBAdvEdit7, DBAdvEdit8);
     connect(AdvDBLookupComboBox1, &QComboBox::currentIndexChanged, this, [this] { listKinds(); });
     FormCreate();
     WatchFields({Notebook1});
@@ -162,8 +158,7 @@ bool Tfm_ICD10Edt::saveCode() {
               Key.isEmpty() ? QVariantList{DBAdvEdit6->text().trimmed()} : QVariantList{DBAdvEdit6->text().trimmed(), Key.toInt()},
               QStringLiteral("该ICD10编码已存在,请返回更改！")))
         return false;
-    // Initials in capitals, as the stored ones are, also when typed by hand.
-    const QVariantList values{DBAdvEdit6->text().trimmed(), DBAdvEdit7->text(), DBAdvEdit8->text().toUpper(),
+    const QVariantList values{DBAdvEdit6->text().trimmed(), DBAdvEdit7->text(), DictionaryInitials::Stored(DBAdvEdit8->text()),
                               AdvDBLookupComboBox2->currentData().toInt(), AdvDBLookupComboBox1->currentData().toString()};
     if (Key.isEmpty()) {
         int id = 0;
@@ -219,7 +214,7 @@ bool Tfm_ICD10Edt::saveKind() {
         if (!InsertNextKey(QStringLiteral("EMR_ICD10kind"), QStringLiteral("id"),
                            QStringLiteral("insert into EMR_ICD10kind (id, KindName, kindheadpy, ICDRANGE, parentid,"
                                           " Bigkindcode, thelevel) values (?, ?, ?, ?, ?, ?, ?)"),
-                           {DBAdvEdit4->text(), DBAdvEdit5->text().toUpper(), DBAdvEdit3->text(), ParentID, BigKindCode, Level}, &id))
+                           {DBAdvEdit4->text(), DictionaryInitials::Stored(DBAdvEdit5->text()), DBAdvEdit3->text(), ParentID, BigKindCode, Level}, &id))
             return false;
         SavedKey = QString::number(id);
         return true;
@@ -227,7 +222,7 @@ bool Tfm_ICD10Edt::saveKind() {
     SavedKey = Key;
     return WriteAll(QStringLiteral("EMR_ICD10kind"), [&] {
         return Statements{{QStringLiteral("update EMR_ICD10kind set KindName = ?, kindheadpy = ?, ICDRANGE = ? where id = ?"),
-                           {DBAdvEdit4->text(), DBAdvEdit5->text().toUpper(), DBAdvEdit3->text(), Key.toInt()}}};
+                           {DBAdvEdit4->text(), DictionaryInitials::Stored(DBAdvEdit5->text()), DBAdvEdit3->text(), Key.toInt()}}};
     });
 }
 

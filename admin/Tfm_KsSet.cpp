@@ -11,6 +11,7 @@ Tfm_OrgSet::Spec spec() {
     Tfm_OrgSet::Spec s;
     s.objectName = QStringLiteral("fm_KsSet");
     s.caption = QStringLiteral("科室设置");
+    s.kind = QStringLiteral("科室");
     s.table = QStringLiteral("EMR_KB");
     s.nameColumn = QStringLiteral("KSMC");
     s.nameLabel = QStringLiteral("名称");

@@ -176,8 +176,9 @@ void Tfm_OrgSet::ShowCurrentRow() {
     Edit4->setText(currentCell(3 + w));
     Edit5->setText(currentCell(5 + w));
     Memo1->setPlainText(currentCell(6 + w));
-    Edit2->setText(userName());
-    Edit3->setText(userName());
+    // Who created and last changed the row, as stored: a row that names nobody shows nobody.
+    Edit2->setText(currentCell(2 + w));
+    Edit3->setText(currentCell(4 + w));
 }
 
 void Tfm_OrgSet::clearPanel() {
@@ -227,6 +228,7 @@ bool Tfm_OrgSet::save() {
     RefreshList();
     clearPanel();
     SetEditing(false);
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功"));
     return true;
 }
 
@@ -330,10 +332,11 @@ void Tfm_OrgSet::suiButton5Click() {
     if (!none && spec_.uses &&
         DataUse::Refuse(QStringLiteral("提示"), spec_.usedSubject, spec_.uses(currentKey(), currentCell(0))))
         return;
-    if (!DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要删除!"))) return;
     if (none) {
+        // Nothing to ask about.
         show(spec_.deleteNone);
     } else {
+        if (!DMod->ErrorBox.Confirm(QStringLiteral("提示"), DeleteQuestion(spec_.kind, currentCell(0)))) return;
         db::Query q;
         bool ok = false;
         DMod->db->Query(q, QStringLiteral("delete from %1 where BH = ?").arg(spec_.table), false, {currentKey()}, &ok);
@@ -344,5 +347,9 @@ void Tfm_OrgSet::suiButton5Click() {
 }
 
 void Tfm_OrgSet::suiButton6Click() { close(); }
+
+QString Tfm_OrgSet::DeleteQuestion(const QString& kind, const QString& name) {
+    return QStringLiteral("您是否真的要删除%1“%2”?").arg(kind, name);
+}
 
 }  // namespace admin

@@ -4,8 +4,9 @@
 // a browse and an edit state, unique names and the four audit fields. A new row is
 // numbered by the database object; a modification updates the row in place, keeping its
 // number. In the edit state the list cannot move, so a modification applies to the row
-// chosen with 修改; leaving it with typed changes asks first. A row that users, stays or
-// other rows still refer to is not deleted.
+// chosen with 修改; leaving it with typed changes asks first. A save says so. A row that
+// users, stays or other rows still refer to is not deleted; the delete question names the
+// row. The panel shows the audit fields as the row stores them.
 
 #include "admin/DataUse.h"
 #include "admin/EditingDialog.h"
@@ -35,6 +36,7 @@ public:
     // What differs between the tables.
     struct Spec {
         QString objectName, caption;
+        QString kind;            // 科室, 病区, 床位: what the delete question names
         QString table;           // EMR_KB, EMR_BQ, EMR_CWSET
         QString nameColumn;      // KSMC, BQMC, CWH
         QString nameLabel;       // 名称, 床位号
@@ -43,7 +45,7 @@ public:
         std::function<void(db::Query&)> append;   // a new row in append state, numbered
         Message emptyName, emptyWard, duplicate, modifyNone, deleteNone;
         bool emptyNameOnModify = false;   // wards refuse an emptied name also when modifying
-        bool askBeforeEmptyDelete = true; // beds ask nothing on an empty list
+        bool askBeforeEmptyDelete = true; // false: beds say nothing on an empty list
         bool modifierOnAdd = false;       // beds: a new row has its last modifier and time
         // What still refers to the row of that number and name, and the refusal's subject.
         std::function<QList<DataUse>(const QString& key, const QString& name)> uses;
@@ -96,6 +98,7 @@ private:
     void clearPanel();
     QString currentKey() const;
     QString currentCell(int column) const;
+    static QString DeleteQuestion(const QString& kind, const QString& name);
 
     Spec spec_;
     bool editing_ = false;

@@ -1,8 +1,8 @@
 #include "admin/Tfm_YaoPinListEdt.h"
 
 #include "admin/Duplicate.h"
-#include "core/Pyjm.h"
 #include "admin/WriteAll.h"
+#include "core/DictionaryInitials.h"
 #include "core/TDMod.h"
 #include "platform/ui/RowButton.h"
 
@@ -21,8 +21,7 @@ Tfm_YaoPinListEdt::Tfm_YaoPinListEdt(QWidget* owner, const QString& entryId, con
     addTextAndButtons([this](QHBoxLayout* row) {
         Button3 = ui::rowButton(row, this, "Button3", QStringLiteral("保存后新增"), &Tfm_YaoPinListEdt::Button3Click);
     });
-    connect(DBAdvEdit1, &QLineEdit::textChanged, this,
-            [this](const QString& t) { DBAdvEdit2->setText(Pyjm().PyjmOfText(t.trimmed())); });
+    DictionaryInitials::Follow(DBAdvEdit1, DBAdvEdit2);
     db::Query q;
     if (!EntryID.isEmpty() && DMod && DMod->db &&
         DMod->db->Query(q, QStringLiteral("select * from EMR_YAOPINLIST where id = ?"), true, {EntryID.toInt()}) > 0) {
@@ -57,9 +56,9 @@ bool Tfm_YaoPinListEdt::save() {
         if (EntryID.isEmpty())
             return Statements{{QStringLiteral("insert into EMR_YAOPINLIST (allpara, name_cn, name_cnpy, content)"
                                               " values (?, ?, ?, ?)"),
-                               {DirectoryID + QLatin1Char(';'), DBAdvEdit1->text(), DBAdvEdit2->text(), DBMemo1->toPlainText()}}};
+                               {DirectoryID + QLatin1Char(';'), DBAdvEdit1->text(), DictionaryInitials::Stored(DBAdvEdit2->text()), DBMemo1->toPlainText()}}};
         return Statements{{QStringLiteral("update EMR_YAOPINLIST set name_cn = ?, name_cnpy = ?, content = ? where id = ?"),
-                           {DBAdvEdit1->text(), DBAdvEdit2->text(), DBMemo1->toPlainText(), EntryID.toInt()}}};
+                           {DBAdvEdit1->text(), DictionaryInitials::Stored(DBAdvEdit2->text()), DBMemo1->toPlainText(), EntryID.toInt()}}};
     });
     if (saved) DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功"));
     return saved;

@@ -15,7 +15,7 @@ StationLogin::Options adminOptions() {
     o.caption = QStringLiteral("Pavrel电子病历系统管理工作站");
     o.panelTitle = QStringLiteral("Pavrel电子病历 · 系统管理工作站");
     o.refusal = QStringLiteral("您没有权限登录系统管理工作站！");
-    o.startUpdater = true;
+    // The updater is started by the doctor's login alone.
     o.enterLogsIn = true;
     return o;
 }

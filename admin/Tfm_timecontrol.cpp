@@ -98,10 +98,13 @@ Tfm_timecontrol::Tfm_timecontrol(QWidget* owner) : EditingDialog(owner) {
     archivingButtons->addStretch();
     suiButton3 = ui::rowButton(archivingButtons, this, "suiButton3", QStringLiteral("确定"), &Tfm_timecontrol::suiButton3Click);
     suiButton4 = ui::rowButton(archivingButtons, this, "suiButton4", QStringLiteral("退出"), &Tfm_timecontrol::suiButton4Click);
+    archiving->insertWidget(1, new QLabel(QStringLiteral("出院后在此时限内未归档的病历，医生工作站的工作提醒中给出提示。"),
+                                          archivingPage));
     suiPageControl1->addTab(archivingPage, QStringLiteral("病历归档时限控制"));
-    // The archiving limit is not kept here: its page takes no input.
-    archivingPage->setEnabled(false);
     connect(suiPageControl1, &QTabWidget::currentChanged, this, [this] { suiPageControl1Change(); });
+    // A row of the list chosen is shown for changing.
+    connect(DBGridEh1, &QTableWidget::currentCellChanged, this, [this](int row) { showLimit(row); });
+    connect(DBGridEh1, &QTableWidget::cellClicked, this, [this](int row) { showLimit(row); });
     loadLimits();
     loadItems();
     WatchFields({DBLookupComboBox1, cb_event, adv_sx});
@@ -111,7 +114,7 @@ void Tfm_timecontrol::loadLimits() {
     DBGridEh1->setRowCount(0);
     db::Query q;
     if (!DMod || !DMod->db ||
-        DMod->db->Query(q, QStringLiteral("select sxxm as 项目名称, event as 事件, sx as 时限, BH  from EMR_BlWriteControl"),
+        DMod->db->Query(q, QStringLiteral("select sxxm as 项目名称, event as 事件, sx as 时限, BH  from EMR_BlWriteControl order by BH"),
                         true) <= 0)
         return;
     for (bool more = q.first(); more && !q.eof(); more = q.next()) {
@@ -121,7 +124,16 @@ void Tfm_timecontrol::loadLimits() {
     }
     // Item names such as "24小时内入出院记录" are shown whole.
     DBGridEh1->resizeColumnToContents(0);
+    const QSignalBlocker quiet(DBGridEh1);
     DBGridEh1->setCurrentCell(0, 0);
+}
+
+void Tfm_timecontrol::showLimit(int row) {
+    if (row < 0 || !DBGridEh1->item(row, 0)) return;
+    DBLookupComboBox1->setCurrentIndex(DBLookupComboBox1->findText(DBGridEh1->item(row, 0)->text()));
+    cb_event->setCurrentIndex(cb_event->findText(DBGridEh1->item(row, 1)->text()));
+    adv_sx->setText(DBGridEh1->item(row, 2)->text());
+    MarkStored();
 }
 
 void Tfm_timecontrol::loadItems() {
@@ -152,27 +164,38 @@ bool Tfm_timecontrol::save() {
     if (DBLookupComboBox1->currentIndex() < 0 || adv_sx->text().trimmed().isEmpty() || cb_event->currentIndex() < 0)
         return DMod->ErrorBox.ShowError(kError, QStringLiteral("项目名称或时限不能为空！")), false;
     const QString item = DBLookupComboBox1->currentText();
-    db::Query q;
-    if (DMod->db->Query(q, QStringLiteral("select BH from EMR_BlWriteControl where SXXM = ?"), true, {item}) > 0)
-        return DMod->ErrorBox.ShowError(kError, QStringLiteral("该项目名称已存在，请先删除该记录再重新设置")), false;
     const QString number = DBLookupComboBox1->currentData().toString();
     const QString hours = twoDecimals(adv_sx->text()), event = cb_event->currentText();
+    // An item has one limit: saving it again changes that limit.
     if (!WriteAll(QStringLiteral("EMR_BlWriteControl"), [&] {
+            db::Query q;
+            if (DMod->db->Query(q, QStringLiteral("select BH from EMR_BlWriteControl where SXXM = ?"), true, {item}) > 0)
+                return Statements{{QStringLiteral("update EMR_BlWriteControl set SXYWYNO = ?, SX = ?, Event = ? where BH = ?"),
+                                   {number, hours, event, q.field(QStringLiteral("BH")).toString()}}};
             const QString bh = DMod->NextSerialNo(QStringLiteral("EMR_BlWriteControl"), QStringLiteral("BH"), 6, false);
             return Statements{{QStringLiteral("insert into EMR_BlWriteControl (BH, SXXM, SXYWYNO, SX, Event) values (?, ?, ?, ?, ?)"),
                                {bh, item, number, hours, event}}};
         }))
         return false;
     loadLimits();
+    for (int r = 0; r < DBGridEh1->rowCount(); ++r)
+        if (DBGridEh1->item(r, 0)->text() == item) {
+            const QSignalBlocker quiet(DBGridEh1);
+            DBGridEh1->setCurrentCell(r, 0);
+        }
     MarkStored();
+    DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功"));
     return true;
 }
 
 void Tfm_timecontrol::suiButton2Click() {
     if (!DMod || !DMod->db) return;
-    if (!DMod->ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要删除!"))) return;
     const int row = DBGridEh1->currentRow();
+    // Nothing to ask about.
     if (row < 0) return DMod->ErrorBox.ShowError(QStringLiteral("提示"), QStringLiteral("请选择你要删除的记录！"));
+    if (!DMod->ErrorBox.Confirm(QStringLiteral("提示"),
+                                QStringLiteral("您是否真的要删除“%1”的书写时限?").arg(DBGridEh1->item(row, 0)->text())))
+        return;
     const QString bh = DBGridEh1->item(row, 3)->text();
     if (!WriteAll(QStringLiteral("EMR_BlWriteControl"), [&] {
             return Statements{{QStringLiteral("delete from EMR_BlWriteControl where BH = ?"), {bh}}};
@@ -183,8 +206,10 @@ void Tfm_timecontrol::suiButton2Click() {
 
 void Tfm_timecontrol::suiButton3Click() {
     if (!DMod || !DMod->db) return;
+    if (AdvEdit1->text().trimmed().isEmpty())
+        return DMod->ErrorBox.ShowError(kError, QStringLiteral("时限不能为空！"));
     const QString hours = twoDecimals(AdvEdit1->text());
-    WriteAll(QStringLiteral("EMR_BlGDControl"), [&] {
+    const bool saved = WriteAll(QStringLiteral("EMR_BlGDControl"), [&] {
         db::Query q;
         if (DMod->db->Query(q, QStringLiteral("select BH from EMR_BlGDControl"), true) > 0)
             return Statements{{QStringLiteral("update EMR_BlGDControl set SX = ? where BH = ?"),
@@ -192,6 +217,7 @@ void Tfm_timecontrol::suiButton3Click() {
         const QString bh = DMod->NextSerialNo(QStringLiteral("EMR_BlGDControl"), QStringLiteral("BH"), 6, false);
         return Statements{{QStringLiteral("insert into EMR_BlGDControl (BH, SX) values (?, ?)"), {bh, hours}}};
     });
+    if (saved) DMod->ErrorBox.ShowInfo(QStringLiteral("提示"), QStringLiteral("保存成功"));
 }
 
 void Tfm_timecontrol::suiButton4Click() { close(); }

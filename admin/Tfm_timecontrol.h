@@ -1,8 +1,9 @@
 #pragma once
 // "病历时限控制": within how many hours after admission or discharge a record of an item
-// must be written (EMR_BlWriteControl, one limit per item), and the archiving limit
-// (EMR_BlGDControl), whose page stays disabled. Leaving with a limit typed but not saved
-// asks first.
+// must be written (EMR_BlWriteControl, one limit per item: a row chosen in the list is
+// shown for changing, and saving an item's limit again changes it), and within how many
+// hours after discharge records are to be archived (EMR_BlGDControl, read by the doctor's
+// work reminders). Each save says so. Leaving with a limit typed but not saved asks first.
 
 #include "admin/EditingDialog.h"
 
@@ -47,6 +48,7 @@ private:
     bool save();
     void loadLimits();
     void loadItems();
+    void showLimit(int row);
 };
 
 }  // namespace admin

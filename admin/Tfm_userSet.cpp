@@ -8,6 +8,7 @@
 #include "platform/ui/RowButton.h"
 #include "shell/LoginSettings.h"
 #include "shell/Mypower.h"
+#include "shell/TEmrYHRZ.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -440,6 +441,9 @@ void Tfm_userSet::suiButton6Click() {
     // The rights maintainer sets or clears a forgotten password; anyone else who got here
     // (by another user's authorisation) still needs the old one.
     options.mayReset = [] { return DMod && HasPower(DMod->person.GZKH, QStringLiteral("权限维护权限")); };
+    // The login policy holds for a password set here as for one the user sets.
+    options.isPolicyOn = [] { return DMod && TEmrYHRZ(DMod->db.get()).IsPolicyOn(); };
+    options.passwordStrength = &TEmrYHRZ::PasswordStrength;
     TF_AQGZKL dialog(this, options);
     dialog.SetDataBase(DMod ? DMod->db.get() : nullptr);
     dialog.suiEdit1->setText(edt1->text());

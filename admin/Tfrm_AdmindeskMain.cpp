@@ -1,12 +1,15 @@
 #include "admin/Tfrm_AdmindeskMain.h"
 
 #include "admin/BmpButton.h"
+#include "admin/Tfm_GroupEdt.h"
 #include "admin/Tfm_about.h"
 #include "admin/Tfm_menuset.h"
+#include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
 #include "core/VersionText.h"
 #include "platform/os/ProgramInfo.h"
+#include "shell/Mypower.h"
 #include "shell/WorkstationStatusBar.h"
 
 #include <QDesktopServices>
@@ -92,6 +95,11 @@ void Tfrm_AdmindeskMain::buildBands() {
     bu_syzn = topButton("bu_syzn", QStringLiteral("使用指南"), 242);
     bu_gyxt = topButton("bu_gyxt", QStringLiteral("关于系统"), 336);
     bu_tcxt = topButton("bu_tcxt", QStringLiteral("退出系统"), 430);
+    // The two editors no tile opens, each under the right it needs.
+    bu_cdsz = topButton("bu_cdsz", QStringLiteral("菜单设置"), 524);
+    bu_yszbj = topButton("bu_yszbj", QStringLiteral("元素组编辑"), 618);
+    connect(bu_cdsz, &QToolButton::clicked, this, &Tfrm_AdmindeskMain::bu_cdszClick);
+    connect(bu_yszbj, &QToolButton::clicked, this, &Tfrm_AdmindeskMain::bu_yszbjClick);
     btn1 = new QPushButton(QStringLiteral("btn1"), Panel1);
     btn1->setObjectName(QStringLiteral("btn1"));
     btn1->setVisible(false);
@@ -355,7 +363,7 @@ int Tfrm_AdmindeskMain::execDialog(QDialog& dialog) {
 }
 
 void Tfrm_AdmindeskMain::bu_syznClick() {
-    const QString manual = os::programFile(QStringLiteral("data/电子病历4.0.0用户手册.doc"));
+    const QString manual = ManualFile();
     // A click that opens nothing says why rather than leaving the user waiting.
     const QString shown = QDir::toNativeSeparators(manual);
     if (!QFileInfo::exists(manual)) {
@@ -376,12 +384,29 @@ void Tfrm_AdmindeskMain::bu_gyxtClick() {
 void Tfrm_AdmindeskMain::bu_tcxtClick() { close(); }
 
 void Tfrm_AdmindeskMain::reject() {
-    if (DMod && !DMod->ErrorBox.Confirm(QStringLiteral("提示："), LeaveQuestion())) return;
+    // Closing for a restore was asked already, with the restore.
+    if (!DatabaseRestore::Scheduled() && DMod && !DMod->ErrorBox.Confirm(QStringLiteral("提示："), LeaveQuestion()))
+        return;
     QDialog::reject();
 }
 
 void Tfrm_AdmindeskMain::btn1Click() {
     Tfm_menuset editor(this);
+    execDialog(editor);
+}
+
+QString Tfrm_AdmindeskMain::ManualFile() { return os::programFile(QStringLiteral("data/使用指南.html")); }
+
+void Tfrm_AdmindeskMain::bu_cdszClick() {
+    // The menu is the system's: the system-management flag, read again now.
+    if (!DMod || !CheckSystemManager(DMod->person.GZKH)) return;
+    btn1Click();
+}
+
+void Tfrm_AdmindeskMain::bu_yszbjClick() {
+    // Element groups are part of the templates.
+    if (!DMod || !CheckPowerOrAuthorise(DMod->person.GZKH, QStringLiteral("模板管理权限"))) return;
+    Tfm_GroupEdt editor(this);
     execDialog(editor);
 }
 

@@ -3,7 +3,8 @@
 // entries of Emr_FirstMenu are bitmap buttons in the left column, the items of
 // Emr_SecondMenu are tiles on the right; a tile's click runs the command of its code.
 // At the start 30 tiles stand in three columns showing the visible items among the first
-// 30 rows of all menus; a first-level click shows that menu's items in two columns.
+// 30 rows of all menus; a first-level click shows that menu's items in two columns. The top
+// band opens the user guide, the about box, the menu editor and the element groups.
 
 #include <QDialog>
 #include <QList>
@@ -67,6 +68,10 @@ public:
     void bu_gyxtClick();   // about
     void bu_tcxtClick();   // exit
     void btn1Click();      // the menu editor
+    void bu_cdszClick();   // "菜单设置": the menu editor, for a system manager
+    void bu_yszbjClick();  // "元素组编辑": the element groups, under 模板管理权限
+    // The user guide shipped beside the programs.
+    static QString ManualFile();
 
     const QList<TDate_FisrtMean>& FirstMenus() const { return firstMenus_; }
     const QList<TDate_SecondMean>& SecondMenus() const { return secondMenus_; }
@@ -83,6 +88,8 @@ public:
     QToolButton* bu_syzn;
     QToolButton* bu_gyxt;
     QToolButton* bu_tcxt;
+    QToolButton* bu_cdsz;
+    QToolButton* bu_yszbj;
     QPushButton* btn1;
     QWidget* pnl1;
     QLabel* img3;

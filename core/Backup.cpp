@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -54,8 +55,8 @@ QString sqliteError(sqlite3* handle, int rc) {
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
 }
 
-// Why a file could not be written, as the user can act on it.
-QString systemReason(int error) {
+// Why a file could not be written into the folder, as the user can act on it.
+QString systemReason(int error, const QString& folder) {
     switch (error) {
     case EACCES:
     case EPERM: return QStringLiteral("没有写入该文件夹的权限");
@@ -63,7 +64,9 @@ QString systemReason(int error) {
     case EDQUOT: return QStringLiteral("磁盘空间不足");
     case EROFS: return QStringLiteral("磁盘是只读的");
     case ENOENT:
-    case ENOTDIR: return QStringLiteral("文件夹不存在");
+    case ENOTDIR:
+        // A folder of the system (/proc, /sys) is there but makes no files.
+        return QFileInfo(folder).isDir() ? QStringLiteral("该文件夹不能写入") : QStringLiteral("文件夹不存在");
     case EISDIR:
     case ENOTEMPTY:
     case EEXIST: return QStringLiteral("已有同名的文件夹占用了备份文件名");
@@ -153,18 +156,26 @@ void Backup::run() {
         Qt::BlockingQueuedConnection);
 }
 
+QString Backup::PartFile(const QString& destination) { return destination + QStringLiteral(".backup.part"); }
+
 void Backup::RemoveStaleParts(const QString& folder) {
+    // Only what a backup names so, and this user's: other programs (the updater in the
+    // program folder) keep their own ".part" files there.
+    const QString suffix = PartFile(QString());
     const QDir dir(folder);
-    for (const QFileInfo& part : dir.entryInfoList({QStringLiteral("*.part")}, QDir::Files)) {
+    const auto ours = [](const QFileInfo& f) { return f.isFile() && !f.isSymLink() && f.ownerId() == ::geteuid(); };
+    for (const QFileInfo& part : dir.entryInfoList({QLatin1Char('*') + suffix}, QDir::Files | QDir::Hidden)) {
         const QString path = part.absoluteFilePath();
-        if (isBeingWritten(path)) continue;
+        if (!ours(part) || isBeingWritten(path)) continue;
         QFile::remove(path);
-        QFile::remove(path + QStringLiteral("-journal"));
+        const QFileInfo journal(path + QStringLiteral("-journal"));
+        if (ours(journal)) QFile::remove(journal.absoluteFilePath());
     }
     // A journal whose copy is gone already.
-    for (const QFileInfo& journal : dir.entryInfoList({QStringLiteral("*.part-journal")}, QDir::Files)) {
+    for (const QFileInfo& journal :
+         dir.entryInfoList({QLatin1Char('*') + suffix + QStringLiteral("-journal")}, QDir::Files | QDir::Hidden)) {
         const QString path = journal.absoluteFilePath();
-        if (!QFileInfo::exists(path.chopped(int(qstrlen("-journal"))))) QFile::remove(path);
+        if (ours(journal) && !QFileInfo::exists(path.chopped(int(qstrlen("-journal"))))) QFile::remove(path);
     }
 }
 
@@ -177,11 +188,11 @@ bool Backup::Execute() {
     // Backups killed on the way left their ".part" behind; automatic backups are named by
     // date, so nothing else would ever take them away.
     RemoveStaleParts(QFileInfo(destination_).absolutePath());
-    const QString partial = destination_ + QStringLiteral(".part");
+    const QString partial = PartFile(destination_);
     // A copy of the records is the owner's alone and never more open than what it copies;
     // made anew, so a link planted under its name is not followed.
     if (!os::createPrivateFile(partial, source_, &error_)) {
-        reason_ = systemReason(errno);
+        reason_ = systemReason(errno, QFileInfo(destination_).absolutePath());
         return false;
     }
     sqlite3* from = nullptr;
@@ -233,7 +244,7 @@ bool Backup::Execute() {
         const int why = errno;
         error_ = QStringLiteral("cannot write ") + destination_ + QStringLiteral(": ") +
                  QString::fromLocal8Bit(std::strerror(why));
-        reason_ = systemReason(why);
+        reason_ = systemReason(why, QFileInfo(destination_).absolutePath());
         QFile::remove(partial);
         return false;
     }

@@ -1,8 +1,9 @@
 #pragma once
 // The copy thread of the local database. It copies the live SQLite file through SQLite's
 // online backup, so the copy is consistent while the programs keep it open, into a
-// temporary file that replaces the destination (in one rename) only when the copy is
-// complete; what killed copies left is removed by the next backup of the folder. Progress
+// temporary file ("<destination>.backup.part") that replaces the destination (in one
+// rename) only when the copy is complete; what killed copies left is removed by the next
+// backup of the folder, and no other file. Progress
 // goes as message 1600 to the backup dialog "备份与还原" or else to the login form: its
 // lParam is the copy's number of chunks, one message per chunk copied, and 0 once when the
 // copy failed (the bar goes back to empty). The result "操作成功", or "操作失败" with the
@@ -31,8 +32,10 @@ public:
     static QString SafeName(const QString& name);
     // A folder of the settings; a relative one lies beside the program.
     static QString ResolveFolder(const QString& folder);
-    // Removes the ".part" files (and their journals) that killed backups left in the
-    // folder; one another backup is writing now stays.
+    // The temporary file a copy to `destination` writes first.
+    static QString PartFile(const QString& destination);
+    // Removes the part files (and their journals) that killed backups of this user left in
+    // the folder; one another backup is writing now stays, and other programs' ".part" files.
     static void RemoveStaleParts(const QString& folder);
 
 protected:

@@ -102,3 +102,8 @@ void ExchangeFile::ResetProgress(QProgressBar* progress, int maximum) {
 void ExchangeFile::Advance(QProgressBar* progress) {
     if (progress) progress->setValue(progress->value() + 1);
 }
+
+void ExchangeFile::FinishProgress(QProgressBar* progress, bool done) {
+    if (!progress) return;
+    progress->setValue(done ? progress->maximum() : 0);
+}

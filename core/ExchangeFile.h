@@ -36,4 +36,7 @@ public:
     // The bar of a copy: back to 0 (with a new maximum unless it is negative), one step on.
     static void ResetProgress(QProgressBar* progress, int maximum);
     static void Advance(QProgressBar* progress);
+    // The end of a copy: full when it was done, so that the bar agrees with the message
+    // that follows, else back to 0.
+    static void FinishProgress(QProgressBar* progress, bool done);
 };

@@ -74,16 +74,19 @@ TDataBase* TF_AQGZKL::database() const {
     return DMod ? DMod->db.get() : nullptr;
 }
 
-void TF_AQGZKL::suiEdit3Exit() {
-    lblNote->clear();
-    if (!options_.isPolicyOn || !options_.isPolicyOn()) return;
-    const QString password = suiEdit3->text();
+bool TF_AQGZKL::weak(const QString& password) const {
+    if (!options_.isPolicyOn || !options_.isPolicyOn()) return false;
     // Length in bytes of the Chinese code page: a Chinese character counts as two.
     QStringEncoder gbk("GBK");
     const QByteArray encoded = gbk.encode(password);
     const qsizetype bytes = encoded.size();
     const int strength = options_.passwordStrength ? options_.passwordStrength(password) : 0;
-    if (bytes <= 6 || strength == 3) lblNote->setText(QStringLiteral("新密码强度过低！"));
+    return bytes <= 6 || strength == 3;
+}
+
+void TF_AQGZKL::suiEdit3Exit() {
+    lblNote->clear();
+    if (weak(suiEdit3->text())) lblNote->setText(QStringLiteral("新密码强度过低！"));
 }
 
 bool TF_AQGZKL::storePassword(const QString& password) {
@@ -119,6 +122,13 @@ void TF_AQGZKL::suiButton1Click() {
         suiEdit3->clear();
         suiEdit4->clear();
         CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("您二次输入的新密码不同！"));
+        return;
+    }
+    // What the form calls weak is not stored either; what was typed stays to be mended.
+    if (weak(suiEdit3->text())) {
+        if (options_.strengthNote) lblNote->setText(QStringLiteral("新密码强度过低！"));
+        CEmrError().ShowError(QStringLiteral("错误："), QStringLiteral("新密码强度过低！"));
+        suiEdit3->setFocus();
         return;
     }
     if (!storePassword(suiEdit3->text())) return;

@@ -2,6 +2,7 @@
 // The password change form "更改口令": work card number (filled by the opener), old
 // password, new password twice. The new password is stored as a salted hash; the old one
 // is checked against the stored hash, unless the opener lets an administrator reset it.
+// While the login policy is on, a new password the form calls weak is refused.
 
 #include <QDialog>
 #include <functional>
@@ -57,6 +58,8 @@ protected:
 private:
     TDataBase* database() const;
     bool resetting() const { return options_.mayReset && options_.mayReset(); }
+    // "新密码强度过低！": the policy is on and the password short or of one class of characters.
+    bool weak(const QString& password) const;
     // Stores the hash of a password for the card once the old password has passed.
     bool storePassword(const QString& password);
 

@@ -3,6 +3,8 @@
 #include "platform/os/ProgramInfo.h"
 #include "platform/os/PrivateFile.h"
 
+#include <QDateTime>
+
 TLog* Log = nullptr;
 
 TLog::TLog() : file_(os::programFile(QStringLiteral("LOG.DATE"))) {
@@ -18,4 +20,14 @@ void TLog::Write(const QString& line) {
     if (!file_.isOpen()) return;
     file_.write(line.toUtf8() + '\n');
     file_.flush();
+}
+
+void TLog::Append(const QString& line) {
+    const QString text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line;
+    if (Log) {
+        Log->Write(text);
+        return;
+    }
+    TLog own;
+    own.Write(text);
 }

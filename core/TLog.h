@@ -14,6 +14,9 @@ public:
 
     bool IsOpen() const;
     void Write(const QString& line);   // one line, UTF-8; nothing when closed
+    // The line with the time before it, into the program's log, or into the file for this
+    // line alone where the program keeps none open.
+    static void Append(const QString& line);
 
 private:
     QFile file_;

@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -18,12 +19,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTabWidget>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <atomic>
+#include <memory>
 
 namespace {
 
@@ -257,16 +263,12 @@ void Tfm_Backup::startCopy(const QString& source, const QString& destination, co
     // The thread may outlive the dialog; it frees itself when done.
     auto* copy = new Backup(true, source, destination);
     TDMod* dmod = &dmod_;
-    const bool wasAutomatic = firstSetting(QStringLiteral("isautobackup")).toInt() != 0;
-    // Only a backup that was made ends the automatic ones: a failed one must not take the
-    // only backups away. Runs after the result box, whether the dialog is still open or not.
-    connect(copy, &QThread::finished, copy, [copy, dmod, folder, wasAutomatic] {
+    // The folder of a backup that was made is offered next time; the automatic backup stays
+    // as it was set. Runs after the result box, whether the dialog is still open or not.
+    connect(copy, &QThread::finished, copy, [copy, dmod, folder] {
         if (!copy->Succeeded()) return;
         db::Query q;
-        bool ok = false;
-        dmod->db->Query(q, QStringLiteral("update Emr_Backup set manualbackupdbpath = ?, isautobackup = 0"), false,
-                        {folder}, &ok);
-        if (ok && wasAutomatic) dmod->ErrorBox.ShowInfo(QStringLiteral("提示："), QStringLiteral("自动备份已关闭"));
+        dmod->db->Query(q, QStringLiteral("update Emr_Backup set manualbackupdbpath = ?"), false, {folder});
     });
     connect(copy, &QThread::finished, copy, &QObject::deleteLater);
     lastBackup_ = copy;
@@ -296,31 +298,72 @@ void Tfm_Backup::suiButton1Click() {
 
 void Tfm_Backup::suiButton2Click() {
     if (dmod_.ConKind != 2) return;
-    if (!dmod_.ErrorBox.Confirm(QStringLiteral("提示"), QStringLiteral("您是否真的要还原数据库!"))) return;
     // The file is the one the box shows, chosen or typed.
     const QString file = QDir::fromNativeSeparators(Edit1->text().trimmed());
     if (file.isEmpty()) {
         dmod_.ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("请先选择备份数据库文件！"));
         return;
     }
-    // Nothing is replaced before the file proved to be a database this program can use.
-    const QString problem = DatabaseRestore::Check(file, dmod_.ProductNo, dmod_.VersionText);
-    if (!problem.isEmpty()) {
-        dmod_.ErrorBox.ShowError(QStringLiteral("错误："), problem);
+    // Nothing is asked or replaced before the file proved to be a database this program can use.
+    DatabaseRestore::Checked checked = checkBackup(file);
+    if (checked.stopped) return;
+    if (!checked.problem.isEmpty()) {
+        dmod_.ErrorBox.ShowError(QStringLiteral("错误："), checked.problem);
         return;
     }
     // The file is replaced only when no connection holds it: after the program closed.
-    if (!dmod_.ErrorBox.Confirm(
-            QStringLiteral("提示"),
-            QStringLiteral("还原时程序将关闭：当前数据库先另存为副本（emr-还原前-日期_时间.mdb，在数据库旁边），"
-                           "再由备份“") +
-                QDir::toNativeSeparators(file) +
-                QStringLiteral("”替换。还原完成后请重新启动程序。\n"
-                               "请先关闭本机上其他使用该数据库的工作站。\n是否关闭程序并还原数据库?")))
+    if (!dmod_.ErrorBox.Confirm(QStringLiteral("提示"), RestoreQuestion(file))) {
+        DatabaseRestore::Discard(checked);
         return;
+    }
     restoreFile_ = file;
-    DatabaseRestore::Schedule(file, dmod_.ProductNo, dmod_.VersionText);
+    DatabaseRestore::Schedule(checked);
     accept();
+}
+
+QString Tfm_Backup::RestoreQuestion(const QString& file) {
+    return QStringLiteral("还原时程序将关闭：当前数据库先另存为副本（emr-还原前-日期_时间.mdb，在数据库旁边），"
+                          "再由检查过的备份\n“") +
+           QDir::toNativeSeparators(file) +
+           QStringLiteral("”\n替换。还原完成后请重新启动程序。\n请先关闭本机上其他使用该数据库的工作站。\n"
+                          "是否关闭程序并还原数据库?");
+}
+
+DatabaseRestore::Checked Tfm_Backup::checkBackup(const QString& file) {
+    // On its own thread, so that the window answers and 取消 is heard while a large file is read.
+    std::atomic<int> percent{0};
+    std::atomic<bool> stop{false};
+    QProgressDialog box(QStringLiteral("正在检查备份文件…"), QStringLiteral("取消"), 0, 100, this);
+    box.setObjectName(QStringLiteral("checking"));
+    box.setWindowTitle(QStringLiteral("还原数据库"));
+    box.setWindowModality(Qt::WindowModal);
+    box.setMinimumDuration(0);
+    box.setAutoClose(false);
+    box.setAutoReset(false);
+    DatabaseRestore::Checked checked;
+    const int product = dmod_.ProductNo;
+    const QString version = dmod_.VersionText;
+    std::unique_ptr<QThread> worker(QThread::create([&] {
+        checked = DatabaseRestore::Prepare(file, product, version, [&](int now) {
+            percent = now;
+            return stop.load();
+        });
+    }));
+    QEventLoop loop;
+    connect(worker.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    connect(&box, &QProgressDialog::canceled, &loop, [&stop] { stop = true; });
+    QTimer bar;
+    bar.setInterval(50);
+    connect(&bar, &QTimer::timeout, &box, [&] {
+        if (!box.wasCanceled()) box.setValue(percent);
+    });
+    box.setValue(0);
+    box.show();
+    worker->start();
+    bar.start();
+    loop.exec();
+    worker->wait();
+    return checked;
 }
 
 bool Tfm_Backup::event(QEvent* e) {

@@ -1,10 +1,13 @@
 #pragma once
-// The dialog "备份与还原" of the local file: a manual backup into a chosen folder (one that
-// was made switches the automatic backup off and says so; a failed one leaves it), the
-// settings of the automatic backup that the login form makes when the program ends, shown
-// as saved, and the restore page: a checked backup is scheduled, the dialog is accepted and
-// its caller closes the program (DatabaseRestore does the rest). On the networked database
-// both pages point to PostgreSQL's own tools.
+// The dialog "备份与还原" of the local file: a manual backup into a chosen folder (the
+// automatic backup stays as it was set), the settings of the automatic backup that the
+// login form makes when the program ends, shown as saved, and the restore page: the chosen
+// backup is checked first ("正在检查备份文件…", with 取消), then the user is asked once; a
+// checked backup is scheduled, the dialog is accepted and its caller closes the program
+// (DatabaseRestore does the rest). On the networked database both pages point to
+// PostgreSQL's own tools.
+
+#include "core/DatabaseRestore.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -42,6 +45,8 @@ public:
     // What the pages say on the networked database.
     static QString NetworkedBackupAdvice();
     static QString NetworkedRestoreAdvice();
+    // The one question before a checked backup is restored.
+    static QString RestoreQuestion(const QString& file);
     // The last copy thread started, while it runs.
     Backup* LastBackup() const { return lastBackup_; }
 
@@ -59,6 +64,8 @@ protected:
 
 private:
     // folder: the manual backup folder as typed, stored once the copy succeeded.
+    // Reads and checks the backup on a thread of its own under a box with 取消.
+    DatabaseRestore::Checked checkBackup(const QString& file);
     void startCopy(const QString& source, const QString& destination, const QString& folder);
     QVariant firstSetting(const QString& column);
     // The stored period of the automatic backup in the period fields.

@@ -3,6 +3,7 @@
 #include "core/BuiltInSchemaSteps.h"
 #include "core/CEmrError.h"
 #include "core/ReleaseStatement.h"
+#include "core/SchemaCatchUp.h"
 #include "core/TDMod.h"
 #include "core/TLog.h"
 #include "core/UpgradeLock.h"
@@ -56,6 +57,18 @@ struct Release {
     bool isSigned() const { return !signature.isNull(); }
 };
 
+// Whose release a statement that does not fit is, so that the log says which file was put
+// beside the program.
+QString statementOwner(bool parsed, const QByteArray& signedForm, const ReleaseStatement& statement,
+                       const QByteArray& image) {
+    if (!parsed)
+        return QStringLiteral("it is no release statement (%1 bytes)").arg(signedForm.size());
+    return QStringLiteral("it is signed for %1 %2, file SHA-256 %3%4")
+        .arg(statement.product, statement.version, QString::fromLatin1(statement.sha256.toHex()),
+             statement.sha256 == ReleaseStatement::Hash(image) ? QStringLiteral(" (this file)")
+                                                              : QStringLiteral(" (another file)"));
+}
+
 Release readRelease(const Tfm_Ver::Options& options, const QString& version) {
     Release r;
     QFile program(options.programFile.isEmpty() ? QCoreApplication::applicationFilePath() : options.programFile);
@@ -70,26 +83,15 @@ Release readRelease(const Tfm_Ver::Options& options, const QString& version) {
     const bool hasStatement = signature.open(QIODevice::ReadOnly);
     const QByteArray signedForm = hasStatement ? signature.readAll() : QByteArray();
     ReleaseStatement statement;
-    const bool fits = ReleaseStatement::Unverified(signedForm, &statement) &&
-                      statement.Fits(QFileInfo(program.fileName()).fileName(), version, r.image);
+    const bool parsed = ReleaseStatement::Unverified(signedForm, &statement);
+    const bool fits = parsed && statement.Fits(QFileInfo(program.fileName()).fileName(), version, r.image);
     r.signature = fits ? QVariant(signedForm) : QVariant(QMetaType::fromType<QByteArray>());
     if (!hasStatement)
         r.unsignedWhy = QStringLiteral("no release statement %1 beside the program").arg(signature.fileName());
     else if (!fits)
-        r.unsignedWhy = QStringLiteral("the release statement %1 is not the one of this program file, version %2")
-                            .arg(signature.fileName(), version);
+        r.unsignedWhy = QStringLiteral("the release statement %1 is not the one of this program file, version %2: %3")
+                            .arg(signature.fileName(), version, statementOwner(parsed, signedForm, statement, r.image));
     return r;
-}
-
-// The program's log file: the one the program keeps open, else its own for the line.
-void logLine(const QString& line) {
-    const QString text = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss ")) + line;
-    if (Log) {
-        Log->Write(text);
-        return;
-    }
-    TLog own;
-    own.Write(text);
 }
 
 }  // namespace
@@ -117,7 +119,10 @@ Tfm_Ver::Tfm_Ver(QWidget* owner, const QString& storedVersion, TDMod& dmod, cons
     ProgressBar1->setValue(0);
     layout->addWidget(Label1);
     layout->addWidget(ProgressBar1);
-    resize(420, 90);
+    // A long step name wraps, and the window grows with it rather than cutting the bar.
+    Label1->setWordWrap(true);
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
+    resize(420, qMax(90, sizeHint().height()));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Timer1 = new QTimer(this);
@@ -133,9 +138,15 @@ bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod) {
     return UpgradeIfNeeded(owner, dmod, Options::ForProduct(dmod.ProductNo));
 }
 
+bool Tfm_Ver::UpgradeWanted(TDMod& dmod, const QString& storedVersion) {
+    if (!dmod.db || (dmod.ConKind != 1 && dmod.ConKind != 2)) return false;
+    const int order = VersionText::Compare(storedVersion, dmod.VersionText);
+    return order < 0 || (order == 0 && SchemaCatchUp::Lacks(dmod.db->MainConnection));
+}
+
 bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod, const Options& options) {
     const QString stored = VersionText::ReadStored(*dmod.db, dmod.ProductNo);
-    if (!VersionText::Below(stored, dmod.VersionText)) return true;
+    if (!UpgradeWanted(dmod, stored)) return true;
     Tfm_Ver window(owner, stored, dmod, options);
     window.exec();
     return !window.Failed();
@@ -187,22 +198,27 @@ bool Tfm_Ver::runSql(const QString& sql, const QVariantList& values) {
 void Tfm_Ver::Timer1Timer() {
     Timer1->stop();
     TDataBase& db = *dmod_.db;
-    db.SecondConnection.close();
-    db::ConnectionParams source;
-    source.engine = db::Engine::Sqlite;
-    source.file = os::programFile(QStringLiteral("update.mdb"));
-    if (!db.SecondConnection.open(source)) {
-        // Nothing has run; the next login tries again.
-        ui::MessageBox::platform(ui::MessageBox::programTitle(),
-                                 QStringLiteral("无法打开升级文件 update.mdb：") + db.SecondConnection.lastError(),
-                                 ui::BoxIcon::Critical);
-        reject();
-        return;
-    }
     const int kind = dmod_.ConKind;
-    if (!VersionText::Below(storedVersion_, dmod_.VersionText) || (kind != 1 && kind != 2)) {
+    const int order = VersionText::Compare(storedVersion_, dmod_.VersionText);
+    // A database of a newer version is the newer programs' to upgrade.
+    if (order > 0 || (kind != 1 && kind != 2)) {
         accept();
         return;
+    }
+    const bool versionSteps = order < 0;
+    if (versionSteps) {
+        db.SecondConnection.close();
+        db::ConnectionParams source;
+        source.engine = db::Engine::Sqlite;
+        source.file = os::programFile(QStringLiteral("update.mdb"));
+        if (!db.SecondConnection.open(source)) {
+            // Nothing has run; the next login tries again.
+            ui::MessageBox::platform(ui::MessageBox::programTitle(),
+                                     QStringLiteral("无法打开升级文件 update.mdb：") + db.SecondConnection.lastError(),
+                                     ui::BoxIcon::Critical);
+            reject();
+            return;
+        }
     }
     UpgradeLock lock(db.MainConnection);
     lock_ = &lock;
@@ -219,6 +235,10 @@ void Tfm_Ver::Timer1Timer() {
     if (!lock.Acquire()) {
         hint(lock.error());
         finish(false);
+        return;
+    }
+    if (!versionSteps) {
+        finish(catchUp(lock));
         return;
     }
     QString updateFrom = storedVersion_;
@@ -242,7 +262,7 @@ void Tfm_Ver::Timer1Timer() {
             return;
         }
     }
-    if (!RunUpdateTable(updateFrom)) {
+    if (!RunUpdateTable(updateFrom) || !catchUp(lock)) {
         finish(false);
         return;
     }
@@ -254,6 +274,29 @@ void Tfm_Ver::Timer1Timer() {
         return;
     }
     finish(WriteVersion());
+}
+
+bool Tfm_Ver::catchUp(UpgradeLock& lock) {
+    bool cut = false;
+    SchemaCatchUp catchUp(dmod_.db->MainConnection, lock,
+                          {[this](const QString& text) { Label1->setText(text); }, [this] { advance(); },
+                           [](const QString& line) { TLog::Append(line); },
+                           [this, &cut](int step) {
+                               cut = options_.beforeSchemaStep && !options_.beforeSchemaStep(step);
+                               return !cut;
+                           },
+                           // Alone in the run, the comparison's steps make the whole bar.
+                           [this](int steps) {
+                               if (ProgressBar1->value() == 0 && steps > 0) ProgressBar1->setRange(0, steps);
+                           }});
+    // Without the schema files or the database's description there is nothing to compare;
+    // the programs go on with the schema they find, as with a refused piece.
+    catchUp.Run();
+    if (cut) return false;
+    if (!catchUp.Refused().isEmpty())
+        CEmrError().ShowError(QStringLiteral("提示："), QStringLiteral("数据库升级未能完成以下各项，程序将继续运行：\n") +
+                                                          catchUp.Refused().join(QLatin1Char('\n')));
+    return true;
 }
 
 bool Tfm_Ver::IsSqlDone(const QString& id) {
@@ -480,7 +523,7 @@ bool Tfm_Ver::WriteVersion() {
         if (why.isEmpty() && !hasColumn(db, QStringLiteral("ver"), QStringLiteral("productsig")))
             why = QStringLiteral("table ver has no column productsig for the release statement");
         if (!why.isEmpty()) {
-            logLine(QStringLiteral("version %1 not published in table ver: %2").arg(dmod_.VersionText, why));
+            TLog::Append(QStringLiteral("version %1 not published in table ver: %2").arg(dmod_.VersionText, why));
             return done(true);
         }
         values << release.image << release.signature;

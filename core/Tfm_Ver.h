@@ -1,11 +1,15 @@
 #pragma once
 // The schema upgrade window "版本升级": shown modally by a login form when the version
-// stored in table ver is below the program's, it runs by itself and closes. For the local
-// file the doctor workstation first runs the built-in steps; every workstation then runs
-// the steps of "update.mdb" that table UpdateSql does not list, and writes its ver row.
+// stored in table ver is below the program's, or equal to it while the database lacks a
+// piece of the base schema; it runs by itself and closes. For the local file the doctor
+// workstation first runs the built-in steps; every workstation then runs the steps of
+// "update.mdb" that table UpdateSql does not list, adds what the database lacks of the base
+// schema (SchemaCatchUp) and writes its ver row. A database of a newer version is left as
+// it is.
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QLabel;
 class QProgressBar;
@@ -27,6 +31,9 @@ public:
         QString programFile;
         // A failed upgrade ends the program after its message.
         bool endProgramOnFailure = true;
+        // Tests: asked before each step of the schema comparison; false ends the run there,
+        // as a program killed between two steps would.
+        std::function<bool(int step)> beforeSchemaStep;
 
         static Options ForProduct(int productNo);
     };
@@ -40,6 +47,9 @@ public:
     // the program must end.
     static bool UpgradeIfNeeded(QWidget* owner, TDMod& dmod);
     static bool UpgradeIfNeeded(QWidget* owner, TDMod& dmod, const Options& options);
+    // Whether the window is to be shown for the stored version: below the program's, or
+    // equal to it while the database lacks a piece of the base schema.
+    static bool UpgradeWanted(TDMod& dmod, const QString& storedVersion);
     // Networked: when the stored row is of the program's own version but lacks the
     // release's signed statement of this file, or holds another one, the program publishes
     // itself again (a build started before it was signed left such a row). True when the
@@ -73,6 +83,8 @@ private:
     bool addsExistingColumn(const QString& statement);
     bool updateTable(const QString& storedVersion);
     bool readSteps(const QString& sql, QList<Step>* steps);
+    // The schema comparison; false when it was cut short (the run ends as if killed).
+    bool catchUp(UpgradeLock& lock);
 
     TDMod& dmod_;
     Options options_;

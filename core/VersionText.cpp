@@ -34,11 +34,15 @@ int VersionText::Compare(const QString& a, const QString& b) {
 
 QString VersionText::ReadStored(TDataBase& db, int productNo) {
     if (!db.TableExists(QStringLiteral("ver"))) return {};
+    return ReadStored(db.MainConnection, productNo);
+}
+
+QString VersionText::ReadStored(db::Connection& c, int productNo) {
     // Column lists come from the connection, so a broken table shows no box here.
-    bool hasProduct = false;
-    for (const QString& c : db.MainConnection.columns(QStringLiteral("ver")))
-        if (c.compare(QLatin1String("product"), Qt::CaseInsensitive) == 0) hasProduct = true;
-    db::Query q(&db.MainConnection);
+    const QStringList columns = c.columns(QStringLiteral("ver"));
+    if (columns.isEmpty()) return {};
+    const bool hasProduct = columns.contains(QStringLiteral("product"), Qt::CaseInsensitive);
+    db::Query q(&c);
     if (hasProduct) {
         q.setSql(QStringLiteral("select ver from ver where product = ? order by id"));
         q.setValues({productNo});

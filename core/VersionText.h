@@ -6,6 +6,9 @@
 #include <QString>
 
 class TDataBase;
+namespace db {
+class Connection;
+}
 
 class VersionText {
 public:
@@ -17,6 +20,7 @@ public:
     // the number; of the first row when the table has no column product; empty when the
     // table is missing or cannot be read.
     static QString ReadStored(TDataBase& db, int productNo);
+    static QString ReadStored(db::Connection& c, int productNo);
 
     // A main window's title: the workstation's name, then its version apart ("系统管理工作站 V5.9.0").
     static QString WindowTitle(const QString& name, const QString& version);

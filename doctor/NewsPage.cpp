@@ -1,5 +1,6 @@
 #include "doctor/NewsPage.h"
 
+#include "doctor/NewsRequestGuard.h"
 #include "doctor/NewsSite.h"
 
 #include <QPointer>
@@ -13,7 +14,10 @@ constexpr qint64 kUserLinkMs = 1000;
 }  // namespace
 
 NewsPage::NewsPage(const QUrl& news, const NewsBrowserHooks& hooks, QWidget* browser, QObject* parent)
-    : QWebEnginePage(parent), news_(news), hooks_(hooks), browser_(browser) {}
+    : QWebEnginePage(parent), news_(news), hooks_(hooks), browser_(browser) {
+    // Navigations are decided below; every other request of the page by the guard.
+    setUrlRequestInterceptor(new NewsRequestGuard(news, this));
+}
 
 void NewsPage::SetOwnHtml(const QString& html) {
     ownHtml_ = true;

@@ -2,7 +2,8 @@
 // The news browser's page: it follows a navigation only within the news site; a link the
 // user has just clicked off the site is handed to the window's hook, every other navigation
 // off it (scripts, frames, redirects, local files) goes nowhere. What a new window would
-// show comes back to this page under the same rule; no other window opens.
+// show comes back to this page under the same rule; no other window opens. Every other
+// request of the page goes only to the site (NewsRequestGuard).
 
 #include "doctor/NewsBrowserModule.h"
 

@@ -5,6 +5,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/querygrid/QueryGrid.h"
 #include "references/ReferenceGrid.h"
+#include "shell/Mypower.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -57,6 +58,19 @@ void Tfm_PrintHistory::btnqueryClick() {
     if (!name.isEmpty()) {
         sql += QStringLiteral(" and PrintRy like ? escape '\\'");
         values << ReferenceGrid::contains(name);
+    }
+    // Whose prints a doctor sees keeps to the departments the patient lists keep, unless the
+    // user may search the whole hospital's records. A row of an older build names no
+    // admission: any stay of its inpatient number in those departments.
+    if (!HasPower(DMod->person.GZKH, QStringLiteral("全院病历检索权限"))) {
+        QStringList departments{DMod->person.KBBH.trimmed()};
+        for (const QString& d : DMod->person.viewkb)
+            if (!d.trimmed().isEmpty() && !departments.contains(d.trimmed())) departments << d.trimmed();
+        sql += QStringLiteral(" and exists (select 1 from EMR_DOC_EMR_INFO i where i.ZhuYuanNo = EMR_PrintHistory.ZhuYuanNo"
+                              " and (EMR_PrintHistory.RuYuanCount is null or i.RuYuanCount = EMR_PrintHistory.RuYuanCount)"
+                              " and i.TagReciveUnitID in (%1))")
+                   .arg(QStringList(departments.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        for (const QString& d : departments) values << d;
     }
     // The dates are compared as times: a to-date takes in its whole day.
     if (!from.isEmpty()) {

@@ -164,7 +164,9 @@ void Tfm_login::versionCheck() {
     const QString stored = VersionText::ReadStored(*DMod->db, DMod->ProductNo);
     if (!UpgradeNeeded(stored, DMod->VersionText)) {
         Tfm_Ver::RepublishIfChanged(*DMod, Tfm_Ver::Options::ForProduct(DMod->ProductNo));
-        return;
+        // The same version may still lack a piece of the base schema (a database of an
+        // earlier build).
+        if (!Tfm_Ver::UpgradeWanted(*DMod, stored)) return;
     }
     bool goOn = true;
     if (hooks_.upgrade) {

@@ -1,7 +1,8 @@
 // emr-barcode [--program caredesk|archivedesk] CODE: makes the patient of that barcode current in this
 // user's running workstation (the doctor workstation emr unless another is named). Exit
 // code 0 when the workstation took it, 1 when none answered, 2 for a wrong call, 3 when it
-// refused it (too many barcodes waiting while its user answers a box).
+// refused it (too many barcodes waiting while its user answers a box), 4 when no patient
+// has the code.
 
 #include "shell/BarcodeRequest.h"
 
@@ -24,7 +25,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool refused = false;
-    if (!BarcodeRequest::Send(arguments.at(0), program, 5000, &refused)) {
+    BarcodeRequest::Refusal why = BarcodeRequest::NoRefusal;
+    if (!BarcodeRequest::Send(arguments.at(0), program, 5000, &refused, &why)) {
+        if (why == BarcodeRequest::UnknownCode) {
+            std::fprintf(stderr, "emr-barcode: no patient of the %s workstation has the barcode \"%s\"\n",
+                         qPrintable(program), arguments.at(0).toLocal8Bit().constData());
+            return 4;
+        }
         if (refused) {
             std::fprintf(stderr, "emr-barcode: the %s workstation is busy and did not take the barcode\n",
                          qPrintable(program));

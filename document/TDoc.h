@@ -196,7 +196,7 @@ public:
 
     // --- data groups of a stay or a typical case ---
     // Each document keeps its own data-group document in DateXML. The working file
-    // "data/datagroup.xml" receives a copy whenever the document is built, loaded or
+    // "datagroup.xml" (a scratch file of the user's) receives a copy whenever the document is built, loaded or
     // changed, for whoever looks at it; the document itself never reads it back, so one
     // document never takes another stay's or a typical case's groups from it.
     // A fresh document from the catalogue Emr_DataGroup (all texts empty); DataGroups is

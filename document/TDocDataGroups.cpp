@@ -9,12 +9,12 @@
 #include "platform/richtext/PageView.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/os/PrivateFile.h"
+#include "platform/os/ScratchFile.h"
 
 #include <QFile>
 
 namespace {
 
-const QString WorkingFile = QStringLiteral("data/datagroup.xml");
 
 // Header texts are stored as texts, never as missing values, so that lookups by them match.
 QString storedText(const QString& s) { return s.isNull() ? QStringLiteral("") : s; }
@@ -33,7 +33,7 @@ void TDoc::dataGroupError(const QString& text) {
 void TDoc::writeDataGroupFile() const {
     // A copy for whoever looks at it; no document reads it back.
     QFile f;
-    if (!os::openPrivateFile(f, os::programFile(WorkingFile)) || f.write(DataGroupXmlBytes()) < 0)
+    if (!os::openPrivateFile(f, os::scratchFile(QStringLiteral("datagroup.xml"))) || f.write(DataGroupXmlBytes()) < 0)
         qWarning("cannot write %s: %s", qPrintable(f.fileName()), qPrintable(f.errorString()));
 }
 

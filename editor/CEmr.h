@@ -11,6 +11,7 @@
 #include "platform/richtext/Editing.h"
 
 #include <QColor>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -216,8 +217,9 @@ public:
     int ConfirmTemplateReplace(const QString& name, const QString& itemNo);
     // The file rows into the database; 0 when at least one row was written. A row whose
     // body would not open is left out and named in DamagedTemplates; one without a name,
-    // a body or a known category (a sub-template may have none) is left out and named
-    // with its fault in RefusedTemplates. Between
+    // a body or a known category (a sub-template may have none), or one whose element key
+    // the file lacks, is left out and named with its fault in RefusedTemplates. A file key
+    // comes in once for the import, shared by its templates. Between
     // BeginTemplateImport and EndTemplateImport every call is one transaction; a call
     // outside them is a transaction of its own. A failed write undoes the import.
     int ImportTemplates(db::Query& rows, QProgressBar* progress, int kind);
@@ -260,5 +262,7 @@ private:
 
     Options options_;
     std::unique_ptr<TemplateImport> import_;
+    // The numbers the import gave the file keys it brought in (by number and content).
+    QHash<QString, QString> settledKeys_;
     TemplateProperties properties_;
 };

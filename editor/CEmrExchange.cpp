@@ -159,7 +159,7 @@ bool CEmr::CopyTemplateRows(db::Query& source, QProgressBar* progress) {
         ok = false;
     }
     DMod->ADO_Acs.close();
-    resetProgress(progress, -1);
+    ExchangeFile::FinishProgress(progress, ok);
     return ok;
 }
 
@@ -277,6 +277,7 @@ bool CEmr::BeginTemplateImport(int kind) {
     ImportFailed = false;
     DamagedTemplates.clear();
     RefusedTemplates.clear();
+    settledKeys_.clear();
     const ExchangeTable& t = tableOf(kind);
     import_ = std::make_unique<TemplateImport>(DMod->db->MainConnection, t.table, t.key, t.name, t.item);
     if (import_->Begin()) return true;
@@ -357,6 +358,24 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
             advance(progress);
             continue;
         }
+        // Its keys as the file holds them; an item whose key the file lacks would stand for
+        // whatever key has that number here.
+        ExchangeKeys::FileKeys keys;
+        if (fileKeys) {
+            QStringList missing;
+            QString error;
+            if (!ExchangeKeys::ReadFromFile(scratch, keys, missing, error)) {
+                ImportFailed = true;
+                DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
+                break;
+            }
+            if (!missing.isEmpty()) {
+                RefusedTemplates << QStringLiteral("“%1”（关键字“%2”不在文件中）")
+                                        .arg(name.toString().trimmed(), missing.join(QStringLiteral("”、“")));
+                advance(progress);
+                continue;
+            }
+        }
         // A namesake among the rows not yet written is written first, to be found.
         if (session.Pending(name, item) && !session.Flush()) {
             ImportFailed = true;
@@ -376,8 +395,7 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
         if (fileKeys) {
             QByteArray bytes = body.toByteArray();
             QString error;
-            // The scratch document holds this body, read whole by the check above.
-            if (!ExchangeKeys::ImportFromFile(bytes, scratch, error)) {
+            if (!ExchangeKeys::ImportFromFile(bytes, keys, settledKeys_, error)) {
                 ImportFailed = true;
                 DMod->ErrorBox.ShowError(QStringLiteral("数据库错误"), error);
                 break;
@@ -421,7 +439,7 @@ int CEmr::ImportTemplates(db::Query& rows, QProgressBar* progress, int kind) {
         advance(progress);
     }
     DMod->ADO_Acs.close();
-    resetProgress(progress, -1);
+    ExchangeFile::FinishProgress(progress, written > 0 && !ImportFailed);
     if (own && !EndTemplateImport(!ImportFailed)) return 1;
     return written > 0 && !ImportFailed ? 0 : 1;
 }

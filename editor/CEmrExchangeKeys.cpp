@@ -5,29 +5,31 @@
 #include "document/TemplateKeyTags.h"
 #include "platform/db/DbQuery.h"
 #include "document/TElementKey.h"
+#include "platform/richtext/Document.h"
 
 #include <QHash>
 
+namespace ExchangeKeys {
+
+bool StoredKey::operator==(const StoredKey& other) const {
+    if (values != other.values || columns.size() != other.columns.size()) return false;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns[i].isNull() != other.columns[i].isNull() || columns[i].toString() != other.columns[i].toString())
+            return false;
+    return true;
+}
+
+}  // namespace ExchangeKeys
+
 namespace {
+
+using ExchangeKeys::StoredKey;
 
 const QStringList& keyColumns() {
     static const QStringList columns{QStringLiteral("KNAME"),     QStringLiteral("KeyKind"),  QStringLiteral("definestr"),
                                      QStringLiteral("sperotstr"), QStringLiteral("inputmod"), QStringLiteral("bemuset")};
     return columns;
 }
-
-// One key as stored: its columns but the number, then its values in row order.
-struct StoredKey {
-    QVariantList columns;
-    QStringList values;
-    bool operator==(const StoredKey& other) const {
-        if (values != other.values || columns.size() != other.columns.size()) return false;
-        for (int i = 0; i < columns.size(); ++i)
-            if (columns[i].isNull() != other.columns[i].isNull() || columns[i].toString() != other.columns[i].toString())
-                return false;
-        return true;
-    }
-};
 
 // The engine's text of the last failure, for the import's error box.
 QString lastFailure;
@@ -73,26 +75,55 @@ bool writeKey(db::Connection& connection, const QString& number, const StoredKey
     return true;
 }
 
-// The file's keys of the numbers into the database; `renumbered` gets the numbers that
-// had to change.
-bool importKeys(const QStringList& numbers, QHash<QString, QString>& renumbered, QString& error) {
-    db::Connection& main = DMod->db->MainConnection;
-    for (const QString& number : numbers) {
-        StoredKey key, there;
-        bool inFile = false, found = false;
-        if (!readKey(DMod->ADO_Acs, number, key, inFile) || !readKey(main, number, there, found)) {
-            error = lastFailure;
-            return false;
+// What tells one key from another apart from its number: its columns (NULL apart from
+// empty) and values.
+QString contentOf(const StoredKey& key) {
+    QStringList parts;
+    for (const QVariant& c : key.columns) parts << (c.isNull() ? QStringLiteral("\x01") : QStringLiteral("\x02") + c.toString());
+    return parts.join(QChar(0x1f)) + QChar(0x1e) + key.values.join(QChar(0x1f));
+}
+
+// A key here with the content of `key` under another number: `found` tells, `copy` names it.
+// False on an error.
+bool findCopy(db::Connection& connection, const QString& number, const StoredKey& key, QString& copy, bool& found) {
+    db::Query q(&connection);
+    const QVariant name = key.columns.value(0);
+    found = false;
+    const bool ok = name.isNull()
+                        ? run(q, QStringLiteral("select KeyNo from EMR_KEY where KNAME is null order by KeyNo"), {}, true)
+                        : run(q, QStringLiteral("select KeyNo from EMR_KEY where KNAME = ? order by KeyNo"), {name}, true);
+    if (!ok) return false;
+    QStringList candidates;
+    for (bool more = q.first(); more && !q.eof(); more = q.next()) candidates << q.value(QStringLiteral("KeyNo")).toString();
+    for (const QString& candidate : candidates) {
+        if (candidate == number) continue;
+        StoredKey there;
+        bool present = false;
+        if (!readKey(connection, candidate, there, present)) return false;
+        if (present && there == key) {
+            copy = candidate;
+            found = true;
+            return true;
         }
-        if (!inFile || (found && there == key)) continue;
-        const QString target = found ? TElementKey::NewKeyNo() : number;
-        if (!writeKey(main, target, key)) {
-            error = lastFailure;
-            return false;
-        }
-        if (target != number) renumbered.insert(number, target);
     }
     return true;
+}
+
+// The number the file's key takes here, written when it is new; false on an error.
+bool settle(const QString& number, const StoredKey& key, QString& target) {
+    db::Connection& main = DMod->db->MainConnection;
+    StoredKey there;
+    bool found = false;
+    if (!readKey(main, number, there, found)) return false;
+    target = number;
+    if (found && there == key) return true;
+    if (found) {
+        bool copied = false;
+        if (!findCopy(main, number, key, target, copied)) return false;
+        if (copied) return true;
+        target = TElementKey::NewKeyNo();
+    }
+    return writeKey(main, target, key);
 }
 
 bool renumber(QByteArray& body, const QHash<QString, QString>& renumbered, QString& error) {
@@ -141,10 +172,48 @@ bool CopyToFile(const QByteArray& body) {
     return true;
 }
 
-bool ImportFromFile(QByteArray& body, const richtext::Document& read, QString& error) {
+bool ReadFromFile(const richtext::Document& read, FileKeys& keys, QStringList& missing, QString& error) {
+    keys.clear();
+    missing.clear();
+    QStringList absent;
+    for (const QString& number : TemplateKeyTags::NumbersOf(read)) {
+        StoredKey key;
+        bool inFile = false;
+        if (!readKey(DMod->ADO_Acs, number, key, inFile)) {
+            error = lastFailure;
+            return false;
+        }
+        if (inFile) keys.append({number, key});
+        else absent << number;
+    }
+    if (absent.isEmpty()) return true;
+    read.walkAllItems([&](const richtext::Item& item) {
+        TKeyDateInfo info;
+        if (TKeyDateInfo::FromTag(item.tag, info) && absent.contains(info.KeyNo)) {
+            QString text = read.itemText(item).trimmed();
+            if (text.isEmpty()) text = info.KeyNo;
+            if (!missing.contains(text)) missing << text;
+        }
+    });
+    return true;
+}
+
+bool ImportFromFile(QByteArray& body, const FileKeys& keys, Settled& settled, QString& error) {
     if (body.isEmpty()) return true;
     QHash<QString, QString> renumbered;
-    return importKeys(TemplateKeyTags::NumbersOf(read), renumbered, error) && renumber(body, renumbered, error);
+    for (const auto& [number, key] : keys) {
+        const QString known = number + QChar(0x1d) + contentOf(key);
+        QString target = settled.value(known);
+        if (target.isEmpty()) {
+            if (!settle(number, key, target)) {
+                error = lastFailure;
+                return false;
+            }
+            settled.insert(known, target);
+        }
+        if (target != number) renumbered.insert(number, target);
+    }
+    return renumber(body, renumbered, error);
 }
 
 }  // namespace ExchangeKeys

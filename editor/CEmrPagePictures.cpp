@@ -5,6 +5,7 @@
 #include "core/CEmrError.h"
 #include "platform/image/Metafile.h"
 #include "platform/os/PrivateFile.h"
+#include "platform/os/ScratchFile.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/PageView.h"
@@ -31,10 +32,7 @@ QString safeName(QString name) {
     return name;
 }
 
-QString tempPicture(const QString& prefix, const QString& name) {
-    os::makePrivateFolder(os::programFile(QStringLiteral("data")));
-    return os::programFile(QStringLiteral("data/") + prefix + safeName(name));
-}
+QString tempPicture(const QString& prefix, const QString& name) { return os::scratchFile(prefix + safeName(name)); }
 
 }  // namespace
 

@@ -15,7 +15,7 @@ QString TemplateRows::Columns(const QString& table, bool withUseCount) {
                           " case when coalesce(IsSingle, 0) = 0 then '否' else '是' end as 是否多份,") +
            kSex +
            QStringLiteral(" case when coalesce(MustFiter, 0) = 0 then '否' else '是' end as 是否必须, BZ as 备注,") +
-           (withUseCount ? QStringLiteral(" usecount as 模板使用次数,") : QString()) +
+           (withUseCount ? QStringLiteral(" coalesce(usecount, 0) as 模板使用次数,") : QString()) +
            QStringLiteral(" ywhdno, gsbh, KIND from ") + table;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The template lists of the template dialogs: the display columns, the same on both
-// engines (a flag or sex that was never set reads as "否" and "通用"), and the filter of
-// the three sex check boxes.
+// engines (a flag or sex that was never set reads as "否" and "通用", a use count as 0),
+// and the filter of the three sex check boxes.
 
 #include <QString>
 

@@ -112,6 +112,7 @@ void Tfm_EditSub::RTF1Click() {
     hideChoices();
     const richtext::LoadResult result = replaceBody(*SRichViewEdit1, storedBody(read));
     if (!result) ui::MessageBox::error(QStringLiteral("打开RTF"), result.message);
+    else if (!loaded.notice.isEmpty()) ui::MessageBox::information(QStringLiteral("打开RTF"), loaded.notice);
 }
 
 void Tfm_EditSub::RTF2Click() {

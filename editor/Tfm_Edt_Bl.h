@@ -71,7 +71,7 @@ public:
     void ReviseClick();          // "病历修改"
     void RefreshClick();         // "病历刷新"
     void BackClick();            // "返回"
-    void PropertiesClick();      // "属性": the selected picture into "data/tempimage1" + its name
+    void PropertiesClick();      // "属性": the selected picture into the scratch file "tempimage1" + its name
 
     // Whether the current stay's patient is discharged ("出院").
     bool IsDischarged() const;

@@ -11,6 +11,7 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageView.h"
 #include "platform/os/PrivateFile.h"
+#include "platform/os/ScratchFile.h"
 
 #include <QAction>
 #include <QDir>
@@ -111,8 +112,8 @@ void Tfm_Edt_Bl::PropertiesClick() {
     if (!view.hasSelection() || item.kind != richtext::ItemKind::Picture) return;
     const richtext::Document& doc = *view.document();
     // The picture's name is the document's: it cannot lead the file out of the folder.
-    os::makePrivateFolder(os::programFile(QStringLiteral("data")));
     QFile out;
-    if (os::openPrivateFile(out, os::programFile(QStringLiteral("data/tempimage1") + os::safeFileName(doc.pictureName(item)))))
+    const QString path = os::scratchFile(QStringLiteral("tempimage1") + os::safeFileName(doc.pictureName(item)));
+    if (!path.isEmpty() && os::openPrivateFile(out, path))
         out.write(doc.pictureData(item));
 }

@@ -346,7 +346,7 @@ bool Tfm_BrDCR::CopyStaysToFile(db::Query& stays, QProgressBar* progress) {
     ok = ok && file.commit();
     if (!ok) file.rollback();
     file.close();
-    ExchangeFile::ResetProgress(progress, -1);
+    ExchangeFile::FinishProgress(progress, ok);
     return ok;
 }
 
@@ -523,6 +523,6 @@ bool Tfm_BrDCR::ImportStay(db::Query& rows, QProgressBar* progress) {
             transaction.Rollback();
         }
     }
-    ExchangeFile::ResetProgress(progress, -1);
+    ExchangeFile::FinishProgress(progress, imported);
     return imported;
 }

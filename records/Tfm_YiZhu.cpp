@@ -5,12 +5,15 @@
 #include "platform/ui/WindowMessage.h"
 #include "records/RecordsMessages.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -42,6 +45,14 @@ Tfm_YiZhu::Tfm_YiZhu(QWidget* owner, int admissionCount, const QString& inpatien
     lbl_Patient->setText(QStringLiteral("姓名: %1    性别: %2    年龄: %3岁    科室: %4    病区: %5    住院号: %6")
                              .arg(p.name, p.sex, p.age, p.department, p.ward, p.inpatientNo));
     LoadOrders();
+    refresh_ = new QTimer(this);
+    refresh_->setInterval(RefreshMs);
+    connect(refresh_, &QTimer::timeout, this, [this] {
+        // Not under a question or dialog, nor while an order is entered.
+        if (isVisible() && !entering_ && !QApplication::activeModalWidget() && !QApplication::activePopupWidget())
+            RefreshOrders();
+    });
+    refresh_->start();
 }
 
 Tfm_YiZhu::~Tfm_YiZhu() = default;
@@ -115,8 +126,44 @@ void Tfm_YiZhu::LoadOrders() {
         ui::MessageBox::platform(ui::MessageBox::programTitle(), error);
         return;
     }
+    fillList();
+}
+
+void Tfm_YiZhu::fillList() {
+    ListView1->clear();
     int number = 0;
     for (const TCzDate& order : engine_->Orders) fillRow(new QTreeWidgetItem(ListView1), order, ++number);
+}
+
+QStringList Tfm_YiZhu::TextsOf(const QList<TCzDate>& orders) {
+    QStringList texts;
+    for (const TCzDate& o : orders)
+        texts << o.idNo << FormatTime(o.KSSJ) << o.YZXM << o.YZRL << o.KSYS << o.ZT << FormatTime(o.TZSJ) << o.TZYS;
+    return texts;
+}
+
+bool Tfm_YiZhu::RefreshOrders() {
+    const QList<TCzDate> before = engine_->Orders;
+    if (!engine_->Load(nullptr)) {
+        engine_->Orders = before;
+        return false;
+    }
+    if (TextsOf(engine_->Orders) == TextsOf(before)) return false;
+    const QStringList ticked = Ticked();
+    const QTreeWidgetItem* current = ListView1->currentItem();
+    const QString chosen = current ? current->data(colNo, Qt::UserRole).toString() : QString();
+    const int scrolled = ListView1->verticalScrollBar()->value();
+    ListView1->setUpdatesEnabled(false);
+    fillList();
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = ListView1->topLevelItem(i);
+        const QString id = row->data(colNo, Qt::UserRole).toString();
+        if (ticked.contains(id)) row->setCheckState(colNo, Qt::Checked);
+        if (!chosen.isEmpty() && id == chosen) ListView1->setCurrentItem(row);
+    }
+    ListView1->verticalScrollBar()->setValue(scrolled);
+    ListView1->setUpdatesEnabled(true);
+    return true;
 }
 
 void Tfm_YiZhu::showEvent(QShowEvent* event) {
@@ -172,7 +219,11 @@ void Tfm_YiZhu::btn_DelClick() {
 }
 
 void Tfm_YiZhu::btn_StopClick() {
-    const QStringList ids = tickedOrSay();
+    // The chosen row, when none is ticked.
+    const QTreeWidgetItem* current = ListView1->currentItem();
+    const QStringList ids = Ticked().isEmpty() && current
+                                ? QStringList{current->data(colNo, Qt::UserRole).toString()}
+                                : tickedOrSay();
     if (ids.isEmpty()) return;
     for (const QString& id : ids) {
         const TCzDate* order = engine_->Find(id);

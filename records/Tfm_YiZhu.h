@@ -2,9 +2,11 @@
 // The records office's long-term orders sheet, page 4 of its main window: the orders of one
 // stay as a list with tick boxes, kept in the system's own database by the older orders
 // engine, and the commands on the ticked rows (delete, stop, copy, paste) and on the sheet
-// (re-organise). New orders and changes of unprocessed ones are entered below the list: a
-// kind, a start time and the order's items, picked by short code or typed. "退出" sends the
-// main window 4010.
+// (re-organise); 停止 takes the chosen row when none is ticked. New orders and changes of
+// unprocessed ones are entered below the list: a kind, a start time and the order's items,
+// picked by short code or typed. While the sheet is shown and nothing is being entered it
+// reads the stay's orders every few seconds, so that another workstation's orders show,
+// ticks and the chosen row kept. "退出" sends the main window 4010.
 
 #include "platform/ui/StringGrid.h"
 #include "records/TEmr_Yz.h"
@@ -21,6 +23,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -38,6 +41,11 @@ public:
 
     // Reads the stay's orders again into the list; the ticks go.
     void LoadOrders();
+    // Reads the stay's orders and, when another workstation changed them, shows them with
+    // the ticks and the chosen row kept; true when the list changed. A failed read says
+    // nothing and leaves the list.
+    bool RefreshOrders();
+    static constexpr int RefreshMs = 2000;
 
     void btn_AddClick();          // 新增
     void btn_EditClick();         // 修改: the current row
@@ -109,6 +117,9 @@ private:
     void askAndRun(const QString& question, const std::function<TEmr_Yz::Result(QString*)>& command);
     // The ticked rows, or a message and nothing when none is ticked.
     QStringList tickedOrSay();
+    // What the list shows of the orders, to tell a change.
+    static QStringList TextsOf(const QList<TCzDate>& orders);
+    void fillList();
 
     std::unique_ptr<TEmr_Yz> engine_;
     QObject* notify_;
@@ -116,6 +127,7 @@ private:
     bool shown_ = false;
     TCzDate entry_;   // the order being entered (empty number: a new one)
     QList<TEmr_Yz::Match> matches_;
+    QTimer* refresh_;
 };
 
 }  // namespace records

@@ -4,6 +4,7 @@
 #include "platform/db/DbQuery.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/os/PrivateFile.h"
+#include "platform/os/ScratchFile.h"
 #include "records/Tfm_SetFirst.h"
 #include "records/Tfm_main.h"
 
@@ -52,7 +53,7 @@ void Tfm_login::CheckFirstRun(QWidget* owner) {
                     {kWorkstation});
 }
 
-QString Tfm_login::RightsFile() { return os::programFile(QStringLiteral("data/temp.xml")); }
+QString Tfm_login::RightsFile() { return os::scratchFile(QStringLiteral("temp.xml")); }
 
 void Tfm_login::SaveGroupRights(const QString& card) {
     if (!DMod || !DMod->db) return;
@@ -62,7 +63,7 @@ void Tfm_login::SaveGroupRights(const QString& card) {
     if (group.isEmpty()) return;
     if (DMod->db->Query(q, QStringLiteral("select qxs from EMR_YHZB where yhzbh = ?"), true, {group}) <= 0) return;
     const QString path = RightsFile();
-    os::makePrivateFolder(QFileInfo(path).absolutePath());
+    if (path.isEmpty()) return;
     // Replaced whole or left as it was.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || !os::ownerOnly(file)) return;

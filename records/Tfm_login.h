@@ -1,7 +1,7 @@
 #pragma once
 // The records office's login "Pavrel电子病历病案管理工作站": the shared workstation login
 // with the archivedesk flag. In single-machine mode the first start has the first user made
-// in "基本设置"; a login writes the rights document of the user's group to "data/temp.xml".
+// in "基本设置"; a login writes the rights document of the user's group to the scratch file "temp.xml".
 
 #include "shell/StationLogin.h"
 

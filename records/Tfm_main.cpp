@@ -3,6 +3,7 @@
 #include "chart/Tfm_twd.h"
 #include "core/TDMod.h"
 #include "editor/Tfm_Edt_Bl.h"
+#include "platform/ui/MessageBox.h"
 #include "records/Tfm_BrInfo.h"
 #include "records/Tfm_YiZhu.h"
 #include "shell/StationFrame.h"
@@ -136,8 +137,16 @@ void Tfm_main::TreeView1Click() {
             page_->OpenRecord(chosen.blbh, chosen.ywyno, root);
     } else if (root == StayRecordTree::OrdersRoot()) {
         if (node->text(0) != StayRecordTree::LongTermOrders()) {
-            // It opens nothing, and the long-term sheet must not stand under its name.
-            if (nb_main->currentIndex() == BR_YiZhu) nb_main->setCurrentIndex(BR_Info);
+            // There is no such sheet here: the page stays, and the tree goes back to what it shows.
+            ui::MessageBox::information(QStringLiteral("提示"), TemporaryOrdersText());
+            if (nb_main->currentIndex() == BR_YiZhu && node->parent()) {
+                for (int i = 0; i < node->parent()->childCount(); ++i) {
+                    QTreeWidgetItem* sibling = node->parent()->child(i);
+                    if (sibling->text(0) != StayRecordTree::LongTermOrders()) continue;
+                    const QSignalBlocker quiet(TreeView1);
+                    TreeView1->setCurrentItem(sibling);
+                }
+            }
             return;
         }
         if (!orders_) {

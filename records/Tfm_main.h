@@ -37,6 +37,10 @@ public:
     void FormShow() override;
 
     void TreeView1Click() override;
+    // What "短期医嘱" answers: this desk keeps long-term orders only.
+    static QString TemporaryOrdersText() {
+        return QStringLiteral("病案室的医嘱单只有长期医嘱，短期医嘱请在医生工作站查看。");
+    }
 
     void RzBmpButton1Click();   // quality-control scoring
     void RzBmpButton2Click();   // archive

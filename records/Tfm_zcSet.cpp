@@ -392,6 +392,10 @@ void Tfm_zcSet::btn_edtClick() {
 void Tfm_zcSet::btn_SaveClick() {
     if (chosenKey(cb_Kind).isEmpty()) return DMod->ErrorBox.ShowError(kHint, QStringLiteral("请填写质控类型!"));
     if (chosenKey(cb_Doc).isEmpty()) return DMod->ErrorBox.ShowError(kHint, QStringLiteral("请填写质控文档!"));
+    // A rule without them would be listed with a time nobody set.
+    if (!eventKind()) return DMod->ErrorBox.ShowError(kHint, QStringLiteral("请选择时间类型（之前、之后或间隔）!"));
+    if (cb_DeductionPer->currentText().trimmed().isEmpty())
+        return DMod->ErrorBox.ShowError(kHint, QStringLiteral("请填写扣分单位!"));
     if (!writeRule()) return;
     DMod->ErrorBox.ShowInfo(kHint, QStringLiteral("保存成功!"));
     listRules();
@@ -416,8 +420,7 @@ bool Tfm_zcSet::writeRule() {
             {QStringLiteral("eventHour"), wholeNumber(AdvEdit2)}, {QStringLiteral("hiatus"), AdvComboBox4->currentText()},
             {QStringLiteral("bz"), AdvEdit3->text()},          {QStringLiteral("Deduction"), edt_Deduction->text()},
             {QStringLiteral("DeductionPer"), cb_DeductionPer->currentText()}};
-        // Without a chosen time type a new rule has none and an edited one keeps its own.
-        if (const int kind = eventKind()) columns.append({QStringLiteral("eventKind"), kind});
+        columns.append({QStringLiteral("eventKind"), eventKind()});
         QString sql;
         QVariantList values;
         db::Query q;

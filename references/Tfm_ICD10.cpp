@@ -1,5 +1,6 @@
 #include "references/Tfm_ICD10.h"
 
+#include "core/DictionaryInitials.h"
 #include "core/KeyTransaction.h"
 #include "core/TDMod.h"
 #include "platform/db/DbQuery.h"
@@ -126,6 +127,7 @@ void Tfm_ICD10::build() {
     edt_code = edit(inputRow, QStringLiteral("编码"), QStringLiteral("edt_code"));
     edt_name = edit(inputRow, QStringLiteral("名称"), QStringLiteral("edt_name"));
     edt_py = edit(inputRow, QStringLiteral("拼音"), QStringLiteral("edt_py"));
+    DictionaryInitials::Follow(edt_name, edt_py);
     inputRow->hide();
 
     DBGrid1 = new ReferenceGrid(right, {QStringLiteral("ICD10"), QStringLiteral("ICD10Name"), QStringLiteral("ICD10HeadPY"),
@@ -327,7 +329,7 @@ bool Tfm_ICD10::checkFields() {
         ui::MessageBox::error(QStringLiteral("提示"), QStringLiteral("名称不能为空！"));
         return false;
     }
-    if (edt_py->text().isEmpty()) {
+    if (initials().isEmpty()) {
         ui::MessageBox::error(QStringLiteral("提示"), QStringLiteral("拼音不能为空！"));
         return false;
     }
@@ -347,10 +349,7 @@ bool Tfm_ICD10::checkClash(int id) {
     return true;
 }
 
-QString Tfm_ICD10::initials() const {
-    // Capitals, as every stored code's initials are, however they were typed.
-    return edt_py->text().toUpper();
-}
+QString Tfm_ICD10::initials() const { return DictionaryInitials::Stored(edt_py->text()); }
 
 bool Tfm_ICD10::store() {
     // Under the table's lock: a new ID is the largest plus one, and no second workstation

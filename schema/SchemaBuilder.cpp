@@ -74,18 +74,9 @@ bool SchemaBuilder::build(const BuildOptions& options) {
     return resetCounters();
 }
 
-// Seed rows carry their own counter values; PostgreSQL's identity must continue after them.
 bool SchemaBuilder::resetCounters() {
-    if (c_.engine() != db::Engine::Postgres) return true;
-    for (const Table& t : catalog_.tables()) {
-        const Column* key = t.column(t.primaryKey);
-        if (key->type != ColumnType::Counter) continue;
-        const QString col = db::SqlIdentifier::quoted(key->name);
-        const QString bare = key->name.toLower();
-        if (!exec(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%3), 0) + 1, false) from %1")
-                      .arg(t.name.toLower(), bare, col)))
-            return false;
-    }
+    for (const Table& t : catalog_.tables())
+        if (!SeedWriter::continueCounter(c_, t, &error_)) return false;
     return true;
 }
 

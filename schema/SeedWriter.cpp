@@ -121,4 +121,15 @@ bool SeedWriter::write(const QList<SeedBlock>& blocks) {
     return true;
 }
 
+bool SeedWriter::continueCounter(db::Connection& c, const Table& t, QString* error) {
+    const Column* key = t.column(t.primaryKey);
+    if (c.engine() != db::Engine::Postgres || !key || key->type != ColumnType::Counter) return true;
+    db::Query q(&c);
+    q.setSql(QStringLiteral("select setval(pg_get_serial_sequence('%1', '%2'), coalesce(max(%3), 0) + 1, false) from %1")
+                 .arg(t.name.toLower(), key->name.toLower(), db::SqlIdentifier::quoted(key->name)));
+    if (q.exec()) return true;
+    *error = q.lastError() + QStringLiteral("\n") + q.sql();
+    return false;
+}
+
 }  // namespace schema

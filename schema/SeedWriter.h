@@ -23,6 +23,10 @@ public:
     // The value a cell stands for in a column; invalid QVariant with why set when it does not fit.
     static QVariant cellValue(const Column& column, const QString& cell, QString* why);
 
+    // Seed rows carry their own counter values; PostgreSQL's identity of the table must
+    // continue after them. Nothing to do on SQLite or for a table without a counter.
+    static bool continueCounter(db::Connection& c, const Table& t, QString* error);
+
 private:
     db::Connection& c_;
     const SchemaCatalog& catalog_;

@@ -2,7 +2,9 @@
 
 #include "core/TDMod.h"
 #include "platform/os/CopyDataServer.h"
+#include "platform/db/DbQuery.h"
 #include "shell/BarcodeQueue.h"
+#include "shell/StaySelection.h"
 #include "shell/WorkstationStatusBar.h"
 
 #include <QStringDecoder>
@@ -33,7 +35,11 @@ os::CopyDataServer* BarcodeRequest::StartServer(QWidget* window, const QString& 
     auto* queue = new BarcodeQueue(server, window, received);
     // Taken at once, acted on when the window may: the sender does not wait for the user.
     QObject::connect(server, &os::CopyDataServer::Received, queue, [server, queue](quint64, const QByteArray& data) {
-        if (!queue->Take(data)) server->RefuseCurrent();
+        // The sender learns at once of a code no stay has.
+        db::Query row;
+        const bool known = StaySelection::FindByBarcode(Text(data), row);
+        if (!queue->Take(data)) server->RefuseCurrent(Busy);
+        else if (!known) server->RefuseCurrent(UnknownCode);
     });
     if (!server->Listen(ServerName(program)))
         if (auto* status = qobject_cast<WorkstationStatusBar*>(bar))
@@ -41,6 +47,10 @@ os::CopyDataServer* BarcodeRequest::StartServer(QWidget* window, const QString& 
     return server;
 }
 
-bool BarcodeRequest::Send(const QString& barcode, const QString& program, int timeoutMs, bool* refused) {
-    return os::SendCopyData(ServerName(program), 0, Bytes(barcode), timeoutMs, refused);
+bool BarcodeRequest::Send(const QString& barcode, const QString& program, int timeoutMs, bool* refused,
+                          Refusal* why) {
+    int reason = 0;
+    const bool taken = os::SendCopyData(ServerName(program), 0, Bytes(barcode), timeoutMs, refused, &reason);
+    if (why) *why = reason == UnknownCode ? UnknownCode : reason ? Busy : NoRefusal;
+    return taken;
 }

@@ -36,9 +36,13 @@ public:
     static os::CopyDataServer* StartServer(QWidget* window, const QString& program,
                                            const std::function<void(const QByteArray&)>& received, QStatusBar* bar);
 
+    // Why a workstation did not take a barcode.
+    enum Refusal { NoRefusal = 0, Busy = 1, UnknownCode = 2 };
+
     // Sends a barcode to the running workstation program and waits until it was taken;
     // false when none is running, it did not answer in time, or it refused the request
-    // (too many waiting; *refused is set then).
+    // (*refused is set then, and *why says whether too many were waiting or no stay has
+    // the code; the window still says the latter to its user its own way).
     static bool Send(const QString& barcode, const QString& program = QStringLiteral("emr"), int timeoutMs = 5000,
-                     bool* refused = nullptr);
+                     bool* refused = nullptr, Refusal* why = nullptr);
 };

@@ -37,8 +37,14 @@ bool LoginGate::MayTry(const QString& card) {
     const bool locked = policy_->IsLocked(card.trimmed(), &ok);
     if (refusedUnread(ok)) return false;
     if (!locked) return true;
-    RefuseCard([] { refuse(QStringLiteral("账号已锁定！")); });
+    const QString text = LockedText(policy_->LockedUntil(card.trimmed()));
+    RefuseCard([text] { refuse(text); });
     return false;
+}
+
+QString LoginGate::LockedText(const QDateTime& until) {
+    if (!until.isValid()) return QStringLiteral("账号已锁定！");
+    return QStringLiteral("账号已锁定！%1以后可再登录。").arg(until.toString(QStringLiteral("yyyy-MM-dd HH:mm")));
 }
 
 bool LoginGate::Enabled(const QString& card) {
@@ -55,9 +61,17 @@ void LoginGate::RefuseCard(const std::function<void()>& say) {
 bool LoginGate::CheckPassword(const QString& card, const QString& password, const QString& wrongMessage) {
     // A disabled user, or one without the workstation's flag, never passes.
     if (DMod && DMod->person.CheckPassword(card, password) && IsEnabledUser(card)) return true;
-    refuse(wrongMessage);
     bool ok = false;
-    if (policy_->IsPolicyOn(&ok) && ok) policy_->LoginFailed(card.trimmed());
+    if (!policy_->IsPolicyOn(&ok) || !ok || !policy_->LoginFailed(card.trimmed())) {
+        refuse(wrongMessage);
+        return false;
+    }
+    // The failure that locks the account says so at once.
+    bool read = false;
+    if (policy_->IsLocked(card.trimmed(), &read) && read)
+        refuse(wrongMessage + QLatin1Char('\n') + LockedText(policy_->LockedUntil(card.trimmed())));
+    else
+        refuse(wrongMessage);
     return false;
 }
 

@@ -6,6 +6,7 @@
 // rather than letting it through. When the user comes back from the main window the
 // password field is emptied: the next person at the desk types their own.
 
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -20,8 +21,11 @@ public:
     explicit LoginGate(QString unreadMessage = QStringLiteral("无法读取登录策略，不能登录！"));
     ~LoginGate();
 
-    // Before the password: false after "账号已锁定！" or the unread policy's message.
+    // Before the password: false after "账号已锁定！" with when the lock ends (LockedText),
+    // or the unread policy's message.
     bool MayTry(const QString& card);
+    // "账号已锁定！" and when the lock ends.
+    static QString LockedText(const QDateTime& until);
     // Before the password: false after "该账号已停用" for a user whose account is switched
     // off (state 0 or none), so that the user is not sent after a password or a right.
     bool Enabled(const QString& card);
@@ -30,7 +34,8 @@ public:
     // answer's time does not tell which cards exist. MayTry and Enabled refuse so too.
     static void RefuseCard(const std::function<void()>& say);
     // The workstation's password check (an enabled user with the workstation's flag and
-    // that password). A wrong one shows `wrongMessage` and counts, while the policy is on.
+    // that password). A wrong one shows `wrongMessage` and counts, while the policy is on;
+    // the one that locks the account says so with it.
     bool CheckPassword(const QString& card, const QString& password, const QString& wrongMessage);
     TEmrYHRZ& Policy() { return *policy_; }
     // Every step passed: the failures are forgotten. False after the message when the

@@ -130,7 +130,7 @@ void StationLogin::singleMachineStart() {
     } else {
         // Versions by their numbers: a stored 5.9.10 is newer than 5.9.3.
         const QString stored = VersionText::ReadStored(*DMod->db, DMod->ProductNo);
-        if (VersionText::Below(stored, DMod->VersionText)) goOn = hooks_.upgrade(*this, stored);
+        if (Tfm_Ver::UpgradeWanted(*DMod, stored)) goOn = hooks_.upgrade(*this, stored);
     }
     if (!goOn) quit_ = true;
 }

@@ -34,8 +34,8 @@ public:
     };
     // What the tests replace: the upgrade window, the updater start and the main window.
     struct Hooks {
-        // Shows the upgrade for the stored version, which is below the program's; false when
-        // the program must end.
+        // Shows the upgrade for the stored version, which is below the program's (or equal
+        // while the database lacks a piece of the base schema); false when the program must end.
         std::function<bool(StationLogin&, const QString& storedVersion)> upgrade;
         // Starts a program of the program folder without waiting.
         std::function<bool(const QString& program)> startProgram;

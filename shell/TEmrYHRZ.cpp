@@ -78,6 +78,15 @@ bool TEmrYHRZ::IsLocked(const QString& card, bool* ok) {
     return good && n > 0;
 }
 
+QDateTime TEmrYHRZ::LockedUntil(const QString& card) {
+    TDataBase* d = database();
+    if (!d) return {};
+    db::Query q;
+    if (d->Query(q, QStringLiteral("select SCDLRQ from EMR_YHB where GZKH = ?"), true, {card}) <= 0) return {};
+    const QDateTime last = q.field(QStringLiteral("SCDLRQ")).toDateTime();
+    return last.isValid() ? QDateTime(last.date().addDays(1), QTime(0, 0)) : QDateTime();
+}
+
 bool TEmrYHRZ::IsAccountValid(const QString& card, bool* ok) {
     const QString condition = local() ? QStringLiteral(" and (ZHYXQ is null or datediff('d', now(), ZHYXQ) >= 0)")
                                       : QStringLiteral(" and (ZHYXQ is null or ZHYXQ::date >= localtimestamp::date)");

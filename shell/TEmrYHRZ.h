@@ -4,6 +4,7 @@
 // and whether the initial password has been changed. Every test can tell the caller that
 // its rows could not be read (ok false), so the login can refuse rather than pass.
 
+#include <QDateTime>
 #include <QString>
 
 class TDataBase;
@@ -17,6 +18,9 @@ public:
     bool IsPolicyOn(bool* ok = nullptr);
     // At or above the limit of failures, the last one today.
     bool IsLocked(const QString& card, bool* ok = nullptr);
+    // When a lock of the card ends: the start of the day after its last failure (invalid
+    // when none is stored).
+    QDateTime LockedUntil(const QString& card);
     // The row exists and its last valid day is today or later (or has no limit).
     bool IsAccountValid(const QString& card, bool* ok = nullptr);
     bool IsPasswordChanged(const QString& card, bool* ok = nullptr);

@@ -68,7 +68,9 @@ void TForm1::tmr1Timer() {
     AdvListView1->clear();
     Memo1->appendPlainText(QStringLiteral("正在检测数据库中是否有更新..."));
     updater_ = factory_ ? factory_() : std::make_unique<TUpdate_Base>();
-    if (!updater_->CheckUpdates()) {
+    const bool found = updater_->CheckUpdates();
+    // A newer row that was refused is said, even when nothing else can be offered.
+    if (!found && updater_->PassedOver.isEmpty()) {
         close();
         return;
     }
@@ -81,7 +83,12 @@ void TForm1::tmr1Timer() {
     }
     // A newer row that could not be offered says why, so that someone can mend it.
     for (const QString& passed : updater_->PassedOver) Memo1->appendPlainText(QStringLiteral("未提供") + passed);
-    Memo1->appendPlainText(QStringLiteral("检查到更新，点击确定开始更新..."));
+    if (found) {
+        Memo1->appendPlainText(QStringLiteral("检查到更新，点击确定开始更新..."));
+    } else {
+        Memo1->appendPlainText(QStringLiteral("没有可以安装的更新，请告知系统管理员。"));
+        Button1->setEnabled(false);
+    }
     // The login that started the updater has come up over it meanwhile.
     raise();
     activateWindow();

@@ -2,8 +2,9 @@
 // "检测更新": about a second after it appears the window checks once for newer versions of
 // the programs installed beside the updater, lists them checked, and on "确定" installs
 // the checked ones, one memo line before and one after each (a failure with its reason; a
-// success shows the installed version in the list). It closes without a word when nothing
-// is found, and on Escape.
+// success shows the installed version in the list). Newer rows that are refused are named
+// with their reasons; when nothing else is found it says so with 确定 greyed. It closes
+// without a word when nothing newer is found, and on Escape.
 
 #include <QWidget>
 #include <functional>

@@ -4,6 +4,7 @@
 #include "core/ReleaseStatement.h"
 #include "core/TDataBase.h"
 #include "core/TIniFile.h"
+#include "core/TLog.h"
 #include "core/VersionText.h"
 #include "platform/db/DbQuery.h"
 #include "platform/os/CloseRequest.h"
@@ -91,12 +92,16 @@ bool TUpdate_Base::chooseRow(TExeDate& program, const RefusedReleases& refused) 
                                   wantMd5 ? QStringLiteral("coalesce(md5(productexe), '')") : QStringLiteral("''")),
                          true, {r.id}) <= 0)
                 continue;
-            // Refused here before: said then, and waits for the row to change.
+            // Refused here before: said then, and waits for the row to change; the log keeps
+            // saying why nothing is installed.
             if (wantMd5 && refused.IsRefused(program.Product,
                                              RefusedReleases::Fingerprint(
                                                  r.id, r.version, q.field(QStringLiteral("exemd5")).toString().toLatin1(),
-                                                 r.signature, key)))
+                                                 r.signature, key))) {
+                TLog::Append(QStringLiteral("Update: %1 %2 not offered: refused at its installation here before")
+                                 .arg(name, r.version));
                 continue;
+            }
             if (wantHash && q.field(QStringLiteral("exelength")).toInt64() == 0) refusal = Refusal::NoImage;
             else if (wantHash && q.field(QStringLiteral("exehash")).toBytes() != statement.sha256)
                 refusal = Refusal::OtherImage;
@@ -106,7 +111,12 @@ bool TUpdate_Base::chooseRow(TExeDate& program, const RefusedReleases& refused) 
             program.VerId = r.id;
             return true;
         }
-        PassedOver << QStringLiteral("%1 %2（%3）").arg(name, r.version, RefusalText(refusal));
+        QString why = RefusalText(refusal);
+        // Whose the statement is, so that someone can tell a mix-up from a forgery.
+        if (refusal == Refusal::OtherProgram && !statement.product.isEmpty())
+            why += QStringLiteral("：签名属于%1 %2").arg(statement.product, statement.version);
+        PassedOver << QStringLiteral("%1 %2（%3）").arg(name, r.version, why);
+        TLog::Append(QStringLiteral("Update: 未提供") + PassedOver.last());
     }
     return false;
 }

@@ -20,7 +20,7 @@ public:
 
     // Connects with the SQL_LINK keys of "ConfigEMR.ini" beside the updater and fills
     // Updates (and PassedOver with the newer rows it did not offer); true when Updates is
-    // not empty. Nothing is shown on any failure.
+    // not empty. Nothing is shown on any failure; each refused newer row goes into the log.
     bool CheckUpdates() override;
     // Installs the program's newer file; false, with the installed file as it was and the
     // reason in LastFailure, when that version is installed already, the user gives up on

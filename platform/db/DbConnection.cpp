@@ -32,6 +32,7 @@ bool Connection::open(const ConnectionParams& p) {
     d_->statementLimitMs = d_->untrusted ? d_->fileLimits.statementMs : 0;
     d_->readLeft = d_->fileLimits.maxReadBytes;
     d_->refusal = UntrustedFile::Refusal::None;
+    d_->stopped = false;
     d_->params = p;
     d_->lastError.clear();
     d_->connectAttempts = 0;

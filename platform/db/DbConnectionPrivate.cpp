@@ -29,17 +29,21 @@ constexpr int kPgTimestampTz = 1184;  // timestamp with time zone
 
 // Called by SQLite every few thousand steps of a statement: non-zero stops it.
 int overTime(void* context) {
-    const auto* d = static_cast<const ConnectionPrivate*>(context);
+    auto* d = static_cast<ConnectionPrivate*>(context);
+    if (d->fileLimits.stop && d->fileLimits.stop()) {
+        d->stopped = true;
+        return 1;
+    }
     return d->statementClock.isValid() && d->statementClock.elapsed() > d->statementLimitMs ? 1 : 0;
 }
 
 // Why a statement on an untrusted file failed: its own read cap (code 0), a value over the
-// length limit, the clock, or anything else.
-UntrustedFile::Refusal refusalOf(int sqliteCode, const QSqlError& driverError) {
+// length limit, the caller's stop, the clock, or anything else.
+UntrustedFile::Refusal refusalOf(int sqliteCode, const QSqlError& driverError, bool stopped) {
     const int code = sqliteCode >= 0 ? sqliteCode : driverError.nativeErrorCode().toInt();
     if (sqliteCode == 0) return UntrustedFile::Refusal::ReadTooLarge;
     if (code == SQLITE_TOOBIG) return UntrustedFile::Refusal::ValueTooLarge;
-    if (code == SQLITE_INTERRUPT) return UntrustedFile::Refusal::TooSlow;
+    if (code == SQLITE_INTERRUPT) return stopped ? UntrustedFile::Refusal::Stopped : UntrustedFile::Refusal::TooSlow;
     return UntrustedFile::Refusal::Other;
 }
 
@@ -103,6 +107,7 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
     if (untrusted) {
         statementClock.start();
         refusal = UntrustedFile::Refusal::None;
+        stopped = false;
     }
     qint64* budget = untrusted && fileLimits.maxReadBytes > 0 ? &readLeft : nullptr;
     int sqliteCode = -1;
@@ -189,7 +194,7 @@ StatementResult ConnectionPrivate::run(const QString& sql, const QVariantList& v
             r.busy = params.engine == Engine::Sqlite && isBusy(q.lastError().nativeErrorCode().toInt());
         }
         r.ok = ok;
-        if (!ok && untrusted) refusal = refusalOf(sqliteCode, q.lastError());
+        if (!ok && untrusted) refusal = refusalOf(sqliteCode, q.lastError(), stopped);
         if (reuse) {
             // Reset, so that the kept statement holds no read of the file open.
             q.finish();
@@ -306,12 +311,12 @@ bool ConnectionPrivate::openSqlite(QSqlDatabase& db) {
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("select count(*) from sqlite_master"))) {
         lastError = errorText(probe.lastError());
-        if (untrusted) refusal = refusalOf(-1, probe.lastError());
+        if (untrusted) refusal = refusalOf(-1, probe.lastError(), stopped);
         return false;
     }
     probe.finish();
     if (untrusted && !ComputedColumns::none(db, &lastError)) {
-        refusal = UntrustedFile::Refusal::ComputedColumns;
+        refusal = stopped ? UntrustedFile::Refusal::Stopped : UntrustedFile::Refusal::ComputedColumns;
         return false;
     }
     // Our own file is read through a mapping of it: a list of thousands of rows spread over

@@ -70,6 +70,7 @@ public:
     int statementLimitMs = 0;
     qint64 readLeft = 0;   // of fileLimits.maxReadBytes, when that is set
     UntrustedFile::Refusal refusal = UntrustedFile::Refusal::None;
+    bool stopped = false;   // the last statement ended by fileLimits.stop
     QElapsedTimer statementClock;
     QHash<QString, QHash<QString, int>> limits;
     // The last statement with bound values on SQLite, kept prepared: a writer that runs one

@@ -3,10 +3,13 @@
 // none of its views or triggers run nor a function its schema names, a file whose tables
 // compute columns (generated columns, virtual tables) is refused at the open, and every
 // statement is stopped after the time limit. A download is bounded further: no value may
-// be larger than a cap, nor may all that is read from the file together. The same
-// connection opened by Connection::open afterwards is an ordinary one again.
+// be larger than a cap, nor may all that is read from the file together; a caller that
+// offers a cancel may stop a statement on the way. The same connection opened by
+// Connection::open afterwards is an ordinary one again.
 
 #include "platform/db/DbConnection.h"
+
+#include <functional>
 
 namespace db {
 
@@ -18,10 +21,12 @@ public:
         int statementMs = kStatementLimitMs;
         qint64 maxValueBytes = 0;   // any one text or blob; 0: SQLite's own limit
         qint64 maxReadBytes = 0;    // every value read on the connection together; 0: none
+        // Asked while a statement runs (on the connection's thread): true stops it.
+        std::function<bool()> stop;
     };
 
     // Why the last open or statement of an untrusted connection was refused.
-    enum class Refusal { None, ComputedColumns, ValueTooLarge, ReadTooLarge, TooSlow, Other };
+    enum class Refusal { None, ComputedColumns, ValueTooLarge, ReadTooLarge, TooSlow, Stopped, Other };
 
     // Closes the connection and opens it on the SQLite file so; false with its lastError().
     // A missing file is refused, never made.

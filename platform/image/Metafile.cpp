@@ -1,6 +1,7 @@
 #include "platform/image/Metafile.h"
 
 #include "platform/image/MetafileCheck.h"
+#include "platform/image/MetafileSvg.h"
 #include "platform/os/ChildCall.h"
 
 #include <QColor>
@@ -8,9 +9,12 @@
 #include <QPainter>
 #include <QStringDecoder>
 #include <QSvgRenderer>
+#include <QBuffer>
+#include <QImageReader>
 #include <QtEndian>
 
 #include <cstdlib>
+#include <functional>
 #include <emf2svg.h>
 #include <libwmf/api.h>
 #include <libwmf/ipa.h>
@@ -103,30 +107,44 @@ QString decodedText(const char* bytes, int charset) {
 }
 
 // Text: its characters and its font's own name go in as UTF-8, in the text colour; an
-// opaque background drawn before it keeps the background colour.
+// opaque background drawn before it keeps the background colour. The device writes both as
+// the file gives them, markup and all: it is handed stand-ins that hold none, which are then
+// replaced by the real ones, escaped whole.
 void xmlText(wmfAPI* api, wmfDrawText_t* d) {
     QByteArray& svg = capture->svg;
     const qsizetype from = svg.size();
-    capture->device.draw_text(api, d);
     const wmfDC* dc = d->dc;
-    const wmfFont* font = dc ? dc->font : nullptr;
+    wmfFont* font = dc ? dc->font : nullptr;
     const int charset = font ? font->lfCharSet : 0;
+    char* const str = d->str;
+    char* const faceName = font ? font->lfFaceName : nullptr;
+    QByteArray standIn(str ? qsizetype(qstrlen(str)) : 0, 'x');
+    char standInFace[] = "Sans";
+    d->str = standIn.data();
+    if (faceName) font->lfFaceName = standInFace;
+    capture->device.draw_text(api, d);
+    d->str = str;
+    if (faceName) font->lfFaceName = faceName;
     const qsizetype tag = svg.indexOf("<text", from);
     const qsizetype open = tag < 0 ? -1 : svg.indexOf('>', tag);
-    const qsizetype close = open < 0 ? -1 : svg.indexOf("</text>", open);
-    if (close < 0) return recolour(from, dc ? &dc->textcolor : nullptr, nullptr);
-    svg.replace(open + 1, close - open - 1, decodedText(d->str ? d->str : "", charset).toHtmlEscaped().toUtf8());
+    const qsizetype close = open < 0 ? -1 : svg.lastIndexOf("</text>");
+    if (close < open) return recolour(from, dc ? &dc->textcolor : nullptr, nullptr);
+    svg.replace(open + 1, close - open - 1, decodedText(str ? str : "", charset).toHtmlEscaped().toUtf8());
+    // The family the device names (a font it matched) is the file's own face name again.
     const QByteArray key = "font-family:";
     const qsizetype family = svg.indexOf(key, tag);
-    const qsizetype end = family < 0 || family > open ? -1 : svg.indexOf(';', family);
-    if (end >= 0 && font && font->lfFaceName && *font->lfFaceName) {
-        QString face = decodedText(font->lfFaceName, charset);
-        face.remove(QLatin1Char(';')).remove(QLatin1Char('"')).remove(QLatin1Char('\''));
+    qsizetype end = family < 0 || family > open ? -1 : family + key.size();
+    while (end >= 0 && end < open && svg[end] != ';' && svg[end] != '"') ++end;
+    if (end >= 0 && end < open && faceName && *faceName) {
+        QString face = decodedText(faceName, charset);
+        face.remove(QLatin1Char(';')).remove(QLatin1Char('"')).remove(QLatin1Char('\'')).remove(QLatin1Char('\\'));
         svg.replace(family + key.size(), end - family - key.size(), face.toHtmlEscaped().toUtf8());
     }
     if (!dc) return;
+    // Colours are set in the tags only: the text may itself say "fill:".
     const qsizetype grown = recolour(svg, from, tag, "fill:", hex(dc->bgcolor));
-    recolour(svg, tag + grown, svg.size(), "fill:", hex(dc->textcolor));
+    const qsizetype tagEnd = svg.indexOf('>', tag + grown);
+    recolour(svg, tag + grown, tagEnd, "fill:", hex(dc->textcolor));
 }
 
 // A picture inside the metafile is placed by its attributes and then moved and scaled a
@@ -204,12 +222,58 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
     return played ? c.svg : QByteArray();
 }
 
+// libemf2svg writes each text into a CDATA section as the file gives it, so a text holding
+// "]]>" would end the section and go on as markup. Its readers are handed texts without
+// brackets: each stands in the text records as a character no text needs, which the cleaned
+// SVG turns back (MetafileSvg). The records were checked to lie within the file.
+void bracketsStandIn(QByteArray& bytes) {
+    const auto u32 = [&](qint64 at) {
+        return at >= 0 && at + 4 <= bytes.size() ? qFromLittleEndian<quint32>(bytes.constData() + at) : 0u;
+    };
+    // `count` characters of `width` bytes at `at`, within [record, end).
+    const auto text = [&](qint64 at, qint64 count, int width, qint64 end) {
+        if (at < 0 || count < 0 || at + count * width > end) return;
+        char* c = bytes.data() + at;
+        for (qint64 i = 0; i < count; ++i, c += width)
+            if (c[0] == ']' && (width == 1 || c[1] == 0)) c[0] = char(MetafileSvg::BracketStandIn);
+    };
+    // EMF+ records inside a comment: strings of DrawString and DrawDriverString.
+    const auto emfPlus = [&](qint64 at, qint64 end) {
+        while (at + 12 <= end) {
+            const quint32 type = u32(at) & 0xFFFF, size = u32(at + 4), data = u32(at + 8);
+            if (size < 12 || at + size > end) return;
+            const qint64 d = at + 12, dataEnd = std::min<qint64>(end, d + data);
+            if (type == 0x401C) text(d + 28, u32(d + 8), 2, dataEnd);                         // DrawString
+            else if (type == 0x4036 && (u32(d + 4) & 1)) text(d + 16, u32(d + 12), 2, dataEnd);  // DrawDriverString of characters
+            at += size;
+        }
+    };
+    for (qint64 at = 0; at + 8 <= bytes.size();) {
+        const quint32 type = u32(at);
+        const qint64 length = u32(at + 4), end = at + length;
+        if (length < 8 || end > bytes.size()) return;
+        if (type == 83 || type == 84)   // ExtTextOutA, ExtTextOutW
+            text(at + u32(at + 48), u32(at + 44), type == 84 ? 2 : 1, end);
+        else if (type == 96 || type == 97)   // PolyTextOutA, PolyTextOutW
+            for (quint32 i = 0, n = u32(at + 36); i < n && at + 40 + (i + 1) * 40 <= end; ++i)
+                text(at + u32(at + 40 + i * 40 + 12), u32(at + 40 + i * 40 + 8), type == 97 ? 2 : 1, end);
+        else if (type == 108) {   // SmallTextOut: bounds unless ETO_NO_RECT, bytes if ETO_SMALL_CHARS
+            const quint32 options = u32(at + 20);
+            text(at + 36 + (options & 0x100 ? 0 : 16), u32(at + 16), options & 0x200 ? 1 : 2, end);
+        } else if (type == 70 && u32(at + 12) == 0x2B464D45u)   // a comment of EMF+ records
+            emfPlus(at + 16, std::min<qint64>(end, at + 12 + u32(at + 8)));
+        if (type == 14) return;
+        at = end;
+    }
+}
+
 QByteArray emfToSvg(const QByteArray& bytes) {
     generatorOptions options{};
     options.nameSpace = const_cast<char*>("");
     options.svgDelimiter = true;
     options.emfplus = true;
     QByteArray input = bytes;
+    bracketsStandIn(input);
     char* out = nullptr;
     size_t length = 0;
     const int ok = emf2svg(input.data(), size_t(input.size()), &out, &length, &options);
@@ -225,28 +289,50 @@ QSize emfSize(const QByteArray& bytes) {
     return QSize(at(16) - at(8) + 1, at(20) - at(12) + 1);
 }
 
-}  // namespace
-
-QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind) { return toSvg(bytes, kind, MetafileLimits{}); }
-
-QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind, const MetafileLimits& limits) {
-    if (bytes.size() < 16) return {};
-    // The readers play whatever the file says: its structure is looked at first, and they
-    // run in a copy of this process that is stopped at the time and memory limits.
+// In the copy: the reader's SVG with only what a metafile's drawing makes in it.
+QByteArray cleanSvg(const QByteArray& bytes, Metafile::Kind kind) {
+    const QByteArray made = kind == Metafile::Wmf ? wmfToSvg(bytes) : emfToSvg(bytes);
+    if (made.isEmpty()) return {};
     QString why;
-    if (!MetafileCheck::acceptable(bytes, kind, limits, &why)) {
-        qWarning("metafile refused: %s", qPrintable(why));
+    const QByteArray svg = MetafileSvg::clean(made, &why);
+    if (svg.isEmpty()) qWarning("metafile refused: its drawing is %s", qPrintable(why));
+    return svg;
+}
+
+// In the copy: the drawing on white at its own size, as PNG.
+QByteArray drawnPng(const QByteArray& bytes, Metafile::Kind kind, const MetafileLimits& limits) {
+    const QByteArray svg = cleanSvg(bytes, kind);
+    if (svg.isEmpty()) return {};
+    QSvgRenderer renderer(svg);
+    if (!renderer.isValid()) return {};
+    // An EMF's bounds include their last pixel; the SVG made from them leaves it out.
+    QSize size = kind == Metafile::Emf ? emfSize(bytes) : renderer.defaultSize();
+    if (size.isEmpty()) size = renderer.defaultSize();
+    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide ||
+        qint64(size.width()) * size.height() > limits.maxPixels)
         return {};
+    QImage picture(size, QImage::Format_RGB32);
+    if (picture.isNull()) return {};
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        renderer.render(&painter);
     }
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    return picture.save(&out, "PNG") ? out.data() : QByteArray();
+}
+
+// Runs `work` in a copy of this process stopped at the limits; empty past any of them.
+QByteArray inChild(const std::function<QByteArray()>& work, const MetafileLimits& limits) {
     os::ChildLimits child;
     child.timeMs = limits.timeMs;
+    child.waitMs = limits.waitMs;
     child.memoryBytes = limits.memoryBytes;
     child.maxAnswerBytes = limits.maxSvgBytes;
-    QByteArray svg;
-    const os::ChildResult result =
-        os::callInChild([&] { return kind == Wmf ? wmfToSvg(bytes) : emfToSvg(bytes); }, child, &svg);
-    switch (result) {
-    case os::ChildResult::Done: return svg;
+    QByteArray answer;
+    switch (os::callInChild(work, child, &answer)) {
+    case os::ChildResult::Done: return answer;
     case os::ChildResult::TooSlow: qWarning("metafile refused: its reader ran past %d ms", limits.timeMs); break;
     case os::ChildResult::TooLarge: qWarning("metafile refused: its drawing is larger than the cap"); break;
     case os::ChildResult::Failed: qWarning("metafile refused: its reader failed or ran out of memory"); break;
@@ -254,24 +340,46 @@ QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind, const MetafileLim
     return {};
 }
 
+// The readers play whatever the file says: its structure is looked at first.
+bool checked(const QByteArray& bytes, Metafile::Kind kind, const MetafileLimits& limits) {
+    if (bytes.size() < 16) return false;
+    QString why;
+    if (MetafileCheck::acceptable(bytes, kind, limits, &why)) return true;
+    qWarning("metafile refused: %s", qPrintable(why));
+    return false;
+}
+
+}  // namespace
+
+QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind) { return toSvg(bytes, kind, MetafileLimits{}); }
+
+QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind, const MetafileLimits& limits) {
+    if (!checked(bytes, kind, limits)) return {};
+    return inChild([&] { return cleanSvg(bytes, kind); }, limits);
+}
+
+QByteArray Metafile::png(const QByteArray& bytes, Kind kind, const MetafileLimits& limits, QSize* size) {
+    if (!checked(bytes, kind, limits)) return {};
+    const QByteArray drawn = inChild([&] { return drawnPng(bytes, kind, limits); }, limits);
+    if (drawn.isEmpty()) return {};
+    // What comes back is looked at as any picture from outside would be.
+    QBuffer in;
+    in.setData(drawn);
+    in.open(QIODevice::ReadOnly);
+    QImageReader reader(&in, "PNG");
+    const QSize got = reader.size();
+    if (got.isEmpty() || got.width() > MaxSide || got.height() > MaxSide ||
+        qint64(got.width()) * got.height() > limits.maxPixels)
+        return {};
+    if (size) *size = got;
+    return drawn;
+}
+
 QImage Metafile::render(const QByteArray& bytes, Kind kind) { return render(bytes, kind, MetafileLimits{}); }
 
 QImage Metafile::render(const QByteArray& bytes, Kind kind, const MetafileLimits& limits) {
-    const QByteArray svg = toSvg(bytes, kind, limits);
-    if (svg.isEmpty()) return {};
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) return {};
-    // An EMF's bounds include their last pixel; the SVG made from them leaves it out.
-    QSize size = kind == Emf ? emfSize(bytes) : renderer.defaultSize();
-    if (size.isEmpty()) size = renderer.defaultSize();
-    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide ||
-        qint64(size.width()) * size.height() > limits.maxPixels)
-        return {};
-    QImage picture(size, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    QPainter painter(&picture);
-    renderer.render(&painter);
-    return picture;
+    const QByteArray drawn = png(bytes, kind, limits);
+    return drawn.isEmpty() ? QImage() : QImage::fromData(drawn, "PNG").convertToFormat(QImage::Format_RGB32);
 }
 
 bool Metafile::kindOf(const QString& path, Kind& kind) {

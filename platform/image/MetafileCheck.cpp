@@ -26,24 +26,61 @@ bool refuse(QString* why, const QString& text) {
     return false;
 }
 
-// A bitmap's header (BITMAPINFOHEADER or the older BITMAPCOREHEADER) at `at`: its pixels
-// within the limit. A record too short to hold one is left to the reader.
-bool bitmapFits(const Bytes& in, qint64 at, qint64 end, const MetafileLimits& limits, QString* why) {
-    if (at < 0 || at + 12 > end) return true;
+// A bitmap's header (BITMAPINFOHEADER and its later forms, or the older BITMAPCOREHEADER) at
+// `at` in [at, end), looked at whole before a reader takes its sizes for allocations: its
+// width, height, planes, bit count and compression one that exists, its colour table no
+// larger than its bits allow, and the table and the pixels it says it has within the bytes
+// there are. The pixels follow the table up to `end`, or lie in `bitsBytes` bytes of their
+// own (>= 0). Entries of the table are colours, or 16-bit palette indices (`indices`).
+bool bitmapWhole(const Bytes& in, qint64 at, qint64 end, qint64 bitsBytes, bool indices, const MetafileLimits& limits,
+                 QString* why) {
+    const auto bad = [&](const QString& what) { return refuse(why, QStringLiteral("a bitmap %1").arg(what)); };
+    if (at < 0 || at + 4 > end) return bad(QStringLiteral("header cut short"));
     const quint32 size = in.u32(at);
-    qint64 width = 0, height = 0;
-    if (size == 12) {
-        width = in.u16(at + 4);
-        height = in.u16(at + 6);
-    } else if (size >= 40 && at + 16 <= end) {
-        width = std::llabs(in.i32(at + 4));
-        height = std::llabs(in.i32(at + 8));
-    } else {
-        return true;
-    }
-    if (width * height > limits.maxPixels)
-        return refuse(why, QStringLiteral("a bitmap of %1 x %2 pixels").arg(width).arg(height));
+    const bool core = size == 12;
+    if (!core && size != 40 && size != 52 && size != 56 && size != 64 && size != 108 && size != 124)
+        return bad(QStringLiteral("header of %1 bytes").arg(size));
+    if (at + size > end) return bad(QStringLiteral("header past its record"));
+    const qint64 width = core ? in.u16(at + 4) : in.i32(at + 4);
+    const qint64 rows = core ? in.u16(at + 6) : in.i32(at + 8);
+    const qint64 height = std::llabs(rows);
+    const int planes = core ? in.u16(at + 8) : in.u16(at + 12);
+    const int bits = core ? in.u16(at + 10) : in.u16(at + 14);
+    const quint32 compression = core ? 0 : in.u32(at + 16);
+    const qint64 claimed = core ? 0 : in.u32(at + 20);
+    const qint64 used = core ? 0 : in.u32(at + 32);
+    if (width <= 0 || height <= 0 || height > 0x7FFFFFFF)
+        return bad(QStringLiteral("of %1 x %2 pixels").arg(width).arg(rows));
+    if (width * height > limits.maxPixels) return bad(QStringLiteral("of %1 x %2 pixels").arg(width).arg(height));
+    if (planes != 1) return bad(QStringLiteral("of %1 planes").arg(planes));
+    // Each compression with the bit counts it takes; JPEG and PNG pixels say their own.
+    const bool packed = compression == 4 || compression == 5;
+    const bool fits = compression == 0   ? bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32
+                      : compression == 1 ? bits == 8
+                      : compression == 2 ? bits == 4
+                      : compression == 3 || compression == 6 ? bits == 16 || bits == 32
+                      : packed;
+    if (!fits || (core && bits != 1 && bits != 4 && bits != 8 && bits != 24))
+        return bad(QStringLiteral("of %1 bits a pixel, compression %2").arg(bits).arg(compression));
+    if ((compression == 1 || compression == 2) && rows < 0) return bad(QStringLiteral("compressed top-down"));
+    const qint64 most = bits <= 8 && !packed ? qint64(1) << bits : 0;
+    if (used > most && (bits <= 8 || used > 256)) return bad(QStringLiteral("of %1 colours at %2 bits").arg(used).arg(bits));
+    const qint64 colours = used ? used : most;
+    const qint64 masks = size == 40 ? (compression == 3 ? 12 : compression == 6 ? 16 : 0) : 0;
+    const qint64 table = at + size + masks + colours * (indices ? 2 : core ? 3 : 4);
+    if (table > end) return bad(QStringLiteral("colour table past its record"));
+    const qint64 there = bitsBytes >= 0 ? bitsBytes : end - table;
+    // Uncompressed rows are padded to four bytes; compressed pixels are as many as it says.
+    const qint64 needed = compression == 0 || compression == 3 || compression == 6 ? (width * bits + 31) / 32 * 4 * height
+                                                                                  : claimed;
+    if (needed > there || claimed > there || (needed == 0 && compression != 0))
+        return bad(QStringLiteral("claiming %1 bytes of pixels where there are %2").arg(std::max(needed, claimed)).arg(there));
     return true;
+}
+
+// The same for a record whose bitmap may be left out (a record too short to hold one).
+bool bitmapFits(const Bytes& in, qint64 at, qint64 end, bool indices, const MetafileLimits& limits, QString* why) {
+    return at + 4 > end || bitmapWhole(in, at, end, -1, indices, limits, why);
 }
 
 // Saved drawing states: a save goes one deeper, a restore back by its count (negative:
@@ -93,11 +130,12 @@ bool MetafileCheck::wmf(const QByteArray& bytes, const MetafileLimits& limits, Q
         case 0x001E: fine = nest(depth, true, 0, limits, why); break;                           // SaveDC
         case 0x0127: fine = nest(depth, false, qint16(in.u16(params)), limits, why); break;     // RestoreDC
         // The records that carry a bitmap, at the offset of its header among their parameters.
-        case 0x0F43: fine = bitmapFits(in, params + 22, end, limits, why); break;              // StretchDIB
-        case 0x0B41: fine = bitmapFits(in, params + 20, end, limits, why); break;              // DIBStretchBlt
-        case 0x0940: fine = bitmapFits(in, params + 16, end, limits, why); break;              // DIBBitBlt
-        case 0x0D33: fine = bitmapFits(in, params + 18, end, limits, why); break;              // SetDIBitsToDevice
-        case 0x0142: fine = bitmapFits(in, params + 4, end, limits, why); break;               // DIBCreatePatternBrush
+        // StretchDIB and SetDIBitsToDevice say whether their colours are palette indices.
+        case 0x0F43: fine = bitmapFits(in, params + 22, end, in.u16(params + 4) == 1, limits, why); break;  // StretchDIB
+        case 0x0B41: fine = bitmapFits(in, params + 20, end, false, limits, why); break;                    // DIBStretchBlt
+        case 0x0940: fine = bitmapFits(in, params + 16, end, false, limits, why); break;                    // DIBBitBlt
+        case 0x0D33: fine = bitmapFits(in, params + 18, end, in.u16(params) == 1, limits, why); break;      // SetDIBitsToDevice
+        case 0x0142: fine = bitmapFits(in, params + 4, end, in.u16(params + 2) == 1, limits, why); break;   // DIBCreatePatternBrush
         default: break;
         }
         if (!fine) return false;
@@ -132,8 +170,16 @@ bool MetafileCheck::emf(const QByteArray& bytes, const MetafileLimits& limits, Q
         bool fine = true;
         if (type == 33) fine = nest(depth, true, 0, limits, why);                   // SaveDC
         else if (type == 34) fine = nest(depth, false, in.i32(at + 8), limits, why);  // RestoreDC
-        else if (const qint64 field = bitmapOffsetField(type); field >= 0 && at + field + 8 <= end)
-            fine = in.u32(at + field + 4) == 0 || bitmapFits(in, at + in.u32(at + field), end, limits, why);
+        else if (const qint64 field = bitmapOffsetField(type); field >= 0 && at + field + 16 <= end) {
+            // Header and colours in one block, the pixels in another, both inside the record.
+            const qint64 info = in.u32(at + field), infoBytes = in.u32(at + field + 4);
+            const qint64 bits = in.u32(at + field + 8), bitsBytes = in.u32(at + field + 12);
+            const bool indices = in.u32(at + (field == 48 ? 64 : field - 4)) == 1;
+            if (infoBytes == 0) fine = true;
+            else if (info + infoBytes > length || bits + bitsBytes > length)
+                fine = refuse(why, QStringLiteral("a bitmap past its record at byte %1").arg(at));
+            else fine = bitmapWhole(in, at + info, at + info + infoBytes, bitsBytes, indices, limits, why);
+        }
         if (!fine) return false;
         if (type == 14) break;   // the last record
         at = end;

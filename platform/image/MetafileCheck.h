@@ -1,7 +1,8 @@
 #pragma once
 // A metafile's structure looked at before a reader plays it: the header's sizes against the
 // file (a WMF header may ask libwmf for gigabytes it then allocates), every record inside the
-// file, and the counts of records, saved states and bitmap pixels within their limits.
+// file, the counts of records, saved states and bitmap pixels within their limits, and each
+// bitmap's header whole against the bytes its record holds.
 
 #include "platform/image/Metafile.h"
 #include "platform/image/MetafileLimits.h"

@@ -11,9 +11,10 @@ struct MetafileLimits {
     int maxRecords = 100000;                     // drawing records of the file
     int maxNesting = 1000;                       // saved drawing states in one another
     qint64 maxPixels = 40000000;                 // of any bitmap inside, and of the picture
-    int timeMs = 5000;                           // the reader's whole run
-    qint64 memoryBytes = qint64(512) << 20;      // what the reader may take
-    qint64 maxSvgBytes = qint64(32) << 20;       // the drawing it hands on
+    int timeMs = 5000;                           // processor time of reading and drawing
+    int waitMs = 15000;                          // waiting for that however busy the machine
+    qint64 memoryBytes = qint64(512) << 20;      // what reading and drawing may take
+    qint64 maxSvgBytes = qint64(32) << 20;       // the drawing it hands on (SVG or PNG)
 };
 
 }  // namespace image

@@ -6,6 +6,8 @@
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
+#include <ctime>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -38,6 +40,14 @@ bool writeAll(int fd, const char* data, qint64 size) {
     return true;
 }
 
+// The processor time the copy has taken, in ms; -1 when it cannot be read.
+qint64 cpuMs(pid_t child) {
+    clockid_t clock;
+    timespec t{};
+    if (::clock_getcpuclockid(child, &clock) != 0 || ::clock_gettime(clock, &t) != 0) return -1;
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
 }  // namespace
 
 ChildResult callInChild(const std::function<QByteArray()>& work, const ChildLimits& limits, QByteArray* answer) {
@@ -46,6 +56,7 @@ ChildResult callInChild(const std::function<QByteArray()>& work, const ChildLimi
     if (::pipe2(pipe, O_CLOEXEC) != 0) return ChildResult::Failed;
     // Read before the copy is made: the copy does nothing but the work.
     const qint64 data = dataNow();
+    const pid_t parent = ::getpid();
     const pid_t child = ::fork();
     if (child < 0) {
         ::close(pipe[0]);
@@ -54,6 +65,13 @@ ChildResult callInChild(const std::function<QByteArray()>& work, const ChildLimi
     }
     if (child == 0) {
         ::close(pipe[0]);
+        // Killed when the caller goes (also if it went before this line), and by the kernel
+        // past its processor time should the caller no longer be watching.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+        const rlim_t seconds = rlim_t(std::max(1, limits.timeMs / 1000 + 1));
+        const rlimit cpu{seconds, seconds + 1};
+        ::setrlimit(RLIMIT_CPU, &cpu);
         if (data > 0 && limits.memoryBytes > 0) {
             const rlim_t cap = rlim_t(data + limits.memoryBytes);
             const rlimit memory{cap, cap};
@@ -78,16 +96,19 @@ ChildResult callInChild(const std::function<QByteArray()>& work, const ChildLimi
     ChildResult result = ChildResult::Done;
     QByteArray got;
     char buffer[65536];
+    const qint64 waitMs = limits.waitMs > 0 ? limits.waitMs : qint64(limits.timeMs) * 3;
     for (;;) {
-        const qint64 left = limits.timeMs - clock.elapsed();
+        const qint64 used = cpuMs(child);
+        const qint64 left = std::min(waitMs - clock.elapsed(), limits.timeMs - (used < 0 ? clock.elapsed() : used));
         if (left <= 0) {
             result = ChildResult::TooSlow;
             break;
         }
+        // Looked at again every few ms: the copy's processor time passes slower than the clock.
         pollfd wait{pipe[0], POLLIN, 0};
-        const int ready = ::poll(&wait, 1, int(left));
+        const int ready = ::poll(&wait, 1, int(std::min<qint64>(left, 25)));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) continue;   // the clock decides at the top
+        if (ready <= 0) continue;   // the clocks decide at the top
         const ssize_t n = ::read(pipe[0], buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;   // the copy closed its end: done or gone

@@ -25,7 +25,7 @@ namespace {
 constexpr quint32 kMagic = 0x434f5059;   // "COPY"
 constexpr int kHeaderSize = 4 + 8 + 4;
 constexpr char kHandled = 1;
-constexpr char kRefused = 2;
+constexpr char kRefused = 2;   // and up: the receiver's reason 1, 2, ...
 
 // The peer must be a process of this user; the socket's permissions already say so, the
 // check makes it hold also where they are not enforced.
@@ -115,17 +115,20 @@ void CopyDataServer::read(QLocalSocket* socket) {
     socket->disconnect(this);
     // The receiver may run a modal box; the sender may give up meanwhile.
     const QPointer<QLocalSocket> alive(socket);
-    refused_ = false;
+    refusal_ = 0;
     emit Received(dwData, data);
     if (!alive) return;
-    socket->write(refused_ ? &kRefused : &kHandled, 1);
-    refused_ = false;
+    const char answer = refusal_ ? char(kRefused - 1 + refusal_) : kHandled;
+    socket->write(&answer, 1);
+    refusal_ = 0;
     socket->flush();
     socket->disconnectFromServer();
 }
 
-bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs, bool* refused) {
+bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs, bool* refused,
+                  int* reason) {
     if (refused) *refused = false;
+    if (reason) *reason = 0;
     const QString path = CopyDataServer::SocketPath(name);
     if (data.size() > CopyDataServer::MaxData || path.isEmpty()) return false;
     QLocalSocket socket;
@@ -142,7 +145,10 @@ bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, i
         if (!socket.waitForReadyRead(timeoutMs)) return false;
     char answer = 0;
     if (socket.read(&answer, 1) != 1) return false;
-    if (answer == kRefused && refused) *refused = true;
+    if (answer >= kRefused) {
+        if (refused) *refused = true;
+        if (reason) *reason = answer - kRefused + 1;
+    }
     return answer == kHandled;
 }
 

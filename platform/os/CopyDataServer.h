@@ -29,8 +29,9 @@ public:
     bool IsListening() const;
     QString FullName() const;
     QString LastError() const { return error_; }
-    // Called by a receiver of Received: the sender is told that its request was not taken.
-    void RefuseCurrent() { refused_ = true; }
+    // Called by a receiver of Received: the sender is told that its request was not taken,
+    // and why (a number of the receiver's own, 1 to 100).
+    void RefuseCurrent(int reason = 1) { refusal_ = qBound(1, reason, 100); }
 
     // The folder of the sockets, readable by this user alone (privateRuntimeFolder); empty
     // when there is none (the sockets are off then).
@@ -48,12 +49,13 @@ private:
 
     QLocalServer* server_;
     QString error_;
-    bool refused_ = false;
+    int refusal_ = 0;
 };
 
 // Sends one request and waits (up to the timeout) until the receiver took it. False when
-// nobody answered in time, or when the receiver refused it (then *refused is set).
+// nobody answered in time, or when the receiver refused it (then *refused is set, and
+// *reason holds the receiver's reason).
 bool SendCopyData(const QString& name, quint64 dwData, const QByteArray& data, int timeoutMs = 5000,
-                  bool* refused = nullptr);
+                  bool* refused = nullptr, int* reason = nullptr);
 
 }  // namespace os

@@ -1,6 +1,7 @@
 #pragma once
 // An outside library loaded at run time by absolute path from the program folder, so a
-// missing library is found missing rather than picked up from elsewhere on the machine.
+// missing library is found missing rather than picked up from elsewhere on the machine, and
+// only a file the installer wrote is run (InstalledFile).
 
 #include <QLibrary>
 #include <QString>
@@ -21,6 +22,9 @@ public:
     QFunctionPointer resolve(const char* symbol) const;
 
 private:
+    QString path_;
+    int fd_ = -1;
+    QString refusal_;
     std::unique_ptr<QLibrary> lib_;
     bool loaded_ = false;
 };

@@ -1,7 +1,15 @@
 #include "platform/os/ProgramFonts.h"
 
+#include "platform/os/InstalledFile.h"
+#include "platform/os/PrivateFile.h"
+#include "platform/os/PrivateRuntimeFolder.h"
+
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace os {
 
@@ -14,7 +22,31 @@ QString programFontsFile(const QString& folder) {
 bool useProgramFonts(const QString& folder) {
     const QString file = programFontsFile(folder);
     if (!QFileInfo::exists(file)) return false;
-    qputenv("FONTCONFIG_FILE", QFile::encodeName(QFileInfo(file).absoluteFilePath()));
+    // Only the installer's file, and fontconfig reads the very bytes checked: a private copy.
+    QByteArray conf;
+    QString why;
+    if (!InstalledFile::read(file, 1 << 20, conf, &why)) {
+        std::fprintf(stderr, "%s\n", why.toLocal8Bit().constData());
+        return false;
+    }
+    const QString runtime = privateRuntimeFolder();
+    if (runtime.isEmpty()) return false;
+    // Named by its content: programs running at once share one copy and never rewrite it.
+    const QString copy = runtime + QStringLiteral("/ward-emr-fonts-") +
+                         QString::fromLatin1(QCryptographicHash::hash(conf, QCryptographicHash::Sha1).toHex().left(16)) +
+                         QStringLiteral(".conf");
+    QFile held(copy);
+    if (!(held.open(QIODevice::ReadOnly) && held.readAll() == conf)) {
+        const QString part = copy + QStringLiteral(".") + QString::number(::getpid());
+        QFile out;
+        if (!openPrivateFile(out, part) || out.write(conf) != conf.size() || !out.flush()) return false;
+        out.close();
+        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0) {
+            QFile::remove(part);
+            return false;
+        }
+    }
+    qputenv("FONTCONFIG_FILE", QFile::encodeName(copy));
     return true;
 }
 

@@ -2,7 +2,8 @@
 // The programs' own font set: "data/fonts.conf" beside the programs names every font the
 // programs lay out and draw with, so a record breaks into the same pages on every machine
 // whatever other fonts it holds. Set before the application object: fontconfig reads its
-// configuration once, when the first font is looked up.
+// configuration once, when the first font is looked up. The file is taken only as the
+// installer wrote it (InstalledFile), through a private copy of the bytes checked.
 
 #include <QString>
 

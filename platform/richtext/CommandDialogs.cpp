@@ -172,6 +172,9 @@ std::optional<ParaStyle> CommandDialogs::askParagraph(QWidget* parent, const Par
     auto* before = f.dspin(QStringLiteral("段前间距:"), QStringLiteral("spaceBefore"), 0, 500, initial.spaceBefore);
     auto* after = f.dspin(QStringLiteral("段后间距:"), QStringLiteral("spaceAfter"), 0, 500, initial.spaceAfter);
     auto* line = f.spin(QStringLiteral("行距(%):"), QStringLiteral("lineSpacing"), 10, 1000, initial.lineSpacingPercent);
+    auto* next = f.check(QStringLiteral("与下段同页"), QStringLiteral("keepWithNext"), initial.keepWithNext);
+    auto* together = f.check(QStringLiteral("段中不分页"), QStringLiteral("keepTogether"), initial.keepTogether);
+    auto* widows = f.check(QStringLiteral("孤行控制"), QStringLiteral("widowControl"), initial.widowControl);
     if (!f.ok()) return std::nullopt;
     ParaStyle p = initial;
     p.alignment = aligns.value(align->currentIndex(), Qt::AlignLeft);
@@ -180,6 +183,9 @@ std::optional<ParaStyle> CommandDialogs::askParagraph(QWidget* parent, const Par
     p.firstIndent = first->value();
     p.spaceBefore = before->value();
     p.spaceAfter = after->value();
+    p.keepWithNext = next->isChecked();
+    p.keepTogether = together->isChecked();
+    p.widowControl = widows->isChecked();
     if (line->value() != initial.lineSpacingPercent) {  // a chosen spacing replaces a set line height
         p.lineSpacingPercent = line->value();
         p.lineRule = ParaStyle::Proportional;

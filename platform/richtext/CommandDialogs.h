@@ -40,7 +40,7 @@ public:
     // "overline", "allCaps", "superscript", "subscript", "spacing".
     static std::optional<TextStyle> askTextStyle(QWidget* parent, const TextStyle& initial, bool advanced);
     // Fields "alignment", "leftIndent", "rightIndent", "firstIndent", "spaceBefore",
-    // "spaceAfter", "lineSpacing".
+    // "spaceAfter", "lineSpacing", "keepWithNext", "keepTogether", "widowControl".
     static std::optional<ParaStyle> askParagraph(QWidget* parent, const ParaStyle& initial);
     // Fields "border", "cellPadding".
     static std::optional<TableLook> askTableLook(QWidget* parent, const TableLook& initial);

@@ -4,6 +4,7 @@
 #include "platform/richtext/StoredForm.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/PagePainter.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -596,10 +597,20 @@ void PageView::paste() {
         if (!mime->hasFormat(type)) continue;
         Document read;
         read.styles() = m_doc->styles();
-        if (!Rtf::load(read, mime->data(type)).ok) continue;
+        int bodyLength = -1;
+        const LoadResult loaded = Rtf::load(read, mime->data(type), &bodyLength);
+        if (!loaded.ok) continue;
         QTextCursor all(read.part(Part::Body));
         all.select(QTextCursor::Document);
         insertStoredDocument(StoredForm::saveSelection(read, all));
+        // The caret stays at the end of the pasted text, not of its notes below it: what is
+        // typed next belongs to the text.
+        const int notes = all.selectionEnd() - bodyLength;
+        if (bodyLength >= 0 && notes > 0 && cursor().position() - notes >= 0) {
+            cursor().setPosition(cursor().position() - notes);
+            afterCursorChange();
+        }
+        if (!loaded.notice.isEmpty()) ui::MessageBox::information(QStringLiteral("粘贴"), loaded.notice);
         return;
     }
     if (mime->hasImage()) {

@@ -26,7 +26,11 @@ bool Rtf::saveFile(const Document& doc, const QString& path, QString* error) {
 
 bool Rtf::looksRtf(const QByteArray& bytes) { return bytes.startsWith("{\\rtf"); }
 
-LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
+LoadResult Rtf::load(Document& doc, const QByteArray& rtf, const PictureBudget& pictures) {
+    return load(doc, rtf, nullptr, pictures);
+}
+
+LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, const PictureBudget& pictures) {
     if (!looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
     doc.clear();
     // Without a page size nothing is laid out while the parts fill; one layout follows.
@@ -43,8 +47,10 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf) {
     }
     LoadResult r;
     {
-        RtfReader reader(doc);
+        RtfReader reader(doc, pictures);
         r = reader.read(rtf);
+        r.notice = reader.pictures().notice();
+        if (bodyLength) *bodyLength = reader.bodyEnd();
         // The body's edit ends while it has no page size and the file's pages are set before
         // the header's and footer's edits end (each of which sets the pages again): the body
         // is laid out once, on its own pages.

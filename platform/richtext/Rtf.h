@@ -7,8 +7,9 @@
 // list numbers, page number and date fields; what the document has no place for goes
 // into the flow: footnotes and endnotes at the end of the body, text boxes and frames where
 // they stand, of several sections the first one's page; other fields keep their result,
-// other drawing objects are left out.
+// other drawing objects are left out; pictures past the budget of one read are boxes.
 
+#include "platform/richtext/PictureBudget.h"
 #include "platform/richtext/StoredForm.h"
 
 #include <QByteArray>
@@ -22,8 +23,12 @@ class Rtf {
 public:
     static QByteArray save(const Document& doc);
     static bool saveFile(const Document& doc, const QString& path, QString* error = nullptr);
-    // Replaces the document (styles kept and added to; undo history cleared).
-    static LoadResult load(Document& doc, const QByteArray& rtf);
+    // Replaces the document (styles kept and added to; undo history cleared). Its pictures
+    // together cost at most `pictures`; those past it are boxes, said in the notice.
+    static LoadResult load(Document& doc, const QByteArray& rtf, const PictureBudget& pictures = PictureBudget());
+    // The same, answering how long the body is without the notes read after it.
+    static LoadResult load(Document& doc, const QByteArray& rtf, int* bodyLength,
+                           const PictureBudget& pictures = PictureBudget());
     static LoadResult loadFile(Document& doc, const QString& path);
     static bool looksRtf(const QByteArray& bytes);  // begins with "{\rtf"
 };

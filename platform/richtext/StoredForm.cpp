@@ -38,6 +38,17 @@ bool needsExtended(const StyleSheet& sheet) {
     return false;
 }
 
+int keepRules(const ParaStyle& p) {
+    return (p.keepWithNext ? fmt::KeepWithNext : 0) | (p.keepTogether ? fmt::KeepTogether : 0) |
+           (p.widowControl ? fmt::WidowControl : 0);
+}
+
+bool needsKeeps(const StyleSheet& sheet) {
+    for (const ParaStyle& p : sheet.paraStyles())
+        if (keepRules(p)) return true;
+    return false;
+}
+
 bool needsLineRules(const StyleSheet& sheet) {
     for (const ParaStyle& p : sheet.paraStyles())
         if (p.lineRule != ParaStyle::Proportional) return true;
@@ -55,7 +66,7 @@ bool holdsFields(const QTextDocument* part) {
 }
 
 struct CellData {
-    bool borders = false, paddings = false, indents = false;
+    bool borders = false, paddings = false, indents = false, keeps = false;
 };
 
 // Answers what the flows carry of each cell: its own borders, the padding of its sides.
@@ -63,6 +74,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
+    cells.keeps = needsKeeps(doc.styles());
+    cells.indents = cells.keeps;
     for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
     bool pageFlags = cells.indents || doc.pageSetup().titlePage;
     for (const QTextDocument* part : parts) pageFlags = pageFlags || holdsFields(part);
@@ -74,7 +87,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(cells.indents    ? stored::TableIndentVersion
+    w.u8(cells.keeps      ? stored::KeepVersion
+         : cells.indents  ? stored::TableIndentVersion
          : pageFlags      ? stored::PageFlagsVersion
          : lineRules      ? stored::LineRuleVersion
          : cells.paddings ? stored::CellPaddingVersion
@@ -129,6 +143,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
             w.u8(p.lineRule);
             w.dbl(p.lineHeight);
         }
+        if (cells.keeps) w.u8(keepRules(p));
     }
     return cells;
 }
@@ -138,6 +153,7 @@ struct Head {
     bool cellBorders = false;
     bool cellPaddings = false;
     bool lineRules = false;
+    bool keeps = false;
     PageSetup setup;
     PageBackground background;
     QList<TextStyle> text;
@@ -149,7 +165,8 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::TableIndentVersion) return false;
+    if (version < stored::Version || version > stored::KeepVersion) return false;
+    h.keeps = version >= stored::KeepVersion;
     h.tableIndents = version >= stored::TableIndentVersion;
     const bool extended = version >= stored::ExtendedVersion;
     h.cellBorders = version >= stored::CellBorderVersion;
@@ -220,6 +237,12 @@ bool readHead(ByteReader& r, Head& h) {
                 p.lineRule = ParaStyle::LineRule(rule);
                 p.lineHeight = std::clamp(height, 1.0, 2000.0);
             }
+        }
+        if (h.keeps) {
+            const int keep = r.u8();
+            p.keepWithNext = keep & fmt::KeepWithNext;
+            p.keepTogether = keep & fmt::KeepTogether;
+            p.widowControl = keep & fmt::WidowControl;
         }
         if (!r.bad()) h.para << p;
     }

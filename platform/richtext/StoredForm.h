@@ -20,6 +20,7 @@ class Document;
 struct LoadResult {
     bool ok = true;
     QString message;  // Chinese, for the user, when !ok
+    QString notice;   // Chinese, for the user, when ok but something was left out
     explicit operator bool() const { return ok; }
 };
 

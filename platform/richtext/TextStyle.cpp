@@ -15,9 +15,10 @@ bool TextStyle::sameLook(const TextStyle& o) const {
 
 bool ParaStyle::sameLook(const ParaStyle& o) const {
     return std::tie(alignment, leftIndent, rightIndent, firstIndent, lineSpacingPercent, lineRule, lineHeight,
-                    spaceBefore, spaceAfter, background, noWrap) ==
+                    spaceBefore, spaceAfter, background, noWrap, keepWithNext, keepTogether, widowControl) ==
            std::tie(o.alignment, o.leftIndent, o.rightIndent, o.firstIndent, o.lineSpacingPercent, o.lineRule,
-                    o.lineHeight, o.spaceBefore, o.spaceAfter, o.background, o.noWrap);
+                    o.lineHeight, o.spaceBefore, o.spaceAfter, o.background, o.noWrap, o.keepWithNext, o.keepTogether,
+                    o.widowControl);
 }
 
 }  // namespace richtext

@@ -51,6 +51,11 @@ struct ParaStyle {
     bool standard = true;
     QColor background;     // invalid: none
     bool noWrap = false;   // lines are not broken at the right margin
+    // Where pages may break: on the page of the next paragraph's first lines, never inside,
+    // and never leaving a paragraph's first or last line alone on a page.
+    bool keepWithNext = false;
+    bool keepTogether = false;
+    bool widowControl = false;
 
     bool sameLook(const ParaStyle& other) const;
 };

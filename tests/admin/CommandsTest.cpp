@@ -1,12 +1,14 @@
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "core/Backup.h"
 #include "core/ConfigManage.h"
+#include "core/DatabaseRestore.h"
 #include "core/Tfm_Backup.h"
 #include "design/Tfm_BaseMbEdt.h"
 #include "platform/ui/Tfm_Input.h"
 #include "shell/Tfm_checkpower.h"
 #include "tests/admin/AdminTest.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/fixtures/Typing.h"
 
 #include <QButtonGroup>
 #include <QDir>
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QAbstractButton>
+#include <QTabWidget>
 #include <QTest>
 
 namespace {
@@ -134,6 +137,34 @@ TEST_P(AdminCommandsTest, TemplateManagementOpensTheDepartmentTemplateSets) {
     EXPECT_TRUE(shown);
     EXPECT_EQ(sets, 1);
     EXPECT_TRUE(boxes->shown().isEmpty()) << qPrintable(boxTexts().join('|'));
+}
+
+// The restore tile checks the chosen backup, asks once, and the window then closes for the
+// restore without asking again whether to leave. Restoring is the single-machine path.
+TEST_P(AdminCommandsTest, ARestoreAsksOnceAndClosesTheWindowForIt) {
+    if (pg()) GTEST_SKIP() << "restoring a backup file is the single-machine (SQLite) path";
+    dmod->ConKind = 2;
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/dbbak")));
+    const QString backup = folder + QStringLiteral("/dbbak/昨天.mdb");
+    QString error;
+    ASSERT_TRUE(Backup::CopyNow(dmod->db->MainConnection.params().file, backup, &error)) << qPrintable(error);
+    boxes->setAnswerer([](ui::BoxRequest& r) { return r.kind == ui::BoxKind::YesNo ? int(ui::Yes) : int(ui::Ok); });
+    answer = [&](QDialog& d) {
+        auto* dialog = qobject_cast<Tfm_Backup*>(&d);
+        if (!dialog) return int(QDialog::Rejected);
+        dialog->show();
+        EXPECT_EQ(dialog->pages->currentIndex(), 1);
+        fixtures::typeText(dialog->Edit1, backup);
+        QTest::mouseClick(dialog->suiButton2, Qt::LeftButton);
+        return dialog->result();
+    };
+    auto w = window();
+    w->show();
+    click(*w, QStringLiteral("0603"));
+    EXPECT_EQ(boxTexts(), QStringList{Tfm_Backup::RestoreQuestion(backup)});
+    EXPECT_TRUE(DatabaseRestore::Scheduled());
+    EXPECT_FALSE(w->isVisible());
+    DatabaseRestore::Cancel();
 }
 
 TEST_P(AdminCommandsTest, NetworkedBackupAndRestoreOnlyTellWhy) {

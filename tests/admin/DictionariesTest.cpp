@@ -8,8 +8,10 @@
 #include "admin/Tfm_zlgfedt.h"
 #include "references/ReferenceGrid.h"
 #include "references/ReferenceTree.h"
+#include "references/Tfm_ICD10.h"
 #include "tests/admin/AdminTest.h"
 #include "tests/fixtures/ModalAnswer.h"
+#include "tests/fixtures/Typing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -123,6 +125,80 @@ TEST_P(AdminDictionariesTest, IcdTreeShowsReachableKindsAndEachNodeItsOwnCodes) 
     }
     // In the editor a double click chooses nothing.
     EXPECT_TRUE(f.suiButton1->isHidden());
+}
+
+// One rule at every dictionary editor of every desk: the pinyin initials follow the name as
+// it is typed and as it is renamed, in capitals, and are stored so.
+TEST_P(AdminDictionariesTest, EveryDictionaryEditorsInitialsFollowTheNameInCapitals) {
+    icdFixture();
+    run({"delete from EMR_YAOPINLIST", "delete from EMR_YAOPINDIRLIST",
+         "insert into EMR_YAOPINDIRLIST (id, paraid, Dirname, theLevel) values (2, '-1', '解热镇痛药', 0)",
+         "insert into EMR_YAOPINLIST (allpara, name_cn, name_cnpy, content) values ('2;', '布洛芬', 'blf', '解热镇痛')"});
+    const auto retype = [](QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Delete);
+        fixtures::typeText(e, text);
+    };
+    struct Editor {
+        const char* name;
+        // Opens the editor on a new entry (empty key) or a stored one, types the name, and
+        // answers the initials shown; `save` stores what stands there.
+        std::function<QString(const QString& key, const QString& name, bool save)> run;
+        QString storedKey;             // the stored entry renamed
+        std::function<QString(const QString& name)> stored;   // the stored initials of the entry of that name
+    };
+    const auto drug = [&](const QString& key, const QString& name, bool save) {
+        admin::Tfm_YaoPinListEdt d(nullptr, key, QStringLiteral("2"));
+        retype(d.DBAdvEdit1, name);
+        const QString shown = d.DBAdvEdit2->text();
+        if (save) d.Button1Click();
+        return shown;
+    };
+    const auto kind = [&](const QString& key, const QString& name, bool save) {
+        admin::Tfm_ICD10Edt d(nullptr, QStringLiteral("A"), key, 1, QStringLiteral("-1"));
+        retype(d.DBAdvEdit4, name);
+        if (d.DBAdvEdit3->text().isEmpty()) fixtures::typeText(d.DBAdvEdit3, QStringLiteral("A20-A28"));
+        const QString shown = d.DBAdvEdit5->text();
+        if (save) d.Button1Click();
+        return shown;
+    };
+    const auto recordsOffice = [&](const QString& key, const QString& name, bool save) {
+        Tfm_ICD10 f(nullptr, Tfm_ICD10::RecordsOffice);
+        if (key.isEmpty()) {
+            // Not the kind the row above renames.
+            f.TreeView1->setCurrentItem(node(f.TreeView1, "结核病"));
+            QTest::mouseClick(f.btn_Add, Qt::LeftButton);
+            fixtures::typeText(f.edt_code, QStringLiteral("A99"));
+        } else {
+            fixtures::typeText(f.suiEdit1, key);
+            QTest::mouseClick(f.btn_edt, Qt::LeftButton);
+        }
+        retype(f.edt_name, name);
+        const QString shown = f.edt_py->text();
+        if (save) QTest::mouseClick(f.btn_Save, Qt::LeftButton);
+        return shown;
+    };
+    const Editor editors[] = {
+        {"drugs (administration)", drug, value("select id from EMR_YAOPINLIST where name_cn = '布洛芬'"),
+         [&](const QString& n) { return value("select name_cnpy from EMR_YAOPINLIST where name_cn = ?", {n}); }},
+        {"ICD-10 kinds (administration)", kind, QStringLiteral("1"),
+         [&](const QString& n) { return value("select kindheadpy from EMR_ICD10kind where KindName = ?", {n}); }},
+        {"ICD-10 codes (records office)", recordsOffice, QStringLiteral("A00"),
+         [&](const QString& n) { return value("select ICD10HeadPY from EMR_ICD10 where ICD10Name = ?", {n}); }},
+    };
+    for (const Editor& e : editors) {
+        SCOPED_TRACE(e.name);
+        boxes->clear();
+        // A new entry: the initials as the name is typed, and again as it is changed.
+        EXPECT_EQ(e.run({}, QStringLiteral("高血压"), false), QStringLiteral("GXY"));
+        EXPECT_EQ(e.run({}, QStringLiteral("肺结核"), true), QStringLiteral("FJH"));
+        EXPECT_EQ(e.stored(QStringLiteral("肺结核")), QStringLiteral("FJH"));
+        // A stored entry renamed: its old initials go.
+        EXPECT_EQ(e.run(e.storedKey, QStringLiteral("高血压"), true), QStringLiteral("GXY"));
+        EXPECT_EQ(e.stored(QStringLiteral("高血压")), QStringLiteral("GXY"));
+        EXPECT_TRUE(boxTexts().contains(QStringLiteral("保存成功"))) << qPrintable(boxTexts().join('|'));
+    }
 }
 
 TEST_P(AdminDictionariesTest, IcdTreeCommandsOpenTheirPagesRefuseAndNumberAfterExplicitKeys) {

@@ -75,7 +75,8 @@ TEST_P(AdminLoginTest, RefusalsInTheirOrder) {
     }
 }
 
-TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndTheUpdaterOnlyNetworked) {
+// The updater is the doctor's login's to start; the administration starts it on neither engine.
+TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndNoUpdater) {
     run({QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', '')"),
          QStringLiteral("insert into Emr_BlGSNew (GsMc, BZ) values ('通用入院记录', '默认')")});
     const QString templates = QStringLiteral("select count(*) from Emr_BlGSNew where GsMc = '通用入院记录'");
@@ -85,7 +86,7 @@ TEST_P(AdminLoginTest, TheVersionStepOnlyOnTheLocalFileAndTheUpdaterOnlyNetworke
     form();
     EXPECT_TRUE(upgrades.isEmpty());
     EXPECT_EQ(count(templates), 2);
-    EXPECT_EQ(started, QStringList{QStringLiteral("Update")});
+    EXPECT_TRUE(started.isEmpty()) << qPrintable(started.join(' '));
 
     dmod->ConKind = 2;
     started.clear();

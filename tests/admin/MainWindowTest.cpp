@@ -199,7 +199,7 @@ TEST_P(AdminMainWindowTest, PicturesTopBandAndBrokenMenus) {
         hooked.bu_gyxt->click();
         EXPECT_EQ(aboutText, QStringLiteral("关于系统|系统管理工作站版本：5.9.0"));
         // Without the manual's file the click says so; with it, the file is opened.
-        const QString file = os::programFile(QStringLiteral("data/电子病历4.0.0用户手册.doc"));
+        const QString file = admin::Tfrm_AdmindeskMain::ManualFile();
         QFile::remove(file);
         boxes->clear();
         hooked.bu_syzn->click();
@@ -219,6 +219,43 @@ TEST_P(AdminMainWindowTest, PicturesTopBandAndBrokenMenus) {
     addFirst(QStringLiteral("02"), QStringLiteral("权限管理"));
     QFile::remove(folder + QStringLiteral("/data/qxglup.BMP"));
     EXPECT_FALSE(admin::Tfrm_AdmindeskMain().BuildError().isEmpty());
+}
+
+// The top band opens the menu editor for a system manager alone and the element groups;
+// the user guide it opens is shipped beside the programs, in Chinese.
+TEST_P(AdminMainWindowTest, TheTopBandOpensTheMenuEditorTheElementGroupsAndTheShippedGuide) {
+    QStringList opened;
+    admin::Tfrm_AdmindeskMain w(nullptr, {[&](QDialog& d) {
+                                              opened << QString::fromLatin1(d.metaObject()->className());
+                                              return int(QDialog::Rejected);
+                                          },
+                                          nullptr});
+    w.show();
+    EXPECT_EQ(w.bu_cdsz->text(), QStringLiteral("菜单设置"));
+    EXPECT_EQ(w.bu_yszbj->text(), QStringLiteral("元素组编辑"));
+    for (const QToolButton* b : {w.bu_syzn, w.bu_gyxt, w.bu_tcxt, w.bu_cdsz, w.bu_yszbj}) {
+        EXPECT_TRUE(b->isVisible()) << qPrintable(b->text());
+        EXPECT_TRUE(w.Panel1->rect().contains(b->geometry())) << qPrintable(b->text());
+        EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text())) << qPrintable(b->text());
+    }
+    QTest::mouseClick(w.bu_cdsz, Qt::LeftButton);
+    QTest::mouseClick(w.bu_yszbj, Qt::LeftButton);
+    EXPECT_EQ(opened, (QStringList{QStringLiteral("admin::Tfm_menuset"), QStringLiteral("admin::Tfm_GroupEdt")}));
+
+    // Without the system-management flag the menu stays closed.
+    run({QStringLiteral("update EMR_YHB set SysManager = 0 where GZKH = '9001'")});
+    opened.clear();
+    boxes->clear();
+    QTest::mouseClick(w.bu_cdsz, Qt::LeftButton);
+    EXPECT_TRUE(opened.isEmpty());
+    EXPECT_FALSE(boxes->shown().isEmpty()) << "the refusal is said";
+
+    QFile guide(fixtures::binDir() + QStringLiteral("/data/使用指南.html"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly)) << qPrintable(guide.fileName());
+    const QString text = QString::fromUtf8(guide.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("<title>电子病历系统使用指南</title>")));
+    for (const char* part : {"系统管理工作站", "医生工作站", "护士工作站", "病案管理工作站", "版本更新"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(part))) << part;
 }
 
 EMR_DOCTOR_ENGINES(AdminMainWindowTest);

@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QHash>
 #include <QTest>
 #include <QTreeWidget>
 #include <functional>
@@ -156,7 +157,12 @@ TEST_P(AdminMasterDataTest, MasterDataInUseIsRefusedSayingWhatUsesIt) {
         c.remove();
         if (c.refusal.isEmpty()) {
             EXPECT_EQ(count(c.rows), 0);
-            EXPECT_EQ(boxTexts(), QStringList{"您是否真的要删除!"});
+            // The organisation dialogs' questions name what they delete.
+            static const QHash<QString, QString> named{
+                {QStringLiteral("department nobody uses"), QStringLiteral("您是否真的要删除科室“口腔科”?")},
+                {QStringLiteral("ward whose patients have gone home"), QStringLiteral("您是否真的要删除病区“旧病区”?")},
+                {QStringLiteral("empty bed"), QStringLiteral("您是否真的要删除床位“999”?")}};
+            EXPECT_EQ(boxTexts(), QStringList{named.value(QString::fromUtf8(c.name), QStringLiteral("您是否真的要删除!"))});
         } else {
             // Refused before the question: nothing is asked that cannot be done.
             EXPECT_EQ(count(c.rows), 1);

@@ -67,7 +67,7 @@ TEST_P(AdminOrgSetTest, NumberingChecksAndMessagesOfEachDialog) {
             auto f = d.make();
             boxes->clear();
             add(*f, QStringLiteral("新"), QStringLiteral("内科病区"));
-            EXPECT_EQ(boxOf(*boxes), QString());
+            EXPECT_EQ(boxOf(*boxes), QStringLiteral("提示|保存成功"));
             EXPECT_EQ(value(QStringLiteral("select BH from %1 where %2 = '新'").arg(d.table, d.nameColumn)), expected);
             EXPECT_FALSE(f->Editing());
             EXPECT_TRUE(f->Edit7->text().isEmpty());
@@ -140,7 +140,9 @@ TEST_P(AdminOrgSetTest, AModificationKeepsNumberCreatorAndCreationTime) {
         f->Edit7->setText(QStringLiteral(" 甲二 "));
         boxes->clear();
         QTest::mouseClick(f->suiButton3, Qt::LeftButton);
-        EXPECT_EQ(boxOf(*boxes), QString());
+        // A change is confirmed as an addition is.
+        EXPECT_EQ(boxOf(*boxes), QStringLiteral("提示|保存成功"));
+        EXPECT_EQ(boxes->shown().last().kind, ui::BoxKind::Information);
         EXPECT_FALSE(f->Editing());
         EXPECT_EQ(value(QStringLiteral("select %1 from %2 where BH = '7'").arg(d.nameColumn, d.table)), QStringLiteral("甲二"));
         EXPECT_EQ(value(QStringLiteral("select DZ from %1 where BH = '7'").arg(d.table)), QStringLiteral("二楼"));
@@ -179,6 +181,48 @@ TEST_P(AdminOrgSetTest, BedsAreUniqueAcrossWardsAndKeepTheirWardNumber) {
     // A new bed has its last modifier and time from the start.
     EXPECT_EQ(value(QStringLiteral("select ZHXGR from EMR_CWSET")), QStringLiteral("管理员"));
     EXPECT_FALSE(value(QStringLiteral("select ZHXGRQ from EMR_CWSET")).isEmpty());
+}
+
+// Each dialog's delete question names the kind and the row; nothing is asked about an
+// empty list; the panel shows who created and last changed a row as stored, nobody where
+// the row names nobody.
+TEST_P(AdminOrgSetTest, DeleteQuestionsNameTheRowAndThePanelShowsTheStoredAuthors) {
+    const struct {
+        const char* name;
+        QString kind;
+    } kinds[] = {{"departments", QStringLiteral("科室")}, {"wards", QStringLiteral("病区")}, {"beds", QStringLiteral("床位")}};
+    const std::vector<Dialog> all = dialogs();
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Dialog& d = all[i];
+        SCOPED_TRACE(d.name);
+        run({QStringLiteral("delete from %1").arg(d.table)});
+        run({QStringLiteral("insert into %1 (BH, %2, CJR, ZHXGR) values ('7', '甲', '张三', '李四')").arg(d.table, d.nameColumn),
+             QStringLiteral("insert into %1 (BH, %2) values ('8', '乙')").arg(d.table, d.nameColumn)});
+        auto f = d.make();
+        f->dbgrdh1->setCurrentCell(rowOf(*f, QStringLiteral("甲")), 0);
+        EXPECT_EQ(f->Edit2->text(), QStringLiteral("张三"));
+        EXPECT_EQ(f->Edit3->text(), QStringLiteral("李四"));
+        f->dbgrdh1->setCurrentCell(rowOf(*f, QStringLiteral("乙")), 0);
+        EXPECT_EQ(f->Edit2->text(), QString()) << "a row that names nobody shows nobody";
+        EXPECT_EQ(f->Edit3->text(), QString());
+
+        boxes->clear();
+        boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::No); });
+        QTest::mouseClick(f->suiButton5, Qt::LeftButton);
+        ASSERT_FALSE(boxes->shown().isEmpty());
+        EXPECT_EQ(boxOf(*boxes), QStringLiteral("提示|您是否真的要删除") + kinds[i].kind + QStringLiteral("“乙”?"));
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(d.table)), 2);
+        boxes->setAnswerer([](ui::BoxRequest&) { return int(ui::Yes); });
+        QTest::mouseClick(f->suiButton5, Qt::LeftButton);
+        f->dbgrdh1->setCurrentCell(rowOf(*f, QStringLiteral("甲")), 0);
+        QTest::mouseClick(f->suiButton5, Qt::LeftButton);
+        EXPECT_EQ(count(QStringLiteral("select count(*) from %1").arg(d.table)), 0);
+        // An empty list: no question.
+        boxes->clear();
+        QTest::mouseClick(f->suiButton5, Qt::LeftButton);
+        for (const ui::BoxRequest& b : boxes->shown()) EXPECT_NE(b.kind, ui::BoxKind::YesNo) << qPrintable(b.text);
+        boxes->setAnswerer(nullptr);
+    }
 }
 
 EMR_DOCTOR_ENGINES(AdminOrgSetTest);

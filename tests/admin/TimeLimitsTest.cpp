@@ -1,9 +1,10 @@
-// The writing time limits: one limit per item, two decimals, numbered rows; the archiving
-// page disabled but its 确定 working.
+// The writing time limits: one limit per item, changed by choosing its row and saving
+// again, two decimals, numbered rows, every save said; the archiving page in use.
 #include "admin/Tfm_timecontrol.h"
 #include "tests/admin/AdminTest.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -30,18 +31,20 @@ protected:
     QString lastBox() const { return boxes->shown().isEmpty() ? QString() : boxes->shown().last().caption + "|" + boxes->shown().last().text; }
 };
 
-TEST_P(AdminTimeLimitsTest, OneLimitPerItemWithTwoDecimals) {
+TEST_P(AdminTimeLimitsTest, OneLimitPerItemWithTwoDecimalsChangedBySavingAgain) {
     admin::Tfm_timecontrol f;
     f.show();
     EXPECT_EQ(f.adv_sx->text(), "0.00");
     EXPECT_EQ(f.cb_event->currentText(), "入院之后");
-    EXPECT_FALSE(f.archivingPage->isEnabled());
+    EXPECT_TRUE(f.archivingPage->isEnabled());
+    EXPECT_TRUE(f.suiButton4->isEnabled());
     // Items switched off are offered too.
     EXPECT_GE(f.DBLookupComboBox1->findText("日常病程记录"), 0);
     boxes->clear();
     QTest::mouseClick(f.suiButton1, Qt::LeftButton);
     EXPECT_EQ(lastBox(), "错误：|项目名称或时限不能为空！");
     save(f, "入院记录", "入院之后", "24");
+    EXPECT_EQ(lastBox(), "提示|保存成功");
     save(f, "日常病程记录", "出院之后", "1.5");
     EXPECT_EQ(f.DBGridEh1->rowCount(), 2);
     EXPECT_EQ(value("select SX from EMR_BlWriteControl where SXXM = '日常病程记录'"), "1.50");
@@ -49,20 +52,36 @@ TEST_P(AdminTimeLimitsTest, OneLimitPerItemWithTwoDecimals) {
     EXPECT_EQ(value("select Event from EMR_BlWriteControl where SXXM = '日常病程记录'"), "出院之后");
     EXPECT_EQ(value("select BH from EMR_BlWriteControl where SXXM = '入院记录'"), "000001");
     EXPECT_EQ(value("select BH from EMR_BlWriteControl where SXXM = '日常病程记录'"), "000002");
-    // A second limit for an item, with the other event, is refused; the input stays.
+    // A row chosen shows its limit; saving the item again changes that limit in place.
+    f.DBGridEh1->setCurrentCell(1, 0);
+    QTest::mouseClick(f.DBGridEh1->viewport(), Qt::LeftButton, {},
+                      f.DBGridEh1->visualItemRect(f.DBGridEh1->item(0, 0)).center());
+    EXPECT_EQ(f.DBLookupComboBox1->currentText(), "入院记录");
+    EXPECT_EQ(f.cb_event->currentText(), "入院之后");
+    EXPECT_EQ(f.adv_sx->text(), "24.00");
     boxes->clear();
-    save(f, "入院记录", "出院之后", "48");
-    EXPECT_EQ(lastBox(), "错误：|该项目名称已存在，请先删除该记录再重新设置");
-    EXPECT_EQ(f.adv_sx->text(), "48");
+    f.cb_event->setCurrentIndex(f.cb_event->findText("出院之后"));
+    f.adv_sx->clear();
+    QTest::keyClicks(f.adv_sx, "48");
+    QTest::mouseClick(f.suiButton1, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), "提示|保存成功");
     EXPECT_EQ(count("select count(*) from EMR_BlWriteControl"), 2);
+    EXPECT_EQ(value("select SX from EMR_BlWriteControl where SXXM = '入院记录'"), "48.00");
+    EXPECT_EQ(value("select Event from EMR_BlWriteControl where SXXM = '入院记录'"), "出院之后");
+    EXPECT_EQ(value("select BH from EMR_BlWriteControl where SXXM = '入院记录'"), "000001");
+    EXPECT_EQ(f.DBGridEh1->item(0, 2)->text(), "48.00");
     // 0.00 is a limit too; typed letters are not taken.
     save(f, "首次病程记录", "入院之后", "0x");
     EXPECT_EQ(value("select SX from EMR_BlWriteControl where SXXM = '首次病程记录'"), "0.00");
 
-    // Delete: asked first; the current row goes; an empty list says so after the question.
+    // Delete: asked first, naming the item; the current row goes; an empty list says so
+    // without a question.
     boxes->setAnswerer([](ui::BoxRequest& r) { return int(r.kind == ui::BoxKind::YesNo ? ui::Yes : ui::Ok); });
     f.DBGridEh1->setCurrentCell(1, 0);
+    boxes->clear();
     QTest::mouseClick(f.suiButton2, Qt::LeftButton);
+    ASSERT_FALSE(boxes->shown().isEmpty());
+    EXPECT_EQ(boxes->shown()[0].text, "您是否真的要删除“日常病程记录”的书写时限?");
     EXPECT_EQ(count("select count(*) from EMR_BlWriteControl where SXXM = '日常病程记录'"), 0);
     EXPECT_EQ(f.DBGridEh1->rowCount(), 2);
     run({"delete from EMR_BlWriteControl"});
@@ -71,8 +90,7 @@ TEST_P(AdminTimeLimitsTest, OneLimitPerItemWithTwoDecimals) {
     EXPECT_EQ(f.DBGridEh1->rowCount(), 0);
     boxes->clear();
     QTest::mouseClick(f.suiButton2, Qt::LeftButton);
-    ASSERT_EQ(boxes->shown().size(), 2);
-    EXPECT_EQ(boxes->shown()[0].text, "您是否真的要删除!");
+    ASSERT_EQ(boxes->shown().size(), 1);
     EXPECT_EQ(lastBox(), "提示|请选择你要删除的记录！");
     boxes->setAnswerer(nullptr);
 }
@@ -90,8 +108,21 @@ TEST_P(AdminTimeLimitsTest, ItemNamesAreNotCut) {
 
 TEST_P(AdminTimeLimitsTest, TheArchivingLimitIsShownAndItsConfirmWrites) {
     admin::Tfm_timecontrol f;
-    f.AdvEdit1->setText("72");
-    f.suiButton3Click();
+    f.show();
+    f.suiPageControl1->setCurrentIndex(1);
+    // The page says what the limit is for, and takes input.
+    EXPECT_TRUE(f.AdvEdit1->isEnabled());
+    EXPECT_TRUE(f.suiButton3->isEnabled());
+    bool explained = false;
+    for (const QLabel* l : f.archivingPage->findChildren<QLabel*>()) explained |= l->text().contains("工作提醒");
+    EXPECT_TRUE(explained);
+    boxes->clear();
+    QTest::mouseClick(f.suiButton3, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), "错误：|时限不能为空！");
+    EXPECT_EQ(count("select count(*) from EMR_BlGDControl"), 0);
+    QTest::keyClicks(f.AdvEdit1, "72");
+    QTest::mouseClick(f.suiButton3, Qt::LeftButton);
+    EXPECT_EQ(lastBox(), "提示|保存成功");
     EXPECT_EQ(value("select SX from EMR_BlGDControl"), "72.00");
     EXPECT_EQ(value("select BH from EMR_BlGDControl"), "000001");
     f.AdvEdit1->setText("96.5");
@@ -99,6 +130,7 @@ TEST_P(AdminTimeLimitsTest, TheArchivingLimitIsShownAndItsConfirmWrites) {
     EXPECT_EQ(count("select count(*) from EMR_BlGDControl"), 1);
     EXPECT_EQ(value("select SX from EMR_BlGDControl"), "96.50");
     f.AdvEdit1->clear();
+    f.suiPageControl1->setCurrentIndex(0);
     f.suiPageControl1->setCurrentIndex(1);
     EXPECT_EQ(f.AdvEdit1->text(), "96.50");
 }

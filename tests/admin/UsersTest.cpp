@@ -230,6 +230,48 @@ TEST_P(AdminUserSetTest, TheRightsMaintainerResetsAPasswordWithoutTheOldOne) {
     }
 }
 
+// While the login policy is on, a password the form calls weak is not set here either;
+// what was typed stays in the form.
+TEST_P(AdminUserSetTest, AWeakPasswordIsNotSetWhileThePolicyIsOn) {
+    const auto stored = [&] { return value("select MM from EMR_YHB where GZKH = '7001'"); };
+    run({"update EMR_YHB set MM = ? where GZKH = '7001'"}, {os::hashPassword("forgotten")});
+    run({"update Emr_GConfig set YHRZKG = 1 where ID = 1"});
+    ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
+    admin::Tfm_userSet f;
+    ASSERT_TRUE(f.SelectUserNode("7001"));
+    const struct {
+        const char* password;
+        QString box;
+    } cases[] = {
+        {"abcdefgh", "错误：|新密码强度过低！"},   // one class of characters
+        {"Ab1234", "错误：|新密码强度过低！"},     // six characters
+        {"Abcd1234", "提示：|口令设置成功！"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.password);
+        const QString before = stored();
+        QString left;
+        fixtures::ModalAnswer password("TF_AQGZKL", [&](QWidget* d) {
+            auto* dialog = static_cast<TF_AQGZKL*>(d);
+            QTest::keyClicks(dialog->suiEdit3, QString::fromLatin1(c.password));
+            QTest::keyClicks(dialog->suiEdit4, QString::fromLatin1(c.password));
+            QTest::mouseClick(dialog->suiButton1, Qt::LeftButton);
+            left = dialog->suiEdit3->text();
+            if (dialog->isVisible()) dialog->reject();
+        });
+        boxes->clear();
+        QTest::mouseClick(f.suiButton6, Qt::LeftButton);
+        ASSERT_EQ(password.handled(), 1);
+        EXPECT_EQ(lastBox(), c.box);
+        const bool set = c.box.startsWith(QStringLiteral("提示"));
+        EXPECT_EQ(os::verifyPassword(QString::fromLatin1(c.password), stored()), set);
+        if (!set) {
+            EXPECT_EQ(stored(), before);
+            EXPECT_EQ(left, QString::fromLatin1(c.password));
+        }
+    }
+}
+
 TEST_P(AdminUserSetTest, TheTreeByDepartmentAndTheSuperAdministratorApart) {
     admin::Tfm_userSet f;
     ASSERT_NE(root(f, "内科"), nullptr);

@@ -68,8 +68,8 @@ TEST_P(WindowTest, ItOpensOnTheLastPageAndDrawsAt200Then100) {
     EXPECT_EQ(w.tmr1->interval(), 500);
     EXPECT_TRUE(w.suiButton4->isHidden());
     w.show();
-    QTest::qWait(700);
-    EXPECT_FALSE(w.tmr1->isActive());
+    // The timer's one run, however busy the machine.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.tmr1->isActive() && !w.Renderer()->Days().isEmpty(); }, 15000));
     EXPECT_EQ(w.cb_per->currentText(), QStringLiteral("100"));
     EXPECT_EQ(w.Renderer()->Page(), 2);
     EXPECT_EQ(w.Renderer()->Days().size(), 1);

@@ -158,6 +158,55 @@ TEST_P(PasswordFormTest, StrengthNoteOnLeavingTheNewPassword) {
     }
 }
 
+// What the note calls weak is refused at 确定 while the policy is on, in both forms; the
+// typed text stays and the stored password with it.
+TEST_P(PasswordFormTest, AWeakPasswordIsRefusedWhileThePolicyIsOn) {
+    bool policy = true;
+    const struct {
+        const char* name;
+        bool on;
+        bool administration;
+        QString password;
+        QString box;
+    } cases[] = {
+        {"one class", true, false, QStringLiteral("abcdefgh"), QStringLiteral("新密码强度过低！")},
+        {"six characters", true, false, QStringLiteral("aB1!x6"), QStringLiteral("新密码强度过低！")},
+        {"one class, administration", true, true, QStringLiteral("ABCDEFGH"), QStringLiteral("新密码强度过低！")},
+        {"strong enough", true, false, QStringLiteral("abcd1234"), QStringLiteral("密码修改成功！")},
+        {"policy off", false, false, QStringLiteral("abc"), QStringLiteral("密码修改成功！")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        policy = c.on;
+        TF_AQGZKL::Options options = c.administration ? TF_AQGZKL::Options::Administration() : TF_AQGZKL::Options();
+        options.isPolicyOn = [&] { return policy; };
+        options.passwordStrength = strength;
+        const QString before = storedHash();
+        boxes->clear();
+        auto f = form(options);
+        f->suiEdit2->setText(QStringLiteral("旧口令1"));
+        QTest::keyClicks(f->suiEdit3, c.password);
+        QTest::keyClicks(f->suiEdit4, c.password);
+        QTest::mouseClick(f->suiButton1, Qt::LeftButton);
+        const bool refused = c.box == QStringLiteral("新密码强度过低！");
+        ASSERT_EQ(boxes->shown().size(), 1);
+        EXPECT_EQ(boxes->shown()[0].caption, refused ? QStringLiteral("错误：") : QStringLiteral("提示："));
+        EXPECT_EQ(boxes->shown()[0].text, refused || !c.administration ? c.box : QStringLiteral("口令设置成功！"));
+        EXPECT_EQ(f->isVisible(), refused);
+        if (refused) {
+            EXPECT_EQ(storedHash(), before);
+            EXPECT_EQ(f->suiEdit3->text(), c.password);
+            EXPECT_EQ(f->suiEdit4->text(), c.password);
+            EXPECT_EQ(f->lblNote->text(), c.administration ? QString() : c.box);
+        } else {
+            EXPECT_TRUE(os::verifyPassword(c.password, storedHash()));
+            db::Query q;
+            dbo->Query(q, QStringLiteral("update EMR_YHB set MM = ? where GZKH = ?"), false,
+                       {os::hashPassword(QStringLiteral("旧口令1")), QStringLiteral("0001")});
+        }
+    }
+}
+
 TEST_P(PasswordFormTest, AdministrationFormClearsThePassword) {
     auto f = form(TF_AQGZKL::Options::Administration());
     ASSERT_NE(f->suiButton3, nullptr);

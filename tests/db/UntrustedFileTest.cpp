@@ -4,6 +4,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -76,6 +79,34 @@ TEST_F(UntrustedFileTest, AStatementThatRunsOnIsStoppedAtItsTimeLimit) {
     // The next statement has its own time.
     q.setSql(QStringLiteral("select count(*) from plain"));
     EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
+}
+
+// A caller's cancel stops a statement long before its time limit, and is told apart from it.
+TEST_F(UntrustedFileTest, ACancelStopsAStatementAndSaysSo) {
+    const QString path = make({QStringLiteral("create table plain (id integer primary key)")});
+    std::atomic<bool> cancel{false};
+    db::UntrustedFile::Limits limits;
+    limits.statementMs = 60000;
+    limits.stop = [&cancel] { return cancel.load(); };
+    db::Connection c;
+    ASSERT_TRUE(db::UntrustedFile::Open(c, path, limits)) << qPrintable(c.lastError());
+    QElapsedTimer clock;
+    clock.start();
+    std::thread press([&cancel] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        cancel = true;
+    });
+    db::Query q(&c);
+    q.setSql(QStringLiteral("with recursive r(n) as (select 1 union all select n + 1 from r) select count(*) from r"));
+    EXPECT_FALSE(q.open());
+    press.join();
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(db::UntrustedFile::LastRefusal(c), db::UntrustedFile::Refusal::Stopped);
+    // With the cancel taken back the next statement runs.
+    cancel = false;
+    q.setSql(QStringLiteral("select count(*) from plain"));
+    EXPECT_TRUE(q.open()) << qPrintable(q.lastError());
+    EXPECT_EQ(db::UntrustedFile::LastRefusal(c), db::UntrustedFile::Refusal::None);
 }
 
 TEST_F(UntrustedFileTest, AStatementStoppedAfterItsFirstRowsFailsWithTheReason) {

@@ -286,6 +286,9 @@ TEST_F(MbDaoCRTest, ASubTemplateExportAfterASearchExportsTheTickedRows) {
     saveAs = target + QStringLiteral("/子");
     confirm(form);
     EXPECT_EQ(shown(), QStringList{QStringLiteral("提示：|导出成功！")});
+    // The bar agrees with the message.
+    EXPECT_EQ(form.ProgressBar1->value(), form.ProgressBar1->maximum());
+    EXPECT_GT(form.ProgressBar1->value(), 0);
     EXPECT_EQ(form.ChosenKeys, (QStringList{QStringLiteral("000001"), QStringLiteral("000003")}));
     db::Connection file;
     db::ConnectionParams params;

@@ -106,8 +106,8 @@ TEST_P(BarcodeTest, TheSenderProgramSelectsThePatientInTheRunningWindow) {
     EXPECT_EQ(root(), QStringLiteral("徐志强"));
     EXPECT_TRUE(window->spnl1->isVisible());
 
-    // An unknown barcode is handled and ignored.
-    EXPECT_EQ(sendWithProgram(QStringLiteral("nobody")), 0);
+    // An unknown barcode changes nothing, and its sender is told so (exit 4).
+    EXPECT_EQ(sendWithProgram(QStringLiteral("nobody")), 4);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
 
     // One that comes under a box is acted on when it closes; the list marks its card.

@@ -1,3 +1,4 @@
+#include "shell/LoginGate.h"
 #include "core/ConfigManage.h"
 #include "core/TF_AQGZKL.h"
 #include "shell/TEmrRz.h"
@@ -164,15 +165,19 @@ TEST_P(LoginTest, RefusalsLeaveTheFormOpenWithTheirMessage) {
 TEST_P(LoginTest, FailuresOfTheDayLockTheAccount) {
     policy(true, 3);
     auto f = form();
+    // Locked until the next day: the failure that locks says so at once.
+    const QString locked = LoginGate::LockedText(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+    EXPECT_EQ(locked, QStringLiteral("账号已锁定！") + QDate::currentDate().addDays(1).toString(QStringLiteral("yyyy-MM-dd")) +
+                          QStringLiteral(" 00:00以后可再登录。"));
     for (int i = 1; i <= 3; ++i) {
         EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("bad")));
-        EXPECT_EQ(lastBox(), QStringLiteral("您输入的工作口令不正确！"));
+        EXPECT_EQ(lastBox(), QStringLiteral("您输入的工作口令不正确！") + (i == 3 ? QStringLiteral("\n") + locked : QString()));
         EXPECT_EQ(failures(QStringLiteral("1002")), i);
     }
     // The fourth attempt is refused before the password is looked at.
     boxes->clear();
     EXPECT_FALSE(login(*f, QStringLiteral("1002"), QStringLiteral("1002")));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("账号已锁定！")});
+    EXPECT_EQ(boxTexts(), QStringList{locked});
     EXPECT_EQ(failures(QStringLiteral("1002")), 3);
     // Another account is not touched.
     EXPECT_TRUE(login(*f, QStringLiteral("1001"), QStringLiteral("1001")));

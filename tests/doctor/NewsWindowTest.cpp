@@ -1,6 +1,7 @@
 // The news window's browser, the news module's: the page as a browser shows it, and the
 // page kept on its site.
 #include "core/ConfigManage.h"
+#include "doctor/NewsRequestGuard.h"
 #include "doctor/NewsSite.h"
 #include "doctor/Tfm_emrinfo.h"
 #include "tests/doctor/DoctorTest.h"
@@ -246,6 +247,68 @@ TEST_P(NewsWindowTest, NavigationOffTheNewsSiteIsRefused) {
     // On the site the page goes on.
     click("on");
     EXPECT_TRUE(QTest::qWaitFor([&] { return bodyText(v).contains(QStringLiteral("第二页")); }, 15000));
+}
+
+// What the page asks for besides its navigations goes only to its site: a picture, a script,
+// a style sheet, a frame's page, fetch, XHR, a beacon and a WebSocket aimed at another server
+// never reach it, while the site's own still load.
+TEST_P(NewsWindowTest, RequestsOffTheNewsSiteNeverLeave) {
+    if (!browserStarts()) GTEST_SKIP() << "the browser (Chromium) does not start offscreen on this machine";
+    fixtures::FakeSite site, other;
+    int otherConnections = 0;
+    QObject::connect(&other, &QTcpServer::newConnection, [&] { ++otherConnections; });
+    const QString away = other.url();
+    const QString ws = QString(away).replace(QStringLiteral("http://"), QStringLiteral("ws://"));
+    site.setFile("/own.js", "document.getElementById('own').textContent = '本站脚本';", 200, "text/javascript");
+    site.setFile("/news.html",
+                 QStringLiteral("<html><head><meta charset=utf-8><link rel=stylesheet href=\"%1/x.css\">"
+                                "<script src=\"%1/x.js\"></script></head><body><p id=t>今日资讯</p><p id=own></p>"
+                                "<img src=\"%1/x.png\"><iframe src=\"%1/frame.html\"></iframe>"
+                                "<script src=\"/own.js\"></script><script>"
+                                "fetch('%1/fetch').catch(function(){});"
+                                "var x = new XMLHttpRequest(); x.open('GET', '%1/xhr'); x.send();"
+                                "navigator.sendBeacon('%1/beacon', 'b');"
+                                "try { new WebSocket('%2/socket'); } catch (e) {}"
+                                "</script></body></html>")
+                     .arg(away, ws)
+                     .toUtf8(),
+                 200, "text/html; charset=utf-8");
+    setNewsPage(site.url(QStringLiteral("/news.html")));
+    Tfm_emrinfo news(nullptr);
+    news.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&news));
+    QWebEngineView* v = view(news);
+    ASSERT_NE(v, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bodyText(v).contains(QStringLiteral("本站脚本")); }, 15000))
+        << "the site's own script runs";
+    // Time for what the page started to go out, had it been let.
+    QTest::qWait(1500);
+    EXPECT_TRUE(other.requests().isEmpty()) << other.requests().first().path.constData();
+    EXPECT_EQ(otherConnections, 0);
+    EXPECT_EQ(site.requestsTo("/own.js").size(), 1);
+}
+
+TEST(NewsRequestGuard, LetsOnlyTheSiteAndThePagesOwnData) {
+    const QUrl news(QStringLiteral("http://news.example.org:8080/today/index.html"));
+    const struct {
+        const char* url;
+        bool allowed;
+    } cases[] = {
+        {"http://news.example.org:8080/pic.png", true},
+        {"http://news.example.org/pic.png", false},
+        {"https://news.example.org:8080/pic.png", false},
+        {"http://cdn.example.org:8080/x.js", false},
+        {"ws://news.example.org:8080/socket", true},
+        {"wss://news.example.org:8080/socket", false},
+        {"ws://evil.example.org:8080/socket", false},
+        {"data:image/png;base64,AAAA", true},
+        {"blob:http://news.example.org:8080/0f3c", true},
+        {"blob:http://evil.example.org:8080/0f3c", false},
+        {"file:///etc/hostname", false},
+        {"ftp://news.example.org:8080/x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NewsRequestGuard::Allowed(news, QUrl(QLatin1String(c.url))), c.allowed) << c.url;
+    EXPECT_TRUE(NewsRequestGuard::Allowed(QUrl(QStringLiteral("https://a.org/")), QUrl(QStringLiteral("wss://a.org/s"))));
 }
 
 TEST(NewsSite, IsTheSchemeHostAndPortOfTheNewsAddress) {

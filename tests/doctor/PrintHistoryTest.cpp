@@ -18,6 +18,8 @@ protected:
         DoctorTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         run({QStringLiteral("delete from EMR_PrintHistory")});
+        // The administrator sees every department's prints.
+        ASSERT_TRUE(dmod->person.Load(QStringLiteral("9001")));
         const QDate d(2024, 3, 15);
         add("1", "张明", "入院记录", QDateTime(d.addDays(-1), QTime(10, 0)), "2024000101", "陈建国");
         add("2", "李红", "病程记录", QDateTime(d, QTime(0, 0)));
@@ -114,6 +116,37 @@ TEST_P(PrintHistoryTest, TodayFillsTheDateAndABadDateIsRefused) {
     QTest::mouseClick(form.btnquery, Qt::LeftButton);
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请输入正确的日期，如 2024-01-31")});
     EXPECT_EQ(form.dbgrdh->rowCount(), 2);
+}
+
+// A doctor sees the prints of the departments the patient lists show him, unless he may
+// search the whole hospital's records; a row of an older build (no admission) goes by its
+// inpatient number.
+TEST_P(PrintHistoryTest, ADoctorSeesTheDepartmentsHisListsKeep) {
+    run({QStringLiteral("delete from EMR_PrintHistory")});
+    add("n1", "张明", "入院记录", QDateTime(QDate(2024, 3, 1), QTime(9, 0)), "2024000101", "内科的");
+    add("s1", "王强", "入院记录", QDateTime(QDate(2024, 3, 1), QTime(9, 0)), "2024000107", "外科的");
+    add("x1", "谁", "入院记录", QDateTime(QDate(2024, 3, 1), QTime(9, 0)), "9999999999", "没有住院的");
+    run({QStringLiteral("update EMR_PrintHistory set RuYuanCount = null where PrintID = 's1'")});
+    const auto shown = [&](const char* card) {
+        EXPECT_TRUE(dmod->person.Load(QString::fromLatin1(card)));
+        Tfm_PrintHistory form(nullptr);
+        form.show();
+        QTest::mouseClick(form.btnquery, Qt::LeftButton);
+        QStringList ids = form.dbgrdh->column(QStringLiteral("序号"));
+        ids.sort();
+        return ids;
+    };
+    EXPECT_EQ(shown("1002"), QStringList{QStringLiteral("n1")});
+    EXPECT_EQ(shown("1003"), QStringList{QStringLiteral("s1")});
+    // The departments a user may view besides his own.
+    run({QStringLiteral("update EMR_YHB set viewkb = '1,2,' where GZKH = '1002'")});
+    EXPECT_EQ(shown("1002"), (QStringList{QStringLiteral("n1"), QStringLiteral("s1")}));
+    // 张明 holds the right.
+    EXPECT_EQ(shown("1001"), (QStringList{QStringLiteral("n1"), QStringLiteral("s1"), QStringLiteral("x1")}));
+    EXPECT_EQ(shown("9001"), (QStringList{QStringLiteral("n1"), QStringLiteral("s1"), QStringLiteral("x1")}));
+    run({QStringLiteral("insert into EMR_YHBQX (gzkh, qxid) values ('1003', '0106')")});
+    EXPECT_EQ(shown("1003"), (QStringList{QStringLiteral("n1"), QStringLiteral("s1"), QStringLiteral("x1")}));
+    EXPECT_TRUE(boxes->shown().isEmpty());
 }
 
 EMR_DOCTOR_ENGINES(PrintHistoryTest);

@@ -1,6 +1,7 @@
 // Data groups of a stay and of a typical case: building from the catalogue, reading and
 // setting groups with sub-groups, loading into the list, storing, and two stays (or a stay
 // and a typical case) never mixing their groups, on both engines.
+#include "platform/os/ScratchFile.h"
 #include "tests/document/DocTestBase.h"
 #include "tests/document/DataGroupTestSupport.h"
 
@@ -18,7 +19,7 @@ using namespace doctest;
 namespace {
 
 QByteArray workingFile() {
-    QFile f(os::programFile(QStringLiteral("data/datagroup.xml")));
+    QFile f(os::scratchFile(QStringLiteral("datagroup.xml")));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
@@ -74,7 +75,7 @@ TEST_P(DataGroupsTest, AnEmptyCatalogueBuildsRootAndHeaderOnly) {
     doc.GUID = QStringLiteral("DOC-1");
     ASSERT_TRUE(doc.BuildDataGroupXml());
     EXPECT_TRUE(doc.DataGroups.isEmpty());
-    EXPECT_FALSE(fixtures::openToOthers(os::programFile(QStringLiteral("data/datagroup.xml"))));
+    EXPECT_FALSE(fixtures::openToOthers(os::scratchFile(QStringLiteral("datagroup.xml"))));
     QDomDocument file;
     ASSERT_TRUE(file.setContent(workingFile()));
     const QDomElement root = file.documentElement();
@@ -204,7 +205,7 @@ TEST_P(DataGroupsTest, TextsXmlCannotHoldAreStoredAsBlanksAndBlankTextsAreKept) 
 
 TEST_P(DataGroupsTest, AStayWithoutRowReadsEmptyAndLoadsNothing) {
     TDoc doc;
-    ASSERT_TRUE(QFile(os::programFile(QStringLiteral("data/datagroup.xml"))).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(QFile(os::scratchFile(QStringLiteral("datagroup.xml"))).open(QIODevice::WriteOnly));
     doc.ZhuYuanNo = QStringLiteral("Z1");
     ASSERT_TRUE(doc.LoadPatientDataGroups());
     EXPECT_TRUE(doc.DataGroups.isEmpty());

@@ -1,6 +1,7 @@
 // "典型病例导入导出" driven like a user: the list of a scope, checking rows, exporting to
 // files, importing them back (with the replace question and both file forms), deleting,
 // and the refresh message to the owner.
+#include "platform/os/ScratchFile.h"
 #include "tests/document/DocTestBase.h"
 #include "tests/document/DataGroupTestSupport.h"
 
@@ -250,7 +251,7 @@ TEST_F(TypicalCaseExchangeTest, ExportWritesEveryFileInsideTheChosenFolder) {
     EXPECT_TRUE(readFile(exportDir + QStringLiteral("/感冒.xml")).startsWith("eJ"));
     EXPECT_EQ(logRows(QStringLiteral("导出")), 2);
     // The working file holds the last exported case.
-    EXPECT_TRUE(QString::fromUtf8(readFile(os::programFile(QStringLiteral("data/datagroup.xml")))).contains(QStringLiteral("越界,")));
+    EXPECT_TRUE(QString::fromUtf8(readFile(os::scratchFile(QStringLiteral("datagroup.xml")))).contains(QStringLiteral("越界,")));
 }
 
 TEST_F(TypicalCaseExchangeTest, AFileThatCannotBeWrittenEndsTheExportWithoutSuccess) {

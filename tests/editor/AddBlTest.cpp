@@ -199,6 +199,8 @@ TEST_P(AddBlTest, FrequentListsWhatTheUserMayUseMostUsedFirst) {
     // A sex never set reads as any sex.
     EXPECT_EQ(column(*form, 2), (QStringList{"通用", "通用", "通用", "女", "通用", "男"}));
     EXPECT_EQ(column(*form, 5).first(), QStringLiteral("9"));
+    // A new personal template, never used, counts 0.
+    EXPECT_EQ(column(*form, 5).last(), QStringLiteral("0"));
 }
 
 TEST_P(AddBlTest, NameAndSexFiltersNarrowTheSearch) {
@@ -260,7 +262,7 @@ TEST_P(AddBlTest, TitleClicksSortAscendingDescendingAscending) {
     EXPECT_EQ(names(*form), ascending);
     // One sort state for every column: this click sorts descending; counts compare as numbers.
     clickTitle(*form, 5);
-    EXPECT_EQ(column(*form, 5), (QStringList{"9", "5", "3", "2", "1", ""}));
+    EXPECT_EQ(column(*form, 5), (QStringList{"9", "5", "3", "2", "1", "0"}));
 }
 
 TEST_P(AddBlTest, OkCountsTellsTheMainWindowAndAnswersTheTemplate) {

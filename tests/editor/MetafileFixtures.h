@@ -23,13 +23,14 @@ inline void u32(QByteArray& b, quint32 v) {
 }
 inline quint32 colorRef(const QColor& c) { return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16; }
 
-// What a WMF holds besides its rectangle: a text at (4, 4) in 宋体 24 px high, and a
-// picture of one colour.
+// What a WMF holds besides its rectangle: a text at (4, 4) in 宋体 (or the face named)
+// 24 px high, and a picture of one colour.
 struct WmfExtras {
     QString text;
     QColor ink;
     QRect picture;
     QColor pictureColor;
+    QString face = QStringLiteral("宋体");
 };
 
 inline QByteArray wmf(int width, int height, const QColor& fill, const WmfExtras& extras = {}) {
@@ -77,7 +78,7 @@ inline QByteArray wmf(int width, int height, const QColor& fill, const WmfExtras
         QByteArray font;
         for (int v : {-24, 0, 0, 0, 400}) u16(font, v);
         font += QByteArray::fromRawData("\0\0\0\x86\0\0\0\0", 8);  // GB2312 character set
-        QByteArray face = gbk.encode(QStringLiteral("宋体"));
+        QByteArray face = QByteArray(gbk.encode(extras.face)).left(31);
         face.resize(32, '\0');
         bytes(0x02FB, font + face);                   // font as object 2
         record(0x012D, {objects++});
@@ -197,12 +198,43 @@ inline QByteArray emfOf(const QByteArray& records) {
     return header + body;
 }
 
+// An EMF of 100 x 100 pixels whose one record writes `text` (UTF-16) at (4, 4).
+inline QByteArray emfText(const QString& text) {
+    QByteArray r;
+    const quint32 chars = quint32(text.size()), stringAt = 76, dxAt = stringAt + (chars * 2 + 3) / 4 * 4;
+    u32(r, 84);                                        // ExtTextOutW
+    u32(r, dxAt + chars * 4);
+    for (quint32 v : {0u, 0u, 99u, 99u}) u32(r, v);   // bounds
+    for (quint32 v : {1u, 0u, 0u}) u32(r, v);          // graphics mode, scales
+    for (quint32 v : {4u, 4u, chars, stringAt, 0u, 0u, 0u, 0u, 0u, dxAt}) u32(r, v);
+    for (QChar c : text) u16(r, c.unicode());
+    r.resize(dxAt, '\0');
+    for (quint32 i = 0; i < chars; ++i) u32(r, 8);
+    return emfOf(r);
+}
+
 inline QByteArray emfRecords(int count, quint32 type, std::initializer_list<quint32> values = {}) {
     QByteArray one;
     u32(one, type);
     u32(one, quint32(8 + 4 * values.size()));
     for (quint32 v : values) u32(one, v);
     return one.repeated(count);
+}
+
+// A field of a bitmap header: its offset in the header, its width in bytes, its value.
+struct HeaderField {
+    int offset, bytes;
+    qint64 value;
+};
+
+// A WMF of 40 x 40 pixels holding a blue 4 x 4 bitmap stretched over (8, 8, 16, 16), with the
+// bitmap header's fields changed as given.
+inline QByteArray wmfBitmap(std::initializer_list<HeaderField> changes = {}) {
+    QByteArray b = wmf(40, 40, Qt::white, {{}, {}, QRect(8, 8, 16, 16), Qt::blue});
+    const qsizetype header = b.indexOf(QByteArray::fromHex("280000000400000004000000"));
+    for (const HeaderField& f : changes)
+        for (int i = 0; i < f.bytes; ++i) b[header + f.offset + i] = char(quint64(f.value) >> (8 * i));
+    return b;
 }
 
 // The hostile files that froze the record editor: 1.2 MB of WMF SaveDC records (105 s in

@@ -1,6 +1,8 @@
 // The page services of the editor support object: the page set-up dialog and its custom
 // papers, printing with and without the print dialog, medical pictures, the program's
 // symbol picker and the justification of short lines.
+#include "platform/os/ProgramInfo.h"
+#include "platform/os/ScratchFile.h"
 #include "elements/TF_INSERTSYMBOL.h"
 #include "platform/ui/RadioGroup.h"
 #include "elements/Tfm_CustPrintPage.h"
@@ -742,6 +744,8 @@ TEST_F(PageServices, HostileMetafilesAreRefusedInBoundedTime) {
         {QStringLiteral("/状态.wmf"), metafiles::savedStatesWmf()},
         {QStringLiteral("/状态.emf"), metafiles::savedStatesEmf()},
         {QStringLiteral("/头.wmf"), metafiles::wmfOf(metafiles::wmfRecords(1, 0x001E).left(5), 0x7A000000).left(41)},
+        // A bitmap that says it has 788,529,152 colours (the reader asked for gigabytes).
+        {QStringLiteral("/位图.wmf"), metafiles::wmfBitmap({{32, 4, 788529152}})},
     };
     for (const auto& [name, bytes] : files) {
         SCOPED_TRACE(qPrintable(name));
@@ -770,8 +774,10 @@ TEST_F(PageServices, SelectedPictureGoesThroughTheProcessorAndComesBackInPlace) 
     CEmr::SetPictureProcessor([&](QWidget*, const QString& name, const QString& temp, const QString& result) {
         ++calls;
         EXPECT_EQ(name, QStringLiteral(".PNG"));
-        EXPECT_TRUE(temp.endsWith(QStringLiteral("data/tempimage1.PNG")));
-        EXPECT_TRUE(result.endsWith(QStringLiteral("data/tempimage.PNG")));
+        // Scratch files of the user's own, not in the program folder.
+        EXPECT_EQ(temp, os::scratchFile(QStringLiteral("tempimage1.PNG")));
+        EXPECT_EQ(result, os::scratchFile(QStringLiteral("tempimage.PNG")));
+        EXPECT_FALSE(temp.startsWith(os::programFolder()));
         EXPECT_FALSE(QFile::exists(result));
         QFile in(temp);
         EXPECT_TRUE(in.open(QIODevice::ReadOnly));

@@ -5,6 +5,7 @@
 #include "editor/TF_PictureProcc.h"
 #include "platform/image/ImageFile.h"
 #include "platform/image/VectorView.h"
+#include "platform/os/ScratchFile.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/PageView.h"
 #include "platform/ui/ColorGrid.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QFontDialog>
 #include <QFrame>
 #include <QMenu>
@@ -554,7 +556,10 @@ TEST_F(PictureClose, AnotherOpenedFileComesBackInTheRecordPicturesFormat) {
 TEST_F(PictureClose, AResultThatCannotBeWrittenKeepsTheOldPicture) {
     insert("x.PNG", "PNG", picture(100, 80));
     const QByteArray original = stored();
-    ASSERT_TRUE(QDir(folder).mkpath("data/tempimage.PNG"));  // a folder where the result goes
+    // A folder where the result goes.
+    const QString blocked = os::scratchFile(QStringLiteral("tempimage.PNG"));
+    ASSERT_TRUE(QDir().mkpath(blocked));
+    const auto unblock = qScopeGuard([&] { QDir().rmdir(blocked); });
     // "是" cannot save: the dialog stays open with the doctor's work; "否" then leaves it.
     closeAnswers = {ui::Yes, ui::No};
     bool stayed = false;

@@ -138,7 +138,8 @@ TEST_F(TemplateExchangeTest, ExportToAFolderWritesAFileATemplateAndSkipsADecline
     EXPECT_EQ(templateRows(target + QStringLiteral("/越界.emr")), QStringList{QStringLiteral("1 ../越界 BODY3")});
     EXPECT_FALSE(fixtures::openToOthers(target + QStringLiteral("/入院记录.emr")));
     EXPECT_EQ(readRaw(target + QStringLiteral("/出院.记录.emr")), QByteArray("old"));
-    EXPECT_EQ(progress.value(), 0);
+    // The last copy done, the bar stands full.
+    EXPECT_EQ(progress.value(), progress.maximum());
 
     // A confirmed replacement gives a new file with only the new rows.
     nextAnswer = ui::Yes;
@@ -647,6 +648,113 @@ TEST_P(TemplateKeyExchangeTest, AFailedKeyWriteLeavesNeitherTemplateNorKeys) {
     EXPECT_EQ(emr.ImportTemplates(rows, &progress, 0), 1);
     EXPECT_EQ(count(QStringLiteral("Emr_BlGSNew")), 0);
     EXPECT_EQ(count(QStringLiteral("EMR_KEY")), 0);
+}
+
+// The cases of a sub-template file whose key clashes, is missing or has no table at all.
+// Two sub-templates share key a, which the importing database holds as another key; "NEW"
+// stands for the one number the file's key a takes there.
+TEST_P(TemplateKeyExchangeTest, ASubTemplateFilesKeysComeInOnceAndAMissingKeyRefusesItsSubTemplate) {
+    const QString a = QStringLiteral("AAAA0000000000000000000000000001");
+    const QString c = QStringLiteral("CCCC0000000000000000000000000003");
+    struct Case {
+        const char* what;
+        QStringList alterFile;  // statements on the exported file
+        int imports;
+        QStringList refused;
+        QStringList rows;  // "name numbers…" of each stored sub-template, in number order
+        QStringList keys;
+    };
+    const QString clash = a + QStringLiteral(" 血型 A型"), time = c + QStringLiteral(" 时间");
+    const QString cough = QStringLiteral("NEW 咳嗽 有 无");
+    const QString stable = QStringLiteral("病情稳定 NEW ") + c, better = QStringLiteral("病情好转 NEW");
+    const QList<Case> cases{
+        // The second import adds the two once more; they share the key the first one made.
+        {"a clashing key shared by two sub-templates, imported twice", {}, 2, {}, {stable, better, stable, better},
+         {clash, time, cough}},
+        {"a file lacking a used key",
+         {QStringLiteral("delete from Emr_Keyvalues where KeyNo = '%1'").arg(c),
+          QStringLiteral("delete from EMR_KEY where KeyNo = '%1'").arg(c)},
+         1,
+         {QStringLiteral("“病情稳定”（关键字“时间”不在文件中）")},
+         {better},
+         {clash, time, cough}},
+        {"the older file without key tables",
+         {QStringLiteral("drop table Emr_Keyvalues"), QStringLiteral("drop table EMR_KEY")},
+         1,
+         {},
+         {QStringLiteral("病情稳定 ") + a + QLatin1Char(' ') + c, QStringLiteral("病情好转 ") + a},
+         {clash, time}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        runSql(QStringLiteral("delete from EMR_SUBMB"));
+        runSql(QStringLiteral("delete from Emr_Keyvalues"));
+        runSql(QStringLiteral("delete from EMR_KEY"));
+        putKey(a, QStringLiteral("咳嗽"), 1, {QStringLiteral("有"), QStringLiteral("无")});
+        putKey(c, QStringLiteral("时间"), 4, {});
+        const auto put = [&](const QString& no, const QString& name, bool withTime) {
+            richtext::Document& d = *editor->document();
+            d.clear();
+            QTextCursor cur(d.part(richtext::Part::Body));
+            d.insertText(cur, QStringLiteral("有"), 1, keyTag(a, 1));
+            if (withTime) d.insertText(cur, QStringLiteral("时间"), 1, keyTag(c, 4));
+            putRow(QStringLiteral("EMR_SUBMB"), {{"SUBMBBH", no}, {"SUBMBMC", name}, {"ywyNo", ""}});
+            ASSERT_TRUE(doc->SaveSubTemplate(*editor, no)) << shownTexts().join('\n').toStdString();
+        };
+        put(QStringLiteral("000001"), QStringLiteral("病情稳定"), true);
+        put(QStringLiteral("000002"), QStringLiteral("病情好转"), false);
+        path = folder + QStringLiteral("/键.subemr");
+        QFile::remove(path);
+        db::Query source;
+        ASSERT_GT(mod->db->Query(source, QStringLiteral("select * from EMR_SUBMB order by SUBMBBH"), true), 0);
+        ASSERT_EQ(emr.ExportTemplatesToFile(source, &progress, QString(), 1), 0);
+        {
+            db::Connection file;
+            db::ConnectionParams params;
+            params.file = path;
+            ASSERT_TRUE(file.open(params));
+            db::Query q(&file);
+            for (const QString& sql : k.alterFile) {
+                q.setSql(sql);
+                ASSERT_TRUE(q.exec()) << q.lastError().toStdString();
+            }
+        }
+
+        runSql(QStringLiteral("delete from EMR_SUBMB"));
+        takeNumber(a);
+        for (int i = 0; i < k.imports; ++i) {
+            mod->ADO_Acs.close();
+            db::ConnectionParams params;
+            params.file = path;
+            ASSERT_TRUE(mod->ADO_Acs.open(params));
+            db::Query rows;
+            ASSERT_EQ(mod->QueryLocal(rows, QStringLiteral("select * from EMR_SUBMB"), true), 2);
+            EXPECT_EQ(emr.ImportTemplates(rows, &progress, 1), 0);
+            EXPECT_EQ(emr.RefusedTemplates, k.refused);
+        }
+
+        const QStringList stored = keys();
+        QString made;
+        for (const QString& row : stored)
+            if (!row.startsWith(a) && !row.startsWith(c)) made = row.section(QLatin1Char(' '), 0, 0);
+        const auto expand = [&](QStringList list) {
+            for (QString& s : list) s.replace(QStringLiteral("NEW"), made);
+            return list;
+        };
+        QStringList keysExpected = expand(k.keys);
+        std::sort(keysExpected.begin(), keysExpected.end());
+        EXPECT_EQ(stored, keysExpected);
+        QStringList rows;
+        db::Query q;
+        mod->db->Query(q, QStringLiteral("select SUBMBMC, SUBMB from EMR_SUBMB order by SUBMBBH"), true);
+        for (bool more = q.first(); more && !q.eof(); more = q.next()) {
+            TDoc reader;
+            QStringList numbers;
+            EXPECT_TRUE(TemplateKeyTags::Numbers(reader, q.value("SUBMB").toByteArray(), numbers));
+            rows << (QStringList{q.value("SUBMBMC").toString()} + numbers).join(QLatin1Char(' '));
+        }
+        EXPECT_EQ(rows, expand(k.rows));
+    }
 }
 
 EMR_DOC_BOTH_ENGINES(TemplateKeyExchangeTest);

@@ -368,6 +368,12 @@ TEST_P(NurseCommandsTest, ABarcodeMakesTheWholeStayCurrent) {
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_FALSE(dmod->GuiDang);
     EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
+    // A code no stay has: the sender is told (exit 4), the nurse sees why nothing changed.
+    boxes->clear();
+    EXPECT_EQ(sendWithProgram(QStringLiteral("0000000000")), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !boxes->shown().isEmpty(); }, 5000));
+    EXPECT_EQ(boxes->shown().value(0).text, QStringLiteral("没有找到条码为“0000000000”的病人！"));
+    EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

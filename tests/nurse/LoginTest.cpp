@@ -1,3 +1,4 @@
+#include "shell/LoginGate.h"
 #include "nurse/Tfm_login.h"
 #include "platform/os/CloseRequest.h"
 #include "platform/os/PasswordHash.h"
@@ -54,7 +55,7 @@ TEST_P(NurseLoginTest, TheLoginPolicyCountsFailuresAndHoldsTheLock) {
     // Locked: the right password is not even tried.
     boxes->clear();
     EXPECT_FALSE(login(*f, QStringLiteral("2001"), QStringLiteral("2001")));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("账号已锁定！")});
+    EXPECT_EQ(boxTexts(), QStringList{LoginGate::LockedText(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)))});
     // Another nurse logs in, and her login starts her count again.
     run({QStringLiteral("update EMR_YHB set DLCWJS = 1 where GZKH = '9001'")});
     EXPECT_TRUE(login(*f, QStringLiteral("9001"), QStringLiteral("9001")));

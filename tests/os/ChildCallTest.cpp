@@ -1,14 +1,20 @@
 // Work done in a copy of the process: its answer comes back; one that runs on is killed at
 // its time, one that takes memory past its limit fails, one that answers too much is cut
-// off; this process goes on unharmed.
+// off; this process goes on unharmed. A copy ends with its caller, and at its processor time
+// when the caller no longer watches it.
 #include "platform/os/ChildCall.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <QFile>
+
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -58,6 +64,76 @@ TEST(ChildCall, AnswersComeBackAndRunawaysAreStopped) {
     // And this process is as it was.
     EXPECT_EQ(os::callInChild([] { return QByteArray("again"); }, limits, &answer), os::ChildResult::Done);
     EXPECT_EQ(answer, QByteArray("again"));
+}
+
+// Whether the process runs (a zombie no longer does).
+bool running(pid_t pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end > 0 && line.size() > end + 2 && line[end + 2] != 'Z' && line[end + 2] != 'X';
+}
+
+// A caller (a process of the test's own) starts a copy that spins for ever and tells its pid;
+// then the caller is killed or stopped, and the copy must end by itself.
+pid_t spinningCopy(pid_t* caller, int timeMs) {
+    int pids[2];
+    if (::pipe(pids) != 0) return -1;
+    *caller = ::fork();
+    if (*caller == 0) {
+        ::close(pids[0]);
+        os::ChildLimits limits;
+        limits.timeMs = timeMs;
+        limits.waitMs = 600000;
+        QByteArray answer;
+        os::callInChild(
+            [&] {
+                const pid_t self = ::getpid();
+                (void)!::write(pids[1], &self, sizeof self);
+                for (volatile unsigned long i = 0;; i = i + 1) {
+                }
+                return QByteArray();
+            },
+            limits, &answer);
+        ::_exit(0);
+    }
+    ::close(pids[1]);
+    pid_t copy = -1;
+    if (::read(pids[0], &copy, sizeof copy) != sizeof copy) copy = -1;
+    ::close(pids[0]);
+    return copy;
+}
+
+bool endsWithin(pid_t pid, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (running(pid) && clock.elapsed() < ms) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return !running(pid);
+}
+
+TEST(ChildCall, ACopyEndsWithItsCaller) {
+    pid_t caller = -1;
+    const pid_t copy = spinningCopy(&caller, 600000);
+    ASSERT_GT(copy, 0);
+    ASSERT_TRUE(running(copy));
+    ::kill(caller, SIGKILL);
+    ::waitpid(caller, nullptr, 0);
+    EXPECT_TRUE(endsWithin(copy, 10000));
+    if (running(copy)) ::kill(copy, SIGKILL);
+}
+
+TEST(ChildCall, ACopyNobodyWatchesEndsAtItsProcessorTime) {
+    pid_t caller = -1;
+    const pid_t copy = spinningCopy(&caller, 1000);
+    ASSERT_GT(copy, 0);
+    // The caller still lives but watches no more: the kernel stops the copy past two seconds
+    // of its own processor time (a busy machine gives it those more slowly).
+    ::kill(caller, SIGSTOP);
+    EXPECT_TRUE(endsWithin(copy, 60000));
+    if (running(copy)) ::kill(copy, SIGKILL);
+    ::kill(caller, SIGKILL);
+    ::waitpid(caller, nullptr, 0);
 }
 
 }  // namespace

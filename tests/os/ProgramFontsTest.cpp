@@ -58,8 +58,10 @@ QHash<QString, QString> owners(const QStringList& files) {
 TEST(ProgramFonts, TheProgramsUseTheirOwnFontFile) {
     const QString file = os::programFontsFile(fixtures::binDir());
     ASSERT_TRUE(QFileInfo::exists(file)) << file.toStdString();
-    EXPECT_EQ(QFileInfo(qEnvironmentVariable("FONTCONFIG_FILE")).canonicalFilePath(),
-              QFileInfo(file).canonicalFilePath());
+    // Through a private copy of the file's bytes.
+    QFile installed(file), used(qEnvironmentVariable("FONTCONFIG_FILE"));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly) && used.open(QIODevice::ReadOnly)) << used.fileName().toStdString();
+    EXPECT_EQ(used.readAll(), installed.readAll());
 }
 
 TEST(ProgramFonts, EveryFontFileComesFromAPackageOfScriptsDeps) {

@@ -203,6 +203,9 @@ TEST_P(BrDCRTest, AnExportedStayComesBackWithItsRecordsUnderTheImporter) {
     ASSERT_EQ(stay2.size(), 3);
     const QString file = exportStays({QStringLiteral("Z001/2"), QStringLiteral("Z002/1")}, QStringLiteral("病人"), true);
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("导出成功！")});
+    // The bar agrees with the message.
+    EXPECT_EQ(form->ProgressBar1->value(), form->ProgressBar1->maximum());
+    EXPECT_GT(form->ProgressBar1->value(), 0);
     EXPECT_EQ(requests.value(0).start, folder + QStringLiteral("/患者"));
     // Count 2 alone: its three records; Z002/1 has none.
     EXPECT_EQ(fileRows(file, QStringLiteral("select count(*) from EMR_DOC_EMR_INFO")), 2);

@@ -277,7 +277,8 @@ TEST_P(RecordsArchiveTest, ABarcodeMakesItsPatientCurrent) {
     EXPECT_EQ(window->Header().Label3->text(), QStringLiteral("徐志强"));
     EXPECT_EQ(gridStay(*window), QStringLiteral("2024000107"));
     EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
-    EXPECT_EQ(sendWithProgram(QStringLiteral("2024000101 ")), 0);
+    // A code no stay has: its sender is told so (exit 4).
+    EXPECT_EQ(sendWithProgram(QStringLiteral("2024000101 ")), 4);
     EXPECT_EQ(dmod->ZhuYuanNo, QStringLiteral("2024000107"));
     EXPECT_EQ(selectedCard(), QStringLiteral("2024000107"));
 

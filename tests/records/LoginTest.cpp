@@ -1,3 +1,6 @@
+#include "platform/os/ProgramInfo.h"
+#include "platform/os/ScratchFile.h"
+#include "shell/LoginGate.h"
 #include "records/Tfm_SetFirst.h"
 #include "records/Tfm_login.h"
 #include "platform/os/PasswordHash.h"
@@ -64,7 +67,7 @@ TEST_P(RecordsLoginTest, AnAccountThePolicyLockedStaysOut) {
     run({QStringLiteral("update EMR_YHB set DLCWJS = 3, SCDLRQ = ? where GZKH = '9001'")}, {QDateTime::currentDateTime()});
     auto f = form();
     EXPECT_FALSE(login(*f, QStringLiteral("9001"), QStringLiteral("9001")));
-    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("账号已锁定！")});
+    EXPECT_EQ(boxTexts(), QStringList{LoginGate::LockedText(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)))});
     // With the policy off the same account is in.
     run({QStringLiteral("update Emr_GConfig set YHRZKG = 0 where ID = 1")});
     boxes->clear();
@@ -96,7 +99,8 @@ TEST_P(RecordsLoginTest, RefusalsAndTheUserGroupsRightsFile) {
         EXPECT_EQ(loginRefusal(*f, c.card, c.password), c.message);
     }
     const QString file = records::Tfm_login::RightsFile();
-    EXPECT_TRUE(file.endsWith(QStringLiteral("/data/temp.xml")));
+    EXPECT_EQ(file, os::scratchFile(QStringLiteral("temp.xml")));
+    EXPECT_FALSE(file.startsWith(os::programFolder()));
     // Without a group: in, and no file.
     ASSERT_TRUE(login(*f, QStringLiteral("3004"), QStringLiteral("x")));
     EXPECT_FALSE(QFile::exists(file));

@@ -120,11 +120,13 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
     open();
     choose(QStringLiteral("2024000101"));
 
-    // A root, an item with children, "短期医嘱": nothing.
+    // A root, an item with children, "短期医嘱": nothing opens; the last says why.
     for (const QString& text : {QStringLiteral("住院病历"), QStringLiteral("日常病程记录"), QStringLiteral("短期医嘱")}) {
         click(text);
         EXPECT_EQ(page(), Page::BR_Info) << qPrintable(text);
     }
+    EXPECT_EQ(boxTexts(), QStringList{records::Tfm_main::TemporaryOrdersText()});
+    boxes->clear();
     EXPECT_TRUE(window->Page()->calls.isEmpty());
     EXPECT_TRUE(window->ordersMade.isEmpty());
 
@@ -159,9 +161,13 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
     EXPECT_EQ(window->ordersMade, QStringList{QStringLiteral("2024000101")});
     click(QStringLiteral("长期医嘱"));
     EXPECT_EQ(window->ordersMade.size(), 1);
-    // "短期医嘱" opens nothing, and the long-term sheet does not stay under it.
+    // "短期医嘱" says there is no such sheet here; the sheet stays, its node chosen again.
     click(QStringLiteral("短期医嘱"));
-    EXPECT_EQ(page(), Page::BR_Info);
+    EXPECT_EQ(boxTexts(), QStringList{records::Tfm_main::TemporaryOrdersText()});
+    boxes->clear();
+    EXPECT_EQ(page(), Page::BR_YiZhu);
+    ASSERT_NE(window->TreeView1->currentItem(), nullptr);
+    EXPECT_EQ(window->TreeView1->currentItem()->text(0), QStringLiteral("长期医嘱"));
     click(QStringLiteral("长期医嘱"));
     EXPECT_EQ(page(), Page::BR_YiZhu);
     EXPECT_EQ(window->ordersMade.size(), 1);
@@ -174,7 +180,7 @@ TEST_P(RecordsMainTest, ClicksOpenTheirPages) {
                         " values ('202406010001', '2024000101', 1, '4', '吸氧', ?, '李华', '未处理')")},
         {QDateTime(QDate(2024, 6, 1), QTime(9, 30))});
     run({QStringLiteral("insert into CQYZDSub (CQYZDNO, Name, zb) values ('202406010001', '吸氧', 0)")});
-    click(QStringLiteral("短期医嘱"));
+    window->nb_main->setCurrentIndex(Page::BR_Info);
     click(QStringLiteral("长期医嘱"));
     ASSERT_EQ(orders->ListView1->topLevelItemCount(), 1);
     EXPECT_EQ(orders->ListView1->topLevelItem(0)->text(records::Tfm_YiZhu::colText), QStringLiteral("吸氧"));

@@ -209,8 +209,9 @@ TEST_P(OrdersSheetTest, EachCommandOverOrdersInEveryState) {
         click(sheet->btn_Stop);
         EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("当前状态不许修改！")}) << qPrintable(ticked.join(','));
     }
-    // Nothing ticked, nothing copied.
+    // Nothing ticked nor chosen, nothing copied.
     tick({});
+    sheet->ListView1->setCurrentItem(nullptr);
     for (QPushButton* b : {sheet->btn_Stop, sheet->btn_Del, sheet->btn_Copy}) {
         click(b);
         EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("请先选择记录!")}) << qPrintable(b->text());
@@ -461,6 +462,61 @@ TEST_P(OrdersSheetTest, AFailedWriteKeepsWhatWasTypedAndClaimsNothing) {
     EXPECT_TRUE(texts[3].contains(QStringLiteral("update refused")));
     EXPECT_EQ(list(), shown);
     EXPECT_EQ(orders(), QStringList{number(1) + QStringLiteral("|4|吸氧|未处理|张明")});
+}
+
+// Another workstation's order shows while the sheet stands open, the user's ticks and chosen
+// row kept; nothing is read into the list while an order is entered.
+TEST_P(OrdersSheetTest, AnotherWorkstationsOrderShowsWithoutReopeningTheSheet) {
+    putOrder(number(1), TEmr_Yz::Unprocessed(), QStringLiteral("吸氧"), QStringLiteral("4"));
+    putOrder(number(2), TEmr_Yz::Unprocessed(), QStringLiteral("心电监护"), QStringLiteral("4"));
+    open();
+    tick({number(1)});
+    choose(number(2));
+    putOrder(number(3), TEmr_Yz::Unprocessed(), QStringLiteral("雾化"), QStringLiteral("4"));
+    QTRY_COMPARE_WITH_TIMEOUT(list().size(), 3, 3 * Tfm_YiZhu::RefreshMs + 2000);
+    EXPECT_TRUE(list()[2].contains(QStringLiteral("|雾化|")));
+    EXPECT_EQ(sheet->Ticked(), QStringList{number(1)});
+    ASSERT_TRUE(sheet->ListView1->currentItem());
+    EXPECT_EQ(sheet->ListView1->currentItem()->data(Tfm_YiZhu::colNo, Qt::UserRole).toString(), number(2));
+    // A stop elsewhere shows too.
+    run({QStringLiteral("update CQYZD set Zt = '停' where idNo = ?")}, {number(1)});
+    QTRY_VERIFY_WITH_TIMEOUT(list()[0].contains(QStringLiteral("|停|")), 3 * Tfm_YiZhu::RefreshMs + 2000);
+
+    // While an order is entered the list stays; it follows once the entry is done.
+    click(sheet->btn_Add);
+    ASSERT_TRUE(sheet->Entering());
+    putOrder(number(4), TEmr_Yz::Unprocessed(), QStringLiteral("鼻饲"), QStringLiteral("4"));
+    QTest::qWait(Tfm_YiZhu::RefreshMs + 500);
+    EXPECT_EQ(list().size(), 3);
+    click(sheet->btn_Cancel);
+    QTRY_COMPARE_WITH_TIMEOUT(list().size(), 4, 3 * Tfm_YiZhu::RefreshMs + 2000);
+    EXPECT_TRUE(takeBoxes().isEmpty());
+}
+
+// 停止 takes the chosen row when no tick box is ticked; ticks, when there are, decide.
+TEST_P(OrdersSheetTest, StopTakesTheChosenRowWhenNoneIsTicked) {
+    putOrder(number(1), TEmr_Yz::Unprocessed(), QStringLiteral("吸氧"), QStringLiteral("4"));
+    putOrder(number(2), TEmr_Yz::Unprocessed(), QStringLiteral("心电监护"), QStringLiteral("4"));
+    open();
+    answer(ui::Yes);
+    QTest::mouseClick(sheet->ListView1->viewport(), Qt::LeftButton, {},
+                      sheet->ListView1->visualItemRect(sheet->ListView1->topLevelItem(1)).center());
+    ASSERT_TRUE(sheet->Ticked().isEmpty());
+    click(sheet->btn_Stop);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("确定停止1条记录?")});
+    EXPECT_EQ(orders(), (QStringList{number(1) + QStringLiteral("|4|吸氧|未处理|张明"),
+                                     number(2) + QStringLiteral("|4|心电监护|停|张明")}));
+    EXPECT_TRUE(list().value(1).contains(QStringLiteral("|停|")));
+    // A stopped chosen row is refused as a ticked one is.
+    choose(number(2));
+    click(sheet->btn_Stop);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("当前状态不许修改！")});
+    // A tick wins over the chosen row.
+    tick({number(1)});
+    choose(number(2));
+    click(sheet->btn_Stop);
+    EXPECT_EQ(takeBoxes(), QStringList{QStringLiteral("确定停止1条记录?")});
+    EXPECT_TRUE(orders().value(0).contains(QStringLiteral("|停|")));
 }
 
 EMR_DOCTOR_ENGINES(OrdersSheetTest);

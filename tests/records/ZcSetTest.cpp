@@ -96,7 +96,22 @@ TEST_P(ZcSetTest, NewRulesAreNumberedAndStoredAsEntered) {
     save();
     EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("保存成功!")});
     EXPECT_EQ(form->CurrentState(), State::View);
+    // No time type: refused with a word, nothing stored, the input kept; once chosen it saves.
+    boxes->clear();
     enter(QStringLiteral("病程记录"), QStringLiteral("首次病程记录"), QString(), QStringLiteral("八"), 0);
+    save();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请选择时间类型（之前、之后或间隔）!")});
+    EXPECT_EQ(form->CurrentState(), State::Edit);
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("000001")});
+    EXPECT_EQ(form->cb_Doc->currentText(), QStringLiteral("首次病程记录"));
+    // Nor without a unit for the deduction.
+    boxes->clear();
+    QTest::mouseClick(form->RadioButton3, Qt::LeftButton);
+    form->cb_DeductionPer->setEditText(QString());
+    save();
+    EXPECT_EQ(boxTexts(), QStringList{QStringLiteral("请填写扣分单位!")});
+    EXPECT_EQ(ids(), QStringList{QStringLiteral("000001")});
+    choose(form->cb_DeductionPer, QStringLiteral("次"));
     save();
     EXPECT_EQ(ids(), (QStringList{QStringLiteral("000001"), QStringLiteral("000002")}));
     EXPECT_EQ(value(QStringLiteral("select zkkindNo || '|' || zkkind || '|' || zkdocNo || '|' || zkdoc || '|' || event || '|'"
@@ -105,9 +120,10 @@ TEST_P(ZcSetTest, NewRulesAreNumberedAndStoredAsEntered) {
               QStringLiteral("EMR0101|入院记录|EMR010103|再次入院记录|入院|缺失|说明|5|项"));
     EXPECT_EQ(count(QStringLiteral("select eventDay * 100 + eventHour from Emr_ZhiKong where idNo = '000001'")), 312);
     EXPECT_EQ(count(QStringLiteral("select eventKind from Emr_ZhiKong where idNo = '000001'")), 2);
-    // Empty and non-integer boxes store 0; no time type stays unset and lists as an interval.
+    // Empty and non-integer boxes store 0.
     EXPECT_EQ(count(QStringLiteral("select eventDay + eventHour from Emr_ZhiKong where idNo = '000002'")), 0);
-    EXPECT_EQ(count(QStringLiteral("select count(*) from Emr_ZhiKong where idNo = '000002' and eventKind is null")), 1);
+    EXPECT_EQ(count(QStringLiteral("select eventKind from Emr_ZhiKong where idNo = '000002'")), 3);
+    EXPECT_EQ(value(QStringLiteral("select DeductionPer from Emr_ZhiKong where idNo = '000002'")), QStringLiteral("次"));
     EXPECT_EQ(listed(Tfm_zcSet::TimeColumn), (QStringList{QStringLiteral("3天12时 之后"), QStringLiteral("每隔 0天0时")}));
 
     // After the ninth comes the tenth, by value.
@@ -116,17 +132,13 @@ TEST_P(ZcSetTest, NewRulesAreNumberedAndStoredAsEntered) {
     save();
     EXPECT_EQ(ids().last(), QStringLiteral("000010"));
 
-    // An edited rule without a chosen time type keeps its own: the buttons are cleared by
-    // 新增, and a rule without a time type leaves them so.
-    click(form->btn_Add);
-    click(form->btn_cancle);
+    // A change keeps the rule's time type, shown when the rule is chosen.
     for (int r = 0; r < form->DBGridEh1->rowCount(); ++r)
         if (form->DBGridEh1->item(r, Tfm_zcSet::IdColumn)->text() == QLatin1String("000002"))
             form->DBGridEh1->setCurrentCell(r, 0);
-    EXPECT_FALSE(form->RadioButton1->isChecked() || form->RadioButton2->isChecked() || form->RadioButton3->isChecked());
-    run({QStringLiteral("update Emr_ZhiKong set eventKind = 3 where idNo = '000002'")});
     click(form->btn_edt);
     EXPECT_EQ(form->EditedNo(), QStringLiteral("000002"));
+    EXPECT_TRUE(form->RadioButton3->isChecked());
     form->AdvEdit3->setText(QStringLiteral("改过的说明"));
     save();
     EXPECT_EQ(value(QStringLiteral("select bz from Emr_ZhiKong where idNo = '000002'")), QStringLiteral("改过的说明"));

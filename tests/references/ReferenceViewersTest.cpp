@@ -325,15 +325,17 @@ TEST_P(IcdDictionary, AChangeKeepsTheRowsIdAndKindAndTheTextsAsTyped) {
     EXPECT_EQ(said(), QStringList({"提示|保存成功"}));
     boxes->clear();
     EXPECT_EQ(stored("I10"), "");
-    EXPECT_EQ(stored("I10.0 "), "4|高血压 |YFXGXY|1|IX");
+    // Renamed, the initials follow the new name.
+    EXPECT_EQ(stored("I10.0 "), "4|高血压 |GXY|1|IX");
     EXPECT_EQ(count("EMR_ICD10"), 2);
     EXPECT_EQ(column(form.DBGrid1), QStringList({"I10.0 "}));
     // Its own code is no clash.
     click(form.btn_edt);
-    type(form.edt_py, "gXy");
+    type(form.edt_py, "gXyb");
     click(form.btn_Save);
     EXPECT_EQ(said(), QStringList({"提示|保存成功"}));
-    EXPECT_EQ(stored("I10.0 "), "4|高血压 |GXY|1|IX");
+    // Typed by hand, in capitals all the same.
+    EXPECT_EQ(stored("I10.0 "), "4|高血压 |GXYB|1|IX");
     // The list shows the change: a delete now asks about what is stored.
     EXPECT_EQ(column(form.DBGrid1), QStringList({"I10.0 "}));
     EXPECT_EQ(form.DBGrid1->current("ICD10Name"), "高血压 ");

@@ -1,9 +1,11 @@
 // Page breaks beside LibreOffice Writer's: documents of varied look (OfficeCorpus.h) written
 // by LibreOffice as RTF, each laid out here and by LibreOffice under the programs' own fonts
 // (the benchmark's process has set them, soffice inherits them). Prints each document's page
-// count against LibreOffice's and whether page 2 begins with the same line.
+// count against LibreOffice's, whether page 2 begins with the same line and how many pages
+// begin with the same line as LibreOffice's.
 // Run by hand: build/bench/bench_page_breaks; EMR_OFFICE_CORPUS_OUT=<folder> keeps the files,
-// EMR_OFFICE_CORPUS_PARAGRAPHS=<n> makes every document n paragraphs long.
+// EMR_OFFICE_CORPUS_PARAGRAPHS=<n> makes every document n paragraphs long,
+// EMR_PAGE_BREAKS_SHOW=1 prints the pages that begin elsewhere.
 
 #include "OfficeCorpus.h"
 #include "SampleDocument.h"
@@ -85,6 +87,42 @@ QString officePage2(const QString& pdf) {
     return {};
 }
 
+// The first line of body text of each of LibreOffice's pages.
+QStringList officePageStarts(const QString& pdf) {
+    QStringList out;
+    for (const QString& page : run(QStringLiteral("pdftotext"), {pdf, "-"}).split('\f')) {
+        QString first;
+        for (const QString& line : page.split('\n')) {
+            const QString s = squeezed(line);
+            if (!s.isEmpty() && !s.startsWith(QStringLiteral("示范市人民医院"))) {
+                first = s;
+                break;
+            }
+        }
+        out << first;
+    }
+    while (!out.isEmpty() && out.last().isEmpty()) out.removeLast();
+    return out;
+}
+
+// Pages of ours that begin with the line LibreOffice's page of that number begins with.
+int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
+    int same = 0;
+    for (int p = 0; p < doc.pageCount() && p < theirs.size(); ++p) {
+        QString ours;  // empty lines (a page break's paragraph) print nothing there
+        for (const QString& line : sample::lineTexts(doc, p))
+            if (!(ours = squeezed(line)).isEmpty()) break;
+        const int n = int(std::min(ours.size(), theirs[p].size()));
+        if ((n >= 4 && ours.left(n) == theirs[p].left(n)) || (ours.isEmpty() && theirs[p].isEmpty())) ++same;
+        else if (qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_SHOW"))
+            std::fprintf(stderr, "  page %d: ours \"%s\" (after \"%s\"), LibreOffice \"%s\"\n", p + 1,
+                         qPrintable(ours.left(16)), qPrintable(squeezed(sample::lineTexts(doc, p - 1).value(
+                                                        sample::lineTexts(doc, p - 1).size() - 1)).left(16)),
+                         qPrintable(theirs[p].left(16)));
+    }
+    return same;
+}
+
 int officePages(const QString& pdf) {
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
@@ -103,6 +141,7 @@ void BM_PageBreaks(benchmark::State& state) {
     state.counters["pages"] = doc.pageCount();
     state.counters["office_pages"] = officePages(pdf);
     state.counters["page2_same"] = n >= 4 && ours.left(n) == theirs.left(n) ? 1 : 0;
+    state.counters["pages_same"] = samePageStarts(doc, officePageStarts(pdf));
     if (!state.counters["page2_same"])
         std::fprintf(stderr, "%s page 2: ours \"%s\", LibreOffice \"%s\"\n", qPrintable(look.name),
                      qPrintable(ours.left(20)), qPrintable(theirs.left(20)));

@@ -59,6 +59,12 @@ QList<OfficeLook> officeLooks() {
         {"song105_atleast", "Times New Roman", "SimSun", 10.5, "at least 16pt", 0, 0, true, true, false, false, 90},
         // A ward record in Word's look: 115 %, 10 pt after each paragraph, tables hanging.
         {"word_record", "Times New Roman", "SimSun", 11, "115%", 0, 0.35, true, true, true, false, 120, true},
+        // Keeping: two lines at least at a page's top and foot, titles with what follows.
+        {"song11_widows", "Times New Roman", "SimSun", 11, "single", 0, 0.2, true, false, true, false, 90, false, 2},
+        {"song11_sections", "Times New Roman", "SimSun", 11, "single", 0, 0.1, true, true, false, false, 80, false, 2,
+         false, true},
+        {"song11_footnotes", "Times New Roman", "SimSun", 11, "single", 0, 0.1, true, false, false, false, 70, false, 2,
+         true},
     };
 }
 
@@ -68,6 +74,9 @@ QByteArray flatOdt(const OfficeLook& look) {
     const QByteArray vertical = look.wordLook ? "2.54cm" : "1.5cm", side = look.wordLook ? "3.18cm" : "2cm";
     const double textWidth = (look.a4 ? 21 : 18.4) - 2 * (look.wordLook ? 3.18 : 2);
     const double padding = look.wordLook ? 0.19 : 0.1;
+    const QByteArray widows = look.widows > 0 ? " fo:widows=\"" + QByteArray::number(look.widows) + "\" fo:orphans=\"" +
+                                                    QByteArray::number(look.widows) + "\""
+                                              : QByteArray();
     // Word's tables stand their cells' text on the margins, their lines a padding outside.
     const QByteArray tableLook = look.wordLook ? "style:width=\"" + cm(textWidth + 2 * padding) +
                                                      "\" fo:margin-left=\"" + cm(-padding) + "\" table:align=\"left\""
@@ -84,7 +93,7 @@ QByteArray flatOdt(const OfficeLook& look) {
     for (const QByteArray& f : {latin, cjk, QByteArray("SimHei")})
         out += "<style:font-face style:name=\"" + f + "\" svg:font-family=\"" + f + "\"/>";
     out += "</office:font-face-decls>\n<office:styles><style:default-style style:family=\"paragraph\">"
-           "<style:paragraph-properties " + lineHeight(look.spacing) + " fo:margin-top=\"" + cm(look.beforeCm) +
+           "<style:paragraph-properties " + lineHeight(look.spacing) + widows + " fo:margin-top=\"" + cm(look.beforeCm) +
            "\" fo:margin-bottom=\"" + cm(look.afterCm) + "\"/><style:text-properties style:font-name=\"" + latin +
            "\" fo:font-size=\"" + size + "\" style:font-name-asian=\"" + cjk + "\" style:font-size-asian=\"" + size +
            "\" fo:language=\"en\" fo:country=\"US\" style:language-asian=\"zh\" style:country-asian=\"CN\"/>"
@@ -135,8 +144,15 @@ QByteArray flatOdt(const OfficeLook& look) {
         QByteArray text;
         // Two to five sentences, varying from paragraph to paragraph.
         for (int k = 0; k < 2 + (i * 7 + 3) % 4; ++k) text += corpusSentence(i * 3 + k);
+        if (look.footnotes && i % 5 == 2)
+            text += "<text:note text:id=\"n" + QByteArray::number(i) + "\" text:note-class=\"footnote\">"
+                    "<text:note-citation>" + QByteArray::number(i / 5 + 1) + "</text:note-citation><text:note-body>" +
+                    Para + corpusSentence(i + 1) + corpusSentence(i + 2) + "</text:p></text:note-body></text:note>";
+        const bool section = look.sections && i % 7 == 4;
+        if (section) out += "<text:section text:name=\"S" + QByteArray::number(i) + "\">";
         out += "<text:p text:style-name=\"" + QByteArray(look.wordLook ? "Body" : "Standard") + "\">" + text +
                "</text:p>\n";
+        if (section) out += "</text:section>\n";
         if (look.tables && i % 7 == 3) out += table() + "\n";
     }
     return out + "</office:text></office:body></office:document>\n";

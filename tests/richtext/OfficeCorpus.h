@@ -2,7 +2,8 @@
 // Documents of varied look as a word processor holds them (flat ODT, which LibreOffice
 // Writer then saves as RTF): body fonts and sizes, single, 1.5, double, exact and at-least
 // line spacing, space before and after paragraphs, tables with cell padding and merged
-// cells, headers and footers, page breaks, A4 and 16K. Neither layout was tuned on them.
+// cells, headers and footers, page breaks, A4 and 16K, widow and orphan control, footnotes and
+// continuous sections. Neither layout was tuned on them.
 
 #include <QByteArray>
 #include <QList>
@@ -23,6 +24,10 @@ struct OfficeLook {
     // line indent of two characters, tables hanging by their cells' padding (0.19 cm) into
     // the left margin (else 1.5 and 2 cm, plain paragraphs, tables on the margins, 0.1 cm).
     bool wordLook = false;
+    // Widow and orphan control (lines kept together at a page's top and foot; 0: none), a
+    // footnote on every fifth paragraph, continuous sections around every seventh.
+    int widows = 0;
+    bool footnotes = false, sections = false;
 };
 
 QList<OfficeLook> officeLooks();

@@ -281,6 +281,30 @@ TEST_F(PageViewTest, RtfOfAnotherWordProcessorIsPastedWhole) {
     }
 }
 
+// Typed after a paste of text with a footnote, the text goes after the pasted text, not into
+// its note below it, and is stored there.
+TEST_F(PageViewTest, TypingAfterAPasteGoesAfterThePastedText) {
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                           "\\pard\\f0 Chest pain{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Since May.}\\par"
+                           "\\pard Second line\\par}";
+    fillPatientLine();
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), rtf);
+    mime->setText(QStringLiteral("Chest pain"));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClicks(&view, " today");
+    const QStringList paragraphs = body().split(QLatin1Char('\n'));
+    ASSERT_GE(paragraphs.size(), 4);
+    EXPECT_EQ(paragraphs[1].toStdString(), "Second line today");
+    EXPECT_EQ(paragraphs.last().toStdString(), "1 Since May.");
+    // Saved and opened again, the typing stands where it was typed.
+    Document back;
+    ASSERT_TRUE(StoredForm::load(back, StoredForm::save(doc())).ok);
+    EXPECT_EQ(back.part(Part::Body)->toPlainText().split(QLatin1Char('\n')).value(1).toStdString(), "Second line today");
+}
+
 TEST_F(PageViewTest, KeyDownHandlerCanConsumeKeys) {
     QObject::connect(&view, &PageView::keyDown, [](QKeyEvent* e, bool* handled) {
         if (e->key() == Qt::Key_A) *handled = true;

@@ -5,7 +5,10 @@
 #include "tests/richtext/RtfImportCheck.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
+
+#include <algorithm>
 
 using namespace richtext;
 
@@ -104,4 +107,73 @@ TEST(RtfPictures, PicturesWeCannotDrawAndBrokenDataLeaveTheTextAlone) {
         EXPECT_EQ(rtfimport::body(doc).toStdString(), "前后");
         EXPECT_TRUE(rtfimport::pictures(doc).isEmpty());
     }
+}
+
+namespace {
+
+// A Windows metafile as RTF holds it, of `count` small rectangles: legal, and slow to draw.
+QByteArray busyWmf(int count) {
+    QByteArray records;
+    for (int i = 0; i < count; ++i) {
+        metafiles::u32(records, 7);
+        metafiles::u16(records, 0x041B);
+        for (int v : {i % 97 + 3, i % 89 + 3, i % 97, i % 89}) metafiles::u16(records, v);
+    }
+    return metafiles::wmfOf(records, 7);
+}
+
+// Where a picture was left out there is a box of its size: light, with a grey cross.
+bool isBox(const rtfimport::Picture& p) { return QColor(p.middle) == QColor(0x99, 0x99, 0x99); }
+
+}  // namespace
+
+// One read's pictures together cost at most its budget, in time and in memory; the pictures
+// past it are boxes at their size (none is lost), and the read says how many.
+TEST(RtfPictures, ADocumentsPicturesStayWithinOneBudgetAndTheRestAreBoxes) {
+    {
+        SCOPED_TRACE("ten metafiles of 30,000 rectangles, two seconds for all");
+        QByteArray body;
+        for (int i = 0; i < 10; ++i)
+            body += "\\pard " + pict("\\wmetafile8\\picw2646\\pich2646\\picwgoal1500\\pichgoal1500", busyWmf(30000)) + "\\par";
+        Document doc;
+        const PictureBudget budget(2000, qint64(256) << 20);
+        QElapsedTimer clock;
+        clock.start();
+        const LoadResult r = Rtf::load(doc, rtfWith(body), budget);
+        EXPECT_LT(clock.elapsed(), budget.limits().waitMs + 2500);
+        ASSERT_TRUE(r.ok);
+        const QList<rtfimport::Picture> pics = rtfimport::pictures(doc);
+        ASSERT_EQ(pics.size(), 10);
+        const int boxes = int(std::count_if(pics.begin(), pics.end(), isBox));
+        EXPECT_GE(boxes, 1);
+        // The boxes are the last ones, each at the picture's size.
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(isBox(pics[i]), i >= 10 - boxes) << i;
+            EXPECT_EQ(pics[i].shown, QSize(100, 100)) << i;
+        }
+        EXPECT_EQ(r.notice, QStringLiteral("文档中的图片超出了一次读入的限度（共2秒、256MB），其余%1张图片未读入，以方框代替。").arg(boxes));
+    }
+    {
+        SCOPED_TRACE("five pictures of 16 MB each, 40 MB for all");
+        const QByteArray png = encoded(filled(2000, 2000, QColor(30, 60, 200)), "PNG");
+        QByteArray body;
+        for (int i = 0; i < 5; ++i) body += "\\pard " + pict("\\pngblip\\picw2000\\pich2000\\picwgoal1500\\pichgoal1500", png) + "\\par";
+        Document doc;
+        const LoadResult r = Rtf::load(doc, rtfWith(body), PictureBudget(15000, qint64(40) << 20));
+        ASSERT_TRUE(r.ok);
+        const QList<rtfimport::Picture> pics = rtfimport::pictures(doc);
+        ASSERT_EQ(pics.size(), 5);
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(isBox(pics[i]), i >= 2) << i;
+            EXPECT_EQ(pics[i].shown, QSize(100, 100)) << i;
+        }
+        EXPECT_EQ(pics[0].pixels, QSize(2000, 2000));
+        EXPECT_EQ(r.notice, QStringLiteral("文档中的图片超出了一次读入的限度（共15秒、40MB），其余3张图片未读入，以方框代替。"));
+    }
+    // Within the budget nothing is left out and nothing is said.
+    Document doc;
+    const LoadResult r = Rtf::load(doc, rtfWith("\\pard " + pict("\\wmetafile8\\picw2646\\pich2646", busyWmf(100)) + "\\par"));
+    EXPECT_TRUE(r.notice.isEmpty());
+    ASSERT_EQ(rtfimport::pictures(doc).size(), 1);
+    EXPECT_FALSE(isBox(rtfimport::pictures(doc)[0]));
 }

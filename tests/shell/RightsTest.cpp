@@ -1,3 +1,4 @@
+#include "shell/LoginGate.h"
 #include "shell/Mypower.h"
 #include "shell/PowerOptions.h"
 #include "shell/TEmrRz.h"
@@ -111,7 +112,7 @@ TEST_P(RightsTest, AuthorisingFailuresCountAndLockAsLoginsDo) {
     EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 2);
     boxes->clear();
     EXPECT_FALSE(ask(print, "9001", "9001"));
-    EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("账号已锁定！"), QStringLiteral("你没有该权限！")}));
+    EXPECT_EQ(boxTexts(), (QStringList{LoginGate::LockedText(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0))), QStringLiteral("你没有该权限！")}));
 }
 
 TEST_P(RightsTest, TheDialogNeedsACardAndCanBeLeft) {
@@ -228,12 +229,15 @@ TEST_P(NurseRightsTest, AuthorisingLocksInEveryWorkstation) {
         for (int attempt = 1; attempt <= 8; ++attempt) {
             boxes->clear();
             EXPECT_FALSE(ask(right, "9001", "bad")) << attempt;
-            EXPECT_EQ(boxTexts(), (QStringList{attempt <= 5 ? password : QStringLiteral("账号已锁定！"), noRight})) << attempt;
+            const QString locked = LoginGate::LockedText(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0)));
+            EXPECT_EQ(boxTexts(), (QStringList{attempt < 5 ? password : attempt == 5 ? password + QStringLiteral("\n") + locked : locked,
+                                               noRight}))
+                << attempt;
         }
         EXPECT_EQ(count(QStringLiteral("select DLCWJS from EMR_YHB where GZKH = '9001'")), 5);
         boxes->clear();
         EXPECT_FALSE(ask(right, "9001", "9001"));
-        EXPECT_EQ(boxTexts(), (QStringList{QStringLiteral("账号已锁定！"), noRight}));
+        EXPECT_EQ(boxTexts(), (QStringList{LoginGate::LockedText(QDateTime(QDate::currentDate().addDays(1), QTime(0, 0))), noRight}));
         // Unlocked again, the right password authorises and starts the count again.
         run({QStringLiteral("update EMR_YHB set DLCWJS = 3 where GZKH = '9001'")});
         boxes->clear();

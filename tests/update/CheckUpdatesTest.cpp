@@ -144,7 +144,7 @@ TEST_F(CheckUpdates, OffersTheNewestRowThatVerifiesWhateverStandsAboveIt) {
                                                QStringLiteral("emr 8.0.0.0（签名验证未通过）"),
                                                QStringLiteral("emr 7.0.0.0（程序文件与签名不符）"),
                                                QStringLiteral("emr 6.5.0.0（发布记录中没有程序文件）"),
-                                               QStringLiteral("emr 6.4.0.0（签名不属于该程序）")}));
+                                               QStringLiteral("emr 6.4.0.0（签名不属于该程序：签名属于caredesk 6.4.0.0）")}));
     EXPECT_TRUE(updater.UpdateProgram(updater.Updates[0])) << qPrintable(updater.LastFailure);
     EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == genuine);
     EXPECT_TRUE(boxes.shown().isEmpty());

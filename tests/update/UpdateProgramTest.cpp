@@ -93,7 +93,8 @@ TEST_F(UpdateProgram, ARowThatDoesNotVerifyIsNotOffered) {
         {"the bare signature of the image", image, good.left(ProgramSignature::kSignatureBytes), notVerified},
         {"signature of another key", image,
          ProgramSignature::Sign(ReleaseStatement::Of(QStringLiteral("emr"), kNewer, image), otherSecret), notVerified},
-        {"the statement of another program", image, sign(1, kNewer, image), QStringLiteral("签名不属于该程序")},
+        {"the statement of another program", image, sign(1, kNewer, image),
+         QStringLiteral("签名不属于该程序：签名属于caredesk ") + kNewer},
         {"an older release published as the newer version", older, sign(0, QStringLiteral("6.3.3.0"), older),
          QStringLiteral("签名的版本与发布的版本不符")},
         {"empty image", QByteArray(""), sign(0, kNewer, QByteArray("")), noImage},
@@ -330,6 +331,9 @@ TEST_F(UpdateProgram, ARefusedRowWaitsForANewerOneAndHidesNoOther) {
     ASSERT_TRUE(refuse().startsWith(QStringLiteral("程序文件无法写入：")));
     EXPECT_EQ(offered(), QString()) << "kept out";
     EXPECT_TRUE(offered().isEmpty()) << "and again";
+    EXPECT_TRUE(fileBytes(folder + QStringLiteral("/LOG.DATE"))
+                    .contains("Update: emr " + kNewer.toUtf8() + " not offered: refused at its installation here before"))
+        << "the log says why nothing is installed";
 
     // The same row published again with another image: offered, refused, kept out.
     const QByteArray again = updatetest::fakeProgram(kNewer, "built again");

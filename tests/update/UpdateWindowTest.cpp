@@ -120,6 +120,51 @@ TEST_F(UpdateWindow, SaysWhyANewerRowIsNotOffered) {
     EXPECT_EQ(memo(form), (QStringList{kChecking, QStringLiteral("未提供emr 99.0.0.0（发布的程序没有签名）"), kFound}));
 }
 
+// The only newer row refused: the window stays, names the row and why, greys 确定, and the
+// log says it as well.
+TEST_F(UpdateWindow, TheOnlyNewerRowRefusedIsSaidWithItsReasonOnScreenAndInTheLog) {
+    EMR_NEED_PG(pg);
+    (void)pg;
+    const QString newer = QStringLiteral("6.3.5.0");
+    const QByteArray image = updatetest::fakeProgram(newer);
+    QByteArray tampered = sign(0, newer, image);
+    tampered[3] = char(tampered[3] ^ 0x20);
+    const struct {
+        const char* name;
+        QByteArray image;
+        QVariant signature;
+        QString why;
+    } cases[] = {
+        {"unsigned", image, QVariant(), QStringLiteral("发布的程序没有签名")},
+        {"a signature changed by a byte", image, tampered, QStringLiteral("签名验证未通过")},
+        {"signed for another program", image, sign(1, newer, image),
+         QStringLiteral("签名不属于该程序：签名属于caredesk 6.3.5.0")},
+        {"another image than the signed one", updatetest::fakeProgram(newer, "someone else's"), sign(0, newer, image),
+         QStringLiteral("程序文件与签名不符")},
+    };
+    const QByteArray installed = install(QStringLiteral("emr"), QStringLiteral("6.3.4.0"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(fixtures::runSql(*db, {QStringLiteral("delete from ver")}));
+        QFile::remove(folder + QStringLiteral("/LOG.DATE"));
+        publish(0, newer, c.image, c.signature);
+        TForm1 form;
+        form.show();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return memo(form).size() >= 3 || !form.isVisible(); }, 5000));
+        ASSERT_TRUE(form.isVisible()) << "a refusal is said, not passed over in silence";
+        const QString line = QStringLiteral("未提供emr 6.3.5.0（") + c.why + QStringLiteral("）");
+        EXPECT_EQ(memo(form), (QStringList{kChecking, line, QStringLiteral("没有可以安装的更新，请告知系统管理员。")}));
+        EXPECT_EQ(form.AdvListView1->topLevelItemCount(), 0);
+        EXPECT_FALSE(form.Button1->isEnabled());
+        EXPECT_TRUE(form.Button2->isEnabled());
+        const QString log = QString::fromUtf8(fileBytes(folder + QStringLiteral("/LOG.DATE")));
+        EXPECT_TRUE(log.contains(QStringLiteral("Update: ") + line)) << qPrintable(log);
+        EXPECT_TRUE(fileBytes(path(QStringLiteral("emr"))) == installed);
+        QTest::mouseClick(form.Button2, Qt::LeftButton);
+        EXPECT_FALSE(form.isVisible());
+    }
+}
+
 TEST_F(UpdateWindow, NothingCheckedAsksToChooseAndWritesNothing) {
     EMR_NEED_PG(pg);
     (void)pg;

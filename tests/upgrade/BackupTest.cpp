@@ -9,6 +9,7 @@
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/MessageBoxHook.h"
 #include "tests/fixtures/TestEnv.h"
+#include "tests/fixtures/Typing.h"
 #include "tests/upgrade/UpgradeTestDb.h"
 
 #include <QAbstractButton>
@@ -132,7 +133,7 @@ TEST_F(BackupTest, ManualBackupOfAFileBeingWrittenIsConsistent) {
 
     const QString file = folder + QStringLiteral("/手动/今天.mdb");
     ASSERT_TRUE(QFile::exists(file));
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".part")));
+    EXPECT_FALSE(QFile::exists(Backup::PartFile(file)));
     db::Connection copy;
     db::ConnectionParams cp;
     cp.file = file;
@@ -146,41 +147,62 @@ TEST_F(BackupTest, ManualBackupOfAFileBeingWrittenIsConsistent) {
     EXPECT_EQ(rows % 20, 0) << "no half of a transaction";
     EXPECT_EQ(text(copy, QStringLiteral("select RZRL from EMR_RZ where id = 20000")), QStringLiteral("%1").arg(20000, 200, 10, QLatin1Char('0')));
 
-    QTRY_COMPARE_WITH_TIMEOUT(count(c(), QStringLiteral("select isautobackup from Emr_Backup")), 0, 5000);
-    EXPECT_EQ(text(c(), QStringLiteral("select manualbackupdbpath from Emr_Backup")),
-              QDir::toNativeSeparators(folder + QStringLiteral("/手动")));
+    QTRY_COMPARE_WITH_TIMEOUT(text(c(), QStringLiteral("select manualbackupdbpath from Emr_Backup")),
+                              QDir::toNativeSeparators(folder + QStringLiteral("/手动")), 5000);
+    EXPECT_EQ(count(c(), QStringLiteral("select isautobackup from Emr_Backup")), 1);
 }
 
-// A manual backup that was made ends the automatic ones and says so; one that failed
-// leaves the schedule and the folders as they were.
-TEST_F(BackupTest, AManualBackupEndsTheScheduleOnlyWhenItWasMade) {
-    const QString schedule = QStringLiteral("select manualbackupdbpath || '|' || isautobackup || '|' || autobackuptimes"
-                                            " from Emr_Backup");
-    ASSERT_EQ(text(c(), schedule), QStringLiteral("dbbak|1|7"));
+// A manual backup leaves the automatic one as it was set, made or not; a failed one also
+// leaves the folders, and says where and why (a folder of the system that makes no files
+// is not said to be missing).
+TEST_F(BackupTest, AManualBackupLeavesTheAutomaticOneAsItWasSet) {
+    const QString schedule = QStringLiteral("select manualbackupdbpath || '|' || backupdbpath || '|' || isautobackup"
+                                            " || '|' || autobackuptimes from Emr_Backup");
+    ASSERT_EQ(text(c(), schedule), QStringLiteral("dbbak|autobak|1|7"));
     const QString bak = folder + QStringLiteral("/bak");
     ASSERT_TRUE(QDir().mkpath(bak + QStringLiteral("/占用.mdb")));   // a folder where the file should go
+    {
+        // 自动备份, every day, as a user sets it.
+        Tfm_Backup dialog(nullptr, *dmod);
+        dialog.show();
+        const auto pick = [](QAbstractButton* radio) {
+            QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+        };
+        pick(dialog.rg1Items->button(1));
+        pick(dialog.rg2Items->button(2));
+        dialog.autobackuptype->selectAll();
+        QTest::keyClicks(dialog.autobackuptype, QStringLiteral("1"));
+        QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+        ASSERT_TRUE(boxShown(QStringLiteral("自动备份设置成功！")));
+        ASSERT_EQ(text(c(), schedule), QStringLiteral("dbbak|%1/autobak|1|1").arg(folder));
+    }
+    const QString automatic = QStringLiteral("|%1/autobak|1|1").arg(folder);
     const struct {
         const char* name;
-        QString backupName;
+        QString folder, backupName;
         QString result;
         QString after;
-        bool saysOff;
     } cases[] = {
         // The failure names the folder and why.
-        {"the copy fails", QStringLiteral("占用"),
+        {"the copy fails", bak, QStringLiteral("占用"),
          QStringLiteral("操作失败：未能把数据库备份到文件夹“%1”。\n原因：已有同名的文件夹占用了备份文件名")
              .arg(QDir::toNativeSeparators(bak)),
-         QStringLiteral("dbbak|1|7"), false},
-        {"the copy is made", QStringLiteral("第一次"), QStringLiteral("操作成功"), bak + QStringLiteral("|0|7"), true},
-        {"made again, already off", QStringLiteral("第二次"), QStringLiteral("操作成功"), bak + QStringLiteral("|0|7"), false},
+         QStringLiteral("dbbak") + automatic},
+        {"a folder that makes no files", QStringLiteral("/proc"), QStringLiteral("进程"),
+         QStringLiteral("操作失败：未能把数据库备份到文件夹“/proc”。\n原因：该文件夹不能写入"),
+         QStringLiteral("dbbak") + automatic},
+        {"the copy is made", bak, QStringLiteral("第一次"), QStringLiteral("操作成功"), bak + automatic},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.name);
         hook.clear();
         Tfm_Backup dialog(nullptr, *dmod);
         dialog.show();
-        dialog.Edit_path->setText(bak);
-        dialog.Edit_name->setText(k.backupName);
+        ASSERT_EQ(dialog.rg1Items->checkedId(), 0) << "手动备份";
+        dialog.Edit_path->selectAll();
+        fixtures::typeText(dialog.Edit_path, k.folder);
+        dialog.Edit_name->selectAll();
+        fixtures::typeText(dialog.Edit_name, k.backupName);
         QTest::mouseClick(dialog.btn2, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(boxShown(k.result), 30000);
         // The settings follow the copy's end; give its report time to arrive.
@@ -188,13 +210,10 @@ TEST_F(BackupTest, AManualBackupEndsTheScheduleOnlyWhenItWasMade) {
         QTest::qWait(100);
         QStringList texts;
         for (const auto& b : hook.shown()) texts << b.text;
-        EXPECT_EQ(texts, k.saysOff ? QStringList({k.result, QStringLiteral("自动备份已关闭")}) : QStringList{k.result});
+        EXPECT_EQ(texts, QStringList{k.result});
         // Titled as the suite's boxes are, not after the program.
         EXPECT_EQ(hook.shown().first().caption,
                   k.result.startsWith(QStringLiteral("操作成功")) ? QStringLiteral("提示：") : QStringLiteral("错误："));
-        if (k.saysOff) {
-            EXPECT_EQ(hook.shown().last().caption, QStringLiteral("提示："));
-        }
     }
     EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/第一次.mdb")));
 }
@@ -291,21 +310,32 @@ TEST_F(BackupTest, RefusedOrOddInputChangesNothingOutsideTheFolder) {
 }
 
 // A backup over one of the same name replaces it in one rename: the old copy is there
-// whole until the new one is. What killed backups left behind (".part" and its journal)
-// is removed by the next backup of the folder; a ".part" another backup writes now stays.
+// whole until the new one is. What killed backups left behind (their part file and its
+// journal) is removed by the next backup of the folder; a part file another backup writes
+// now stays, and so do other programs' ".part" files (the updater's in the program folder)
+// and another user's.
 TEST_F(BackupTest, ReplacingABackupNeverLeavesNoneAndStalePartsGo) {
     const QString dir = folder + QStringLiteral("/dbbak");
     ASSERT_TRUE(QDir().mkpath(dir));
     const QString dest = dir + QStringLiteral("/同名.mdb");
     ASSERT_TRUE(QFile::copy(params.file, dest));
-    for (const char* stale : {"/2024-01-01.mdb.part", "/2024-01-01.mdb.part-journal", "/orphan.mdb.part-journal"}) {
-        QFile f(dir + QString::fromUtf8(stale));
+    const QStringList stale = {QStringLiteral("2024-01-01.mdb.backup.part"),
+                               QStringLiteral("2024-01-01.mdb.backup.part-journal"),
+                               QStringLiteral("orphan.mdb.backup.part-journal")};
+    QStringList others = {QStringLiteral("emr.part"), QStringLiteral("update.mdb.part"),
+                          QStringLiteral("emr.Ab12Cd.part")};
+    if (::geteuid() == 0) others << QStringLiteral("别人的.mdb.backup.part");
+    for (const QString& name : stale + others) {
+        QFile f(dir + QLatin1Char('/') + name);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("killed half way");
     }
-    // Another backup copying into its ".part" right now holds it locked.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(QFile::encodeName(dir + QStringLiteral("/别人的.mdb.backup.part")).constData(), 65534, 65534), 0);
+    }
+    // Another backup copying into its part file right now holds it locked.
     db::ConnectionParams busyParams;
-    busyParams.file = dir + QStringLiteral("/busy.mdb.part");
+    busyParams.file = Backup::PartFile(dir + QStringLiteral("/busy.mdb"));
     busyParams.createIfMissing = true;
     db::Connection busy;
     ASSERT_TRUE(busy.open(busyParams));
@@ -325,8 +355,12 @@ TEST_F(BackupTest, ReplacingABackupNeverLeavesNoneAndStalePartsGo) {
     watcher.join();
     EXPECT_TRUE(copy.Succeeded()) << qPrintable(copy.Error());
     EXPECT_FALSE(missing) << "the backup of that name was gone for a moment";
-    EXPECT_EQ(QDir(dir).entryList(QDir::Files, QDir::Name),
-              (QStringList{QStringLiteral("busy.mdb.part"), QStringLiteral("同名.mdb")}));
+    QStringList left = others;
+    left << QStringLiteral("busy.mdb.backup.part") << QStringLiteral("同名.mdb");
+    left.sort();
+    QStringList found = QDir(dir).entryList(QDir::Files);
+    found.sort();
+    EXPECT_EQ(found, left);
     db::Connection back;
     db::ConnectionParams bp;
     bp.file = dest;

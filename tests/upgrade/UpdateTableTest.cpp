@@ -222,17 +222,21 @@ TEST_P(UpdateTable, OnlyAProgramWithItsReleaseStatementPublishesItself) {
         QByteArray file;   // null: no ".sig" beside the program
         bool published;
         const char* logged;   // what the log line says
+        const char* whose = "";   // and whose statement it is
+        const char* which = "";
     } cases[] = {
         {"the statement of this program, version and file", fitting, true, nullptr},
         {"no statement", QByteArray(), false, "no release statement"},
         {"a statement of other bytes", signedForm(ReleaseStatement::Of(QStringLiteral("emr"), kProgramVersion, "older")),
-         false, "is not the one of this program file"},
+         false, "is not the one of this program file", "it is signed for emr 6.3.4.0, file SHA-256 ",
+         "(another file)"},
         {"a statement of another version", signedForm(ReleaseStatement::Of(QStringLiteral("emr"), "6.3.3.0", program)), false,
-         "is not the one of this program file"},
+         "is not the one of this program file", "it is signed for emr 6.3.3.0, file SHA-256 ", "(this file)"},
         {"a statement of another program",
          signedForm(ReleaseStatement::Of(QStringLiteral("caredesk"), kProgramVersion, program)), false,
-         "is not the one of this program file"},
-        {"no statement at all", QByteArray("\x01" "signature" "\x00" "bytes", 16), false, "is not the one of this program file"},
+         "is not the one of this program file", "it is signed for caredesk 6.3.4.0, file SHA-256 ", "(this file)"},
+        {"no statement at all", QByteArray("\x01" "signature" "\x00" "bytes", 16), false, "is not the one of this program file",
+         "it is no release statement (16 bytes)", ""},
     };
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.name);
@@ -246,10 +250,14 @@ TEST_P(UpdateTable, OnlyAProgramWithItsReleaseStatementPublishesItself) {
         q.setSql(QStringLiteral("select productsig, productexe, ver from ver where product = 0"));
         ASSERT_TRUE(q.open());
         EXPECT_EQ(q.recordCount(), 1);
-        const QString logText = QString::fromUtf8([&] {
-            QFile f(log);
-            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-        }());
+        // The lines of the version record; the schema comparison writes its own.
+        QStringList recordLines;
+        for (const QString& line : QString::fromUtf8([&] {
+                 QFile f(log);
+                 return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+             }()).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            if (!line.contains(QStringLiteral("数据库升级："))) recordLines << line;
+        const QString logText = recordLines.join(QLatin1Char('\n'));
         if (!isPg) {
             // The local file keeps no program: its row only marks the schema.
             EXPECT_EQ(q.field(0).toBytes(), QByteArray("old"));
@@ -270,18 +278,26 @@ TEST_P(UpdateTable, OnlyAProgramWithItsReleaseStatementPublishesItself) {
             EXPECT_TRUE(logText.contains(QStringLiteral("version ") + kProgramVersion + QStringLiteral(" not published")))
                 << qPrintable(logText);
             EXPECT_TRUE(logText.contains(QLatin1String(cs.logged))) << qPrintable(logText);
+            EXPECT_TRUE(logText.contains(QLatin1String(cs.whose))) << qPrintable(logText);
+            EXPECT_TRUE(logText.contains(QLatin1String(cs.which))) << qPrintable(logText);
         }
     }
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
 }
 
-// A table ver without the column for the statement can hold no installable release.
+// A table ver without the column for the statement can hold no installable release. (The
+// upgrade's schema comparison adds the column before the version record; the record on
+// its own still refuses to publish without it.)
 TEST_P(UpdateTable, NoColumnForTheStatementPublishesNothing) {
     if (GetParam() != db::Engine::Postgres) GTEST_SKIP() << "the local file publishes no program";
-    ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {}, {}));
     ASSERT_TRUE(upgradetest::run(c(), {QStringLiteral("alter table ver drop column productsig"),
                                        QStringLiteral("insert into ver (ver, product) values ('5.0.0', 0)")}));
-    ASSERT_TRUE(upgrade(QStringLiteral("5.0.0")));
+    Tfm_Ver::Options o;
+    o.builtInSteps = false;
+    o.programFile = programFile;
+    o.endProgramOnFailure = false;
+    Tfm_Ver window(nullptr, QStringLiteral("5.0.0"), *dmod, o);
+    ASSERT_TRUE(window.WriteVersion());
     EXPECT_EQ(text(c(), QStringLiteral("select ver from ver where product = 0")), QStringLiteral("5.0.0"));
     EXPECT_EQ(count(c(), QStringLiteral("select count(*) from ver where productexe is not null")), 0);
     QFile f(folder + QStringLiteral("/LOG.DATE"));

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -34,7 +35,16 @@ protected:
         QTimer::singleShot(100, &context, [this] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 shownCaption = w->windowTitle();
-                if (auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"))) shownLabel = label->text();
+                if (auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"))) {
+                    shownLabel = label->text();
+                    // A long step name stands whole, and the bar below it inside the window.
+                    label->setText(QStringLiteral("正在执行第12步：为表 EMR_DOC_EMR_INFO、EMR_BGBLB、Emr_TwdDate 和"
+                                                  " Erm_TwdSub 增加住院次数、入院日期和物理降温等列，请稍候...."));
+                    QApplication::processEvents();
+                    if (auto* bar = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")))
+                        wholeWindow = w->rect().contains(bar->geometry()) && w->rect().contains(label->geometry()) &&
+                                      label->height() >= label->heightForWidth(label->width());
+                }
             }
         });
         const bool ok = Tfm_Ver::UpgradeIfNeeded(nullptr, dmod, o);
@@ -44,6 +54,7 @@ protected:
 
     ui::MessageBoxHook hook;
     QString folder, shownCaption, shownLabel;
+    bool wholeWindow = false;
     QObject context;   // a pending look at the screen ends with the test
 };
 
@@ -55,6 +66,7 @@ TEST_F(UpgradeWindow, OldLocalFileReachesTheProgramVersion) {
     EXPECT_EQ(shownCaption, QStringLiteral("版本升级"));
     // The window says what it is doing from the start, also during the steps of "update.mdb".
     EXPECT_FALSE(shownLabel.isEmpty());
+    EXPECT_TRUE(wholeWindow);
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
 
     db::Connection source;
@@ -103,10 +115,15 @@ TEST_F(UpgradeWindow, EarlierFormOnTheServerMakesUpdateSqlAndItsOwnRow) {
 }
 
 TEST_F(UpgradeWindow, AFailedVersionRecordEndsTheRun) {
-    // An administration workstation on a file whose ver table is gone.
+    // An administration workstation on a file whose table ver refuses the row (the schema
+    // comparison makes every table the file lacks, ver among them).
     db::ConnectionParams p = fixtures::emptySqliteDb();
     p.createIfMissing = true;
     auto dmod = upgradetest::dataModule(p, 2, QStringLiteral("5.9.0"), 2);
+    ASSERT_TRUE(upgradetest::run(dmod->db->MainConnection,
+                                 {QStringLiteral("create table ver (id integer primary key autoincrement, ver varchar(50))"),
+                                  QStringLiteral("create trigger ver_refused before insert on ver begin "
+                                                 "select raise(abort, 'refused'); end")}));
     ASSERT_TRUE(upgradetest::writeUpdateMdb(folder, {}));
     EXPECT_FALSE(check(*dmod, Tfm_Ver::Options::ForProduct(2)));
     ASSERT_FALSE(hook.shown().isEmpty());

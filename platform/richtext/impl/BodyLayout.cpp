@@ -262,7 +262,9 @@ void BodyLayout::layoutChange(int from, int oldLength, int length) {
     items.insert(items.begin() + i0, std::make_move_iterator(fresh.begin()), std::make_move_iterator(fresh.end()));
     m_layouter.setChange(from, from + length);
     FlowState s = bodyState();
-    const int first = std::max(0, i0 - 1);
+    int first = std::max(0, i0 - 1);
+    // Paragraphs kept with what changed may go to another page with it.
+    while (first > 0 && keptWithNext(m_body, first - 1)) --first;
     m_layouter.layoutFlow(m_body, s, first, true, &changed);
     finish(s, changed);
 }

@@ -1,4 +1,5 @@
 #include "platform/richtext/impl/FlowLayouter.h"
+#include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/LongRuns.h"
 
 #include "platform/richtext/impl/TableEdges.h"
@@ -164,6 +165,29 @@ bool hangPunctuation(QTextLine& line, const QString& text, qreal width) {
     }
     line.setLineWidth(width);
     return false;
+}
+
+// Where a paragraph spread over pages (`bottoms`: each line's page bottom) must break
+// instead to keep its rules: the line that must begin a page, or -1. Kept together, it
+// begins on the next page when it fits on one; with widow control no page holds its first
+// or last line alone (a paragraph of two or three lines moves whole).
+int keptBreak(int keep, const QVarLengthArray<Fixed, 32>& bottoms, Fixed total, Fixed pageRoom) {
+    const int n = int(bottoms.size());
+    if (n == 0 || bottoms[0] == bottoms[n - 1]) return -1;
+    if ((keep & fmt::KeepTogether) && total <= pageRoom) return 0;
+    if (!(keep & fmt::WidowControl)) return -1;
+    if (bottoms[1] != bottoms[0]) return 0;
+    int last = n - 1;  // the first line of the last page
+    while (last > 0 && bottoms[last - 1] == bottoms[n - 1]) --last;
+    if (n - last > 1) return -1;
+    int before = last - 1;  // the first line of the page before
+    while (before > 0 && bottoms[before - 1] == bottoms[last - 1]) --before;
+    if (last - 1 - before >= 2) return last - 1;
+    return before == 0 ? 0 : -1;
+}
+
+int breakPolicy(const FlowItem& it) {
+    return it.table ? int(it.table->table->format().pageBreakPolicy()) : it.breakPolicy;
 }
 
 // Fixed * Fixed with Qt's rounding.
@@ -368,34 +392,60 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     // Clean paragraphs keep their lines; their format is only looked up when they must be
     // spread over a page break.
     const Fixed top = s.y;
-    if (!it.broken && s.absoluteY() + it.need <= s.pageBottom) {
+    if (!it.broken && !it.pushed && s.absoluteY() + it.need <= s.pageBottom) {
         s.y = top + it.advance;
+        it.firstBottom = it.lastBottom = s.pageBottom;
         return;
     }
     const QTextBlockFormat own = format ? QTextBlockFormat() : it.block.blockFormat();
     const QTextBlockFormat& f = format ? *format : own;
     const qreal blockY = tl->position().y();
+    const Fixed entryPageBottom = s.pageBottom;
+    const bool rules = (it.keep & (fmt::KeepTogether | fmt::WidowControl)) && !s.table && s.pageHeight != FixedMax;
+    // Lines that begin a page whatever room is left before them.
+    QVarLengthArray<int, 4> forced;
+    if (it.pushed) forced.append(0);
+    QVarLengthArray<Fixed, 32> bottoms;
     Fixed bottom, need;
     bool broken = false;
-    const Fixed entryPageBottom = s.pageBottom;
-    for (int i = 0; i < tl->lineCount(); ++i) {
-        QTextLine line = tl->lineAt(i);
-        const LineHeights h = lineHeights(f, line, it.fonts);
-        need = std::max(need, s.y - top + h.breakHeight);
-        while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
-            s.newPage();
-            broken = true;
+    for (int pass = 0;; ++pass) {
+        s.y = top;
+        s.pageBottom = entryPageBottom;
+        bottom = need = Fixed();
+        broken = false;
+        bottoms.clear();
+        Fixed total;
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            QTextLine line = tl->lineAt(i);
+            const LineHeights h = lineHeights(f, line, it.fonts);
+            need = std::max(need, s.y - top + h.breakHeight);
+            total += h.height;
+            if (forced.contains(i) && s.pageHeight != FixedMax && s.absoluteY() > s.pageBottom - s.contentHeight()) {
+                s.newPage();
+                broken = true;
+            }
+            while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
+                s.newPage();
+                broken = true;
+            }
+            bottoms.append(s.pageBottom);
+            line.setPosition(QPointF(line.position().x(), (s.y - h.adjustment).real() - blockY));
+            bottom = s.y + h.bottom;
+            s.y += h.height;
+            if (cellEnd && i == tl->lineCount() - 1) {
+                const Fixed cut = cellEndCut(it.block, f, h);
+                s.y -= cut;
+                bottom -= cut;
+            }
         }
-        line.setPosition(QPointF(line.position().x(), (s.y - h.adjustment).real() - blockY));
-        bottom = s.y + h.bottom;
-        s.y += h.height;
-        if (cellEnd && i == tl->lineCount() - 1) {
-            const Fixed cut = cellEndCut(it.block, f, h);
-            s.y -= cut;
-            bottom -= cut;
-        }
+        if (!rules || pass >= 3) break;
+        const int at = keptBreak(it.keep, bottoms, total, s.contentHeight());
+        if (at < 0 || forced.contains(at)) break;
+        forced.append(at);
     }
     s.y = std::max(s.y, bottom);
+    it.firstBottom = bottoms.isEmpty() ? s.pageBottom : bottoms.first();
+    it.lastBottom = bottoms.isEmpty() ? s.pageBottom : bottoms.last();
     it.broken = broken || s.pageBottom != entryPageBottom;
     if (!it.broken) {
         it.need = need;
@@ -415,6 +465,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         it.keepsSpace = format.hasProperty(QTextFormat::BlockTrailingHorizontalRulerWidth) ||
                         format.hasProperty(QTextFormat::BackgroundBrush);
         it.fonts = lineFonts(bl);
+        it.keep = format.intProperty(fmt::KeepRules);
     }
     // The space after a paragraph and the space before the next add up, as in other word
     // processors (not the larger of the two).
@@ -463,6 +514,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     tl->beginLayout();
     bool firstLine = true;
     Fixed lastCut;
+    it.firstBottom = Fixed();
     for (;;) {
         QTextLine line = tl->createLine();
         if (!line.isValid()) break;
@@ -499,6 +551,8 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
             broken = true;
         }
         line.setPosition(QPointF((left - s.xLeft).real(), (s.y - top - h.adjustment).real()));
+        if (it.firstBottom == Fixed()) it.firstBottom = s.pageBottom;
+        it.lastBottom = s.pageBottom;
         bottom = s.y + h.bottom;
         s.y += h.height;
         if (cellEnd) lastCut = cellEndCut(bl, format, h);
@@ -507,10 +561,18 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     s.y -= lastCut;
     s.y = std::max(s.y, bottom - lastCut);
     tl->endLayout();
+    if (it.firstBottom == Fixed()) it.firstBottom = it.lastBottom = s.pageBottom;
     it.broken = broken || s.pageBottom != entryPageBottom;
     if (!it.broken) {
         it.need = need;
         it.advance = s.y - top;
+    }
+    // Spread over pages, or sent to the next: the lines go where its keeping lets them.
+    if ((broken && (it.keep & (fmt::KeepTogether | fmt::WidowControl))) || it.pushed) {
+        s.y = top;
+        s.pageBottom = entryPageBottom;
+        it.broken = true;
+        positionLines(it, tl, s, &format, cellEnd);
     }
 
     const Fixed margins = totalLeft + totalRight;
@@ -537,11 +599,16 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         if (items[first - 1].table) previousTable = items[first - 1].table.get();
     }
     Fixed maximumBlockWidth;
+    // Paragraphs kept with the next one: the first of them sent to a new page (-1: none), and
+    // the last item laid out again after that.
+    int pushAt = -1, redoTo = -1;
+    const bool paged = !s.table && s.pageHeight != FixedMax;
     for (int i = first; i < n; ++i) {
         FlowItem& it = items[i];
         const FlowEntry entry{s.y, s.pageBottom, previous, previous == ParagraphBefore ? previousMargin : 0,
                               previousTable ? previousTable->x + previousTable->width : Fixed()};
-        if (mayStop && i > first && !it.dirty && it.placed && entry == it.entry) {
+        if (mayStop && i > first && !it.dirty && it.placed && entry == it.entry && i != pushAt &&
+            !(paged && keptWithNext(flow, i - 1))) {
             s.y = flow.end.y;
             s.pageBottom = flow.end.pageBottom;
             return i;
@@ -549,6 +616,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         const bool moved = it.placed && !(entry == it.entry);
         const QRectF before = (changed && it.placed && (it.dirty || moved)) ? itemRect(it) : QRectF();
         it.entry = entry;
+        it.pushed = i == pushAt;
 
         if (it.table) {
             TableBox& t = *it.table;
@@ -571,8 +639,13 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                 else if (align & Qt::AlignHCenter) t.x += (s.xRight - t.width) / 2;
             }
             placeTable(t, flow.origin + QPointF(t.x.real(), t.y.real()));
+            if (paged) {
+                const Fixed firstRow = s.frameY + t.y + t.rowPositions.value(0);
+                it.firstBottom = ((firstRow / s.pageHeight).truncate() + 1) * s.pageHeight - s.pageBottomMargin;
+            }
             s.y += t.height;
             s.pageBottom = (s.currentPage() + 1) * s.pageHeight - s.pageBottomMargin;
+            it.lastBottom = s.pageBottom;
             if (policy & QTextFormat::PageBreak_AlwaysAfter) s.newPage();
             s.minimumWidth = std::max(s.minimumWidth, t.minimumWidth);
             s.maximumWidth = std::min(s.maximumWidth, t.maximumWidth);
@@ -639,9 +712,29 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         }
         it.exitY = s.y;
         it.exitPageBottom = s.pageBottom;
-        if (changed && (it.dirty || moved || !it.placed)) *changed |= before | itemRect(it);
+        if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) *changed |= before | itemRect(it);
         it.dirty = false;
         it.placed = true;
+        // Paragraphs kept with this one that ended on an earlier page than it begins go to a
+        // new page with it, unless they already begin one; once.
+        if (paged && i > 0 && keptWithNext(flow, i - 1) && !keptWithNext(flow, i) &&
+            !(breakPolicy(it) & QTextFormat::PageBreak_AlwaysBefore)) {
+            int c = i - 1;
+            while (c > 0 && keptWithNext(flow, c - 1)) --c;
+            bool apart = false;
+            for (int j = c; j < i && !apart; ++j) apart = items[j].lastBottom != items[j + 1].firstBottom;
+            if (apart && c != pushAt && c > 0 && items[c - 1].lastBottom == items[c].firstBottom) {
+                const FlowEntry& e = items[c].entry;
+                s.y = e.y;
+                s.pageBottom = e.pageBottom;
+                previous = e.previous;
+                previousMargin = e.previousMargin;
+                previousTable = items[c - 1].table ? items[c - 1].table.get() : nullptr;
+                pushAt = c;
+                redoTo = i;
+                i = c - 1;
+            }
+        }
     }
     if (s.maximumWidth == FixedMax && maximumBlockWidth > Fixed()) s.maximumWidth = maximumBlockWidth;
     else s.maximumWidth = std::max(s.maximumWidth, maximumBlockWidth);

@@ -53,6 +53,9 @@ QTextBlockFormat blockFormat(const StyleSheet& sheet, int paraNo) {
         f.setLineHeight(p.lineSpacingPercent, QTextBlockFormat::ProportionalHeight);
     if (p.background.isValid()) f.setBackground(p.background);
     if (p.noWrap) f.setNonBreakableLines(true);
+    if (const int keep = (p.keepWithNext ? KeepWithNext : 0) | (p.keepTogether ? KeepTogether : 0) |
+                         (p.widowControl ? WidowControl : 0))
+        f.setProperty(KeepRules, keep);
     f.setProperty(ParaNo, paraNo >= 0 && paraNo < sheet.paraStyleCount() ? paraNo : 0);
     return f;
 }

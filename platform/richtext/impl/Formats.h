@@ -28,7 +28,11 @@ enum Property {
     FieldKind,                                // int: FieldKindValue of a field object
     ColumnEdges,                              // QList<int> on a table: the right edges of its
                                               // columns in twips, as an RTF file gave them
+    KeepRules,                                // int on a block: KeepRule flags of its style
 };
+
+// How a paragraph lets pages break (see ParaStyle).
+enum KeepRule { KeepWithNext = 1, KeepTogether = 2, WidowControl = 4 };
 
 // Fields the document shows as it is laid out and printed.
 enum FieldKindValue { PageNumberField = 1, PageCountField = 2, DateField = 3 };

@@ -5,6 +5,7 @@
 // table geometry is kept relative to the table, which knows where it was put.
 
 #include "platform/richtext/impl/Fixed.h"
+#include "platform/richtext/impl/Formats.h"
 
 #include <QList>
 #include <QPointF>
@@ -63,6 +64,12 @@ struct FlowItem {
     // advance; `broken` when a page break falls between them.
     bool broken = false;
     Fixed need, advance;
+    // How it lets pages break (KeepRule flags of its format), whether it was sent to a new
+    // page to stay with the paragraphs after it, and the page bottoms of its first and last
+    // lines (a table's: of its first row and its end).
+    int keep = 0;
+    bool pushed = false;
+    Fixed firstBottom, lastBottom;
 };
 
 struct FlowBox {
@@ -80,6 +87,15 @@ inline bool emptyBeforeTable(const FlowBox& flow, int i) {
 }
 inline bool emptyAfterTable(const FlowBox& flow, int i) {
     return i > 0 && !flow.items[i].table && flow.items[i - 1].table && flow.items[i].block.length() == 1;
+}
+
+// A paragraph that stays on the page of the next item's first lines; an empty paragraph
+// before a table keeps what it follows with the table.
+inline bool keptWithNext(const FlowBox& flow, int i) {
+    const FlowItem& it = flow.items[i];
+    if (it.table) return false;
+    if (it.keep & fmt::KeepWithNext) return true;
+    return i > 0 && emptyBeforeTable(flow, i) && !flow.items[i - 1].table && (flow.items[i - 1].keep & fmt::KeepWithNext);
 }
 
 struct CellBox {

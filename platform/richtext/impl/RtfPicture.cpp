@@ -3,8 +3,11 @@
 #include "platform/image/Metafile.h"
 
 #include <QBuffer>
+#include <QColor>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
@@ -125,8 +128,72 @@ QSizeF RtfPicture::shownSize(const QSizeF& own) const {
 }
 
 RtfPicture::Result RtfPicture::decode(const QSizeF& shownTwips) const {
+    PictureBudget one;
+    return decode(shownTwips, one);
+}
+
+RtfPicture::Result RtfPicture::decode(const QSizeF& shownTwips, PictureBudget& budget) const {
+    if (format == Unknown || (hex.isEmpty() && binary.isEmpty())) return {};
+    if (budget.exhausted()) {
+        budget.leaveOut();
+        return placeholder(shownTwips);
+    }
+    const bool cutShort = budget.cutsShort();
+    const qint64 bytesLeft = budget.bytesLeft();
+    QElapsedTimer clock;
+    clock.start();
+    Result r = drawn(shownTwips, budget);
+    const qint64 bytes = r.encoded.isEmpty() ? 0 : qint64(r.own.width()) * r.own.height() * 4;
+    const bool fits = bytes <= bytesLeft;
+    budget.spend(clock.elapsed(), fits ? bytes : 0);
+    // A picture cut short by what was left of the budget, or larger than that, is left out,
+    // not unreadable.
+    if (!fits || (r.encoded.isEmpty() && (cutShort || budget.exhausted()))) {
+        budget.leaveOut();
+        return placeholder(shownTwips);
+    }
+    return r;
+}
+
+// The size a metafile gives itself in hundredths of a millimetre (a bitmap's in pixels),
+// else the pixels drawn.
+QSizeF RtfPicture::ownSize(const QSizeF& drawn) const {
+    if (picW <= 0 || picH <= 0) return drawn;
+    if (format == Emf || format == Wmf) return QSizeF(picW * 96.0 / 2540, picH * 96.0 / 2540);
+    return drawn.isEmpty() ? QSizeF(picW, picH) : drawn;
+}
+
+QSizeF RtfPicture::shownAt(const QSizeF& shownTwips, const QSizeF& own) const {
+    return shownTwips.width() > 0 && shownTwips.height() > 0
+               ? QSizeF(std::min(shownTwips.width() / 15, MaxShownPx), std::min(shownTwips.height() / 15, MaxShownPx))
+               : shownSize(own);
+}
+
+// A light box with a grey edge where the picture would be, at the size it would have.
+RtfPicture::Result RtfPicture::placeholder(const QSizeF& shownTwips) const {
+    QSizeF size = shownAt(shownTwips, ownSize({}));
+    if (size.isEmpty()) size = QSizeF(96, 96);
+    QImage box(QSize(int(std::clamp(size.width(), 8.0, 1000.0)), int(std::clamp(size.height(), 8.0, 1000.0))),
+               QImage::Format_RGB32);
+    box.fill(QColor(0xF2, 0xF2, 0xF2));
+    {
+        QPainter p(&box);
+        p.setPen(QColor(0x99, 0x99, 0x99));
+        p.drawRect(box.rect().adjusted(0, 0, -1, -1));
+        p.drawLine(box.rect().topLeft(), box.rect().bottomRight());
+        p.drawLine(box.rect().bottomLeft(), box.rect().topRight());
+    }
+    Result r;
+    r.encoded = png(box);
+    r.name = QStringLiteral(".PNG");
+    r.size = size;
+    r.placeholder = true;
+    return r;
+}
+
+RtfPicture::Result RtfPicture::drawn(const QSizeF& shownTwips, PictureBudget& budget) const {
     const QByteArray bytes = data();
-    if (bytes.isEmpty() || format == Unknown) return {};
+    if (bytes.isEmpty()) return {};
     Result r;
     r.name = QStringLiteral(".PNG");
     QSizeF own;  // the picture's size in pixels as the file gives it
@@ -145,24 +212,25 @@ RtfPicture::Result RtfPicture::decode(const QSizeF& shownTwips) const {
             r.encoded = png(image);
             own = image.size();
         }
+        r.own = own.toSize();
     } else {
         const double wantedPx = shownTwips.width() > 0 ? shownTwips.width() / 15
                                 : goalW > 0          ? goalW / 15.0 * std::max(1, scaleX) / 100
                                                      : 0;
-        QImage drawn;
-        if (format == Emf) drawn = image::Metafile::render(bytes, image::Metafile::Emf);
-        else if (format == Wmf) drawn = image::Metafile::render(placeable(bytes, wantedPx * 2, picW, picH), image::Metafile::Wmf);
-        else drawn = QImage::fromData(bmpFile(bytes), "BMP");
-        if (drawn.isNull()) return {};
-        r.encoded = png(drawn);
+        QSize drawnSize;
+        if (format == Emf) r.encoded = image::Metafile::png(bytes, image::Metafile::Emf, budget.limits(), &drawnSize);
+        else if (format == Wmf)
+            r.encoded = image::Metafile::png(placeable(bytes, wantedPx * 2, picW, picH), image::Metafile::Wmf, budget.limits(), &drawnSize);
+        else {
+            const QImage drawn = QImage::fromData(bmpFile(bytes), "BMP");
+            if (!drawn.isNull()) r.encoded = png(drawn), drawnSize = drawn.size();
+        }
+        if (r.encoded.isEmpty()) return {};
+        r.own = drawnSize;
         // A metafile's own size is in hundredths of a millimetre; a bitmap's in pixels.
-        own = format == Dib ? QSizeF(drawn.size())
-              : picW > 0 && picH > 0 ? QSizeF(picW * 96.0 / 2540, picH * 96.0 / 2540)
-                                     : QSizeF(drawn.size());
+        own = format == Dib ? QSizeF(drawnSize) : ownSize(QSizeF(drawnSize));
     }
-    r.size = shownTwips.width() > 0 && shownTwips.height() > 0
-                 ? QSizeF(std::min(shownTwips.width() / 15, MaxShownPx), std::min(shownTwips.height() / 15, MaxShownPx))
-                 : shownSize(own);
+    r.size = shownAt(shownTwips, own);
     return r;
 }
 

@@ -3,8 +3,12 @@
 // keeps (PNG or JPEG bytes) at the size the file shows it. Metafiles (\wmetafile, \emfblip)
 // are drawn once through the metafile reader, device-independent bitmaps (\dibitmap) made
 // PNG; formats we cannot draw (Macintosh PICT, OS/2 metafiles, device bitmaps) give nothing.
+// Pictures past the budget of their document are a box of their size instead.
+
+#include "platform/richtext/PictureBudget.h"
 
 #include <QByteArray>
+#include <QSize>
 #include <QSizeF>
 #include <QString>
 #include <string_view>
@@ -29,8 +33,12 @@ public:
         QByteArray encoded;  // PNG or JPEG; empty when the picture does not read
         QString name;        // ".PNG", ".JPG"
         QSizeF size;         // pixels at 96 dpi; empty: the picture's own
+        QSize own;           // the pixels it holds
+        bool placeholder = false;  // a box in its place: past the budget
     };
-    // `shownTwips` (not empty): the size the file's shape gives the picture.
+    // `shownTwips` (not empty): the size the file's shape gives the picture. What it costs
+    // is taken from `budget`; once that is spent the picture is a placeholder box.
+    Result decode(const QSizeF& shownTwips, PictureBudget& budget) const;
     Result decode(const QSizeF& shownTwips = {}) const;
 
     // Pictures drawn from metafiles have at most this many pixels a side.
@@ -38,6 +46,10 @@ public:
 
 private:
     QByteArray data() const;
+    Result drawn(const QSizeF& shownTwips, PictureBudget& budget) const;
+    Result placeholder(const QSizeF& shownTwips) const;
+    QSizeF ownSize(const QSizeF& drawn) const;
+    QSizeF shownAt(const QSizeF& shownTwips, const QSizeF& own) const;
     QSizeF shownSize(const QSizeF& own) const;
 };
 

@@ -20,7 +20,9 @@ double mm(int twips) { return twips * 25.4 / 1440; }
 
 }  // namespace
 
-RtfReader::RtfReader(Document& doc) : m_doc(doc), m_plain(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
+RtfReader::RtfReader(Document& doc, const PictureBudget& pictures)
+    : m_doc(doc), m_plain(doc), m_decoder("Windows-1252"), m_setup(doc.pageSetup()) {
+    m_pictures = pictures;
     for (auto& c : m_cursors) c = nullptr;
     // The page RTF has where a file gives none (US Letter, upright).
     m_setup.paperName = QStringLiteral("Custom");
@@ -161,9 +163,13 @@ void RtfReader::putField(int kind) {
 // The picture of the \pict group being left, at the size its shape gives it if any.
 void RtfReader::putPicture() {
     const QSizeF shape = m_stack.isEmpty() || m_stack.last().dest != ShapePicture ? QSizeF() : m_shapeTwips;
-    const RtfPicture::Result p = m_pict.decode(shape);
+    if (m_st.hidden) {   // neither shown nor printed: not read either
+        m_pict = {};
+        return;
+    }
+    const RtfPicture::Result p = m_pict.decode(shape, m_pictures);
     m_pict = {};
-    if (p.encoded.isEmpty() || m_st.hidden) return;
+    if (p.encoded.isEmpty()) return;
     Run r;
     r.picture = p.encoded;
     r.pictureName = p.name;
@@ -821,7 +827,7 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         if (!m_para.runs.isEmpty()) endParagraph(false);
         ++m_section;
         m_sectionPending = true;
-        m_sectionBreaks = true;
+        // The next section keeps this one's kind of break until \sectd resets it.
     }
     else if (w == "sectd") m_sectionBreaks = true;
     else if (w == "sbknone" || w == "sbkcol") m_sectionBreaks = false;
@@ -847,7 +853,7 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "plain") {
         // Character formatting only: the paragraph's stays.
         s.font = m_defaultFont;
-        s.halfPoints = 22;
+        s.halfPoints = 24;
         s.eastAsianFont = -1;
         s.bold = s.italic = s.underline = s.strike = s.caps = s.hidden = false;
         s.position = s.color = s.background = 0;
@@ -992,6 +998,11 @@ void RtfReader::control(std::string_view w, bool has, int n) {
     else if (w == "fi") s.para.firstIndent = px(n);
     else if (w == "sb") s.para.spaceBefore = std::max(0.0, px(n));
     else if (w == "sa") s.para.spaceAfter = std::max(0.0, px(n));
+    // Page keeping: with the next paragraph, in one piece, no first or last line alone.
+    else if (w == "keepn") s.para.keepWithNext = true;
+    else if (w == "keep") s.para.keepTogether = true;
+    else if (w == "widctlpar") s.para.widowControl = true;
+    else if (w == "nowidctlpar") s.para.widowControl = false;
     // \sl alone is "at least" (positive) or "exactly" (negative); \slmult1 after it makes it
     // a multiple of single spacing.
     else if (w == "sl") {
@@ -1091,6 +1102,7 @@ void RtfReader::finish() {
     }
     if (!m_para.runs.isEmpty() || m_st.inTable || !m_after.isEmpty()) endParagraph(false);
     if (!m_levels.isEmpty()) flushTable();
+    m_bodyEnd = cursorFor(Normal).position();
     putNotes();
     finishPageSetup();
 }

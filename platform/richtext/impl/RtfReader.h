@@ -34,13 +34,17 @@ namespace richtext {
 
 class RtfReader {
 public:
-    explicit RtfReader(Document& doc);
+    explicit RtfReader(Document& doc, const PictureBudget& pictures = PictureBudget());
     ~RtfReader();
     // Fills the document's parts (which should have no page size meanwhile, so nothing is
     // laid out before the end); the page set-up read is in pageSetup(). A file cut short
     // or nested deeper than MaxGroupDepth answers not ok, with what could be read.
     LoadResult read(const QByteArray& rtf);
     const PageSetup& pageSetup() const { return m_setup; }
+    // What the pictures cost, and how many were left out past the budget.
+    const PictureBudget& pictures() const { return m_pictures; }
+    // Where the body's own text ended, before the notes that follow it (its length without them).
+    int bodyEnd() const { return m_bodyEnd; }
 
     static constexpr int MaxGroupDepth = 1000;
     static constexpr double MinPaperMm = 20;  // the smallest paper the stored form keeps
@@ -101,7 +105,7 @@ private:
     struct State {
         Dest dest = Normal;
         Dest part = Normal;  // the part text goes to: body, header or footer
-        int font = 0, halfPoints = 22;
+        int font = 0, halfPoints = 24;
         int eastAsianFont = -1;  // \af after \dbch: the font of Chinese text
         CharSet charSet = LowAnsi;
         bool bold = false, italic = false, underline = false, strike = false, caps = false;
@@ -195,6 +199,7 @@ private:
     QColor m_colorBuild;
     bool m_colorSet = false;
     RtfPicture m_pict;
+    PictureBudget m_pictures;
     QSizeF m_shapeTwips;      // the size of the shape being read
     int m_shapeBox[4] = {0, 0, 0, 0};  // \shpleft, \shptop, \shpright, \shpbottom
     QString m_shapeName;      // the property (\sn) whose value follows
@@ -220,6 +225,7 @@ private:
     };
     QList<Level> m_levels;  // index 0: the top-level table
     QTextCursor* m_cursors[3];
+    int m_bodyEnd = -1;
     PageSetup m_setup;
     // Section margins stand over the document's: -1 until a section gives one.
     double m_sectionMargins[4] = {-1, -1, -1, -1};  // left, right, top, bottom

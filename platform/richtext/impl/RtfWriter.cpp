@@ -91,6 +91,9 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
     else if (p.lineRule == ParaStyle::AtLeast) out += num("\\sl", twips(p.lineHeight)) + "\\slmult0";
     else if (p.lineSpacingPercent != 100) out += num("\\sl", 240.0 * p.lineSpacingPercent / 100) + "\\slmult1";
     if (p.background.isValid()) out += num("\\cbpat", colorIndex(p.background));
+    if (p.keepWithNext) out += "\\keepn";
+    if (p.keepTogether) out += "\\keep";
+    if (p.widowControl) out += "\\widctlpar";
     const int kind = fmt::blockKind(bf);
     if (kind == fmt::LineBlock) out += "\\brdrb\\brdrs\\brdrw15";
     out += ' ';

@@ -30,6 +30,9 @@ constexpr int PageFlagsVersion = 7;
 // negative in the margin) after its alignment; documents whose tables all stand on the
 // margin stay version 1 to 7.
 constexpr int TableIndentVersion = 8;
+// Version 9 is version 8 with a byte of each paragraph style's page keeping after its line
+// rule (KeepRule flags); documents whose paragraphs keep nothing stay version 1 to 8.
+constexpr int KeepVersion = 9;
 enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 

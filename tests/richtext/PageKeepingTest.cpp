@@ -1,0 +1,220 @@
+// Where pages break around paragraphs that keep with the next one, keep together or keep
+// widows and orphans off a page, read from RTF, stored, written back and set in the 段落
+// dialog; a document naming no keeping breaks where it always broke.
+
+#include "SampleDocument.h"
+#include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/Commands.h"
+#include "platform/richtext/PageView.h"
+#include "platform/richtext/Rtf.h"
+#include "platform/richtext/StoredForm.h"
+#include "platform/richtext/impl/Formats.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <gtest/gtest.h>
+
+using namespace richtext;
+
+namespace {
+
+// Ten lines of 18 pt a page (room for 10.5), one-line fillers "F1" … before the case.
+QByteArray page(int fillers, const QString& rest) {
+    QString body;
+    for (int i = 1; i <= fillers; ++i) body += QStringLiteral("\\pard\\sl-360\\slmult0 F%1\\par\n").arg(i);
+    return ("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Times New Roman;}}\\paperw6000\\paperh6660\\margl1000\\margr1000"
+            "\\margt1440\\margb1440\\fs24\n" +
+            body + rest + "}")
+        .toLatin1();
+}
+
+// The page (from 1) each line beginning with one of `heads` lands on; 0 where none does.
+std::vector<int> pagesOf(const Document& doc, const QStringList& heads) {
+    std::vector<int> out(heads.size(), 0);
+    for (int p = 0; p < doc.pageCount(); ++p)
+        for (const QString& line : sample::lineTexts(doc, p))
+            for (int i = 0; i < heads.size(); ++i)
+                if (out[i] == 0 && line.startsWith(heads[i])) out[i] = p + 1;
+    return out;
+}
+
+const char* const ExactLine = "\\pard\\sl-360\\slmult0";
+
+struct KeepCase {
+    const char* name;
+    int fillers;
+    QString rest;
+    QStringList heads;
+    std::vector<int> pages;
+};
+
+std::vector<KeepCase> keepCases() {
+    const QString l = QString::fromLatin1(ExactLine);
+    return {
+        // Nothing named: the last line of the page and the next begin where they fit.
+        {"nothing kept", 9, l + " N1\\line N2\\par " + l + " G1\\par ", {"F9", "N1", "N2"}, {1, 1, 2}},
+        {"heading kept with next", 9, l + "\\keepn H\\par " + l + " B1\\line B2\\par ", {"F9", "H", "B1"}, {1, 2, 2}},
+        {"two headings kept with next", 8,
+         l + "\\keepn H1\\par " + l + "\\keepn H2\\par " + l + " B1\\line B2\\par ",
+         {"F8", "H1", "H2", "B1"}, {1, 2, 2, 2}},
+        {"heading kept with a table", 9,
+         l + "\\keepn H\\par \\trowd\\cellx3000 " + l + "\\intbl T1\\cell\\row " + l + " Z\\par ",
+         {"F9", "H", "T1"}, {1, 2, 2}},
+        // A widow: the last line of four alone on page 2 takes the one before with it.
+        {"widow", 7, l + "\\widctlpar W1\\line W2\\line W3\\line W4\\par ", {"W2", "W3", "W4"}, {1, 2, 2}},
+        // An orphan: the first line alone at the page's foot goes to the next page.
+        {"orphan", 9, l + "\\widctlpar O1\\line O2\\line O3\\line O4\\par ", {"F9", "O1", "O4"}, {1, 2, 2}},
+        // Three lines split two and one: neither can stand alone, the paragraph moves whole.
+        {"three lines", 8, l + "\\widctlpar A1\\line A2\\line A3\\par ", {"F8", "A1", "A3"}, {1, 2, 2}},
+        {"widow control off again", 9, l + "\\widctlpar\\nowidctlpar O1\\line O2\\par ", {"O1", "O2"}, {1, 2}},
+        {"kept together", 8, l + "\\keep K1\\line K2\\line K3\\par ", {"F8", "K1", "K3"}, {1, 2, 2}},
+        // Longer than a page: kept together it still splits, and begins where it stood.
+        {"kept together, too long", 8,
+         l + "\\keep L1\\line L2\\line L3\\line L4\\line L5\\line L6\\line L7\\line L8\\line L9\\line L10\\line L11\\par ",
+         {"L1", "L3"}, {1, 2}},
+        // A continuous section goes on on the same page; one without \sbknone begins a page.
+        {"continuous section", 8, l + " P\\par\\sect\\sectd\\sbknone" + l + " S1\\par " + l + " S2\\par ",
+         {"P", "S1", "S2"}, {1, 1, 2}},
+        {"section on a new page", 8, l + " P\\par\\sect\\sectd" + l + " S1\\par ", {"P", "S1"}, {1, 2}},
+        {"continuous section set before its break", 8,
+         "\\sectd\\sbknone" + l + " P\\par\\sect" + l + " S1\\par ", {"P", "S1"}, {1, 1}},
+    };
+}
+
+}  // namespace
+
+TEST(PageKeeping, EachLineLandsOnThePageItsKeepingGivesIt) {
+    for (const KeepCase& c : keepCases()) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, page(c.fillers, c.rest)).ok);
+        EXPECT_EQ(pagesOf(doc, c.heads), c.pages);
+        // Stored and read again, and through our own RTF, the pages stay.
+        Document stored;
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc)).ok);
+        EXPECT_EQ(pagesOf(stored, c.heads), c.pages) << "stored form";
+        Document again;
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+        EXPECT_EQ(pagesOf(again, c.heads), c.pages) << "our RTF";
+    }
+}
+
+// Typing ahead of a kept heading moves it with its paragraph, and deleting the typing
+// brings both back: the layout of an edit follows the keeping as a fresh layout does.
+TEST(PageKeeping, EditsAboveAKeptHeadingMoveItAsAFreshLayoutWould) {
+    const QString l = QString::fromLatin1(ExactLine);
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, page(8, l + "\\keepn H\\par " + l + " B1\\line B2\\par ")).ok);
+    EXPECT_EQ(pagesOf(doc, {"H", "B1"}), (std::vector<int>{1, 1}));
+    QTextCursor c(doc.part(Part::Body));
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::PreviousBlock);  // B1 B2
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.insertText(QStringLiteral("X\u2028"));      // B1 now begins on page 2
+    EXPECT_EQ(pagesOf(doc, {"F8", "H", "B1"}), (std::vector<int>{1, 2, 2}));
+    c.deletePreviousChar();
+    c.deletePreviousChar();
+    EXPECT_EQ(pagesOf(doc, {"H", "B1"}), (std::vector<int>{1, 1}));
+}
+
+// The keeping of each paragraph style survives the stored form byte for byte; a document
+// keeping nothing keeps its older form.
+TEST(PageKeeping, TheStoredFormKeepsEachParagraphsKeeping) {
+    Document doc;
+    QTextCursor c(doc.part(Part::Body));
+    const std::vector<std::tuple<bool, bool, bool>> kinds = {
+        {true, false, false}, {false, true, false}, {false, false, true}, {true, true, true}};
+    for (const auto& [next, together, widows] : kinds) {
+        ParaStyle p;
+        p.keepWithNext = next;
+        p.keepTogether = together;
+        p.widowControl = widows;
+        doc.setParagraphStyle(c, doc.styles().findOrAppendParaStyle(p));
+        doc.insertText(c, QStringLiteral("段"), 0);
+        c.insertBlock();
+    }
+    const QByteArray bytes = StoredForm::save(doc);
+    Document back;
+    ASSERT_TRUE(StoredForm::load(back, bytes).ok);
+    EXPECT_EQ(StoredForm::save(back), bytes);
+    QTextBlock b = back.part(Part::Body)->begin();
+    for (const auto& [next, together, widows] : kinds) {
+        const ParaStyle& p = back.styles().paraStyle(b.blockFormat().intProperty(fmt::ParaNo));
+        EXPECT_EQ(p.keepWithNext, next);
+        EXPECT_EQ(p.keepTogether, together);
+        EXPECT_EQ(p.widowControl, widows);
+        b = b.next();
+    }
+    // Our RTF writes them as word processors read them.
+    const QByteArray rtf = Rtf::save(doc);
+    EXPECT_TRUE(rtf.contains("\\keepn"));
+    EXPECT_TRUE(rtf.contains("\\keep\\") || rtf.contains("\\keep "));
+    EXPECT_TRUE(rtf.contains("\\widctlpar"));
+
+    Document plain;
+    QTextCursor pc(plain.part(Part::Body));
+    plain.insertText(pc, QStringLiteral("段"), 0);
+    EXPECT_EQ(StoredForm::save(plain).at(3), char(1));
+}
+
+// The 段落 dialog offers the three keepings with a Chinese word processor's words and sets
+// them on the paragraphs chosen.
+TEST(PageKeeping, TheParagraphDialogSetsTheKeeping) {
+    PageView view;
+    view.resize(900, 700);
+    view.show();
+    Commands commands;
+    commands.setView(&view);
+    QApplication::processEvents();
+    Document& doc = *view.document();
+    QTextCursor c(doc.part(Part::Body));
+    doc.insertText(c, QStringLiteral("病程记录"), 0);
+    c.insertBlock();
+    doc.insertText(c, QStringLiteral("患者神志清楚"), 0);
+    QTextCursor first(doc.part(Part::Body));
+    view.setTextCursor(first);
+    QStringList seen;
+    auto click = [](QDialog& d, const char* name) {
+        auto* box = d.findChild<QCheckBox*>(name);
+        if (!box) return;
+        QTest::mouseClick(box, Qt::LeftButton, {}, box->rect().center() - QPoint(box->width() / 2 - 6, 0));
+    };
+    CommandDialogs::setDialogRunner([&](QDialog& d) {
+        d.show();
+        for (auto* box : d.findChildren<QCheckBox*>()) seen << box->text();
+        click(d, "keepWithNext");
+        click(d, "widowControl");
+        QTest::mouseClick(d.findChild<QPushButton*>("ok"), Qt::LeftButton);
+        return d.result();
+    });
+    commands.trigger("para.dialog");
+    CommandDialogs::setDialogRunner(nullptr);
+    for (const char* word : {"与下段同页", "段中不分页", "孤行控制"})
+        EXPECT_TRUE(seen.contains(QString::fromUtf8(word))) << word;
+    const QTextBlock b = doc.part(Part::Body)->begin();
+    const ParaStyle& p = doc.styles().paraStyle(b.blockFormat().intProperty(fmt::ParaNo));
+    EXPECT_TRUE(p.keepWithNext);
+    EXPECT_FALSE(p.keepTogether);
+    EXPECT_TRUE(p.widowControl);
+    const ParaStyle& q = doc.styles().paraStyle(b.next().blockFormat().intProperty(fmt::ParaNo));
+    EXPECT_FALSE(q.keepWithNext);
+    // Opened again, the dialog shows what the paragraph keeps, and 取消 changes nothing.
+    bool shownNext = false, shownTogether = true;
+    CommandDialogs::setDialogRunner([&](QDialog& d) {
+        shownNext = d.findChild<QCheckBox*>("keepWithNext")->isChecked();
+        shownTogether = d.findChild<QCheckBox*>("keepTogether")->isChecked();
+        click(d, "keepWithNext");
+        return int(QDialog::Rejected);
+    });
+    commands.trigger("para.dialog");
+    CommandDialogs::setDialogRunner(nullptr);
+    EXPECT_TRUE(shownNext);
+    EXPECT_FALSE(shownTogether);
+    EXPECT_TRUE(doc.styles().paraStyle(doc.part(Part::Body)->begin().blockFormat().intProperty(fmt::ParaNo)).keepWithNext);
+}
