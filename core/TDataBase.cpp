@@ -7,9 +7,13 @@
 #include "platform/os/ProgramInfo.h"
 #include "platform/ui/MessageBox.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPointer>
+#include <QThread>
 
 namespace {
 
@@ -69,6 +73,31 @@ db::ConnectionParams TDataBase::ServerParams(const QString& server, const QStrin
     return p;
 }
 
+namespace {
+
+// While a busy server is tried again (a ward's workstations starting together), the
+// program says so in a small window of its own, gone once it is in or gives up.
+void noticeConnecting(int attempt) {
+    static QPointer<QLabel> shown;
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    if (!app || QThread::currentThread() != app->thread()) return;
+    if (attempt == 0) {
+        delete shown;
+        return;
+    }
+    if (!shown) {
+        shown = new QLabel(QStringLiteral("正在连接数据库…"));
+        shown->setWindowTitle(ui::MessageBox::programTitle());
+        shown->setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint);
+        shown->setAlignment(Qt::AlignCenter);
+        shown->setMargin(24);
+        shown->show();
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+}  // namespace
+
 void TDataBase::refuse(const QString& text) {
     connectError_ = text;
     if (options_.connectReadsSettings) return;   // the caller reports it
@@ -79,6 +108,7 @@ void TDataBase::refuse(const QString& text) {
 
 bool TDataBase::openMain(const db::ConnectionParams& params, const QString& failureText) {
     MainConnection.close();
+    db::Connection::setWaitNotice(noticeConnecting);
     if (MainConnection.open(params)) return true;
     if (options_.connectReadsSettings) {
         connectError_ = MainConnection.lastError();

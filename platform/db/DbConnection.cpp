@@ -35,6 +35,8 @@ bool Connection::open(const ConnectionParams& p) {
     d_->stopped = false;
     d_->params = p;
     d_->lastError.clear();
+    d_->connectAttempts = 0;
+    d_->connectWaitMs = 0;
     d_->keys.clear();
     d_->limits.clear();
     const bool sqlite = p.engine == Engine::Sqlite;
@@ -80,6 +82,9 @@ void Connection::close() {
 }
 
 bool Connection::isOpen() const { return d_->open; }
+int Connection::connectAttempts() const { return d_->connectAttempts; }
+qint64 Connection::connectWaitMs() const { return d_->connectWaitMs; }
+void Connection::setWaitNotice(std::function<void(int)> notice) { ConnectionPrivate::waitNotice() = std::move(notice); }
 Engine Connection::engine() const { return d_->params.engine; }
 const ConnectionParams& Connection::params() const { return d_->params; }
 QString Connection::lastError() const { return d_->lastError; }

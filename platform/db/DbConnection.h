@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -20,6 +21,9 @@ struct ConnectionParams {
     QString user;
     QString password;
     bool createIfMissing = false;  // SQLite only: false refuses a missing file
+    // PostgreSQL: how long a server that does not answer in time or has no connection free
+    // (a ward's workstations all starting at once) is tried again, with growing pauses.
+    int retryForMs = 60000;
 };
 
 class ConnectionPrivate;
@@ -38,6 +42,12 @@ public:
     Engine engine() const;
     const ConnectionParams& params() const;
     QString lastError() const;
+    // The last open: how many tries it took and how long it waited for the server.
+    int connectAttempts() const;
+    qint64 connectWaitMs() const;
+    // Told on the thread that opens, before each pause of an open that waits (attempt 2,
+    // 3, …) and with 0 when that open ends: a program shows that it is connecting.
+    static void setWaitNotice(std::function<void(int attempt)> notice);
 
     // Transactions. While one is open on PostgreSQL, each statement runs under a
     // savepoint so that a failing statement does not abort the others. Open them here,

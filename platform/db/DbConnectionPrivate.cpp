@@ -10,7 +10,10 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QElapsedTimer>
+#include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QThread>
 #include <QTimeZone>
 #include <sqlite3.h>
 
@@ -42,6 +45,16 @@ UntrustedFile::Refusal refusalOf(int sqliteCode, const QSqlError& driverError, b
     if (code == SQLITE_TOOBIG) return UntrustedFile::Refusal::ValueTooLarge;
     if (code == SQLITE_INTERRUPT) return stopped ? UntrustedFile::Refusal::Stopped : UntrustedFile::Refusal::TooSlow;
     return UntrustedFile::Refusal::Other;
+}
+
+// A server that answers later: one slow to accept (connect_timeout), out of connection
+// slots (its own or the user's), or starting. A wrong password, database or host is said
+// at once.
+bool serverBusy(const QString& error) {
+    return error.contains(QLatin1String("timeout expired")) || error.contains(QLatin1String("too many clients")) ||
+           error.contains(QLatin1String("too many connections for role")) ||
+           error.contains(QLatin1String("remaining connection slots are reserved")) ||
+           error.contains(QLatin1String("the database system is starting up"));
 }
 
 bool changesSchema(const QString& sql) {
@@ -331,6 +344,37 @@ bool ConnectionPrivate::distrust(sqlite3* handle) {
     return true;
 }
 
+std::function<void(int)>& ConnectionPrivate::waitNotice() {
+    static std::function<void(int)> notice;
+    return notice;
+}
+
+bool ConnectionPrivate::openWaiting(QSqlDatabase& db) {
+    QElapsedTimer clock;
+    clock.start();
+    const std::function<void(int)> notice = waitNotice();
+    bool told = false;
+    for (int pause = 250;; pause = std::min(2 * pause, 4000)) {
+        ++connectAttempts;
+        if (db.open()) break;
+        lastError = errorText(db.lastError());
+        // Spread over half to one and a half times the pause, so workstations turned away
+        // together do not all come back together.
+        const int wait = pause / 2 + int(QRandomGenerator::global()->bounded(pause));
+        if (!serverBusy(lastError) || clock.elapsed() + wait > params.retryForMs) {
+            connectWaitMs = clock.elapsed();
+            if (told) notice(0);
+            return false;
+        }
+        if (notice) notice(connectAttempts + 1), told = true;
+        db.close();
+        QThread::msleep(ulong(wait));
+    }
+    connectWaitMs = connectAttempts > 1 ? clock.elapsed() : 0;
+    if (told) notice(0);
+    return true;
+}
+
 bool ConnectionPrivate::openPostgres(QSqlDatabase& db) {
     // The settings may give "host,port"; "." means this machine.
     QString host = params.host.trimmed();
@@ -350,10 +394,7 @@ bool ConnectionPrivate::openPostgres(QSqlDatabase& db) {
     db.setUserName(params.user);
     db.setPassword(params.password);
     db.setConnectOptions(QStringLiteral("connect_timeout=10"));
-    if (!db.open()) {
-        lastError = errorText(db.lastError());
-        return false;
-    }
+    if (!openWaiting(db)) return false;
     // Times are wall-clock times of this machine: let the server read and write them so.
     const QString zone = QString::fromLatin1(QTimeZone::systemTimeZoneId()).remove(QLatin1Char('\''));
     QSqlQuery q(db);

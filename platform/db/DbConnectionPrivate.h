@@ -12,6 +12,7 @@
 #include <QSqlError>
 #include <QVariant>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -44,6 +45,9 @@ public:
     bool endTransaction(bool commit);
     bool openSqlite(QSqlDatabase& db);
     bool openPostgres(QSqlDatabase& db);
+    // Opens, trying again while the server is busy (up to params.retryForMs).
+    bool openWaiting(QSqlDatabase& db);
+    static std::function<void(int)>& waitNotice();
 
     // The key of a table, cached until a statement changes the schema.
     QString primaryKey(const QString& table);
@@ -52,6 +56,8 @@ public:
     QString name;           // the QSqlDatabase connection name, unique per connection
     ConnectionParams params;
     QString lastError;
+    int connectAttempts = 0;
+    qint64 connectWaitMs = 0;
     bool open = false;
     bool inTransaction = false;
     QHash<QString, QString> keys;

@@ -51,8 +51,12 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, cons
         r = reader.read(rtf);
         r.notice = reader.pictures().notice();
         if (bodyLength) *bodyLength = reader.bodyEnd();
-        for (QTextCursor& c : edits) c.endEditBlock();
+        // The body's edit ends while it has no page size and the file's pages are set before
+        // the header's and footer's edits end (each of which sets the pages again): the body
+        // is laid out once, on its own pages.
+        edits[0].endEditBlock();
         doc.setPageSetup(reader.pageSetup());
+        for (int i = 1; i < int(edits.size()); ++i) edits[i].endEditBlock();
     }
     for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setUndoRedoEnabled(undo[int(p)]);
     doc.setModified(false);

@@ -1,5 +1,6 @@
 #include "tests/db/DbTestBase.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTimeZone>
@@ -527,6 +528,57 @@ TEST(DbConnectionTest, PostgresHostForms) {
     db::Connection con;
     EXPECT_FALSE(con.open(p));
     EXPECT_FALSE(con.lastError().isEmpty());
+}
+
+// A server with no connection free for the user, as when a ward's workstations all start
+// at once: the open waits, says that it waits, and gets in once a connection is let go.
+TEST(DbConnectionTest, AServerWithNoConnectionFreeIsWaitedFor) {
+    EMR_NEED_PG(pg);
+    auto base = fixtures::emptyPgDb();
+    ASSERT_TRUE(base.has_value());
+    db::Connection admin;
+    ASSERT_TRUE(admin.open(*base)) << admin.lastError().toStdString();
+    const QString role = QStringLiteral("emr_waiting_%1").arg(QCoreApplication::applicationPid());
+    auto run = [&](const QString& sql) {
+        db::Query q(&admin);
+        q.setSql(sql);
+        return q.exec();
+    };
+    run(QStringLiteral("drop role if exists %1").arg(role));
+    ASSERT_TRUE(run(QStringLiteral("create role %1 login connection limit 1 password 'Wait-1'").arg(role)));
+    db::ConnectionParams p = *base;
+    p.user = role;
+    p.password = QStringLiteral("Wait-1");
+
+    // Another workstation holds the one connection for a while.
+    std::atomic<bool> held{false};
+    std::thread other([&] {
+        db::Connection c;
+        held = c.open(p);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    });
+    while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+
+    db::ConnectionParams once = p;
+    once.retryForMs = 0;
+    db::Connection refused;
+    EXPECT_FALSE(refused.open(once));
+    EXPECT_EQ(refused.connectAttempts(), 1);
+    EXPECT_TRUE(refused.lastError().contains(QLatin1String("too many connections"))) << refused.lastError().toStdString();
+
+    std::vector<int> told;
+    db::Connection::setWaitNotice([&](int attempt) { told.push_back(attempt); });
+    db::Connection waiting;
+    EXPECT_TRUE(waiting.open(p)) << waiting.lastError().toStdString();
+    db::Connection::setWaitNotice({});
+    other.join();
+    EXPECT_GT(waiting.connectAttempts(), 1);
+    EXPECT_GE(waiting.connectWaitMs(), 500);
+    ASSERT_GE(told.size(), 2u);
+    EXPECT_EQ(told.front(), 2) << "told before the second try";
+    EXPECT_EQ(told.back(), 0) << "told when it is in";
+    waiting.close();
+    run(QStringLiteral("drop role %1").arg(role));
 }
 
 }  // namespace

@@ -8,6 +8,10 @@
 //
 // Run by hand against the test server (the EMR_TEST_PG_* settings, as the tests take them):
 //   build/bench/bench_ward_load [--workstations 10,50,100,300] [--seconds 30] [--think-ms 1000]
+//                               [--ramp-seconds 0]
+// With --ramp-seconds the workstations start one after another over that time (as a ward's
+// morning), the load running --seconds after the last; without, all connect at once. The
+// connection waits (a busy server tried again) are printed with the failures.
 // The server needs a connection for each workstation's system database and each one's HIS
 // database (here a second database of the same server), plus a few: see the README.
 
@@ -52,6 +56,7 @@ struct Settings {
     std::vector<int> workstations{10, 50, 100, 300};
     int seconds = 30;
     int thinkMs = 1000;   // the mean pause of a user between two actions
+    int rampSeconds = 0;  // the workstations start spread over this time
 };
 
 QString stayNumber(int workstation, int stay) {
@@ -138,6 +143,8 @@ struct Failure {
 // What one workstation did.
 struct Outcome {
     std::vector<double> ms[Actions];
+    double startMs = -1;    // opening both connections as the program does
+    int connectTries = 0;   // of both connections
     std::vector<Failure> failures;
     QMap<qint64, QString> saved;   // record key → the text of its last committed save
 };
@@ -149,8 +156,15 @@ public:
 
     // Opens the connections as the program does at its start; false after noting why.
     bool start() {
-        if (!emr_.open(dbs_.emr)) return fail(-1, QStringLiteral("connect: ") + emr_.lastError());
-        if (!his_.open(dbs_.his)) return fail(-1, QStringLiteral("connect HIS: ") + his_.lastError());
+        QElapsedTimer t;
+        t.start();
+        const bool emr = emr_.open(dbs_.emr);
+        out_.connectTries = emr_.connectAttempts();
+        if (!emr) return fail(-1, QStringLiteral("connect: ") + emr_.lastError());
+        const bool his = his_.open(dbs_.his);
+        out_.connectTries += his_.connectAttempts();
+        if (!his) return fail(-1, QStringLiteral("connect HIS: ") + his_.lastError());
+        out_.startMs = double(t.nsecsElapsed()) / 1e6;
         db::Query q(&emr_);
         q.setSql(QStringLiteral("select BH from EMR_BGBLB where ZYH like ? order by BH"));
         q.setValues({QStringLiteral("W%1S%").arg(n_, 4, 10, QLatin1Char('0'))});
@@ -347,10 +361,11 @@ void runLoad(const Databases& dbs, int count, const Settings& settings) {
     for (int w = 0; w < count; ++w)
         threads.emplace_back([&, w] {
             Workstation station(w, dbs, outcomes[size_t(w)]);
-            const bool up = station.start();
-            if (up) ++started;
             ++ready;
             while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(std::chrono::milliseconds(qint64(settings.rampSeconds) * 1000 * w / count));
+            const bool up = station.start();
+            if (up) ++started;
             if (!up) return;
             // Not all at the same moment: each user starts within the first pause.
             std::this_thread::sleep_for(std::chrono::milliseconds(station.think(settings.thinkMs)));
@@ -365,7 +380,7 @@ void runLoad(const Databases& dbs, int count, const Settings& settings) {
     go = true;
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < qint64(settings.seconds) * 1000) {
+    while (clock.elapsed() < qint64(settings.seconds + settings.rampSeconds) * 1000) {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         peak = std::max(peak.load(), serverConnections(dbs));
     }
@@ -384,10 +399,20 @@ void runLoad(const Databases& dbs, int count, const Settings& settings) {
             ++failures[QStringLiteral("%1: %2").arg(f.action < 0 ? "start" : actionNames[f.action], f.text.left(160))];
         }
     }
+    std::vector<double> starts;
+    int waited = 0, tries = 0;
+    for (const Outcome& o : outcomes) {
+        if (o.startMs >= 0) starts.push_back(o.startMs);
+        if (o.connectTries > 2) ++waited;
+        tries += o.connectTries;
+    }
     saves = all[SaveRecord].size();
     for (const auto& a : all) done += a.size();
-    std::printf("N=%d workstations (%d started), %.0f s, server connections at peak %d\n", count, started.load(),
-                seconds, peak.load());
+    std::printf("N=%d workstations (%d started, ramped over %d s), %.0f s, server connections at peak %d\n", count,
+                started.load(), settings.rampSeconds, seconds, peak.load());
+    std::printf("  start (both connections) p50 %.0f ms  p99 %.0f ms  max %.0f ms; %d workstations waited for the"
+                " server (%d tries for %d connections)\n",
+                percentile(starts, 0.50), percentile(starts, 0.99), percentile(starts, 1.0), waited, tries, 2 * count);
     std::printf("  actions %zu (%.1f/s), saves %zu (%.1f/s), failures %d, lost saves %d\n", done, double(done) / seconds,
                 saves, double(saves) / seconds, failed, lostSaves(dbs, outcomes));
     for (int a = 0; a < Actions; ++a)
@@ -407,6 +432,8 @@ Settings settingsOf(const QStringList& args) {
             s.seconds = args[i + 1].toInt();
         } else if (args[i] == QLatin1String("--think-ms")) {
             s.thinkMs = args[i + 1].toInt();
+        } else if (args[i] == QLatin1String("--ramp-seconds")) {
+            s.rampSeconds = std::max(0, args[i + 1].toInt());
         }
     }
     return s;
