@@ -279,8 +279,7 @@ void Tfm_Ver::Timer1Timer() {
 bool Tfm_Ver::catchUp(UpgradeLock& lock) {
     bool cut = false;
     SchemaCatchUp catchUp(dmod_.db->MainConnection, lock,
-                          {[this](const QString& text) { Label1->setText(text); }, [this] { advance(); },
-                           [](const QString& line) { TLog::Append(line); },
+                          {[this](const QString& text) { Label1->setText(text); }, [this] { advance(); }, &TLog::Append,
                            [this, &cut](int step) {
                                cut = options_.beforeSchemaStep && !options_.beforeSchemaStep(step);
                                return !cut;
