@@ -344,9 +344,11 @@ TEST_P(AdminUserSetTest, FlagsFollowTheRightsAndTheUserLogsInWhereTheyAllow) {
     // The password dialog for the card: then the login admits her to the nurse desk only.
     fixtures::ModalAnswer password("TF_AQGZKL", [](QWidget* d) {
         auto* dialog = static_cast<TF_AQGZKL*>(d);
-        dialog->suiEdit3->setText("pw7100");
-        dialog->suiEdit4->setText("pw7100");
+        // Strong enough for the login policy, which a new database has on.
+        dialog->suiEdit3->setText("Pw-7100a");
+        dialog->suiEdit4->setText("Pw-7100a");
         dialog->suiButton1Click();
+        if (dialog->isVisible()) dialog->reject();
     });
     QTest::mouseClick(f.suiButton6, Qt::LeftButton);
     EXPECT_EQ(password.handled(), 1);
@@ -354,7 +356,7 @@ TEST_P(AdminUserSetTest, FlagsFollowTheRightsAndTheUserLogsInWhereTheyAllow) {
     ASSERT_NE(database, nullptr);
     const auto admits = [&](TDialectDataBase::Workstation w) {
         database->SetWorkstation(w);
-        return database->CheckPassword("7100", "pw7100");
+        return database->CheckPassword("7100", "Pw-7100a");
     };
     EXPECT_TRUE(admits(TDialectDataBase::Workstation::Nurse));
     EXPECT_FALSE(admits(TDialectDataBase::Workstation::Doctor));
