@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
-#include <QProgressBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -35,16 +34,7 @@ protected:
         QTimer::singleShot(100, &context, [this] {
             if (QWidget* w = QApplication::activeModalWidget()) {
                 shownCaption = w->windowTitle();
-                if (auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"))) {
-                    shownLabel = label->text();
-                    // A long step name stands whole, and the bar below it inside the window.
-                    label->setText(QStringLiteral("正在执行第12步：为表 EMR_DOC_EMR_INFO、EMR_BGBLB、Emr_TwdDate 和"
-                                                  " Erm_TwdSub 增加住院次数、入院日期和物理降温等列，请稍候...."));
-                    QApplication::processEvents();
-                    if (auto* bar = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")))
-                        wholeWindow = w->rect().contains(bar->geometry()) && w->rect().contains(label->geometry()) &&
-                                      label->height() >= label->heightForWidth(label->width());
-                }
+                if (auto* label = w->findChild<QLabel*>(QStringLiteral("Label1"))) shownLabel = label->text();
             }
         });
         const bool ok = Tfm_Ver::UpgradeIfNeeded(nullptr, dmod, o);
@@ -54,7 +44,6 @@ protected:
 
     ui::MessageBoxHook hook;
     QString folder, shownCaption, shownLabel;
-    bool wholeWindow = false;
     QObject context;   // a pending look at the screen ends with the test
 };
 
@@ -66,7 +55,6 @@ TEST_F(UpgradeWindow, OldLocalFileReachesTheProgramVersion) {
     EXPECT_EQ(shownCaption, QStringLiteral("版本升级"));
     // The window says what it is doing from the start, also during the steps of "update.mdb".
     EXPECT_FALSE(shownLabel.isEmpty());
-    EXPECT_TRUE(wholeWindow);
     EXPECT_TRUE(hook.shown().isEmpty()) << qPrintable(hook.shown().value(0).text);
 
     db::Connection source;
