@@ -226,6 +226,8 @@ void Tfm_Backup::btn1Click() {
 }
 
 void Tfm_Backup::btn2Click() {
+    // One copy at a time: a second press while one runs would write into the same file.
+    if (lastBackup_ && lastBackup_->isRunning()) return;
     const QString folder = Backup::ResolveFolder(Edit_path->text());
     if (folder.isEmpty() || (!QDir(folder).exists() && !os::makePrivateFolder(folder, false))) {
         dmod_.ErrorBox.ShowError(QStringLiteral("错误："), QStringLiteral("创建备份目录失败！"));
@@ -271,6 +273,9 @@ void Tfm_Backup::startCopy(const QString& source, const QString& destination, co
         dmod->db->Query(q, QStringLiteral("update Emr_Backup set manualbackupdbpath = ?"), false, {folder});
     });
     connect(copy, &QThread::finished, copy, &QObject::deleteLater);
+    // 备份 waits for this copy's end.
+    btn2->setEnabled(false);
+    connect(copy, &QThread::finished, this, [this] { btn2->setEnabled(true); });
     lastBackup_ = copy;
     copy->start();
 }

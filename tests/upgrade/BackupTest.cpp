@@ -218,6 +218,28 @@ TEST_F(BackupTest, AManualBackupLeavesTheAutomaticOneAsItWasSet) {
     EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/第一次.mdb")));
 }
 
+// 备份 pressed again while its copy runs starts no second copy into the same file: one
+// backup, one "操作成功", no failure.
+TEST_F(BackupTest, PressingBackupAgainWhileItCopiesMakesOneBackup) {
+    const QString bak = folder + QStringLiteral("/bak");
+    Tfm_Backup dialog(nullptr, *dmod);
+    dialog.show();
+    dialog.Edit_path->selectAll();
+    fixtures::typeText(dialog.Edit_path, bak);
+    dialog.Edit_name->selectAll();
+    fixtures::typeText(dialog.Edit_name, QStringLiteral("两次"));
+    for (int i = 0; i < 5; ++i) QTest::mouseClick(dialog.btn2, Qt::LeftButton);
+    QTest::keyClick(dialog.btn2, Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(boxShown(QStringLiteral("操作成功")), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(dialog.btn2->isEnabled(), 5000);
+    QTest::qWait(300);
+    QStringList texts;
+    for (const auto& b : hook.shown()) texts << b.text;
+    EXPECT_EQ(texts, QStringList{QStringLiteral("操作成功")});
+    EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/两次.mdb")));
+    EXPECT_FALSE(QFile::exists(bak + QStringLiteral("/两次.mdb.backup.part")));
+}
+
 // The bar says what became of the copy: full under "操作成功", empty under a failure, also
 // when the failure came after every page was copied or after a backup made before.
 TEST_F(BackupTest, AFailedBackupDoesNotLeaveTheBarFull) {
