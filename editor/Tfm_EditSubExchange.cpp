@@ -60,6 +60,18 @@ QString withExtension(const QString& path, const QString& extension) {
     return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + extension : path;
 }
 
+// The file to write, chosen with its extension; a file there is replaced only if the user
+// says so. Empty when the user gives up.
+QString chooseFileToReplace(QWidget* owner, const QString& caption, const QString& filter, const QString& extension) {
+    const QString chosen = richtext::CommandDialogs::chooseFile(owner, caption, filter, true);
+    if (chosen.isEmpty()) return {};
+    const QString path = withExtension(chosen, extension);
+    if (QFileInfo::exists(path) &&
+        !CEmrError().Confirm(QStringLiteral("提示："), QStringLiteral("文件已存在，是否替换?")))
+        return {};
+    return path;
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes, QString* error) {
     // Written beside the old file and then swapped in, so a failed write keeps the old one.
     QSaveFile file(path);
@@ -91,12 +103,8 @@ void Tfm_EditSub::MenuItem55Click() {
 }
 
 void Tfm_EditSub::MenuItem56Click() {
-    QString path = richtext::CommandDialogs::chooseFile(this, QStringLiteral("导出病历"), RecordFilter, true);
+    const QString path = chooseFileToReplace(this, QStringLiteral("导出病历"), RecordFilter, QStringLiteral("br"));
     if (path.isEmpty()) return;
-    path = withExtension(path, QStringLiteral("br"));
-    if (QFileInfo::exists(path) &&
-        !CEmrError().Confirm(QStringLiteral("提示："), QStringLiteral("文件已存在，是否替换?")))
-        return;
     QString error;
     if (!writeFile(path, storedBody(*SRichViewEdit1->document()), &error)) tell(error);
 }
@@ -147,12 +155,8 @@ void Tfm_EditSub::KeepRefusedText() {
         QApplication::clipboard()->setMimeData(data);
         tell(QStringLiteral("本页内容已复制到剪贴板。"));
     } else if (answer == ui::No) {
-        QString path = richtext::CommandDialogs::chooseFile(this, QStringLiteral("另存为文件"), RtfFilter, true);
+        const QString path = chooseFileToReplace(this, QStringLiteral("另存为文件"), RtfFilter, QStringLiteral("rtf"));
         if (path.isEmpty()) return;
-        path = withExtension(path, QStringLiteral("rtf"));
-        if (QFileInfo::exists(path) &&
-            !CEmrError().Confirm(QStringLiteral("提示："), QStringLiteral("文件已存在，是否替换?")))
-            return;
         QString error;
         if (writeFile(path, richtext::Rtf::save(doc), &error))
             tell(QStringLiteral("本页内容已另存为：") + path);

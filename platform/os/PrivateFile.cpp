@@ -69,4 +69,10 @@ bool makePrivateFolder(const QString& path, bool withParents) {
     return QFileInfo(absolute).isDir();
 }
 
+bool isPrivateFolder(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
+}
+
 }  // namespace os

@@ -22,5 +22,7 @@ bool openPrivateFile(QFile& file, const QString& path, const QString& source = {
 bool createPrivateFile(const QString& path, const QString& source = {}, QString* error = nullptr);
 // Makes the folder (and, withParents, its missing parents) with the owner-only mode.
 bool makePrivateFolder(const QString& path, bool withParents = true);
+// A folder (not a link) of this user's that nobody else may enter.
+bool isPrivateFolder(const QString& path);
 
 }  // namespace os

@@ -5,23 +5,9 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFile>
 #include <QStandardPaths>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace os {
-
-namespace {
-
-bool ownPrivateFolder(const QString& path) {
-    struct stat st {};
-    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 077) == 0;
-}
-
-}  // namespace
 
 QString scratchFile(const QString& name) {
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
@@ -33,7 +19,7 @@ QString scratchFile(const QString& name) {
     const QString folder = base + QStringLiteral("/scratch-") + QString::fromLatin1(tag);
     makePrivateFolder(base);
     makePrivateFolder(folder, false);
-    if (!ownPrivateFolder(base) || !ownPrivateFolder(folder)) return {};
+    if (!isPrivateFolder(base) || !isPrivateFolder(folder)) return {};
     return folder + QLatin1Char('/') + name;
 }
 
