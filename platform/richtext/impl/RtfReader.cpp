@@ -137,6 +137,13 @@ void RtfReader::text(const QString& raw) {
     }
 }
 
+// Text of consecutive \u words reads as one: nothing between them changes what text() does.
+void RtfReader::flushText() {
+    if (m_pendingText.isEmpty()) return;
+    text(m_pendingText);
+    m_pendingText.resize(0);
+}
+
 void RtfReader::beginRun() {
     const Dest d = outputDest();
     if (d != m_paraDest && !m_para.runs.isEmpty()) endParagraph(false);
@@ -853,7 +860,7 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::uc: s.uc = n; break;
     case W::u:
         if (has) {
-            text(QString(QChar(ushort(qint16(n)))));
+            m_pendingText += QChar(ushort(qint16(n)));  // read as one text by flushText()
             m_skipChars = s.uc;
         }
         break;
@@ -1167,6 +1174,10 @@ void RtfReader::finish() {
 
 namespace {
 
+int hexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
 // Destinations of {\* groups that are read; every other one is skipped.
 bool readStarred(RtfWords::Word id) {
     switch (id) {
@@ -1187,6 +1198,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
     auto emitting = [&] { return m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer; };
     auto flushBytes = [&] {
         if (m_pendingBytes.isEmpty()) return;
+        flushText();  // what came before the bytes
         if (m_st.dest == FontTable) m_fontName += decode(m_pendingBytes).toUtf8();
         else if (emitting()) text(decode(m_pendingBytes));
         m_pendingBytes.clear();
@@ -1204,6 +1216,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
         const char ch = in[i];
         if (ch == '{' || ch == '}') {
             flushBytes();
+            flushText();
             if (ch == '{') {
                 if (depth >= MaxGroupDepth) {
                     // What was read goes in whole, its page set up, before the refusal.
@@ -1270,9 +1283,14 @@ LoadResult RtfReader::read(const QByteArray& in) {
             const char n = in[i + 1];
             if (n == '\'') {
                 if (i + 3 < in.size()) {
-                    const char byte = char(in.mid(i + 2, 2).toInt(nullptr, 16));
-                    if (m_skipChars > 0) --m_skipChars;
-                    else if (!literal(QChar(uchar(byte)))) m_pendingBytes += byte;
+                    if (m_skipChars > 0) {
+                        --m_skipChars;
+                    } else {
+                        const int high = hexDigit(in[i + 2]), low = hexDigit(in[i + 3]);
+                        const char byte = high >= 0 && low >= 0 ? char(high * 16 + low)
+                                                                : char(in.mid(i + 2, 2).toInt(nullptr, 16));
+                        if (!literal(QChar(uchar(byte)))) m_pendingBytes += byte;
+                    }
                 }
                 i += 3;
                 continue;
@@ -1286,6 +1304,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             flushBytes();
             if (!std::isalpha(uchar(n))) {
+                flushText();
                 ++i;
                 if (m_skipChars > 0) { --m_skipChars; continue; }
                 if (!emitting()) continue;
@@ -1324,6 +1343,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
                 continue;
             }
             m_pos = k;
+            if (id != W::u) flushText();  // characters of \u gather until another word
             control(id, word, has, param);
             continue;
         }
@@ -1348,6 +1368,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
         if (m_st.dest == FontTable || emitting()) m_pendingBytes += ch;
     }
     flushBytes();
+    flushText();
     finish();
     // The file ends before its groups do: cut short.
     if (depth > 0) return {false, QStringLiteral("RTF 文件不完整，已损坏：只读出了其中的一部分。")};

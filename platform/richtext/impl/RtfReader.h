@@ -133,6 +133,8 @@ private:
     // Words of tables inside a note or text box, which holds paragraphs only; false for others.
     bool tableWordInSide(RtfWords::Word id);
     void text(const QString& s);
+    // Characters gathered from \u words, read by text() before anything else is read.
+    void flushText();
     // Before a run of the paragraph: a paragraph of another part or a page break before it ends.
     void beginRun();
     void putField(int kind);
@@ -214,6 +216,7 @@ private:
     static constexpr QChar FormEntryMark = QChar(0x1f);
     QStringDecoder m_decoder;
     QByteArray m_pendingBytes;  // \'hh bytes waiting for the decoder
+    QString m_pendingText;      // \u characters waiting for text()
     int m_skipChars = 0;
     Paragraph m_para;
     struct Level {
