@@ -66,8 +66,14 @@ int RtfReader::currentStyle(int font) const {
                                                                                                 : QColor(0, 0, 0);
     if (m_st.background > 0 && m_st.background < m_colors.size()) t.background = m_colors[m_st.background];
     t.charSpacing = m_st.expand;
-    // Equal looks share one style, so a whole file needs only a handful.
-    return m_doc.styles().findOrAppendTextStyle(t);
+    // Equal looks share one style, so a whole file needs only a handful. The sheet only grows
+    // while a file is read, so a look found stays at its number: the last few are kept.
+    for (const auto& [look, no] : m_recentStyles)
+        if (no >= 0 && look.sameLook(t)) return no;
+    const int no = m_doc.styles().findOrAppendTextStyle(t);
+    m_recentStyles[m_nextRecent] = {t, no};
+    m_nextRecent = (m_nextRecent + 1) % int(m_recentStyles.size());
+    return no;
 }
 
 namespace {
@@ -86,6 +92,11 @@ namespace {
 // Text as a paragraph can hold it: line breaks stay line breaks (a paragraph break inside
 // a run would change the structure), other control characters and object marks go.
 QString plainText(const QString& s) {
+    if (std::all_of(s.begin(), s.end(), [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return u >= 0x20 ? u != 0x2029 && u != 0xfffc && u != 0xfffe && u != 0xffff : u == '\t';
+        }))
+        return s;
     QString out;
     out.reserve(s.size());
     for (const QChar ch : s) {
@@ -1348,8 +1359,18 @@ LoadResult RtfReader::read(const QByteArray& in) {
             continue;
         }
         if (ch == '\r' || ch == '\n') continue;
+        // Plain characters up to the next word, group or line end go on at once.
+        auto plainEnd = [&] {
+            qsizetype end = i + 1;
+            while (end < in.size() && in[end] != '\\' && in[end] != '{' && in[end] != '}' && in[end] != '\r' &&
+                   in[end] != '\n')
+                ++end;
+            return end;
+        };
         if (m_st.dest == Picture) {
-            m_pict.hex += ch;
+            const qsizetype end = plainEnd();
+            m_pict.hex.append(in.constData() + i, end - i);
+            i = end - 1;
             continue;
         }
         if (m_skipChars > 0) {
@@ -1365,7 +1386,11 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             continue;
         }
-        if (m_st.dest == FontTable || emitting()) m_pendingBytes += ch;
+        if (m_st.dest == FontTable || emitting()) {
+            const qsizetype end = plainEnd();
+            m_pendingBytes.append(in.constData() + i, end - i);
+            i = end - 1;
+        }
     }
     flushBytes();
     flushText();

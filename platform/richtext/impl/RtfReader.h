@@ -190,6 +190,9 @@ private:
     QList<State> m_stack;
     State m_st;
     QHash<int, QString> m_fonts;
+    // Looks lately found in the sheet and their numbers (-1: none yet), for currentStyle().
+    mutable std::array<std::pair<TextStyle, int>, 4> m_recentStyles{{{{}, -1}, {{}, -1}, {{}, -1}, {{}, -1}}};
+    mutable int m_nextRecent = 0;
     QHash<int, QByteArray> m_fontCodecs;  // fonts whose character set or code page is not the file's
     QSet<int> m_symbolFonts;
     std::map<QByteArray, QStringDecoder> m_decoders;
