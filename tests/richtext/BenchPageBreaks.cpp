@@ -92,17 +92,16 @@ QString officePage2(const QString& pdf) {
     return {};
 }
 
-// The first line of body text of each of LibreOffice's pages.
+// The first line of body text of each of LibreOffice's pages (header lines left out; a
+// table row's first cells, as many as make eight characters).
 QStringList officePageStarts(const QString& pdf) {
     QStringList out;
     for (const QString& page : run(QStringLiteral("pdftotext"), {pdf, "-"}).split('\f')) {
         QString first;
         for (const QString& line : page.split('\n')) {
             const QString s = squeezed(line);
-            if (!s.isEmpty() && !s.startsWith(QStringLiteral("示范市人民医院"))) {
-                first = s;
-                break;
-            }
+            if (s.startsWith(QStringLiteral("示范市人民医院"))) continue;
+            if ((first += s).size() >= 8) break;
         }
         out << first;
     }
@@ -114,9 +113,11 @@ QStringList officePageStarts(const QString& pdf) {
 int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
     int same = 0;
     for (int p = 0; p < doc.pageCount() && p < theirs.size(); ++p) {
-        QString ours;  // empty lines (a page break's paragraph) print nothing there
+        // Empty lines (a page break's paragraph) print nothing there; a table row's cells
+        // are one line of the PDF's text ("项目" alone is too short to tell one from another).
+        QString ours;
         for (const QString& line : sample::lineTexts(doc, p))
-            if (!(ours = squeezed(line)).isEmpty()) break;
+            if ((ours += squeezed(line)).size() >= 8) break;
         const int n = int(std::min(ours.size(), theirs[p].size()));
         if ((n >= 4 && ours.left(n) == theirs[p].left(n)) || (ours.isEmpty() && theirs[p].isEmpty())) ++same;
         else if (qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_SHOW"))
@@ -128,8 +129,8 @@ int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
     return same;
 }
 
-// Our lines, one a row: page (1-based), top below the page's top, height, width and room (in
-// points), text.
+// Our lines, one a row: page (1-based), top and baseline below the page's top, height, width
+// and room (in points), text.
 void dumpLines(const richtext::Document& doc, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return;
@@ -141,9 +142,10 @@ void dumpLines(const richtext::Document& doc, const QString& path) {
         for (int i = 0; i < l->lineCount(); ++i) {
             const QTextLine line = l->lineAt(i);
             const double y = r.top() + line.y();
-            f.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+            f.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
                         .arg(int(y / h) + 1)
                         .arg(std::fmod(y, h) * pt, 0, 'f', 2)
+                        .arg(std::fmod(y + line.ascent(), h) * pt, 0, 'f', 2)
                         .arg(line.height() * pt, 0, 'f', 2)
                         .arg(line.naturalTextWidth() * pt, 0, 'f', 2)
                         .arg(line.width() * pt, 0, 'f', 2)
