@@ -1,3 +1,4 @@
+#include "platform/os/ProgramInfo.h"
 #include "patients/StayDocumentsWatch.h"
 #include "chart/Tfm_twd.h"
 #include "core/EmrMessages.h"
@@ -31,7 +32,7 @@ class RecordsMainTest : public RecordsMainFixture {};
 
 TEST_P(RecordsMainTest, OpensOnTheRecordSearchWithItsFirstStayCurrent) {
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("病案管理工作站 V5.0.0"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + os::programVersion() + QStringLiteral(" 病案管理工作站"));
     EXPECT_EQ(window->RzStatusBar1->RzStatusPane1->text(), QStringLiteral("工作人员:管理员  工作科室:内科"));
     EXPECT_EQ(page(), Page::BR_Info);
     ASSERT_NE(window->BrInfo(), nullptr);
