@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
@@ -29,6 +30,18 @@ using recordstest::RecordsMainFixture;
 using Page = records::Tfm_main::Page;
 
 class RecordsMainTest : public RecordsMainFixture {};
+
+TEST_P(RecordsMainTest, OpensMaximisedWithItsPagesAlreadyInItsSize) {
+    // What the window manager is given when the window is mapped must not grow after: a
+    // window resized once it is maximised is taken for a normal window again.
+    open();
+    const QSize mapped = window->minimumSize();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window->minimumSize(), mapped);
+    EXPECT_GE(mapped.width(), window->BrInfo()->minimumSizeHint().width()) << "the record search counts";
+}
 
 TEST_P(RecordsMainTest, OpensOnTheRecordSearchWithItsFirstStayCurrent) {
     open();
