@@ -5,7 +5,8 @@
 // begin with the same line as LibreOffice's.
 // Run by hand: build/bench/bench_page_breaks; EMR_OFFICE_CORPUS_OUT=<folder> keeps the files,
 // EMR_OFFICE_CORPUS_PARAGRAPHS=<n> makes every document n paragraphs long,
-// EMR_PAGE_BREAKS_SHOW=1 prints the pages that begin elsewhere.
+// EMR_PAGE_BREAKS_SHOW=1 prints the pages that begin elsewhere, EMR_PAGE_BREAKS_DUMP=1 writes
+// each document's lines (page, top in points, text) to <folder>/<name>.lines.
 
 #include "OfficeCorpus.h"
 #include "SampleDocument.h"
@@ -13,11 +14,15 @@
 #include "platform/richtext/Rtf.h"
 #include "tests/fixtures/TestEnv.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -123,6 +128,31 @@ int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
     return same;
 }
 
+// Our lines, one a row: page (1-based), top below the page's top, height, width and room (in
+// points), text.
+void dumpLines(const richtext::Document& doc, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    QTextDocument* body = doc.part(richtext::Part::Body);
+    const double h = doc.pageSize().height(), pt = 72.0 / 96;
+    for (QTextBlock b = body->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = body->documentLayout()->blockBoundingRect(b);
+        const QTextLayout* l = b.layout();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            const double y = r.top() + line.y();
+            f.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\n")
+                        .arg(int(y / h) + 1)
+                        .arg(std::fmod(y, h) * pt, 0, 'f', 2)
+                        .arg(line.height() * pt, 0, 'f', 2)
+                        .arg(line.naturalTextWidth() * pt, 0, 'f', 2)
+                        .arg(line.width() * pt, 0, 'f', 2)
+                        .arg(b.text().mid(line.textStart(), line.textLength()))
+                        .toUtf8());
+        }
+    }
+}
+
 int officePages(const QString& pdf) {
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
@@ -142,6 +172,7 @@ void BM_PageBreaks(benchmark::State& state) {
     state.counters["office_pages"] = officePages(pdf);
     state.counters["page2_same"] = n >= 4 && ours.left(n) == theirs.left(n) ? 1 : 0;
     state.counters["pages_same"] = samePageStarts(doc, officePageStarts(pdf));
+    if (qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_DUMP")) dumpLines(doc, folder() + "/" + look.name + ".lines");
     if (!state.counters["page2_same"])
         std::fprintf(stderr, "%s page 2: ours \"%s\", LibreOffice \"%s\"\n", qPrintable(look.name),
                      qPrintable(ours.left(20)), qPrintable(theirs.left(20)));
