@@ -410,6 +410,16 @@ void RtfReader::fieldInstructionRead() {
         m_st.fieldComputed = true;
         return;
     }
+    if (name == QLatin1String("MACROBUTTON")) {
+        // Word shows the words after the macro's name as the field's text (a template's
+        // "click here" prompt); it writes no result of its own.
+        const QStringList words = m_fieldInstruction.simplified().split(QLatin1Char(' '));
+        m_fieldInstruction.clear();
+        if (words.size() < 3) return;
+        text(words.mid(2).join(QLatin1Char(' ')));
+        m_st.fieldComputed = true;
+        return;
+    }
     m_fieldInstruction.clear();
     const int kind = name == QLatin1String("PAGE")       ? fmt::PageNumberField
                      : name == QLatin1String("NUMPAGES") ? fmt::PageCountField
