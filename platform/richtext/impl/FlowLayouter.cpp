@@ -205,12 +205,12 @@ Fixed mul(Fixed a, Fixed b) {
 // "P 82次" is "82", a gap, "次"; none where the text has no such meeting.
 QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock& bl) {
     QList<QTextLayout::FormatRange> out;
+    const QString all = bl.text();
     for (auto f = bl.begin(); !f.atEnd(); ++f) {
         const QTextFragment frag = f.fragment();
-        const QString text = frag.text();
+        const int length = frag.length();
         const int at = frag.position() - bl.position();
-        const QString all = bl.text();
-        for (int i = 0; i < text.size(); ++i) {
+        for (int i = 0; i < length; ++i) {
             const int k = at + i;
             if (k + 1 >= all.size()) break;
             const char16_t a = all[k].unicode(), b = all[k + 1].unicode();
@@ -511,6 +511,9 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     Fixed bottom, need;
     bool broken = false;
     const QString text = bl.text();
+    // The glyphs shaped here are kept for drawing: without them every paint shapes the
+    // paragraph again (a print job as much as it took to lay it out).
+    tl->setCacheEnabled(true);
     tl->beginLayout();
     bool firstLine = true;
     Fixed lastCut;
