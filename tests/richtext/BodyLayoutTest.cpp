@@ -4,6 +4,7 @@
 
 #include "SampleDocument.h"
 #include "platform/richtext/Editing.h"
+#include "platform/richtext/PageSetup.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
@@ -20,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ void withoutHangingMarks(Document& doc) {
     }
 }
 
+// Qt's layout sets the page's margins in whole pixels, the body at their length: documents
+// set beside it have margins of whole pixels.
+void withWholePixelMargins(Document& doc) {
+    PageSetup setup = doc.pageSetup();
+    for (double* mm : {&setup.leftMm, &setup.rightMm, &setup.topMm, &setup.bottomMm})
+        *mm = std::round(PageSetup::toPixels(*mm)) / PageSetup::pixelsPerMm;
+    doc.setPageSetup(setup);
+}
+
 ::testing::AssertionResult sameLines(const QStringList& a, const QStringList& b) {
     if (a == b) return ::testing::AssertionSuccess();
     int i = 0;
@@ -105,12 +116,14 @@ TEST(BodyLayout, BreaksLinesWhereQtsLayoutDoes) {
         sample::fillRecord(doc, 12);
         sample::addHeaderAndFooter(doc);
         withoutHangingMarks(doc);
+        withWholePixelMargins(doc);
         EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body), false), qtLineMap(doc)));
     }
     {
         Document doc;
         sample::fillEveryKind(doc);
         withoutHangingMarks(doc);
+        withWholePixelMargins(doc);
         EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body), false), qtLineMap(doc)));
     }
 }
@@ -120,6 +133,7 @@ TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
     sample::fillRecord(doc, 30);
     sample::addHeaderAndFooter(doc);
     withoutHangingMarks(doc);
+    withWholePixelMargins(doc);
     PageView view;
     view.resize(900, 700);
     view.setDocument(&doc);

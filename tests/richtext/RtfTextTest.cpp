@@ -123,6 +123,15 @@ TEST(RtfText, FormFieldsAndObjectsShowTheirResults) {
          "{\\object\\objemb{\\*\\objclass Word.Document.8}\\objw2000\\objh300{\\*\\objdata 01050000}"
          "{\\result {\\pard\\plain unknown}}}",
          "Sex: unknown."},
+        {"a template's prompt",
+         "{\\field{\\*\\fldinst MACROBUTTON  None Enter your text here}}",
+         "Sex: Enter your text here."},
+        {"a prompt with a result written too",
+         "{\\field{\\*\\fldinst MACROBUTTON NoMacro [type]}{\\fldrslt [type]}}",
+         "Sex: [type]."},
+        {"a macro button without words",
+         "{\\field{\\*\\fldinst MACROBUTTON None}}",
+         "Sex: ."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -25,6 +25,7 @@ using edges::Top;
 struct LineHeights {
     Fixed adjustment, breakHeight, height, bottom;
     qreal single = 0;  // the line's single height (proportional spacing)
+    Fixed extra;       // what spacing above single adds below the line
 };
 
 // Line heights of a line as the paragraph's line spacing makes them. Single spacing is the
@@ -52,13 +53,21 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, const 
     const qreal single = std::max(qreal(1), line.ascent() + line.descent() - fonts.excess + gap * fonts.scale);
     h.single = single;
     // Word processors keep lengths in whole twips (a fifteenth of a pixel): so do the lines.
-    h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
+    // A proportional line is that share of its single height in twips, the rest dropped.
+    if (type == QTextBlockFormat::ProportionalHeight) {
+        const qreal twips = std::round(single * 15);
+        h.height = Fixed::from(std::floor(twips * f.lineHeight() / 100 + 1e-6) / 15);
+        if (f.lineHeight() > 100) h.extra = h.height - Fixed::from(twips / 15);
+    } else
+        h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
     h.bottom = h.height;
     if (type == QTextBlockFormat::MinimumHeight) {
         h.breakHeight = h.height;
         h.adjustment = h.height - Fixed::from(single);
     } else {
         h.breakHeight = Fixed::from(single);
+        // The font's line gap stands above its text, as other word processors set it.
+        h.adjustment = -Fixed::from(gap * fonts.scale);
     }
     return h;
 }
@@ -414,10 +423,15 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
         bottom = need = Fixed();
         broken = false;
         bottoms.clear();
-        Fixed total;
+        Fixed total, lastExtra;
         for (int i = 0; i < tl->lineCount(); ++i) {
             QTextLine line = tl->lineAt(i);
             const LineHeights h = lineHeights(f, line, it.fonts);
+            if (i > 0) {
+                s.y += h.extra - lastExtra;
+                total += h.extra - lastExtra;
+            }
+            lastExtra = h.extra;
             need = std::max(need, s.y - top + h.breakHeight);
             total += h.height;
             if (forced.contains(i) && s.pageHeight != FixedMax && s.absoluteY() > s.pageBottom - s.contentHeight()) {
@@ -516,7 +530,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     tl->setCacheEnabled(true);
     tl->beginLayout();
     bool firstLine = true;
-    Fixed lastCut;
+    Fixed lastCut, lastExtra;
     it.firstBottom = Fixed();
     for (;;) {
         QTextLine line = tl->createLine();
@@ -548,6 +562,9 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
             keepPunctuationRules(line, text, (right - left).real());
         const LineHeights h = lineHeights(format, line, it.fonts);
+        // The room spacing adds below a line is the next line's share, the last line's own.
+        if (line.lineNumber() > 0) s.y += h.extra - lastExtra;
+        lastExtra = h.extra;
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
             s.newPage();

@@ -14,6 +14,7 @@
 #include "platform/richtext/impl/PlainFormats.h"
 #include "platform/richtext/impl/RtfLists.h"
 #include "platform/richtext/impl/RtfPicture.h"
+#include "platform/richtext/impl/RtfWords.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -125,11 +126,12 @@ private:
         bool inPicture = false;     // inside a \pict group
         bool listOverride = false;  // in the list table: inside \listoverride
     };
-    void control(std::string_view word, bool hasParam, int param);
-    void listControl(std::string_view word, bool hasParam, int param);
-    void shapeControl(std::string_view word, bool hasParam, int param);
+    // A control word, as its number and as written.
+    void control(RtfWords::Word id, std::string_view word, bool hasParam, int param);
+    void listControl(RtfWords::Word id, bool hasParam, int param);
+    void shapeControl(RtfWords::Word id, bool hasParam, int param);
     // Words of tables inside a note or text box, which holds paragraphs only; false for others.
-    bool tableWordInSide(std::string_view word);
+    bool tableWordInSide(RtfWords::Word id);
     void text(const QString& s);
     // Before a run of the paragraph: a paragraph of another part or a page break before it ends.
     void beginRun();
