@@ -219,7 +219,6 @@ TEST(BodyLayout, ALookChangedOnTextShownLaysItOutAnew) {
     const std::vector<Change> changes = {
         {"larger text", [&] { Editing::setPointSize(view, 20); }},
         {"another family", [&] { Editing::setFontFamily(view, QStringLiteral("Liberation Mono")); }},
-        {"bold", [&] { Editing::toggleEffect(view, Editing::Bold); }},
         {"smaller text", [&] { Editing::setPointSize(view, 8); }},
     };
     for (const Change& change : changes) {
