@@ -511,18 +511,6 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
     file.close();
     const PdfReader reader(data);
 
-    // The glyphs the page contents show, in file order (the pages' order): the font
-    // object ("/F7" is object 7) and the glyph's code.
-    std::vector<std::pair<int, int>> shown;
-    std::vector<size_t> runStarts;
-    for (int number : reader.order()) {
-        PdfObject o;
-        if (!reader.read(number, o) || !o.hasStream || !o.stream.contains(" Tj")) continue;
-        if (o.stream.contains("begincmap")) continue;
-        scanGlyphs(o.stream, shown, runStarts);
-    }
-    if (shown.empty() || runStarts.size() != runs_.size()) return false;
-
     // What each code of each font shows; a code seen with two texts keeps Qt's.
     QHash<int, QMap<int, QString>> learned;
     QSet<QPair<int, int>> conflicting;
@@ -545,22 +533,51 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
             map->insert(cid, text.toString());
         }
     };
-    for (size_t r = 0; r < runs_.size(); ++r) {
-        const size_t from = runStarts[r], to = r + 1 < runStarts.size() ? runStarts[r + 1] : shown.size();
-        if (from == to) continue;
-        const QString& text = runs_[r].text;
-        if (oneGlyphEach(text, qsizetype(to - from))) {
-            size_t g = from;
-            for (qsizetype i = 0; i < text.size(); ++g) {
-                const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-                learn(shown[g], QStringView(text).mid(i, n));
-                i += n;
+
+    // The glyphs the page contents show, in file order (the pages' order): the font
+    // object ("/F7" is object 7) and the glyph's code. They are learned page by page, so
+    // a long job never holds all its glyphs at once; the last run of a page waits for the
+    // next page, where more of its glyphs could stand.
+    std::vector<std::pair<int, int>> shown;
+    std::vector<size_t> runStarts;
+    size_t firstRun = 0, glyphs = 0;  // the run of runStarts[0]; all glyphs seen
+    const auto learnRuns = [&](bool all) {
+        const size_t done = all ? runStarts.size() : runStarts.empty() ? 0 : runStarts.size() - 1;
+        for (size_t k = 0; k < done && firstRun + k < runs_.size(); ++k) {
+            const size_t from = runStarts[k], to = k + 1 < runStarts.size() ? runStarts[k + 1] : shown.size();
+            if (from == to) continue;
+            const Run& run = runs_[firstRun + k];
+            if (oneGlyphEach(run.text, qsizetype(to - from))) {
+                size_t g = from;
+                for (qsizetype i = 0; i < run.text.size(); ++g) {
+                    const qsizetype n = run.text.at(i).isHighSurrogate() && i + 1 < run.text.size() ? 2 : 1;
+                    learn(shown[g], QStringView(run.text).mid(i, n));
+                    i += n;
+                }
+                continue;
             }
-            continue;
+            const std::vector<QString> texts = glyphTexts(run.text, run.font, qsizetype(to - from));
+            for (size_t g = 0; g < texts.size(); ++g) learn(shown[from + g], texts[g]);
         }
-        const std::vector<QString> texts = glyphTexts(text, runs_[r].font, qsizetype(to - from));
-        for (size_t g = 0; g < texts.size(); ++g) learn(shown[from + g], texts[g]);
+        if (done == 0) return;
+        const size_t kept = done < runStarts.size() ? runStarts[done] : shown.size();
+        shown.erase(shown.begin(), shown.begin() + qsizetype(kept));
+        runStarts.erase(runStarts.begin(), runStarts.begin() + qsizetype(done));
+        for (size_t& at : runStarts) at -= kept;
+        firstRun += done;
+    };
+    for (int number : reader.order()) {
+        PdfObject o;
+        if (!reader.read(number, o) || !o.hasStream || !o.stream.contains(" Tj")) continue;
+        if (o.stream.contains("begincmap")) continue;
+        const size_t before = shown.size();
+        scanGlyphs(o.stream, shown, runStarts);
+        glyphs += shown.size() - before;
+        learnRuns(false);
     }
+    const size_t runs = firstRun + runStarts.size();
+    if (glyphs == 0 || runs != runs_.size()) return false;
+    learnRuns(true);
 
     QByteArray update;
     QList<QPair<int, qsizetype>> written;
