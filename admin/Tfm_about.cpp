@@ -1,6 +1,6 @@
 #include "admin/Tfm_about.h"
 
-#include "core/TDMod.h"
+#include "core/ProductInfo.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -13,13 +13,13 @@ Tfm_about::Tfm_about(QWidget* owner) : QDialog(owner) {
     setWindowTitle(QStringLiteral("关于系统"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(30, 24, 30, 18);
-    auto* name = new QLabel(QStringLiteral("Pavrel电子病历系统"), this);
+    name = new QLabel(ProductInfo::NameAndVersion(), this);
     QFont big = name->font();
     big.setPointSize(big.pointSize() + 4);
     big.setBold(true);
     name->setFont(big);
     column->addWidget(name, 0, Qt::AlignCenter);
-    lblver = new QLabel(QStringLiteral("系统管理工作站版本：") + (DMod ? DMod->VersionText : QString()), this);
+    lblver = new QLabel(QStringLiteral("系统管理工作站版本：") + ProductInfo::Version(), this);
     lblver->setObjectName(QStringLiteral("lblver"));
     column->addWidget(lblver, 0, Qt::AlignCenter);
     btnOk = new QPushButton(QStringLiteral("确定"), this);

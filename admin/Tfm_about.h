@@ -1,5 +1,6 @@
 #pragma once
-// The about box "关于系统": the workstation's version text and "确定".
+// The about box "关于系统": the product's name and version, the workstation's version line
+// and "确定".
 
 #include <QDialog>
 
@@ -13,6 +14,7 @@ class Tfm_about : public QDialog {
 public:
     explicit Tfm_about(QWidget* owner = nullptr);
 
+    QLabel* name;
     QLabel* lblver;
     QPushButton* btnOk;
 };

@@ -7,7 +7,7 @@
 #include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/TUISet.h"
-#include "core/VersionText.h"
+#include "core/ProductInfo.h"
 #include "platform/os/ProgramInfo.h"
 #include "shell/Mypower.h"
 #include "shell/WorkstationStatusBar.h"
@@ -50,7 +50,7 @@ Tfrm_AdmindeskMain::Tfrm_AdmindeskMain(QWidget* owner, Hooks hooks) : QDialog(ow
     layout()->setGeometry(rect());
 
     TUISet::Instance()->SetMainUI(this, RzStatusPane3);
-    setWindowTitle(VersionText::WindowTitle(QStringLiteral("系统管理工作站"), DMod ? DMod->VersionText : QString()));
+    setWindowTitle(ProductInfo::WindowTitle(QStringLiteral("系统管理工作站")));
     if (DMod) RzStatusPanel->setText(WorkstationStatusBar::UserText(DMod->person.XM, DMod->person.ksmc));
     readMenus();
     buildFirstButtons();

@@ -52,7 +52,3 @@ QString VersionText::ReadStored(db::Connection& c, int productNo) {
     if (!q.open() || q.isEmpty()) return {};
     return q.field(0).toString();
 }
-
-QString VersionText::WindowTitle(const QString& name, const QString& version) {
-    return version.isEmpty() ? name : name + QStringLiteral(" V") + version;
-}

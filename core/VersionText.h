@@ -21,7 +21,4 @@ public:
     // table is missing or cannot be read.
     static QString ReadStored(TDataBase& db, int productNo);
     static QString ReadStored(db::Connection& c, int productNo);
-
-    // A main window's title: the workstation's name, then its version apart ("系统管理工作站 V5.9.0").
-    static QString WindowTitle(const QString& name, const QString& version);
 };

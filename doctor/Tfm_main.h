@@ -48,9 +48,8 @@ public:
     explicit Tfm_main(QWidget* owner = nullptr);
     ~Tfm_main() override;
 
-    // The caption of the design, before the version text.
-    // The product's name; the title adds the program's own version (a second, fixed one would contradict it).
-    static QString DesignCaption() { return QStringLiteral("PavrelEMR"); }
+    // The station's own name; the title puts the product's name and version before it.
+    static QString DesignCaption() { return QStringLiteral("医生工作站"); }
     // Title and display time of ShowPopupMessage.
     static QString NoticeTitle() { return QStringLiteral("Pavrel消息"); }
     static constexpr int NoticeMilliseconds = 15000;

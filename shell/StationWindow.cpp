@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QShowEvent>
 
 StationWindow::StationWindow(QWidget* owner) : QDialog(owner) {}
@@ -22,6 +23,10 @@ void StationWindow::showEvent(QShowEvent* e) {
     if (!shown_ && !e->spontaneous()) {
         shown_ = true;
         FormShow();
+        // The pages made there may widen the window's minimum size. It is taken now, before the
+        // window is mapped: growing it later resizes a window the desktop has already
+        // maximised, and a window manager then takes it for a normal window.
+        if (layout()) layout()->activate();
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The modal main window of the doctor, nurse and records office workstations: FormShow runs
-// once, when the window is first shown; FormClose when it closes, unless MayClose keeps it
+// once, when the window is first shown, and what it adds counts in the window's size before the
+// window is mapped; FormClose when it closes, unless MayClose keeps it
 // open; Escape does not close it (the exit button and the frame do); each window message
 // goes to WndProc with its parameter.
 

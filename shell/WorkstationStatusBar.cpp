@@ -2,7 +2,7 @@
 
 #include "core/TDMod.h"
 #include "core/TUISet.h"
-#include "core/VersionText.h"
+#include "core/ProductInfo.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -39,8 +39,8 @@ QString WorkstationStatusBar::UserText(const QString& name, const QString& depar
 
 void WorkstationStatusBar::DressMainWindow(QWidget* window) {
     TUISet::Instance()->SetMainUI(window, RzStatusPane3);
-    // The caption is followed directly by the version text.
-    window->setWindowTitle(VersionText::WindowTitle(window->windowTitle(), DMod ? DMod->VersionText : QString()));
+    // Every program names the suite's product and version first, then its own station.
+    window->setWindowTitle(ProductInfo::WindowTitle(window->windowTitle()));
     if (DMod) RzStatusPane1->setText(UserText(DMod->person.XM, DMod->person.ksmc));
 }
 

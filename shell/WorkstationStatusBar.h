@@ -15,8 +15,8 @@ public:
     // "工作人员:" name "  工作科室:" department.
     static QString UserText(const QString& name, const QString& department);
     // What a main window does with its bar when it is made: the look library dresses it
-    // (through the last pane), the caption it may have changed takes the version, and the
-    // first pane names the user.
+    // (through the last pane), the caption it may have changed follows the product's name
+    // and version, and the first pane names the user.
     void DressMainWindow(QWidget* window);
     // A notice that stays in the bar's last pane (a service of the program that is off);
     // several stand one under the other.

@@ -1,5 +1,6 @@
 #include "update/TForm1.h"
 
+#include "core/ProductInfo.h"
 #include "platform/ui/MessageBox.h"
 #include "update/TUpdate_Base.h"
 
@@ -19,7 +20,7 @@ constexpr int kRecordRole = Qt::UserRole;   // index of the row's record in Upda
 
 TForm1::TForm1(QWidget* parent, UpdaterFactory factory) : QWidget(parent), factory_(std::move(factory)) {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("检测更新"));
+    setWindowTitle(ProductInfo::WindowTitle(QStringLiteral("检测更新")));
     QFont tahoma(QStringLiteral("Tahoma"));
     tahoma.setPointSize(8);
     setFont(tahoma);

@@ -1,5 +1,5 @@
 #pragma once
-// "检测更新": about a second after it appears the window checks once for newer versions of
+// "检测更新" (after the product's name and version): about a second after it appears the window checks once for newer versions of
 // the programs installed beside the updater, lists them checked, and on "确定" installs
 // the checked ones, one memo line before and one after each (a failure with its reason; a
 // success shows the installed version in the list). Newer rows that are refused are named

@@ -1,3 +1,4 @@
+#include "platform/os/ProgramInfo.h"
 #include "admin/Tfm_login.h"
 #include "admin/Tfrm_AdmindeskMain.h"
 #include "platform/ui/WindowMessage.h"
@@ -36,7 +37,7 @@ TEST_P(AdminLoginTest, TheAdministratorReachesTheMainWindowAndComesBackWithAnEmp
     type(*f, QStringLiteral("9001"), QStringLiteral("9001"));
     QTest::mouseClick(f->Button2, Qt::LeftButton);
     EXPECT_EQ(main.handled(), 1) << qPrintable(boxTexts().join('|'));
-    EXPECT_EQ(title, QStringLiteral("系统管理工作站 V5.9.0"));
+    EXPECT_EQ(title, QStringLiteral("PavrelEMR V") + os::programVersion() + QStringLiteral(" 系统管理工作站"));
     EXPECT_TRUE(userLine.startsWith(QStringLiteral("工作人员:管理员  工作科室:"))) << qPrintable(userLine);
     EXPECT_FALSE(visibleWhileShown);
     EXPECT_TRUE(f->isVisible());

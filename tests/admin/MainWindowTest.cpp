@@ -69,7 +69,7 @@ TEST_P(AdminMainWindowTest, TheStartPageShowsTheVisibleAmongTheFirstThirtyInThre
                 hidden.contains(i) ? QVariant(0) : nullVisible.contains(i) ? null : QVariant(1));
     admin::Tfrm_AdmindeskMain w;
     ASSERT_TRUE(w.BuildError().isEmpty()) << qPrintable(w.BuildError());
-    EXPECT_EQ(w.windowTitle(), QStringLiteral("系统管理工作站 V5.9.0"));
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("PavrelEMR V") + os::programVersion() + QStringLiteral(" 系统管理工作站"));
     EXPECT_EQ(w.Tiles().size(), 30);
     EXPECT_EQ(w.CurrentLayout(), admin::Tfrm_AdmindeskMain::ThreeColumns);
     EXPECT_EQ(shownTitles(w), titlesOf(101, 130, {105, 112, 120, 125, 130}));
@@ -197,7 +197,7 @@ TEST_P(AdminMainWindowTest, PicturesTopBandAndBrokenMenus) {
                                                     },
                                                     [&](const QString& file) { manual = file; }});
         hooked.bu_gyxt->click();
-        EXPECT_EQ(aboutText, QStringLiteral("关于系统|系统管理工作站版本：5.9.0"));
+        EXPECT_EQ(aboutText, QStringLiteral("关于系统|系统管理工作站版本：") + os::programVersion());
         // Without the manual's file the click says so; with it, the file is opened.
         const QString file = admin::Tfrm_AdmindeskMain::ManualFile();
         QFile::remove(file);

@@ -1,3 +1,4 @@
+#include "platform/os/ProgramInfo.h"
 #include "chart/TTWD.h"
 #include "chart/Tfm_twd.h"
 #include "core/ConfigManage.h"
@@ -74,7 +75,7 @@ TEST_P(MainWindowTest, OpensOnThePatientListWithTheUserAndNoPatient) {
     choose(QStringLiteral("2024000101"), QStringLiteral("陈建国"));
     dmod->RecordPageOpen = true;
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + dmod->VersionText);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + os::programVersion() + QStringLiteral(" 医生工作站"));
     EXPECT_EQ(window->RzStatusBar->RzStatusPane1->text(), QStringLiteral("工作人员:张明  工作科室:内科"));
     EXPECT_EQ(window->RzStatusBar->RzStatusPane2->text(), QStringLiteral("系统时间:"));
     EXPECT_FALSE(window->RzStatusBar->RzClockStatus1->text().isEmpty());

@@ -1,3 +1,4 @@
+#include "platform/os/ProgramInfo.h"
 #include "patients/StayDocumentsWatch.h"
 #include "core/TreeIcons.h"
 #include "chart/TTWD.h"
@@ -21,7 +22,7 @@ class NurseMainWindowTest : public NurseMainFixture {};
 
 TEST_P(NurseMainWindowTest, CaptionStatusAndAnEmptyStart) {
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("住院护士工作站 V5.9.3"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + os::programVersion() + QStringLiteral(" 住院护士工作站"));
     EXPECT_EQ(window->RzStatusBar1->RzStatusPane1->text(), QStringLiteral("工作人员:赵丽  工作科室:内科"));
     EXPECT_EQ(window->nb_main->currentIndex(), 0);
     EXPECT_NE(window->BrList(), nullptr);

@@ -1,3 +1,4 @@
+#include "platform/os/ProgramInfo.h"
 #include "patients/StayDocumentsWatch.h"
 #include "chart/Tfm_twd.h"
 #include "core/EmrMessages.h"
@@ -14,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
@@ -29,9 +31,21 @@ using Page = records::Tfm_main::Page;
 
 class RecordsMainTest : public RecordsMainFixture {};
 
+TEST_P(RecordsMainTest, OpensMaximisedWithItsPagesAlreadyInItsSize) {
+    // What the window manager is given when the window is mapped must not grow after: a
+    // window resized once it is maximised is taken for a normal window again.
+    open();
+    const QSize mapped = window->minimumSize();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(window->minimumSize(), mapped);
+    EXPECT_GE(mapped.width(), window->BrInfo()->minimumSizeHint().width()) << "the record search counts";
+}
+
 TEST_P(RecordsMainTest, OpensOnTheRecordSearchWithItsFirstStayCurrent) {
     open();
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("病案管理工作站 V5.0.0"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("PavrelEMR V") + os::programVersion() + QStringLiteral(" 病案管理工作站"));
     EXPECT_EQ(window->RzStatusBar1->RzStatusPane1->text(), QStringLiteral("工作人员:管理员  工作科室:内科"));
     EXPECT_EQ(page(), Page::BR_Info);
     ASSERT_NE(window->BrInfo(), nullptr);

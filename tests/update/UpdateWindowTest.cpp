@@ -1,3 +1,4 @@
+#include "platform/os/ProgramInfo.h"
 #include "tests/fixtures/SqlHelpers.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/update/FakeProgram.h"
@@ -47,7 +48,7 @@ protected:
 
 TEST_F(UpdateWindow, ShowsTheWindowAsLaidOut) {
     TForm1 form;
-    EXPECT_EQ(form.windowTitle(), QStringLiteral("检测更新"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("PavrelEMR V") + os::programVersion() + QStringLiteral(" 检测更新"));
     EXPECT_EQ(form.size(), QSize(420, 310));
     EXPECT_EQ(form.AdvListView1->geometry(), QRect(0, 0, 420, 153));
     EXPECT_EQ(form.Memo1->geometry(), QRect(0, 153, 420, 118));

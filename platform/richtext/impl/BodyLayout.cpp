@@ -128,8 +128,10 @@ BodyLayout::~BodyLayout() = default;
 FlowState BodyLayout::bodyState() const {
     const QTextDocument* doc = document();
     const QTextFrameFormat f = doc->rootFrame()->frameFormat();
-    const Fixed top = Fixed::from(f.topMargin()).round(), bottom = Fixed::from(f.bottomMargin()).round();
-    const Fixed left = Fixed::from(f.leftMargin()).round(), right = Fixed::from(f.rightMargin()).round();
+    // The page's margins at their length, not in whole pixels as Qt's layout sets them: other
+    // word processors' lines are that much wider and their pages that much longer.
+    const Fixed top = Fixed::from(f.topMargin()), bottom = Fixed::from(f.bottomMargin());
+    const Fixed left = Fixed::from(f.leftMargin()), right = Fixed::from(f.rightMargin());
     const Fixed border = Fixed::from(f.border()).round(), padding = Fixed::from(f.padding()).round();
     const QSizeF page = doc->pageSize();
     const Fixed width = Fixed::from(f.width().value(page.width()));
@@ -307,8 +309,7 @@ void BodyLayout::draw(QPainter* painter, const PaintContext& context) {
     if (!m_valid || m_body.items.empty()) return;
     const QTextFrameFormat f = document()->rootFrame()->frameFormat();
     const QRectF textClip =
-        QRectF(QPointF(0, 0), m_size).adjusted(Fixed::from(f.leftMargin()).round().real(), 0,
-                                               -Fixed::from(f.rightMargin()).round().real(), 0);
+        QRectF(QPointF(0, 0), m_size).adjusted(Fixed::from(f.leftMargin()).real(), 0, -Fixed::from(f.rightMargin()).real(), 0);
     int first = 0, last = int(m_body.items.size()) - 1;
     if (context.clip.isValid()) {
         first = firstItemReaching(context.clip.top());

@@ -26,6 +26,7 @@ using edges::Top;
 struct LineHeights {
     Fixed adjustment, breakHeight, height, bottom;
     qreal single = 0;  // the line's single height (proportional spacing)
+    Fixed extra;       // what spacing above single adds below the line
 };
 
 // Line heights of a line as the paragraph's line spacing makes them. Single spacing is the
@@ -53,13 +54,21 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, const 
     const qreal single = std::max(qreal(1), line.ascent() + line.descent() - fonts.excess + gap * fonts.scale);
     h.single = single;
     // Word processors keep lengths in whole twips (a fifteenth of a pixel): so do the lines.
-    h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
+    // A proportional line is that share of its single height in twips, the rest dropped.
+    if (type == QTextBlockFormat::ProportionalHeight) {
+        const qreal twips = std::round(single * 15);
+        h.height = Fixed::from(std::floor(twips * f.lineHeight() / 100 + 1e-6) / 15);
+        if (f.lineHeight() > 100) h.extra = h.height - Fixed::from(twips / 15);
+    } else
+        h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
     h.bottom = h.height;
     if (type == QTextBlockFormat::MinimumHeight) {
         h.breakHeight = h.height;
         h.adjustment = h.height - Fixed::from(single);
     } else {
         h.breakHeight = Fixed::from(single);
+        // The font's line gap stands above its text, as other word processors set it.
+        h.adjustment = -Fixed::from(gap * fonts.scale);
     }
     return h;
 }
@@ -206,12 +215,12 @@ Fixed mul(Fixed a, Fixed b) {
 // "P 82次" is "82", a gap, "次"; none where the text has no such meeting.
 QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock& bl) {
     QList<QTextLayout::FormatRange> out;
+    const QString all = bl.text();
     for (auto f = bl.begin(); !f.atEnd(); ++f) {
         const QTextFragment frag = f.fragment();
-        const QString text = frag.text();
+        const int length = frag.length();
         const int at = frag.position() - bl.position();
-        const QString all = bl.text();
-        for (int i = 0; i < text.size(); ++i) {
+        for (int i = 0; i < length; ++i) {
             const int k = at + i;
             if (k + 1 >= all.size()) break;
             const char16_t a = all[k].unicode(), b = all[k + 1].unicode();
@@ -505,10 +514,15 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
         bottom = need = Fixed();
         broken = false;
         bottoms.clear();
-        Fixed total;
+        Fixed total, lastExtra;
         for (int i = 0; i < tl->lineCount(); ++i) {
             QTextLine line = tl->lineAt(i);
             const LineHeights h = lineHeights(f, line, it.fonts);
+            if (i > 0) {
+                s.y += h.extra - lastExtra;
+                total += h.extra - lastExtra;
+            }
+            lastExtra = h.extra;
             need = std::max(need, s.y - top + h.breakHeight);
             total += h.height;
             if (forced.contains(i) && s.pageHeight != FixedMax && s.absoluteY() > s.pageBottom - s.contentHeight()) {
@@ -611,9 +625,12 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     Fixed bottom, need;
     bool broken = false;
     const QString text = bl.text();
+    // The glyphs shaped here are kept for drawing: without them every paint shapes the
+    // paragraph again (a print job as much as it took to lay it out).
+    tl->setCacheEnabled(true);
     tl->beginLayout();
     bool firstLine = true;
-    Fixed lastCut;
+    Fixed lastCut, lastExtra;
     it.firstBottom = Fixed();
     for (;;) {
         QTextLine line = tl->createLine();
@@ -645,6 +662,9 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
             keepPunctuationRules(line, text, (right - left).real());
         const LineHeights h = lineHeights(format, line, it.fonts);
+        // The room spacing adds below a line is the next line's share, the last line's own.
+        if (line.lineNumber() > 0) s.y += h.extra - lastExtra;
+        lastExtra = h.extra;
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
             s.newPage();

@@ -15,6 +15,7 @@
 #include "platform/richtext/impl/PlainFormats.h"
 #include "platform/richtext/impl/RtfLists.h"
 #include "platform/richtext/impl/RtfPicture.h"
+#include "platform/richtext/impl/RtfWords.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -131,12 +132,15 @@ private:
         bool inPicture = false;     // inside a \pict group
         bool listOverride = false;  // in the list table: inside \listoverride
     };
-    void control(std::string_view word, bool hasParam, int param);
-    void listControl(std::string_view word, bool hasParam, int param);
-    void shapeControl(std::string_view word, bool hasParam, int param);
+    // A control word, as its number and as written.
+    void control(RtfWords::Word id, std::string_view word, bool hasParam, int param);
+    void listControl(RtfWords::Word id, bool hasParam, int param);
+    void shapeControl(RtfWords::Word id, bool hasParam, int param);
     // Words of tables inside a note or text box, which holds paragraphs only; false for others.
-    bool tableWordInSide(std::string_view word);
+    bool tableWordInSide(RtfWords::Word id);
     void text(const QString& s);
+    // Characters gathered from \u words, read by text() before anything else is read.
+    void flushText();
     // Before a run of the paragraph: a paragraph of another part or a page break before it ends.
     void beginRun();
     void putField(int kind);
@@ -195,6 +199,9 @@ private:
     QList<State> m_stack;
     State m_st;
     QHash<int, QString> m_fonts;
+    // Looks lately found in the sheet and their numbers (-1: none yet), for currentStyle().
+    mutable std::array<std::pair<TextStyle, int>, 4> m_recentStyles{{{{}, -1}, {{}, -1}, {{}, -1}, {{}, -1}}};
+    mutable int m_nextRecent = 0;
     QHash<int, QByteArray> m_fontCodecs;  // fonts whose character set or code page is not the file's
     QSet<int> m_symbolFonts;
     std::map<QByteArray, QStringDecoder> m_decoders;
@@ -221,6 +228,7 @@ private:
     static constexpr QChar FormEntryMark = QChar(0x1f);
     QStringDecoder m_decoder;
     QByteArray m_pendingBytes;  // \'hh bytes waiting for the decoder
+    QString m_pendingText;      // \u characters waiting for text()
     int m_skipChars = 0;
     Paragraph m_para;
     struct Level {
