@@ -170,6 +170,7 @@ TEST(PageKeeping, FootnotesStandAtTheFootOfTheirReferencesPage) {
         // Notes come with the stored form's newest version.
         const QByteArray bytes = StoredForm::save(doc);
         EXPECT_EQ(bytes.at(3), char(10));
+        EXPECT_TRUE(StoredForm::mayBegin(bytes.left(4))) << "a compressed record is not refused at its head";
         Document stored;
         ASSERT_TRUE(StoredForm::load(stored, bytes).ok);
         EXPECT_EQ(StoredForm::save(stored), bytes);
@@ -261,6 +262,7 @@ TEST(PageKeeping, TheStoredFormKeepsEachParagraphsKeeping) {
         c.insertBlock();
     }
     const QByteArray bytes = StoredForm::save(doc);
+    EXPECT_TRUE(StoredForm::mayBegin(bytes.left(4))) << "a compressed record is not refused at its head";
     Document back;
     ASSERT_TRUE(StoredForm::load(back, bytes).ok);
     EXPECT_EQ(StoredForm::save(back), bytes);
