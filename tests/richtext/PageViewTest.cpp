@@ -326,6 +326,21 @@ TEST_F(PageViewTest, TypingAfterAPasteGoesAfterThePastedText) {
     EXPECT_GT(inked(band.bottom() - 24, band.bottom()), 20) << "the note";
     EXPECT_GT(inked(band.bottom() - 36, band.bottom() - 24), band.width() / 4) << "its rule";
     EXPECT_EQ(inked(band.top() + 60, band.bottom() - 36), 0) << "nothing between the body and its notes";
+    // The screen shows the page as paper does.
+    view.setZoomPercent(50);
+    const QImage shot = view.grab().toImage();
+    const QRectF shown = view.pageRect(0);
+    const double k = shown.width() / doc().pageSize().width();
+    ASSERT_TRUE(shot.rect().contains(shown.toRect().adjusted(0, 0, -2, -2))) << "the whole page in view";
+    auto inkedOnScreen = [&](double top, double bottom) {
+        int n = 0;
+        for (int y = int(shown.top() + top * k); y < int(shown.top() + bottom * k); ++y)
+            for (int x = int(shown.left() + band.left() * k); x < int(shown.left() + band.right() * k); ++x)
+                n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(inkedOnScreen(band.bottom() - 24, band.bottom()), 5) << "the note on screen";
+    EXPECT_EQ(inkedOnScreen(band.top() + 60, band.bottom() - 40), 0);
     // Saved and opened again, the typing stands where it was typed and the note with its reference.
     Document back;
     ASSERT_TRUE(StoredForm::load(back, StoredForm::save(doc())).ok);
