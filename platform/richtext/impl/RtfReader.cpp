@@ -2,6 +2,7 @@
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/RtfCharsets.h"
 #include "platform/richtext/impl/StoredTags.h"
 
@@ -140,6 +141,7 @@ void RtfReader::text(const QString& raw) {
         const QString piece = s.mid(from, to - from);
         const int style = currentStyle(font);
         if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && !m_para.runs.last().field &&
+            !m_para.runs.last().note &&
             m_para.runs.last().styleNo == style && m_para.runs.last().number == m_st.listText)
             m_para.runs.last().text += piece;
         else
@@ -207,6 +209,8 @@ void RtfReader::putRun(QTextCursor& c, const Run& r) {
                             VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
     } else if (r.field) {
         m_doc.insertField(c, Field(r.field), r.styleNo);
+    } else if (r.note) {
+        c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_plain.of(r.styleNo), r.noteMark, r.noteBody));
     } else {
         c.insertText(r.text, m_plain.of(r.styleNo));
     }
@@ -353,7 +357,27 @@ void RtfReader::endSide() {
     m_paraDest = side.outerDest;
     m_after = std::move(side.outerAfter);
     if (side.kind == Note) {
-        (side.endnote ? m_endnotes : m_footnotes) << side.paragraphs;
+        if (side.endnote) {
+            m_endnotes << side.paragraphs;
+            return;
+        }
+        // A note in a note has no mark of its own to go with: its text follows the paragraph.
+        if (inSide() && m_sides.last().kind == Note) {
+            m_after << side.paragraphs;
+            return;
+        }
+        // The note goes with the mark before it, else with a mark of its own that shows
+        // nothing (the file wrote the mark as text).
+        const QByteArray body = noteBody(side.paragraphs);
+        for (qsizetype i = m_para.runs.size() - 1; i >= 0; --i) {
+            Run& r = m_para.runs[i];
+            if (r.note && r.noteBody.isEmpty()) {
+                r.noteBody = body;
+                return;
+            }
+        }
+        putNoteMark({});
+        m_para.runs.last().noteBody = body;
         return;
     }
     // A box before any text of its paragraph goes before it, else after it.
@@ -364,18 +388,37 @@ void RtfReader::endSide() {
     for (Paragraph& p : side.paragraphs) deliver(std::move(p), depth());
 }
 
-// Footnotes, then endnotes, at the end of the body below a line: the document has no
-// notes of its own.
+void RtfReader::putNoteMark(const QString& mark) {
+    beginRun();
+    if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+    Run r;
+    r.styleNo = currentStyle(m_st.font);
+    r.note = true;
+    r.noteMark = mark;
+    m_para.runs << r;
+}
+
+QByteArray RtfReader::noteBody(const QList<Paragraph>& paragraphs) {
+    QTextDocument note;
+    QTextCursor c(&note);
+    const Dest dest = std::exchange(m_paraDest, Normal);
+    const bool fresh = std::exchange(m_fresh[0], true);
+    for (const Paragraph& p : paragraphs) emitParagraph(p, c);
+    m_paraDest = dest;
+    m_fresh[0] = fresh;
+    return NoteBook::flowBytes(m_doc, &note);
+}
+
+// Endnotes at the end of the body below a line: the document has no place of its own for them.
 void RtfReader::putNotes() {
-    if (m_footnotes.isEmpty() && m_endnotes.isEmpty()) return;
+    if (m_endnotes.isEmpty()) return;
     m_st = State{};
     m_paraDest = Normal;
     m_sectionPending = false;
     Paragraph line;
     line.rule = true;
     deliver(line, 0);
-    for (QList<Paragraph>* notes : {&m_footnotes, &m_endnotes})
-        for (Paragraph& p : *notes) deliver(std::move(p), 0);
+    for (Paragraph& p : m_endnotes) deliver(std::move(p), 0);
 }
 
 QString RtfReader::noteNumber(bool endnote) {
@@ -851,11 +894,13 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::ftnalt: if (inSide() && m_sides.last().kind == Note) m_sides.last().endnote = true; break;
     case W::chftn:
         if (inSide() && m_sides.last().kind == Note) {
-            text(m_sides.last().number);
+            if (m_sides.last().endnote || m_st.hidden) text(m_sides.last().number);
+            else putNoteMark(m_sides.last().number);
         } else {
             m_markEndnote = endnoteAhead();
             m_markNumber = noteNumber(m_markEndnote);
-            text(m_markNumber);
+            if (m_markEndnote || m_st.hidden) text(m_markNumber);
+            else putNoteMark(m_markNumber);
         }
         break;
     case W::noteNumbering:

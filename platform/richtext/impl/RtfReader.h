@@ -3,7 +3,8 @@
 // formats become styles of the document's sheet (found or appended), tables are gathered
 // row by row and put in once complete; a table nested in a cell (\itap, \nestcell,
 // \nestrow) is gathered at its own level and goes into its cell as one of its paragraphs.
-// What the document has no place for goes into the flow: footnotes and endnotes as notes
+// A footnote goes with its mark (\chftn) as the note's reference, numbered as the file
+// numbers notes; what the document has no place for goes into the flow: endnotes as notes
 // at the end of the body, the text of text boxes and of a title page's own header and
 // footer as paragraphs where they stand; of several sections the first one's page.
 
@@ -59,6 +60,11 @@ public:
         QString pictureName;
         int field = 0;       // a field instead of text (fmt::FieldKindValue)
         bool number = false; // the paragraph's number as the file writes it (\listtext)
+        // A note's mark instead of text: a footnote's reference with the note (noteBody),
+        // or the note's own number in it.
+        bool note = false;
+        QString noteMark;
+        QByteArray noteBody;
     };
     struct Row;
     using Sides = std::array<int, 4>;  // left, top, right, bottom
@@ -150,6 +156,9 @@ private:
     void endSide();
     bool inSide() const { return !m_sides.isEmpty(); }
     void putNotes();
+    void putNoteMark(const QString& mark);
+    // A footnote's paragraphs as its reference carries them.
+    QByteArray noteBody(const QList<Paragraph>& paragraphs);
     void fieldInstructionRead();
     void pageBreakDue();
     bool endnoteAhead() const;
@@ -260,7 +269,7 @@ private:
     };
     QList<Side> m_sides;
     QList<Paragraph> m_after;  // text boxes of the open paragraph: they follow it
-    QList<Paragraph> m_footnotes, m_endnotes;
+    QList<Paragraph> m_endnotes;
     int m_footnoteCount = 0, m_endnoteCount = 0;
     int m_footnoteFormat = 0, m_endnoteFormat = 0;  // \levelnfc values; Chicago: -1
     QString m_markNumber;    // the number of the mark before a note, for that note
