@@ -7,6 +7,7 @@
 // Run by hand: build/bench/bench_rtf_pdf [--benchmark_filter=...]
 
 #include "OfficeRecord.h"
+#include "OfficeRtf.h"
 #include "platform/os/ProgramFonts.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/Document.h"
@@ -134,25 +135,6 @@ int pdfPages(const QString& pdf) {
     return 0;
 }
 
-// A LibreOffice profile of its own, past its first start: made by one conversion, then told
-// it has run this version, so later starts skip the graphics self-tests a new version runs.
-bool officeProfile(const QString& soffice, const QString& profile, const QString& rtf) {
-    if (QFile::exists(profile + QStringLiteral("/user/registrymodifications.xcu"))) return true;
-    QProcess p;
-    p.start(soffice, {QStringLiteral("-env:UserInstallation=file://") + profile, "--headless", "--convert-to", "pdf",
-                      "--outdir", scratch(), rtf});
-    if (!p.waitForFinished(600000) || p.exitCode() != 0) return false;
-    QFile f(profile + QStringLiteral("/user/registrymodifications.xcu"));
-    if (!f.open(QIODevice::ReadWrite)) return false;
-    QByteArray xcu = f.readAll();
-    const qsizetype end = xcu.lastIndexOf("</oor:items>");
-    if (end < 0) return false;
-    xcu.insert(end, "<item oor:path=\"/org.openoffice.Setup/Product\"><prop oor:name=\"ooSetupLastVersion\" "
-                    "oor:op=\"fuse\"><value>7.4</value></prop></item>\n");
-    f.resize(0);
-    return f.write(xcu) == xcu.size();
-}
-
 // The whole conversion, process start to file written: rtf_pdf beside soffice --convert-to
 // pdf, one after the other each iteration (so both see the same machine load), pinned to
 // the same two cores (BENCH_CORES, default 0,1) and laid out with the programs' fonts.
@@ -167,8 +149,7 @@ void BM_WholeProcessBesideOffice(benchmark::State& state) {
     if (!f.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the RTF file");
     f.write(sample::officeRecordRtf(int(state.range(0))));
     f.close();
-    const QString profile = scratch() + QStringLiteral("/office-profile");
-    if (!officeProfile(soffice, profile, rtf)) return state.SkipWithError("soffice did not make its profile");
+    const QString profile = officeProfile(soffice, scratch());
     auto env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("FONTCONFIG_FILE"), os::programFontsFile(fixtures::binDir()));
     const QString ours = scratch() + QStringLiteral("/whole%1.ours.pdf").arg(state.range(0));
@@ -182,8 +163,11 @@ void BM_WholeProcessBesideOffice(benchmark::State& state) {
         return ok ? clock.nsecsElapsed() / 1e9 : -1.0;
     };
     const QStringList oursCommand = {QCoreApplication::applicationDirPath() + QStringLiteral("/rtf_pdf"), rtf, ours};
-    const QStringList officeCommand = {soffice, QStringLiteral("-env:UserInstallation=file://") + profile, "--headless",
-                                       "--convert-to", "pdf", "--outdir", scratch(), rtf};
+    const QStringList officeCommand = {soffice, profile, "--headless", "--convert-to", "pdf", "--outdir", scratch(), rtf};
+    // Its first start with the profile fills it in; not timed.
+    static bool started = false;
+    if (!started && run(officeCommand) < 0) return state.SkipWithError("soffice did not convert the record");
+    started = true;
     double bestOurs = std::numeric_limits<double>::max(), bestOffice = bestOurs;
     for (auto _ : state) {
         const double a = run(oursCommand), b = run(officeCommand);
