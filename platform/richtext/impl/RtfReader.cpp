@@ -2,6 +2,7 @@
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/RtfCharsets.h"
 #include "platform/richtext/impl/StoredTags.h"
 
@@ -66,8 +67,14 @@ int RtfReader::currentStyle(int font) const {
                                                                                                 : QColor(0, 0, 0);
     if (m_st.background > 0 && m_st.background < m_colors.size()) t.background = m_colors[m_st.background];
     t.charSpacing = m_st.expand;
-    // Equal looks share one style, so a whole file needs only a handful.
-    return m_doc.styles().findOrAppendTextStyle(t);
+    // Equal looks share one style, so a whole file needs only a handful. The sheet only grows
+    // while a file is read, so a look found stays at its number: the last few are kept.
+    for (const auto& [look, no] : m_recentStyles)
+        if (no >= 0 && look.sameLook(t)) return no;
+    const int no = m_doc.styles().findOrAppendTextStyle(t);
+    m_recentStyles[m_nextRecent] = {t, no};
+    m_nextRecent = (m_nextRecent + 1) % int(m_recentStyles.size());
+    return no;
 }
 
 namespace {
@@ -86,6 +93,11 @@ namespace {
 // Text as a paragraph can hold it: line breaks stay line breaks (a paragraph break inside
 // a run would change the structure), other control characters and object marks go.
 QString plainText(const QString& s) {
+    if (std::all_of(s.begin(), s.end(), [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return u >= 0x20 ? u != 0x2029 && u != 0xfffc && u != 0xfffe && u != 0xffff : u == '\t';
+        }))
+        return s;
     QString out;
     out.reserve(s.size());
     for (const QChar ch : s) {
@@ -129,12 +141,20 @@ void RtfReader::text(const QString& raw) {
         const QString piece = s.mid(from, to - from);
         const int style = currentStyle(font);
         if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && !m_para.runs.last().field &&
+            !m_para.runs.last().note &&
             m_para.runs.last().styleNo == style && m_para.runs.last().number == m_st.listText)
             m_para.runs.last().text += piece;
         else
             m_para.runs.push_back({style, piece, {}, 0, 0, {}, 0, m_st.listText});
         from = to;
     }
+}
+
+// Text of consecutive \u words reads as one: nothing between them changes what text() does.
+void RtfReader::flushText() {
+    if (m_pendingText.isEmpty()) return;
+    text(m_pendingText);
+    m_pendingText.resize(0);
 }
 
 void RtfReader::beginRun() {
@@ -189,6 +209,8 @@ void RtfReader::putRun(QTextCursor& c, const Run& r) {
                             VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
     } else if (r.field) {
         m_doc.insertField(c, Field(r.field), r.styleNo);
+    } else if (r.note) {
+        c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_plain.of(r.styleNo), r.noteMark, r.noteBody));
     } else {
         c.insertText(r.text, m_plain.of(r.styleNo));
     }
@@ -335,7 +357,27 @@ void RtfReader::endSide() {
     m_paraDest = side.outerDest;
     m_after = std::move(side.outerAfter);
     if (side.kind == Note) {
-        (side.endnote ? m_endnotes : m_footnotes) << side.paragraphs;
+        if (side.endnote) {
+            m_endnotes << side.paragraphs;
+            return;
+        }
+        // A note in a note has no mark of its own to go with: its text follows the paragraph.
+        if (inSide() && m_sides.last().kind == Note) {
+            m_after << side.paragraphs;
+            return;
+        }
+        // The note goes with the mark before it, else with a mark of its own that shows
+        // nothing (the file wrote the mark as text).
+        const QByteArray body = noteBody(side.paragraphs);
+        for (qsizetype i = m_para.runs.size() - 1; i >= 0; --i) {
+            Run& r = m_para.runs[i];
+            if (r.note && r.noteBody.isEmpty()) {
+                r.noteBody = body;
+                return;
+            }
+        }
+        putNoteMark({});
+        m_para.runs.last().noteBody = body;
         return;
     }
     // A box before any text of its paragraph goes before it, else after it.
@@ -346,18 +388,37 @@ void RtfReader::endSide() {
     for (Paragraph& p : side.paragraphs) deliver(std::move(p), depth());
 }
 
-// Footnotes, then endnotes, at the end of the body below a line: the document has no
-// notes of its own.
+void RtfReader::putNoteMark(const QString& mark) {
+    beginRun();
+    if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+    Run r;
+    r.styleNo = currentStyle(m_st.font);
+    r.note = true;
+    r.noteMark = mark;
+    m_para.runs << r;
+}
+
+QByteArray RtfReader::noteBody(const QList<Paragraph>& paragraphs) {
+    QTextDocument note;
+    QTextCursor c(&note);
+    const Dest dest = std::exchange(m_paraDest, Normal);
+    const bool fresh = std::exchange(m_fresh[0], true);
+    for (const Paragraph& p : paragraphs) emitParagraph(p, c);
+    m_paraDest = dest;
+    m_fresh[0] = fresh;
+    return NoteBook::flowBytes(m_doc, &note);
+}
+
+// Endnotes at the end of the body below a line: the document has no place of its own for them.
 void RtfReader::putNotes() {
-    if (m_footnotes.isEmpty() && m_endnotes.isEmpty()) return;
+    if (m_endnotes.isEmpty()) return;
     m_st = State{};
     m_paraDest = Normal;
     m_sectionPending = false;
     Paragraph line;
     line.rule = true;
     deliver(line, 0);
-    for (QList<Paragraph>* notes : {&m_footnotes, &m_endnotes})
-        for (Paragraph& p : *notes) deliver(std::move(p), 0);
+    for (Paragraph& p : m_endnotes) deliver(std::move(p), 0);
 }
 
 QString RtfReader::noteNumber(bool endnote) {
@@ -833,11 +894,13 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::ftnalt: if (inSide() && m_sides.last().kind == Note) m_sides.last().endnote = true; break;
     case W::chftn:
         if (inSide() && m_sides.last().kind == Note) {
-            text(m_sides.last().number);
+            if (m_sides.last().endnote || m_st.hidden) text(m_sides.last().number);
+            else putNoteMark(m_sides.last().number);
         } else {
             m_markEndnote = endnoteAhead();
             m_markNumber = noteNumber(m_markEndnote);
-            text(m_markNumber);
+            if (m_markEndnote || m_st.hidden) text(m_markNumber);
+            else putNoteMark(m_markNumber);
         }
         break;
     case W::noteNumbering:
@@ -863,7 +926,7 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::uc: s.uc = n; break;
     case W::u:
         if (has) {
-            text(QString(QChar(ushort(qint16(n)))));
+            m_pendingText += QChar(ushort(qint16(n)));  // read as one text by flushText()
             m_skipChars = s.uc;
         }
         break;
@@ -1177,6 +1240,10 @@ void RtfReader::finish() {
 
 namespace {
 
+int hexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
 // Destinations of {\* groups that are read; every other one is skipped.
 bool readStarred(RtfWords::Word id) {
     switch (id) {
@@ -1197,6 +1264,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
     auto emitting = [&] { return m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer; };
     auto flushBytes = [&] {
         if (m_pendingBytes.isEmpty()) return;
+        flushText();  // what came before the bytes
         if (m_st.dest == FontTable) m_fontName += decode(m_pendingBytes).toUtf8();
         else if (emitting()) text(decode(m_pendingBytes));
         m_pendingBytes.clear();
@@ -1214,6 +1282,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
         const char ch = in[i];
         if (ch == '{' || ch == '}') {
             flushBytes();
+            flushText();
             if (ch == '{') {
                 if (depth >= MaxGroupDepth) {
                     // What was read goes in whole, its page set up, before the refusal.
@@ -1280,9 +1349,14 @@ LoadResult RtfReader::read(const QByteArray& in) {
             const char n = in[i + 1];
             if (n == '\'') {
                 if (i + 3 < in.size()) {
-                    const char byte = char(in.mid(i + 2, 2).toInt(nullptr, 16));
-                    if (m_skipChars > 0) --m_skipChars;
-                    else if (!literal(QChar(uchar(byte)))) m_pendingBytes += byte;
+                    if (m_skipChars > 0) {
+                        --m_skipChars;
+                    } else {
+                        const int high = hexDigit(in[i + 2]), low = hexDigit(in[i + 3]);
+                        const char byte = high >= 0 && low >= 0 ? char(high * 16 + low)
+                                                                : char(in.mid(i + 2, 2).toInt(nullptr, 16));
+                        if (!literal(QChar(uchar(byte)))) m_pendingBytes += byte;
+                    }
                 }
                 i += 3;
                 continue;
@@ -1296,6 +1370,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             flushBytes();
             if (!std::isalpha(uchar(n))) {
+                flushText();
                 ++i;
                 if (m_skipChars > 0) { --m_skipChars; continue; }
                 if (!emitting()) continue;
@@ -1334,12 +1409,23 @@ LoadResult RtfReader::read(const QByteArray& in) {
                 continue;
             }
             m_pos = k;
+            if (id != W::u) flushText();  // characters of \u gather until another word
             control(id, word, has, param);
             continue;
         }
         if (ch == '\r' || ch == '\n') continue;
+        // Plain characters up to the next word, group or line end go on at once.
+        auto plainEnd = [&] {
+            qsizetype end = i + 1;
+            while (end < in.size() && in[end] != '\\' && in[end] != '{' && in[end] != '}' && in[end] != '\r' &&
+                   in[end] != '\n')
+                ++end;
+            return end;
+        };
         if (m_st.dest == Picture) {
-            m_pict.hex += ch;
+            const qsizetype end = plainEnd();
+            m_pict.hex.append(in.constData() + i, end - i);
+            i = end - 1;
             continue;
         }
         if (m_skipChars > 0) {
@@ -1355,9 +1441,14 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             continue;
         }
-        if (m_st.dest == FontTable || emitting()) m_pendingBytes += ch;
+        if (m_st.dest == FontTable || emitting()) {
+            const qsizetype end = plainEnd();
+            m_pendingBytes.append(in.constData() + i, end - i);
+            i = end - 1;
+        }
     }
     flushBytes();
+    flushText();
     finish();
     // The file ends before its groups do: cut short.
     if (depth > 0) return {false, QStringLiteral("RTF 文件不完整，已损坏：只读出了其中的一部分。")};
