@@ -154,6 +154,30 @@ bool ideograph(char16_t u) {
 }
 bool latinLetterOrDigit(char16_t u) { return u < 0x250 && QChar::isLetterOrNumber(u); }
 
+// Full-width closing marks (，。、） and the like).
+bool fullWidthClosing(char16_t u) {
+    return u == 0xff0c || u == 0x3002 || u == 0x3001 || u == 0xff0e || u == 0xff09 || u == 0xff3d || u == 0xff5d ||
+           u == 0x3009 || u == 0x300b || u == 0x300d || u == 0x300f || u == 0x3011 || u == 0x3015 || u == 0x3017;
+}
+
+// Such a mark between Latin letters or digits ("g/L，PLT") joins them into one word, as
+// LibreOffice takes it: a line that breaks after it ends before the word instead (where a
+// space or a Chinese character lets it), unless the word fills the line.
+void keepLatinWordWhole(QTextLine& line, const QString& text, qreal width) {
+    const int start = line.textStart(), end = start + line.textLength();
+    if (end - start < 3 || end >= text.size()) return;
+    if (!fullWidthClosing(text[end - 1].unicode()) || !latinLetterOrDigit(text[end - 2].unicode()) ||
+        !latinLetterOrDigit(text[end].unicode()))
+        return;
+    int at = end - 2;
+    while (at > start && !text[at - 1].isSpace() && text[at - 1].unicode() < 0x2e80) --at;
+    if (at <= start) return;
+    for (int columns = at - start; columns > 0; --columns) {
+        line.setNumColumns(columns, width);
+        if (line.textStart() + line.textLength() <= at) return;
+    }
+}
+
 bool sameRanges(const QList<QTextLayout::FormatRange>& a, const QList<QTextLayout::FormatRange>& b) {
     if (a.size() != b.size()) return false;
     for (qsizetype i = 0; i < a.size(); ++i)
@@ -575,6 +599,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         }
         if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
             keepPunctuationRules(line, text, (right - left).real());
+        keepLatinWordWhole(line, text, (right - left).real());
         const LineHeights h = lineHeights(format, line, it.fonts);
         // The room spacing adds below a line is the next line's share, the last line's own.
         if (line.lineNumber() > 0) s.y += h.extra - lastExtra;
