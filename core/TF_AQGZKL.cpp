@@ -4,6 +4,7 @@
 #include "core/TDMod.h"
 #include "core/TDataBase.h"
 #include "platform/os/PasswordHash.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QEvent>
 #include <QFormLayout>
@@ -25,6 +26,7 @@ TF_AQGZKL::Options TF_AQGZKL::Options::Administration() {
 TF_AQGZKL::TF_AQGZKL(QWidget* owner, Options options) : QDialog(owner), options_(std::move(options)) {
     setWindowTitle(QStringLiteral("更改口令"));
     setModal(true);
+    ui::KeepCentredOnOwner(this);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     layout->addLayout(form);

@@ -2,7 +2,8 @@
 // The password change form "更改口令": work card number (filled by the opener), old
 // password, new password twice. The new password is stored as a salted hash; the old one
 // is checked against the stored hash, unless the opener lets an administrator reset it.
-// While the login policy is on, a new password the form calls weak is refused.
+// While the login policy is on, a new password the form calls weak is refused. It stands in
+// the middle of its owner.
 
 #include <QDialog>
 #include <functional>

@@ -4,6 +4,7 @@
 #include "core/DatabaseRestore.h"
 #include "core/TDMod.h"
 #include "core/EmrMessages.h"
+#include "platform/ui/PathLabel.h"
 #include "platform/ui/WindowMessage.h"
 #include "platform/os/ProgramInfo.h"
 #include "platform/os/PrivateFile.h"
@@ -121,9 +122,16 @@ Tfm_Backup::Tfm_Backup(QWidget* owner, TDMod& dmod, int backupMode) : QDialog(ow
     auto* restore = new QGridLayout(restorePage);
     lbl1 = label(QStringLiteral("lbl1"),
                  QStringLiteral("请点击“浏览”按钮选择备份数据库文件，默认存放在") +
-                     QDir::toNativeSeparators(Backup::ResolveFolder(QStringLiteral("dbbak"))),
+                     ui::PathLabel::Breakable(QDir::toNativeSeparators(Backup::ResolveFolder(QStringLiteral("dbbak")))),
                  restorePage);
+    lbl1->setWordWrap(true);
     Edit1 = edit(QStringLiteral("Edit1"), QString(), restorePage);
+    // The box shows only the end of a long name: the whole one stands below it.
+    fileShown = new ui::PathLabel(restorePage);
+    fileShown->setObjectName(QStringLiteral("fileShown"));
+    connect(Edit1, &QLineEdit::textChanged, fileShown, [this](const QString& text) {
+        fileShown->setPath(text.trimmed(), QStringLiteral("备份文件："));
+    });
     suiButton1 = button(QStringLiteral("suiButton1"), QStringLiteral("浏览..."), restorePage);
     suiButton2 = button(QStringLiteral("suiButton2"), QStringLiteral("还原"), restorePage);
     suiButton3 = button(QStringLiteral("suiButton3"), QStringLiteral("退出"), restorePage);
@@ -135,9 +143,10 @@ Tfm_Backup::Tfm_Backup(QWidget* owner, TDMod& dmod, int backupMode) : QDialog(ow
     restore->addWidget(lbl1, 0, 0, 1, 3);
     restore->addWidget(Edit1, 1, 0, 1, 2);
     restore->addWidget(suiButton1, 1, 2);
-    restore->addWidget(suiButton2, 2, 1);
-    restore->addWidget(suiButton3, 2, 2);
-    restore->addWidget(grp, 3, 0, 1, 3);
+    restore->addWidget(fileShown, 2, 0, 1, 3);
+    restore->addWidget(suiButton2, 3, 1);
+    restore->addWidget(suiButton3, 3, 2);
+    restore->addWidget(grp, 4, 0, 1, 3);
     pages->addTab(restorePage, QStringLiteral("还原数据库"));
     pages->setCurrentIndex(0);
     if (dmod_.ConKind != 2) {

@@ -1,8 +1,8 @@
 #pragma once
 // The dialog "备份与还原" of the local file: a manual backup into a chosen folder (the
 // automatic backup stays as it was set), the settings of the automatic backup that the
-// login form makes when the program ends, shown as saved, and the restore page: the chosen
-// backup is checked first ("正在检查备份文件…", with 取消), then the user is asked once; a
+// login form makes when the program ends, shown as saved, and the restore page (the whole
+// name of the chosen backup stands under its box): the chosen backup is checked first ("正在检查备份文件…", with 取消), then the user is asked once; a
 // checked backup is scheduled, the dialog is accepted and its caller closes the program
 // (DatabaseRestore does the rest). On the networked database both pages point to
 // PostgreSQL's own tools.
@@ -23,6 +23,9 @@ class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class TDMod;
+namespace ui {
+class PathLabel;
+}
 
 class Tfm_Backup : public QDialog {
     Q_OBJECT
@@ -54,6 +57,7 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QLabel *Label3 = nullptr, *Label1 = nullptr, *lbl1 = nullptr, *lbl2 = nullptr;
     QLineEdit *Edit_path = nullptr, *Edit_name = nullptr, *autobackuptype = nullptr, *Edit1 = nullptr;
+    ui::PathLabel* fileShown = nullptr;   // the whole name of the file in Edit1
     QPushButton *btn1 = nullptr, *btn2 = nullptr, *btn3 = nullptr;
     QPushButton *suiButton1 = nullptr, *suiButton2 = nullptr, *suiButton3 = nullptr;
     QGroupBox *rg1 = nullptr, *rg2 = nullptr, *grp = nullptr;

@@ -121,8 +121,8 @@ Tfm_Ver::Tfm_Ver(QWidget* owner, const QString& storedVersion, TDMod& dmod, cons
     layout->addWidget(ProgressBar1);
     // A long step name wraps, and the window grows with it rather than cutting the bar.
     Label1->setWordWrap(true);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    resize(420, qMax(90, sizeHint().height()));
+    resize(420, 90);
+    fitStatus();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     Timer1 = new QTimer(this);
@@ -133,6 +133,19 @@ Tfm_Ver::Tfm_Ver(QWidget* owner, const QString& storedVersion, TDMod& dmod, cons
 }
 
 Tfm_Ver::~Tfm_Ver() = default;
+
+bool Tfm_Ver::event(QEvent* e) {
+    const bool handled = QDialog::event(e);
+    if (e->type() == QEvent::LayoutRequest) fitStatus();
+    return handled;
+}
+
+void Tfm_Ver::fitStatus() {
+    const int needed = qMax(heightForWidth(width()), layout()->totalMinimumSize().height());
+    if (needed <= 0) return;
+    setMinimumSize(layout()->totalMinimumSize().width(), needed);
+    if (height() < needed) resize(width(), needed);
+}
 
 bool Tfm_Ver::UpgradeIfNeeded(QWidget* owner, TDMod& dmod) {
     return UpgradeIfNeeded(owner, dmod, Options::ForProduct(dmod.ProductNo));

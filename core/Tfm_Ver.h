@@ -71,8 +71,15 @@ public:
     QProgressBar* ProgressBar1 = nullptr;
     QTimer* Timer1 = nullptr;
 
+protected:
+    // Each time the status text is laid out anew, the window takes the height it needs.
+    bool event(QEvent* e) override;
+
 private:
     struct Step;
+    // A wrapped status line is as tall as its width makes it, which no minimum size says:
+    // the window grows to that height, so neither the text nor the bar is cut.
+    void fitStatus();
     void advance();
     void fail();
     bool runStep(const Step& s, bool legacy);

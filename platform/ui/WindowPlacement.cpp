@@ -40,7 +40,48 @@ public:
     }
 };
 
+// Centres a window on its owner when it shows, and again after the window manager framed it;
+// a window the user has moved meanwhile stays where it was put.
+class OwnerCentring : public QObject {
+public:
+    explicit OwnerCentring(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != window_ || event->type() != QEvent::Show) return false;
+        centre();
+        for (int ms : {0, 150})
+            QTimer::singleShot(ms, this, [this] {
+                if (window_->isVisible() && window_->geometry().topLeft() == placed_) centre();
+            });
+        return false;
+    }
+
+private:
+    void centre() {
+        const QWidget* owner = window_->parentWidget() ? window_->parentWidget()->window() : nullptr;
+        if (!owner || !owner->isVisible()) {
+            CentreOnScreen(window_);
+        } else {
+            const QRect frame = CentredOn(window_->frameGeometry(), owner->frameGeometry());
+            window_->move(window_->pos() + (frame.topLeft() - window_->frameGeometry().topLeft()));
+        }
+        placed_ = window_->geometry().topLeft();
+    }
+
+    QWidget* window_;
+    QPoint placed_;
+};
+
 }  // namespace
+
+QRect CentredOn(const QRect& frame, const QRect& owner) {
+    QRect centred = frame;
+    centred.moveCenter(owner.center());
+    return centred;
+}
+
+void KeepCentredOnOwner(QWidget* window) {
+    if (window && !window->findChild<OwnerCentring*>(QString(), Qt::FindDirectChildrenOnly)) new OwnerCentring(window);
+}
 
 void CentreOnScreen(QWidget* window) {
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

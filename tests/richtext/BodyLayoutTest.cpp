@@ -3,6 +3,7 @@
 // and an edit anywhere in a long record leaves the pages as a fresh layout makes them.
 
 #include "SampleDocument.h"
+#include "platform/richtext/Editing.h"
 #include "platform/richtext/PageSetup.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Rtf.h"
@@ -193,6 +194,48 @@ TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
     EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after deleting a table";
     body->undo();
     EXPECT_EQ(pageTexts(doc), before);
+}
+
+// The body keeps each paragraph's shaped glyphs for drawing: a change of look to text
+// already on screen must shape it anew, not draw or break it with the old glyphs.
+TEST(BodyLayout, ALookChangedOnTextShownLaysItOutAnew) {
+    Document doc;
+    sample::fillRecord(doc, 6);
+    withoutHangingMarks(doc);
+    PageView view;
+    view.resize(900, 700);
+    view.setDocument(&doc);
+    view.show();
+    view.setFocus();
+    QTest::qWait(0);
+    view.grab();  // the pages drawn once, with the glyphs kept
+    QTextDocument* body = doc.part(Part::Body);
+    const QStringList shown = lineMap(body);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"larger text", [&] { Editing::setPointSize(view, 20); }},
+        {"another family", [&] { Editing::setFontFamily(view, QStringLiteral("Liberation Mono")); }},
+        {"smaller text", [&] { Editing::setPointSize(view, 8); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // The second paragraph of the body, selected whole.
+        QTextCursor c(body->begin().next());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        ASSERT_GT(c.selectedText().size(), 20);
+        view.setTextCursor(c);
+        change.apply();
+        view.grab();
+        EXPECT_NE(lineMap(body), shown);
+        EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc)));
+        body->undo();
+        view.grab();
+        EXPECT_TRUE(sameLines(lineMap(body), shown)) << "after undoing";
+    }
 }
 
 TEST(BodyLayout, AKeystrokeRepaintsOnlyWhatItChanged) {

@@ -1,4 +1,4 @@
-// Windows kept on the screen they open on.
+// Windows kept on the screen they open on; dialogs centred on their owner.
 
 #include "platform/ui/WindowPlacement.h"
 
@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTest>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +43,43 @@ TEST(WindowPlacement, AWindowShownOffTheScreenComesBackOnIt) {
     dialog.show();
     QTest::qWait(250);
     EXPECT_TRUE(area.contains(dialog.frameGeometry()));
+}
+
+// The password form the login opens stands in the middle of the login, each time it shows;
+// one the user moves stays where it was put, and one without an owner shown stands in the
+// middle of the screen.
+TEST(WindowPlacement, ADialogStandsInTheMiddleOfItsOwnerEachTimeItShows) {
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget owner;
+    owner.setGeometry(area.left() + 40, area.top() + 30, 520, 420);
+    owner.show();
+    QDialog dialog(&owner);
+    dialog.resize(200, 150);
+    ui::KeepCentredOnOwner(&dialog);
+    ui::KeepCentredOnOwner(&dialog);   // a second call adds nothing
+    const auto offCentre = [&](const QRect& of) {
+        const QPoint off = dialog.frameGeometry().center() - of.center();
+        return off.manhattanLength();
+    };
+    dialog.show();
+    QTest::qWait(250);
+    EXPECT_LE(offCentre(owner.frameGeometry()), 1);
+    dialog.hide();
+    owner.move(area.left() + 150, area.top() + 90);
+    dialog.show();
+    QTest::qWait(250);
+    EXPECT_LE(offCentre(owner.frameGeometry()), 1) << "centred on the owner where it is now";
+    dialog.hide();
+    dialog.show();
+    const QPoint put = dialog.pos() + QPoint(-37, 23);
+    dialog.move(put);
+    QTest::qWait(250);
+    EXPECT_EQ(dialog.pos(), put) << "moved by the user";
+    dialog.hide();
+    owner.hide();
+    dialog.show();
+    QTest::qWait(250);
+    EXPECT_LE(offCentre(area), 1) << "no owner shown";
 }
 
 }  // namespace

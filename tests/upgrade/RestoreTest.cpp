@@ -9,6 +9,7 @@
 #include "core/Tfm_Backup.h"
 #include "platform/db/DbQuery.h"
 #include "platform/ui/MessageBoxHook.h"
+#include "platform/ui/PathLabel.h"
 #include "tests/fixtures/SchemaFixture.h"
 #include "tests/fixtures/TestEnv.h"
 #include "tests/fixtures/Typing.h"
@@ -315,6 +316,40 @@ TEST_F(RestoreTest, TheRestorePageChecksSchedulesAndTheEndOfTheProgramReplaces) 
 }
 
 // 取消 in the check box ends the check: nothing is asked, scheduled or kept.
+// A long name of a backup stands whole under the box that shows only its end, on as many
+// lines as it takes, inside the page; the name in the box is the one restored.
+TEST_F(RestoreTest, TheRestorePageShowsTheWholeNameOfTheChosenFile) {
+    dmod = upgradetest::dataModule(params, 2, kVersion);
+    Tfm_Backup dialog(nullptr, *dmod);
+    dialog.show();
+    dialog.pages->setCurrentIndex(1);
+    QWidget* page = dialog.pages->currentWidget();
+    const QString name = folder + QStringLiteral("/病区备份_内科病区_住院部三楼_每日自动备份副本/二〇二六年十二月/"
+                                                 "第三周_星期五_夜班交接前/2026-12-18_02-39-23_内科病区_交接班前手动备份.mdb");
+    const struct {
+        const char* name;
+        QString typed;
+    } cases[] = {
+        {"short", QStringLiteral("/tmp/a.mdb")},
+        {"long", name},
+        {"long without a blank or a Chinese character", folder + QStringLiteral("/ward-backups/").repeated(6) +
+                                                            QStringLiteral("2026-12-18_02-39-23.mdb")},
+    };
+    for (const auto& c : cases) {
+        dialog.Edit1->clear();
+        fixtures::typeText(dialog.Edit1, c.typed);
+        QApplication::processEvents();
+        const QLabel* shown = dialog.fileShown;
+        EXPECT_EQ(shown->text().remove(QChar(0x200B)), QStringLiteral("备份文件：") + c.typed) << c.name;
+        EXPECT_GE(shown->height(), shown->heightForWidth(shown->width())) << c.name;
+        EXPECT_TRUE(page->rect().contains(shown->geometry())) << c.name;
+        EXPECT_LE(shown->sizeHint().width(), page->width()) << c.name;
+    }
+    EXPECT_GT(dialog.Edit1->fontMetrics().horizontalAdvance(name), dialog.Edit1->width()) << "the box alone cuts it";
+    dialog.Edit1->clear();
+    EXPECT_TRUE(dialog.fileShown->text().isEmpty());
+}
+
 TEST_F(RestoreTest, TheCheckCanBeCancelled) {
     dmod = upgradetest::dataModule(params, 2, kVersion);
     const QString good = backup(QStringLiteral("昨天"));

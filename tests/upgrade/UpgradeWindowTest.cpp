@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -46,6 +47,43 @@ protected:
     QString folder, shownCaption, shownLabel;
     QObject context;   // a pending look at the screen ends with the test
 };
+
+// However long a step's name, the status stands whole and the bar below it inside the
+// window: the window grows with the wrapped text and keeps its width.
+TEST_F(UpgradeWindow, ALongStatusWrapsAndTheWindowGrowsToHoldIt) {
+    auto dmod = upgradetest::dataModule(upgradetest::oldSqliteDb(folder + QStringLiteral("/emr.mdb")), 2,
+                                        QStringLiteral("6.3.4.0"));
+    Tfm_Ver window(nullptr, QStringLiteral("6.3.3.0"), *dmod, Tfm_Ver::Options::ForProduct(0));
+    window.Timer1->stop();   // the run itself is not wanted here
+    window.show();
+    QApplication::processEvents();
+    const QString table = QStringLiteral("EMR_DOC_EMR_INFO、EMR_BGBLB、Emr_TwdDate 和 Erm_TwdSub");
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"one line", QStringLiteral("正在修改表 EMR_BGBLB....")},
+        {"two lines", QStringLiteral("正在修改表 %1：增加住院次数、入院日期等列....").arg(table)},
+        {"many lines", QStringLiteral("正在执行第12步：为表 %1 增加住院次数、入院日期和物理降温等列，并为每张表补齐索引，"
+                                      "再把旧的体温单数据逐日复制到新表中，请稍候....")
+                           .arg(table)
+                           .repeated(2)},
+        {"short again", QStringLiteral("正在修改表 ver....")},
+    };
+    int tallest = 0;
+    for (const auto& c : cases) {
+        window.Label1->setText(c.text);
+        QApplication::processEvents();
+        const QRect inside = window.rect();
+        EXPECT_EQ(window.width(), 420) << c.name;
+        EXPECT_GE(window.Label1->height(), window.Label1->heightForWidth(window.Label1->width())) << c.name;
+        EXPECT_TRUE(inside.contains(window.Label1->geometry())) << c.name;
+        EXPECT_TRUE(inside.contains(window.ProgressBar1->geometry())) << c.name;
+        EXPECT_GE(window.ProgressBar1->height(), window.ProgressBar1->minimumSizeHint().height()) << c.name;
+        tallest = qMax(tallest, window.height());
+    }
+    EXPECT_GT(tallest, 90) << "the long texts made it grow";
+}
 
 TEST_F(UpgradeWindow, OldLocalFileReachesTheProgramVersion) {
     auto dmod = upgradetest::dataModule(upgradetest::oldSqliteDb(folder + QStringLiteral("/emr.mdb")), 2,

@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/BodyLayout.h"
 
 #include "platform/richtext/impl/BoxPainter.h"
+#include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/PictureHandler.h"
 
 #include <QFontMetrics>
@@ -149,6 +150,8 @@ FlowState BodyLayout::bodyState() const {
     s.bodyContentsWidth = contents;
     s.contentsWidth = Fixed();
     s.minimumWidth = Fixed();
+    s.book = m_notes;
+    if (m_notes) m_notes->setWidth(contents.real());
     return s;
 }
 
@@ -341,6 +344,21 @@ int BodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
 }
 
 int BodyLayout::pageCount() const { return m_pages; }
+
+std::vector<const NotePiece*> BodyLayout::notesOn(int page) const {
+    std::vector<const NotePiece*> out;
+    if (!m_valid || m_body.items.empty() || !m_notes) return out;
+    const qreal height = document()->pageSize().height();
+    const Fixed end = Fixed::from((page + 1) * height);
+    // Notes going on past the last page are set with the last item.
+    for (int i = firstItemReaching(page * height); i < int(m_body.items.size()); ++i) {
+        const FlowItem& it = m_body.items[i];
+        if (it.entry.y > end) break;
+        for (const NotePiece& piece : it.notes)
+            if (piece.page == page) out.push_back(&piece);
+    }
+    return out;
+}
 
 QSizeF BodyLayout::documentSize() const { return m_size; }
 

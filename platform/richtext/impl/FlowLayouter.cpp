@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/FlowLayouter.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/LongRuns.h"
+#include "platform/richtext/impl/NoteBook.h"
 
 #include "platform/richtext/impl/TableEdges.h"
 
@@ -255,12 +256,12 @@ Fixed mul(Fixed a, Fixed b) {
 // "P 82次" is "82", a gap, "次"; none where the text has no such meeting.
 QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock& bl) {
     QList<QTextLayout::FormatRange> out;
+    const QString all = bl.text();
     for (auto f = bl.begin(); !f.atEnd(); ++f) {
         const QTextFragment frag = f.fragment();
-        const QString text = frag.text();
+        const int length = frag.length();
         const int at = frag.position() - bl.position();
-        const QString all = bl.text();
-        for (int i = 0; i < text.size(); ++i) {
+        for (int i = 0; i < length; ++i) {
             const int k = at + i;
             if (k + 1 >= all.size()) break;
             const char16_t a = all[k].unicode(), b = all[k + 1].unicode();
@@ -435,6 +436,92 @@ void FlowLayouter::syncCells(TableBox& t) {
     t.columns = columns;
 }
 
+// --- footnotes ---
+
+Fixed FlowState::notesNeed(const QList<QTextCharFormat>& references) const {
+    Fixed need = notes.room == Fixed() ? NoteBook::Separator : Fixed();
+    for (qsizetype i = 0; i + 1 < references.size(); ++i) need += book->height(references[i]);
+    return need + book->firstLine(references.last());
+}
+
+void FlowState::placeNotes(const QList<QTextCharFormat>& references, Fixed lineEnd) {
+    for (const QTextCharFormat& f : references) {
+        // Once a note goes on over the break, the notes after it follow it there.
+        if (!notes.rests.isEmpty()) {
+            notes.rests.append({f, Fixed()});
+            continue;
+        }
+        const Fixed rule = notes.room == Fixed() ? NoteBook::Separator : Fixed();
+        const Fixed room = pageBottom - lineEnd - rule, height = book->height(f);
+        const Fixed take = height <= room ? height : book->fit(f, Fixed(), room);
+        if (take > Fixed()) {
+            if (placed) placed->push_back({currentPage(), Fixed(), take, f});
+            notes.room += rule + take;
+            pageBottom -= rule + take;
+        }
+        if (take < height) {
+            notes.rests.append({f, take});
+            // The page is full: nothing more of the body goes below the line.
+            if (pageBottom > lineEnd) {
+                notes.room += pageBottom - lineEnd;
+                pageBottom = lineEnd;
+            }
+        }
+    }
+}
+
+// At the top of a new page the notes the page before could not hold go on, taking at most
+// three quarters of the page (the rest goes on further), a line at least.
+void FlowState::goOnWithNotes() {
+    const Fixed limit = contentHeight() * 3 / 4 - NoteBook::Separator;
+    Fixed used;
+    while (!notes.rests.isEmpty()) {
+        NoteRest& r = notes.rests.first();
+        const Fixed left = book->height(r.reference) - r.from;
+        Fixed take = left <= limit - used ? left : book->fit(r.reference, r.from, limit - used);
+        if (take == Fixed() && used == Fixed()) take = book->fit(r.reference, r.from, contentHeight() - NoteBook::Separator);
+        if (take == Fixed()) {
+            if (used > Fixed()) break;
+            notes.rests.removeFirst();  // a line taller than the page: not set
+            continue;
+        }
+        if (placed) placed->push_back({currentPage(), r.from, take, r.reference});
+        used += take;
+        r.from += take;
+        if (r.from < book->height(r.reference)) break;
+        notes.rests.removeFirst();
+    }
+    if (used > Fixed()) {
+        notes.room = NoteBook::Separator + used;
+        pageBottom -= notes.room;
+    }
+}
+
+QList<QTextCharFormat> FlowLayouter::roomForNotes(const FlowItem& it, const QTextLine& line, Fixed breakHeight,
+                                                  FlowState& s, bool& broken) const {
+    QList<QTextCharFormat> refs;
+    if (!s.book || it.noteRefs.empty() || s.pageHeight == FixedMax) return refs;
+    for (const auto& [offset, f] : it.noteRefs)
+        if (offset >= line.textStart() && offset < line.textStart() + line.textLength()) refs << f;
+    if (refs.isEmpty()) return refs;
+    while (s.absoluteY() + breakHeight + s.notesNeed(refs) > s.pageBottom && s.absoluteY() > s.pageTop()) {
+        s.newPage();
+        broken = true;
+    }
+    return refs;
+}
+
+void FlowLayouter::placeTableNotes(const TableBox& t, FlowState& s) const {
+    if (!s.book || s.pageHeight == FixedMax) return;
+    QList<QTextCharFormat> refs;
+    for (QTextBlock b = m_doc->findBlock(t.table->firstPosition()); b.isValid() && b.position() < t.table->lastPosition();
+         b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f)
+            if (fmt::isNoteReference(f.fragment().charFormat()))
+                for (int i = 0; i < f.fragment().length(); ++i) refs << f.fragment().charFormat();
+    if (!refs.isEmpty()) s.placeNotes(refs, s.absoluteY());
+}
+
 // --- paragraphs ---
 
 void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format,
@@ -442,15 +529,17 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     // Clean paragraphs keep their lines; their format is only looked up when they must be
     // spread over a page break.
     const Fixed top = s.y;
-    if (!it.broken && !it.pushed && s.absoluteY() + it.need <= s.pageBottom) {
+    if (!it.broken && !it.pushed && it.noteRefs.empty() && s.absoluteY() + it.need <= s.pageBottom) {
         s.y = top + it.advance;
-        it.firstBottom = it.lastBottom = s.pageBottom;
+        it.firstBottom = it.lastBottom = s.pageFoot();
         return;
     }
     const QTextBlockFormat own = format ? QTextBlockFormat() : it.block.blockFormat();
     const QTextBlockFormat& f = format ? *format : own;
     const qreal blockY = tl->position().y();
     const Fixed entryPageBottom = s.pageBottom;
+    const NoteState entryNotes = s.notes;
+    const size_t entryPlaced = s.placed ? s.placed->size() : 0;
     const bool rules = (it.keep & (fmt::KeepTogether | fmt::WidowControl)) && !s.table && s.pageHeight != FixedMax;
     // Lines that begin a page whatever room is left before them.
     QVarLengthArray<int, 4> forced;
@@ -461,6 +550,8 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     for (int pass = 0;; ++pass) {
         s.y = top;
         s.pageBottom = entryPageBottom;
+        s.notes = entryNotes;
+        if (s.placed) s.placed->resize(entryPlaced);
         bottom = need = Fixed();
         broken = false;
         bottoms.clear();
@@ -483,8 +574,10 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
                 s.newPage();
                 broken = true;
             }
-            bottoms.append(s.pageBottom);
+            const QList<QTextCharFormat> notes = roomForNotes(it, line, h.breakHeight, s, broken);
+            bottoms.append(s.pageFoot());
             line.setPosition(QPointF(line.position().x(), (s.y - h.adjustment).real() - blockY));
+            if (!notes.isEmpty()) s.placeNotes(notes, s.absoluteY() + h.breakHeight);
             bottom = s.y + h.bottom;
             s.y += h.height;
             if (cellEnd && i == tl->lineCount() - 1) {
@@ -499,8 +592,8 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
         forced.append(at);
     }
     s.y = std::max(s.y, bottom);
-    it.firstBottom = bottoms.isEmpty() ? s.pageBottom : bottoms.first();
-    it.lastBottom = bottoms.isEmpty() ? s.pageBottom : bottoms.last();
+    it.firstBottom = bottoms.isEmpty() ? s.pageFoot() : bottoms.first();
+    it.lastBottom = bottoms.isEmpty() ? s.pageFoot() : bottoms.last();
     it.broken = broken || s.pageBottom != entryPageBottom;
     if (!it.broken) {
         it.need = need;
@@ -521,6 +614,11 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                         format.hasProperty(QTextFormat::BackgroundBrush);
         it.fonts = lineFonts(bl);
         it.keep = format.intProperty(fmt::KeepRules);
+        it.noteRefs.clear();
+        for (auto f = bl.begin(); !f.atEnd(); ++f)
+            if (fmt::isNoteReference(f.fragment().charFormat()))
+                for (int i = 0; i < f.fragment().length(); ++i)
+                    it.noteRefs.emplace_back(f.fragment().position() - bl.position() + i, f.fragment().charFormat());
     }
     // The space after a paragraph and the space before the next add up, as in other word
     // processors (not the larger of the two).
@@ -563,9 +661,14 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     const Fixed top = s.y;
     const Fixed l = s.xLeft + totalLeft, r = s.xRight - totalRight;
     const Fixed entryPageBottom = s.pageBottom;
+    const NoteState entryNotes = s.notes;
+    const size_t entryPlaced = s.placed ? s.placed->size() : 0;
     Fixed bottom, need;
     bool broken = false;
     const QString text = bl.text();
+    // The glyphs shaped here are kept for drawing: without them every paint shapes the
+    // paragraph again (a print job as much as it took to lay it out).
+    tl->setCacheEnabled(true);
     tl->beginLayout();
     bool firstLine = true;
     Fixed lastCut, lastExtra;
@@ -609,9 +712,11 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
             s.newPage();
             broken = true;
         }
+        const QList<QTextCharFormat> notes = roomForNotes(it, line, h.breakHeight, s, broken);
         line.setPosition(QPointF((left - s.xLeft).real(), (s.y - top - h.adjustment).real()));
-        if (it.firstBottom == Fixed()) it.firstBottom = s.pageBottom;
-        it.lastBottom = s.pageBottom;
+        if (!notes.isEmpty()) s.placeNotes(notes, s.absoluteY() + h.breakHeight);
+        if (it.firstBottom == Fixed()) it.firstBottom = s.pageFoot();
+        it.lastBottom = s.pageFoot();
         bottom = s.y + h.bottom;
         s.y += h.height;
         if (cellEnd) lastCut = cellEndCut(bl, format, h);
@@ -620,7 +725,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     s.y -= lastCut;
     s.y = std::max(s.y, bottom - lastCut);
     tl->endLayout();
-    if (it.firstBottom == Fixed()) it.firstBottom = it.lastBottom = s.pageBottom;
+    if (it.firstBottom == Fixed()) it.firstBottom = it.lastBottom = s.pageFoot();
     it.broken = broken || s.pageBottom != entryPageBottom;
     if (!it.broken) {
         it.need = need;
@@ -630,6 +735,8 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     if ((broken && (it.keep & (fmt::KeepTogether | fmt::WidowControl))) || it.pushed) {
         s.y = top;
         s.pageBottom = entryPageBottom;
+        s.notes = entryNotes;
+        if (s.placed) s.placed->resize(entryPlaced);
         it.broken = true;
         positionLines(it, tl, s, &format, cellEnd);
     }
@@ -653,6 +760,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         const FlowEntry& e = items[first].entry;
         s.y = e.y;
         s.pageBottom = e.pageBottom;
+        s.notes = e.notes;
         previous = e.previous;
         previousMargin = e.previousMargin;
         if (items[first - 1].table) previousTable = items[first - 1].table.get();
@@ -665,17 +773,22 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
     for (int i = first; i < n; ++i) {
         FlowItem& it = items[i];
         const FlowEntry entry{s.y, s.pageBottom, previous, previous == ParagraphBefore ? previousMargin : 0,
-                              previousTable ? previousTable->x + previousTable->width : Fixed()};
+                              previousTable ? previousTable->x + previousTable->width : Fixed(), s.notes};
         if (mayStop && i > first && !it.dirty && it.placed && entry == it.entry && i != pushAt &&
             !(paged && keptWithNext(flow, i - 1))) {
             s.y = flow.end.y;
             s.pageBottom = flow.end.pageBottom;
+            s.notes = flow.end.notes;
             return i;
         }
         const bool moved = it.placed && !(entry == it.entry);
         const QRectF before = (changed && it.placed && (it.dirty || moved)) ? itemRect(it) : QRectF();
         it.entry = entry;
         it.pushed = i == pushAt;
+        if (s.book) {
+            it.notes.clear();
+            s.placed = &it.notes;
+        }
 
         if (it.table) {
             TableBox& t = *it.table;
@@ -685,13 +798,19 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             else if (previous == ParagraphBefore) s.y += Fixed::from(previousMargin);
             t.x = s.xLeft;
             t.y = s.y;
+            // Notes already at this page's foot: the table's rows stay above them.
+            const Fixed effectiveBottom = s.effectiveBottom;
+            s.effectiveBottom += s.notes.room;
             layoutTable(t, s);
             const Fixed childPos = t.y + t.rowPositions.value(0) + s.frameY;
             if (childPos > s.pageBottom) {  // the first row went to the next page: so does the table
                 s.newPage();
+                s.effectiveBottom = effectiveBottom + s.notes.room;
                 t.y = s.y;
                 layoutTable(t, s);
             }
+            s.effectiveBottom = effectiveBottom;
+            const int tablePage = s.currentPage();
             if (s.xRight - s.xLeft > t.width) {
                 const Qt::Alignment align = t.format.alignment() & Qt::AlignHorizontal_Mask;
                 if (align & Qt::AlignRight) t.x += s.xRight - t.width;
@@ -705,6 +824,9 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             s.y += t.height;
             s.pageBottom = (s.currentPage() + 1) * s.pageHeight - s.pageBottomMargin;
             it.lastBottom = s.pageBottom;
+            if (s.currentPage() != tablePage) s.notes.room = Fixed();
+            s.pageBottom -= s.notes.room;
+            placeTableNotes(t, s);
             if (policy & QTextFormat::PageBreak_AlwaysAfter) s.newPage();
             s.minimumWidth = std::max(s.minimumWidth, t.minimumWidth);
             s.maximumWidth = std::min(s.maximumWidth, t.maximumWidth);
@@ -729,6 +851,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                 // An empty paragraph before a table takes no room: it sits in the table's border.
                 s.y = origY + Fixed::from((previous == ParagraphBefore ? previousMargin : 0.0) + it.topMargin);
                 s.pageBottom = origPageBottom;
+                s.notes = entry.notes;
+                it.notes.clear();
             } else {
                 if (previousTable && emptyAfterTable(flow, i)) {
                     // Nor does an empty one after a table: it stands at the table's bottom right.
@@ -738,6 +862,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                                                                                      tl->boundingRect().height()));
                     s.y = origY;
                     s.pageBottom = origPageBottom;
+                    s.notes = entry.notes;
+                    it.notes.clear();
                 } else if (previous == TableBefore && previousTable && it.block.length() > 1 &&
                            it.block.text().at(0) == QChar::LineSeparator) {
                     // A paragraph after a table that begins with a line break moves up one line.
@@ -751,6 +877,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                     } else {
                         s.y = origY - height;
                         s.pageBottom = origPageBottom;
+                        s.notes = entry.notes;
+                        it.notes.clear();
                         it.dirty = true;
                         layoutBlock(it, s, true, margin, cellEnd);
                     }
@@ -786,6 +914,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                 const FlowEntry& e = items[c].entry;
                 s.y = e.y;
                 s.pageBottom = e.pageBottom;
+                s.notes = e.notes;
                 previous = e.previous;
                 previousMargin = e.previousMargin;
                 previousTable = items[c - 1].table ? items[c - 1].table.get() : nullptr;
@@ -797,7 +926,9 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
     }
     if (s.maximumWidth == FixedMax && maximumBlockWidth > Fixed()) s.maximumWidth = maximumBlockWidth;
     else s.maximumWidth = std::max(s.maximumWidth, maximumBlockWidth);
-    flow.end = FlowEntry{s.y, s.pageBottom, previous, previousMargin, Fixed()};
+    // Notes going on past the body's last page get pages of their own.
+    while (!s.notes.rests.isEmpty() && s.placed && s.pageHeight != FixedMax) s.newPage();
+    flow.end = FlowEntry{s.y, s.pageBottom, previous, previousMargin, Fixed(), s.notes};
     return n;
 }
 
