@@ -68,6 +68,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         td->documentLayout()->registerHandler(fmt::CheckBoxObject, d->checkBoxes);
         td->documentLayout()->registerHandler(fmt::FieldObject, d->fields);
         td->documentLayout()->registerHandler(fmt::NoteObject, d->noteMarks);
+        td->documentLayout()->registerHandler(fmt::BoxObject, d->noteMarks);  // a box's anchor: no mark
         QTextCursor(td).setBlockCharFormat(textFormat(0));
         td->setUndoRedoEnabled(false);  // the first block's format is no user step
         td->setUndoRedoEnabled(true);

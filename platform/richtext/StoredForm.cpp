@@ -74,9 +74,10 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
-    bool notes = false;
+    bool notes = false, boxes = false;
     for (const QTextDocument* part : parts) notes = notes || holdsObjects(part, fmt::NoteObject);
-    cells.keeps = notes || needsKeeps(doc.styles());
+    for (const QTextDocument* part : parts) boxes = boxes || holdsObjects(part, fmt::BoxObject);
+    cells.keeps = notes || boxes || needsKeeps(doc.styles());
     cells.indents = cells.keeps;
     for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
     bool pageFlags = cells.indents || doc.pageSetup().titlePage;
@@ -89,7 +90,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(notes            ? stored::NoteVersion
+    w.u8(boxes            ? stored::BoxVersion
+         : notes          ? stored::NoteVersion
          : cells.keeps    ? stored::KeepVersion
          : cells.indents  ? stored::TableIndentVersion
          : pageFlags      ? stored::PageFlagsVersion
@@ -168,7 +170,7 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::NoteVersion) return false;
+    if (version < stored::Version || version > stored::BoxVersion) return false;
     h.keeps = version >= stored::KeepVersion;
     h.tableIndents = version >= stored::TableIndentVersion;
     const bool extended = version >= stored::ExtendedVersion;
@@ -309,7 +311,7 @@ bool StoredForm::mayBegin(const QByteArray& head) {
     const qsizetype prefix = qsizetype(sizeof stored::Prefix - 1);
     if (head.size() <= prefix || !looksStored(head)) return false;
     const int version = quint8(head[prefix]);
-    return version >= stored::Version && version <= stored::NoteVersion;
+    return version >= stored::Version && version <= stored::BoxVersion;
 }
 
 namespace {

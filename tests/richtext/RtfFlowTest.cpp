@@ -1,11 +1,16 @@
 // What other word processors' RTF holds beside the paragraphs of its flow: list numbers,
 // footnotes and endnotes, text boxes and frames. The document keeps them in its flow, its
-// footnotes with their references.
+// footnotes with their references and its floating text boxes on anchors of their own.
 
 #include "tests/richtext/RtfImportCheck.h"
 #include "platform/richtext/impl/BodyLayout.h"
+#include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/NoteBook.h"
+#include "platform/richtext/impl/PagePainter.h"
+#include "platform/richtext/impl/StoredTags.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTextBlock>
 
 using namespace richtext;
@@ -166,5 +171,108 @@ TEST(RtfFlow, AListNumbersTabReachesTheParagraphsIndent) {
         const QTextLine line = b.layout()->lineAt(0);
         const int letter = int(b.text().indexOf('\t')) + 1;
         EXPECT_NEAR(line.cursorToX(letter), block == 0 ? 48 : 96, 1) << b.text().toStdString();
+    }
+}
+
+namespace {
+
+// The floating boxes' anchors of the body: the box's text and its place.
+QStringList boxesOf(const Document& doc) {
+    QStringList out;
+    const auto* body = qobject_cast<const BodyLayout*>(doc.part(Part::Body)->documentLayout());
+    for (QTextBlock b = doc.part(Part::Body)->begin(); b.isValid(); b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextCharFormat cf = f.fragment().charFormat();
+            if (!fmt::isBoxAnchor(cf)) continue;
+            QStringList place;
+            for (int n : cf.property(fmt::BoxPlace).value<QList<int>>()) place << QString::number(n);
+            out << body->notes()->box(cf)->toPlainText() + '@' + place.join(',');
+        }
+    return out;
+}
+
+// Whether anything is drawn on page 0 in `rect` (page pixels).
+bool inked(const Document& doc, const QRectF& rect) {
+    QImage shot(doc.pageSize().toSize(), QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    {
+        QPainter p(&shot);
+        PagePainter::draw(doc, &p, 0, nullptr, -1);
+    }
+    for (int y = int(rect.top()); y < int(rect.bottom()); ++y)
+        for (int x = int(rect.left()); x < int(rect.right()); ++x)
+            if (qGray(shot.pixel(x, y)) < 128) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(RtfFlow, AFloatingTextBoxStandsAtItsPlaceAndTakesNoRoomInTheFlow) {
+    // Margins of an inch all round (1440 twips, 96 px).
+    const QByteArray head = FlowHead + "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440";
+    const auto shape = [](const QByteArray& words) {
+        return "{\\shp{\\*\\shpinst" + words + "{\\sp{\\sn shapeType}{\\sv 202}}{\\shptxt \\pard Boxed words\\par}}}";
+    };
+    const struct {
+        const char* what;
+        QByteArray box;
+        QPointF at;            // where its text is drawn on the page (from its paragraph's top for
+                               // \shpbypara), px; null: in the flow
+        QString place;
+    } cases[] = {
+        {"no wrap, at a page position (as LibreOffice writes it)",
+         shape("\\shpwr3\\shptop7200\\shpbottom7800\\shpleft2880\\shpright7200{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 1}}"),
+         {192, 480}, "2880,7200,7200,7800,1,1,3"},
+        {"no wrap, from the margins (as Word writes it)",
+         shape("\\shpwr3\\shpbxmargin\\shpbymargin\\shptop5760\\shpbottom6360\\shpleft1440\\shpright5760"), {192, 480},
+         "1440,5760,5760,6360,0,0,3"},
+        {"square wrap is read as none; from its paragraph",
+         shape("\\shpwr2\\shpbxpage\\shpbypara\\shptop5760\\shpbottom6360\\shpleft2880\\shpright7200"), {192, 384},
+         "2880,5760,7200,6360,1,2,2"},
+        {"top and bottom wrap stays in the flow",
+         shape("\\shpwr1\\shpbxpage\\shpbypage\\shptop7200\\shpbottom7800\\shpleft2880\\shpright7200"), {}, {}},
+    };
+    const QByteArray flow = "\\pard First\\par\\pard ";
+    Document plain;
+    rtfimport::readWhole(plain, head + flow + "Anchor\\par\\pard Last\\par}");
+    const auto tops = [](const Document& doc) {
+        QList<qreal> out;
+        for (QTextBlock b = doc.part(Part::Body)->begin(); b.isValid(); b = b.next())
+            out << doc.part(Part::Body)->documentLayout()->blockBoundingRect(b).top();
+        return out;
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Document doc;
+        const QByteArray rtf = head + flow + k.box + "Anchor\\par\\pard Last\\par}";
+        const rtfimport::Printed printed = rtfimport::readWhole(doc, rtf);
+        EXPECT_TRUE(pdftext::squeezed(printed.pages.value(0)).contains(QStringLiteral("Boxedwords")));
+        if (k.at.isNull()) {
+            EXPECT_EQ(lines(doc).join('|').toStdString(), "First|Boxed words|Anchor|Last");
+            EXPECT_TRUE(boxesOf(doc).isEmpty());
+            continue;
+        }
+        // The flow's lines stand where they stand without the box.
+        EXPECT_EQ(lines(doc).join('|').toStdString(), "First|\ufffcAnchor|Last");
+        EXPECT_EQ(tops(doc), tops(plain));
+        EXPECT_EQ(doc.pageCount(), 1);
+        // Its text drawn at its place, where the page is empty without it.
+        const qreal down = k.box.contains("shpbypara") ? tops(plain)[1] : 0;
+        const QRectF text(k.at + QPointF(0, down + 2), QSizeF(80, 14));
+        EXPECT_TRUE(inked(doc, text));
+        EXPECT_FALSE(inked(plain, text));
+        const QStringList boxes{"Boxed words@" + k.place};
+        EXPECT_EQ(boxesOf(doc), boxes);
+        // Kept by the stored form (its version only with boxes) and our RTF.
+        Document stored;
+        const QByteArray bytes = StoredForm::save(doc);
+        ASSERT_TRUE(StoredForm::load(stored, bytes).ok);
+        EXPECT_EQ(boxesOf(stored), boxes) << "through the stored form";
+        EXPECT_EQ(int(quint8(bytes[qsizetype(sizeof stored::Prefix - 1)])), stored::BoxVersion);
+        EXPECT_LT(int(quint8(StoredForm::save(plain)[qsizetype(sizeof stored::Prefix - 1)])), stored::BoxVersion);
+        Document again;
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+        EXPECT_EQ(boxesOf(again), boxes) << "through our RTF";
+        EXPECT_EQ(tops(again), tops(plain)) << "through our RTF";
     }
 }

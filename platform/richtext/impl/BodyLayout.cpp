@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/BodyLayout.h"
 
 #include "platform/richtext/impl/BoxPainter.h"
+#include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/PictureHandler.h"
 
@@ -419,7 +420,12 @@ void BodyLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, c
     if (!handler) return;
     const QSizeF size = handler->intrinsicSize(document(), posInDocument, format);
     item.setWidth(size.width());
-    if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) {
+    if (f.objectType() == fmt::BoxObject) {
+        // A floating box's anchor: a paragraph of nothing else is as high as an empty one.
+        const QFontMetricsF m(f.font());
+        item.setAscent(m.ascent());
+        item.setDescent(m.descent());
+    } else if (f.verticalAlignment() == QTextCharFormat::AlignMiddle) {
         const QFontMetrics m(f.font());
         const qreal halfX = m.xHeight() / 2.;
         item.setAscent((size.height() + halfX) / 2.);

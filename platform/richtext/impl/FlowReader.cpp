@@ -129,6 +129,8 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool 
             m_doc.insertField(c, Field(kind), styleNo, rtag, rhint);
         } else if (type == stored::NoteRun) {
             readNote(c, styleNo, rtag, rhint);
+        } else if (type == stored::BoxRun) {
+            readBox(c, styleNo, rtag, rhint);
         } else {
             m_in.fail();
         }
@@ -140,27 +142,42 @@ void FlowReader::readNote(QTextCursor& c, int styleNo, const QString& tag, const
     const bool hasBody = m_in.u8() != 0;
     if (m_in.bad()) return;
     QByteArray body;
-    if (hasBody) {
-        if (m_inNote) {
-            m_in.fail();
-            return;
-        }
-        // Read with this reader's style numbers and written again as the document holds it.
-        QTextDocument scratch;
-        QTextCursor sc(&scratch);
-        FlowReader inner(m_doc, m_in, m_styles, m_paras, false);
-        inner.setCellBorders(m_cellBorders);
-        inner.setCellPaddings(m_cellPaddings);
-        inner.setTableIndents(m_tableIndents);
-        inner.setInNote(true);
-        inner.readFlow(sc);
-        if (inner.damaged() || m_in.bad()) {
-            m_damaged = true;
-            return;
-        }
-        body = NoteBook::flowBytes(m_doc, &scratch);
-    }
+    if (hasBody && !readInner(body)) return;
     c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_doc.textFormat(styleNo, tag, hint), mark, body));
+}
+
+void FlowReader::readBox(QTextCursor& c, int styleNo, const QString& tag, const QString& hint) {
+    QList<int> place;
+    for (int i = 0; i < fmt::BoxPlaceSize; ++i) {
+        const double n = m_in.dbl();
+        if (!(std::abs(n) <= 1e7)) m_in.fail();  // a page is some thousands of twips
+        place << (m_in.bad() ? 0 : int(n));
+    }
+    QByteArray body;
+    if (m_in.bad() || !readInner(body)) return;
+    c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::boxFormat(m_doc.textFormat(styleNo, tag, hint), body, place));
+}
+
+bool FlowReader::readInner(QByteArray& body) {
+    if (m_inNote) {
+        m_in.fail();
+        return false;
+    }
+    // Read with this reader's style numbers and written again as the document holds it.
+    QTextDocument scratch;
+    QTextCursor sc(&scratch);
+    FlowReader inner(m_doc, m_in, m_styles, m_paras, false);
+    inner.setCellBorders(m_cellBorders);
+    inner.setCellPaddings(m_cellPaddings);
+    inner.setTableIndents(m_tableIndents);
+    inner.setInNote(true);
+    inner.readFlow(sc);
+    if (inner.damaged() || m_in.bad()) {
+        m_damaged = true;
+        return false;
+    }
+    body = NoteBook::flowBytes(m_doc, &scratch);
+    return true;
 }
 
 namespace {

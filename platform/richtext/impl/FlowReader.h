@@ -26,7 +26,7 @@ public:
     void setCellPaddings(bool on) { m_cellPaddings = on; }
     // And tables their left indent (version 8).
     void setTableIndents(bool on) { m_tableIndents = on; }
-    // Reading a note's own flow: it holds no note of its own.
+    // Reading a note's or box's own flow: it holds no note or box of its own.
     void setInNote(bool on) { m_inNote = on; }
 
 private:
@@ -36,6 +36,10 @@ private:
     int readPara();
     // A note run's mark and note, as a reference's bytes in the document's own styles.
     void readNote(QTextCursor& c, int styleNo, const QString& tag, const QString& hint);
+    // A box run's anchor: its place and its box's paragraphs, likewise.
+    void readBox(QTextCursor& c, int styleNo, const QString& tag, const QString& hint);
+    // A note's or box's flow following in the bytes; false (and nothing read) where it is bad.
+    bool readInner(QByteArray& body);
 
     Document& m_doc;
     ByteReader& m_in;

@@ -54,10 +54,11 @@ void FlowWriter::writeBlock(const QTextBlock& block) {
         r.hint = cf.stringProperty(fmt::Hint);
         r.format = cf;
         if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject || cf.objectType() == fmt::FieldObject ||
-            cf.objectType() == fmt::NoteObject) {
+            cf.objectType() == fmt::NoteObject || cf.objectType() == fmt::BoxObject) {
             r.type = cf.isImageFormat()                        ? stored::PictureRun
                      : cf.objectType() == fmt::CheckBoxObject ? stored::CheckBoxRun
                      : cf.objectType() == fmt::NoteObject     ? stored::NoteRun
+                     : cf.objectType() == fmt::BoxObject      ? stored::BoxRun
                                                                : stored::FieldRun;
             for (int i = 0; i < frag.length(); ++i) runs.push_back(r);
             continue;
@@ -98,6 +99,11 @@ void FlowWriter::writeBlock(const QTextBlock& block) {
             const QByteArray body = r.format.property(fmt::NoteBody).toByteArray();
             m_out.u8(body.isEmpty() ? 0 : 1);
             m_out.raw(body);
+        } else if (r.type == stored::BoxRun) {
+            QList<int> place = r.format.property(fmt::BoxPlace).value<QList<int>>();
+            place.resize(fmt::BoxPlaceSize);
+            for (int n : place) m_out.dbl(n);
+            m_out.raw(r.format.property(fmt::BoxBody).toByteArray());
         } else {
             m_out.u8(r.format.boolProperty(fmt::Checked) ? 1 : 0);
         }

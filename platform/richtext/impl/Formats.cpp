@@ -256,4 +256,17 @@ QTextCharFormat noteFormat(const QTextCharFormat& text, const QString& mark, con
 
 bool isNoteReference(const QTextFormat& f) { return f.objectType() == NoteObject && f.hasProperty(NoteBody); }
 
+QTextCharFormat boxFormat(const QTextCharFormat& text, const QByteArray& body, const QList<int>& place) {
+    QTextCharFormat f = text;
+    f.setObjectType(BoxObject);
+    f.clearProperty(NoteMark);
+    f.setProperty(BoxBody, body);
+    f.setProperty(BoxPlace, QVariant::fromValue(place));
+    return f;
+}
+
+bool isBoxAnchor(const QTextFormat& f) {
+    return f.objectType() == BoxObject && f.property(BoxPlace).value<QList<int>>().size() == BoxPlaceSize;
+}
+
 }  // namespace richtext::fmt

@@ -32,7 +32,15 @@ enum Property {
     NoteMark,                                 // QString: the mark a note object shows
     NoteBody,                                 // QByteArray on a note's reference: the note's
                                               // paragraphs as a stored flow (NoteBook.h)
+    BoxBody,                                  // QByteArray on a box's anchor: the box's
+                                              // paragraphs as a stored flow
+    BoxPlace,                                 // QList<int> on a box's anchor: BoxPlaceIndex
 };
+
+// A floating text box's place: its edges in twips from the origins its kinds give, and how
+// text wraps around it (RTF's \shpwr numbers; the flow leaves it no room).
+enum BoxPlaceIndex { BoxLeft, BoxTop, BoxRight, BoxBottom, BoxFromX, BoxFromY, BoxWrap, BoxPlaceSize };
+enum BoxOrigin { FromMargin = 0, FromPage = 1, FromParagraph = 2 };
 
 // How a paragraph lets pages break (see ParaStyle).
 enum KeepRule { KeepWithNext = 1, KeepTogether = 2, WidowControl = 4 };
@@ -50,6 +58,9 @@ constexpr int FieldObject = QTextFormat::UserObject + 2;
 // A footnote's mark: in the text, its reference carrying the note (NoteBody); in the note,
 // the note's own number (no body).
 constexpr int NoteObject = QTextFormat::UserObject + 3;
+// A floating text box's anchor: shows nothing and takes no room; the box (BoxBody) is drawn at
+// its place (BoxPlace) on the anchor's page.
+constexpr int BoxObject = QTextFormat::UserObject + 4;
 constexpr double CheckBoxSize = 13;
 
 QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& tag, const QString& hint);
@@ -89,6 +100,10 @@ QList<double> columnPercents(const QList<int>& edges, int columns, int left = 0)
 // The character format of a note object in text of format `text`.
 QTextCharFormat noteFormat(const QTextCharFormat& text, const QString& mark, const QByteArray& body = {});
 bool isNoteReference(const QTextFormat& f);
+// The character format of a box's anchor in text of format `text`; `place` has BoxPlaceSize
+// numbers.
+QTextCharFormat boxFormat(const QTextCharFormat& text, const QByteArray& body, const QList<int>& place);
+bool isBoxAnchor(const QTextFormat& f);
 VAlign vAlign(const QTextCharFormat& f);
 void setVAlign(QTextCharFormat& f, VAlign a);
 

@@ -31,11 +31,7 @@ NoteBook::NoteBook(Document& doc, NoteHandler* marks) : m_doc(doc), m_marks(mark
 
 NoteBook::~NoteBook() = default;
 
-void NoteBook::setWidth(qreal width) {
-    if (width == m_width) return;
-    m_width = width;
-    m_laid.clear();
-}
+void NoteBook::setWidth(qreal width) { m_width = width; }
 
 QByteArray NoteBook::flowBytes(const Document& doc, QTextDocument* flow) {
     QByteArray out;
@@ -46,8 +42,12 @@ QByteArray NoteBook::flowBytes(const Document& doc, QTextDocument* flow) {
 
 NoteBook::Laid* NoteBook::laid(const QTextFormat& reference) {
     if (!fmt::isNoteReference(reference)) return nullptr;
-    const QByteArray bytes = reference.property(fmt::NoteBody).toByteArray();
-    auto it = m_laid.find(bytes);
+    return laid(reference.property(fmt::NoteBody).toByteArray(), m_width);
+}
+
+NoteBook::Laid* NoteBook::laid(const QByteArray& bytes, qreal width) {
+    const QPair<QByteArray, qreal> key(bytes, width);
+    auto it = m_laid.find(key);
     if (it != m_laid.end()) return it->get();
     if (m_laid.size() >= MostKept) m_laid.clear();
     auto made = std::make_shared<Laid>();
@@ -77,7 +77,7 @@ NoteBook::Laid* NoteBook::laid(const QTextFormat& reference) {
                 td->addResource(QTextDocument::ImageResource, QUrl(cf.toImageFormat().name()),
                                 QImage::fromData(m_doc.storedPicture(cf.intProperty(fmt::PictureKey))));
         }
-    td->setTextWidth(m_width);
+    td->setTextWidth(width);
     QAbstractTextDocumentLayout* layout = td->documentLayout();
     for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
         const QRectF r = layout->blockBoundingRect(b);
@@ -90,8 +90,26 @@ NoteBook::Laid* NoteBook::laid(const QTextFormat& reference) {
     l.height = Fixed::from(layout->documentSize().height()).ceil();
     l.bottoms.push_back(l.height);
     std::sort(l.bottoms.begin(), l.bottoms.end());
-    m_laid.insert(bytes, made);
+    m_laid.insert(key, made);
     return made.get();
+}
+
+const QTextDocument* NoteBook::box(const QTextFormat& anchor) {
+    if (!fmt::isBoxAnchor(anchor)) return nullptr;
+    const QList<int> place = anchor.property(fmt::BoxPlace).value<QList<int>>();
+    const qreal width = std::max(1.0, (place[fmt::BoxRight] - place[fmt::BoxLeft]) / 15.0);
+    return laid(anchor.property(fmt::BoxBody).toByteArray(), width)->doc.get();
+}
+
+void NoteBook::drawBox(QPainter* p, const QTextFormat& anchor, const QPointF& at) {
+    const QTextDocument* td = box(anchor);
+    if (!td) return;
+    p->save();
+    p->translate(at);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    td->documentLayout()->draw(p, ctx);
+    p->restore();
 }
 
 const QTextDocument* NoteBook::document(const QTextFormat& reference) {

@@ -3,12 +3,14 @@
 // note object in the text, see Formats.h) carries the note's paragraphs as a stored flow of
 // the document's styles; what it lays out to is kept by those bytes. The body's layout asks
 // how tall a note is and where its lines end, so a note can go on over a page break, and the
-// page painter draws a page's share of each note.
+// page painter draws a page's share of each note. Floating text boxes are kept the same way,
+// each laid out as wide as its own place.
 
 #include "platform/richtext/impl/Fixed.h"
 
 #include <QByteArray>
 #include <QHash>
+#include <QPair>
 #include <QPointF>
 #include <memory>
 #include <vector>
@@ -27,7 +29,7 @@ public:
     NoteBook(Document& doc, NoteHandler* marks);
     ~NoteBook();
 
-    // Notes are set this wide (the body's width); a change lays them out again.
+    // Notes are set this wide (the body's width).
     void setWidth(qreal width);
     qreal width() const { return m_width; }
 
@@ -39,6 +41,11 @@ public:
     Fixed fit(const QTextFormat& reference, Fixed from, Fixed room);
     // Draws the note's band [from, from + height) with its top-left at `at`.
     void draw(QPainter* painter, const QTextFormat& reference, Fixed from, Fixed height, const QPointF& at);
+
+    // A box's anchor's box laid out at its width (null: the format carries none), and drawn
+    // with its top-left at `at`.
+    const QTextDocument* box(const QTextFormat& anchor);
+    void drawBox(QPainter* painter, const QTextFormat& anchor, const QPointF& at);
 
     // The room above a page's notes: a short rule between the body and them.
     static constexpr Fixed Separator = Fixed(12);
@@ -57,11 +64,12 @@ private:
         Fixed height;
     };
     Laid* laid(const QTextFormat& reference);
+    Laid* laid(const QByteArray& flow, qreal width);
 
     Document& m_doc;
     NoteHandler* m_marks;
     qreal m_width = 0;
-    QHash<QByteArray, std::shared_ptr<Laid>> m_laid;
+    QHash<QPair<QByteArray, qreal>, std::shared_ptr<Laid>> m_laid;  // by flow and width
 };
 
 }  // namespace richtext

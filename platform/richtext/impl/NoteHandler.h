@@ -1,7 +1,8 @@
 #pragma once
 // Lays out and draws the mark of a note object (fmt::NoteObject): a footnote's reference in
 // the text and the note's own number before its text, in the text style around it; a
-// superscript mark is set smaller at the top of the line, as word processors set it.
+// superscript mark is set smaller at the top of the line, as word processors set it. A text
+// box's anchor (fmt::BoxObject) has no mark: it is as wide as nothing.
 
 #include <QObject>
 #include <QTextObjectInterface>

@@ -112,6 +112,32 @@ void drawNotes(const Document& doc, QPainter* p, int page) {
     }
 }
 
+// The floating text boxes whose anchors stand on the page, at their places, over the body.
+void drawBoxes(const Document& doc, QPainter* p, int page) {
+    const auto* body = qobject_cast<const BodyLayout*>(doc.part(Part::Body)->documentLayout());
+    if (!body || !body->notes()) return;
+    const double height = doc.pageSize().height(), top = page * height;
+    const QRectF band = doc.bodyRect();
+    body->forEachBlockIn(top, top + height, [&](const QTextBlock& b) {
+        const QTextLayout* layout = b.layout();
+        if (!layout || layout->lineCount() == 0) return;
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextCharFormat cf = f.fragment().charFormat();
+            if (!fmt::isBoxAnchor(cf)) continue;
+            const QTextLine line = layout->lineForTextPosition(f.fragment().position() - b.position());
+            const double lineTop = layout->position().y() + (line.isValid() ? line.y() : 0);
+            if (lineTop < top || lineTop >= top + height) continue;  // drawn with the anchor's page
+            const QList<int> place = cf.property(fmt::BoxPlace).value<QList<int>>();
+            const double x = place[fmt::BoxFromX] == fmt::FromPage ? 0 : band.left();
+            const double y = place[fmt::BoxFromY] == fmt::FromPage        ? 0
+                             : place[fmt::BoxFromY] == fmt::FromParagraph ? layout->position().y() - top
+                                                                          : band.top();
+            for (int i = 0; i < f.fragment().length(); ++i)
+                body->notes()->drawBox(p, cf, QPointF(x + place[fmt::BoxLeft] / 15.0, y + place[fmt::BoxTop] / 15.0));
+        }
+    });
+}
+
 }  // namespace
 
 void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
@@ -147,6 +173,7 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     drawRuns(doc, doc.part(Part::Body), p, bodyClip);
     p->restore();
     drawNotes(doc, p, page);
+    drawBoxes(doc, p, page);
     p->restore();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Draws one page of a document: paper, header, body band with its footnotes, footer. Shared by the page
-// view and printing, so what is printed is what the screen shows.
+// Draws one page of a document: paper, header, body band with its footnotes and floating text
+// boxes, footer. Shared by the page view and printing, so what is printed is what the screen
+// shows.
 
 #include <QAbstractTextDocumentLayout>
 

@@ -10,6 +10,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 
 namespace richtext {
@@ -141,7 +142,7 @@ void RtfReader::text(const QString& raw) {
         const QString piece = s.mid(from, to - from);
         const int style = currentStyle(font);
         if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && !m_para.runs.last().field &&
-            !m_para.runs.last().note &&
+            !m_para.runs.last().note && m_para.runs.last().boxPlace.isEmpty() &&
             m_para.runs.last().styleNo == style && m_para.runs.last().number == m_st.listText)
             m_para.runs.last().text += piece;
         else
@@ -209,7 +210,9 @@ void RtfReader::putRun(QTextCursor& c, const Run& r) {
                             VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
     } else if (r.field) {
         m_doc.insertField(c, Field(r.field), r.styleNo);
-    } else if (r.note) {
+    } else if (!r.boxPlace.isEmpty()) {
+        c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::boxFormat(m_plain.of(r.styleNo), r.noteBody, r.boxPlace));
+  } else if (r.note) {
         c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_plain.of(r.styleNo), r.noteMark, r.noteBody));
     } else {
         c.insertText(r.text, m_plain.of(r.styleNo));
@@ -380,6 +383,22 @@ void RtfReader::endSide() {
         }
         putNoteMark({});
         m_para.runs.last().noteBody = body;
+        return;
+    }
+    // A floating box rides on an anchor where its shape stands, unless it holds notes (a
+    // box's flow has none of its own): then it goes into the flow.
+    const bool notes = std::any_of(side.paragraphs.cbegin(), side.paragraphs.cend(), [](const Paragraph& p) {
+        return std::any_of(p.runs.cbegin(), p.runs.cend(), [](const Run& r) { return r.note; });
+    });
+    if (!side.place.isEmpty() && !notes) {
+        const QByteArray body = noteBody(side.paragraphs);
+        beginRun();
+        if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+        Run r;
+        r.styleNo = currentStyle(m_st.font);
+        r.boxPlace = side.place;
+        r.noteBody = body;
+        m_para.runs << r;
         return;
     }
     // A box before any text of its paragraph goes before it, else after it.
@@ -782,22 +801,58 @@ void RtfReader::shapeControl(RtfWords::Word id, bool has, int n) {
             return;
         }
     switch (id) {
-    case W::shp: m_shapeTwips = {}, std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0); break;
+    case W::shp:
+        m_shapeTwips = {}, std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
+        m_shapeWrap = -1, m_shapeFromX = fmt::FromMargin, m_shapeFromY = fmt::FromParagraph;
+        break;
+    case W::shpwr: if (has) m_shapeWrap = n; break;
+    case W::shpbxpage: m_shapeFromX = fmt::FromPage; break;
+    case W::shpbxmargin: case W::shpbxcolumn: m_shapeFromX = fmt::FromMargin; break;
+    case W::shpbypage: m_shapeFromY = fmt::FromPage; break;
+    case W::shpbymargin: m_shapeFromY = fmt::FromMargin; break;
+    case W::shpbypara: m_shapeFromY = fmt::FromParagraph; break;
     case W::sp: m_shapeName.clear(); break;
     case W::sn: s.dest = ShapeName; m_shapeName.clear(); break;
-    case W::sv: s.dest = m_shapeName == QLatin1String("pib") ? ShapePicture : Skip; break;
+    case W::sv:
+        // posrelh: 0 margin, 1 page, 2 column, 3 character; posrelv: 0 margin, 1 page,
+        // 2 paragraph, 3 line.
+        if (m_shapeName == QLatin1String("posrelh")) m_shapeFromX = shapeValue() == 1 ? fmt::FromPage : fmt::FromMargin;
+        if (m_shapeName == QLatin1String("posrelv")) {
+            const int v = shapeValue();
+            m_shapeFromY = v == 1 ? fmt::FromPage : v == 0 ? fmt::FromMargin : fmt::FromParagraph;
+        }
+        s.dest = m_shapeName == QLatin1String("pib") ? ShapePicture : Skip;
+        break;
     case W::shprslt: s.dest = Skip; break;  // what a reader without shapes shows: we read the shape
     case W::result: s.dest = s.part; break;  // the picture of an embedded object
     case W::shptxt: case W::dptxbxtext:
         if (s.hidden) break;
-        // A text box's text goes into the flow where its shape stands.
-        s.dest = s.part;
-        s.para = {};
-        s.ls = s.ilvl = 0;
-        beginSide(Box);
+        {
+            // A body's text box that lets the text run under it or beside it (\shpwr 2 to 5)
+            // floats at its place, taking no room in the flow; square and tight wrapping
+            // are read as none. Any other box's text goes into the flow where its shape stands.
+            const bool floats = id == W::shptxt && s.part == Normal && m_shapeWrap >= 2 &&
+                                std::all_of(m_sides.cbegin(), m_sides.cend(), [](const Side& d) { return d.band; }) &&
+                                m_shapeWrap <= 5 && m_shapeBox[2] > m_shapeBox[0];
+            const QList<int> place{m_shapeBox[0], m_shapeBox[1], m_shapeBox[2],  m_shapeBox[3],
+                                   m_shapeFromX,  m_shapeFromY,  m_shapeWrap};
+            s.dest = s.part;
+            s.para = {};
+            s.ls = s.ilvl = 0;
+            beginSide(Box);
+            if (floats) m_sides.last().place = place;
+        }
         break;
     default: break;
     }
+}
+
+int RtfReader::shapeValue() const {
+    const QByteArrayView rest = QByteArrayView(*m_in).sliced(std::min(m_pos, m_in->size()));
+    const QByteArrayView near = rest.first(std::min<qsizetype>(rest.size(), 12)).trimmed();
+    qsizetype end = 0;
+    while (end < near.size() && (std::isdigit(uchar(near[end])) || (end == 0 && near[end] == '-'))) ++end;
+    return near.first(end).toInt();
 }
 
 bool RtfReader::tableWordInSide(RtfWords::Word id) {
@@ -885,6 +940,7 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
             s.para = {};
             s.ls = s.ilvl = 0;
             beginSide(Box);
+            m_sides.last().band = true;
         } else {
             s.dest = Skip;
         }

@@ -65,6 +65,9 @@ public:
         bool note = false;
         QString noteMark;
         QByteArray noteBody;
+        // A floating text box's anchor instead of text: the box's place (fmt::BoxPlaceIndex),
+        // its paragraphs in noteBody.
+        QList<int> boxPlace;
     };
     struct Row;
     using Sides = std::array<int, 4>;  // left, top, right, bottom
@@ -219,6 +222,11 @@ private:
     QSizeF m_shapeTwips;      // the size of the shape being read
     int m_shapeBox[4] = {0, 0, 0, 0};  // \shpleft, \shptop, \shpright, \shpbottom
     QString m_shapeName;      // the property (\sn) whose value follows
+    // How the shape being read stands: its \shpwr wrapping (-1: not given) and the origins of
+    // its place across and down (fmt::BoxOrigin).
+    int m_shapeWrap = -1, m_shapeFromX = 0, m_shapeFromY = 2;
+    // A shape's number value (\sv) after the word being read.
+    int shapeValue() const;
     RtfLists m_lists;
     QString m_levelText;
     QString m_fieldInstruction;
@@ -267,6 +275,8 @@ private:
         QList<Paragraph> paragraphs;
         bool endnote = false;
         QString number;
+        QList<int> place;  // a box floating at its place (fmt::BoxPlaceIndex); empty: in the flow
+        bool band = false; // a title page's header or footer, read into the body
     };
     QList<Side> m_sides;
     QList<Paragraph> m_after;  // text boxes of the open paragraph: they follow it

@@ -24,8 +24,9 @@ namespace richtext {
     X(nestcell) X(nestrow) X(nesttableprops) X(nonesttables) X(nonshppict) X(nosupersub) X(nowidctlpar) X(object)  \
     X(page) X(pagebb) X(paperh) X(paperw) X(par) X(pard) X(pghsxn) X(pgwsxn) X(pict) X(plain) X(pntext) X(qc)      \
     X(qj) X(ql) X(qmspace) X(qr) X(rdblquote) X(red) X(result) X(ri) X(row) X(rquote) X(rsidtbl) X(rtlch) X(sa)    \
-    X(sb) X(sbkcol) X(sbkeven) X(sbknone) X(sbkodd) X(sbkpage) X(sect) X(sectd) X(shp) X(shpbottom) X(shpgrp)      \
-    X(shpinst) X(shpleft) X(shppict) X(shpright) X(shprslt) X(shptop) X(shptxt) X(sl) X(slmult) X(sn) X(sp)        \
+    X(sb) X(sbkcol) X(sbkeven) X(sbknone) X(sbkodd) X(sbkpage) X(sect) X(sectd) X(shp) X(shpbottom) X(shpbxcolumn)  \
+    X(shpbxmargin) X(shpbxpage) X(shpbymargin) X(shpbypage) X(shpbypara) X(shpgrp) X(shpinst) X(shpleft)        \
+    X(shppict) X(shpright) X(shprslt) X(shptop) X(shptxt) X(shpwr) X(sl) X(slmult) X(sn) X(sp)                    \
     X(strike) X(stshfdbch) X(stylesheet) X(sub) X(super) X(sv) X(tab) X(themedata) X(titlepg) X(trautofit)         \
     X(trgaph) X(trleft) X(trowd) X(u) X(uc) X(ul) X(ulnone) X(v) X(widctlpar) X(xmlnstbl)
 

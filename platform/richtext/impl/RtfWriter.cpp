@@ -107,6 +107,10 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
             for (int i = 0; i < f.length(); ++i) writeNote(cf, s, out);
             continue;
         }
+        if (cf.objectType() == fmt::BoxObject) {
+            for (int i = 0; i < f.length(); ++i) writeBox(cf, out);
+            continue;
+        }
         out += '{' + runFormat(s);
         if (cf.isImageFormat()) {
             QByteArray bytes = m_doc.storedPicture(cf.intProperty(fmt::PictureKey));
@@ -143,6 +147,23 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
     }
     // The page break ends its own paragraph, so reading it back gives that paragraph again.
     out += kind == fmt::BreakBlock ? "\\page\\par\n" : "\\par\n";
+}
+
+void RtfWriter::writeBox(const QTextCharFormat& f, QByteArray& out) {
+    const auto* body = qobject_cast<const BodyLayout*>(m_doc.part(Part::Body)->documentLayout());
+    const QTextDocument* box = body && body->notes() ? body->notes()->box(f) : nullptr;
+    if (!box) return;
+    const QList<int> place = f.property(fmt::BoxPlace).value<QList<int>>();
+    // posrelh/posrelv: 0 margin, 1 page, 2 column (across) or paragraph (down).
+    const int across = place[fmt::BoxFromX] == fmt::FromPage ? 1 : 0;
+    const int down = place[fmt::BoxFromY];
+    out += "{\\shp{\\*\\shpinst" + num("\\shpwr", place[fmt::BoxWrap]) + num("\\shpleft", place[fmt::BoxLeft]) +
+           num("\\shptop", place[fmt::BoxTop]) + num("\\shpright", place[fmt::BoxRight]) +
+           num("\\shpbottom", place[fmt::BoxBottom]) + "\\shpbxignore\\shpbyignore" +
+           "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn posrelh}{\\sv " + QByteArray::number(across) + "}}" +
+           "{\\sp{\\sn posrelv}{\\sv " + QByteArray::number(down) + "}}{\\shptxt ";
+    writeFrame(box->rootFrame(), out);
+    out += "}}}";
 }
 
 void RtfWriter::writeNote(const QTextCharFormat& f, const TextStyle& style, QByteArray& out) {

@@ -35,6 +35,8 @@ private:
     // A note object as word processors write it: the mark (\chftn) and, after a
     // reference, its note ({\footnote ...}).
     void writeNote(const QTextCharFormat& f, const TextStyle& style, QByteArray& out);
+    // A floating text box's anchor as the box's shape at its place ({\shp ... {\shptxt ...}}).
+    void writeBox(const QTextCharFormat& f, QByteArray& out);
     void writeText(const QString& text, QByteArray& out);
     QByteArray runFormat(const TextStyle& s);
     int fontIndex(const QString& family);
