@@ -686,8 +686,9 @@ void Document::refreshStyles() {
                 if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject) continue;
                 QTextCharFormat look = textFormat(cf.intProperty(fmt::StyleNo), cf.stringProperty(fmt::Tag),
                                                   cf.stringProperty(fmt::Hint));
-                // A field or a note's mark stays one, with what it shows.
-                for (int p : {int(QTextFormat::ObjectType), int(fmt::FieldKind), int(fmt::NoteMark), int(fmt::NoteBody)})
+                // A field, a note's mark or a box's anchor stays one, with what it shows.
+                for (int p : {int(QTextFormat::ObjectType), int(fmt::FieldKind), int(fmt::NoteMark), int(fmt::NoteBody),
+                              int(fmt::BoxBody), int(fmt::BoxPlace)})
                     if (cf.hasProperty(p)) look.setProperty(p, cf.property(p));
                 // Runs of styles that did not change keep their format.
                 if (cf == look) continue;

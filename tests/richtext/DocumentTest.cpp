@@ -143,11 +143,12 @@ TEST(Document, StyleSheetFindsOrAppends) {
     EXPECT_EQ(doc.styles().textStyle(999).name, "Normal text") << "unknown numbers read as style 0";
 }
 
-// A new look of the styles leaves fields and footnote references what they were.
+// A new look of the styles leaves fields, footnote references and boxes' anchors what they were.
 TEST(Document, RefreshedStylesKeepFieldsAndFootnotes) {
     Document doc;
     ASSERT_TRUE(Rtf::load(doc, "{\\rtf1\\ansi Pain{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Since May.}, page "
-                               "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}")
+                               "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}{\\shp{\\*\\shpinst\\shpwr3\\shpleft0\\shptop0"
+                               "\\shpright3000\\shpbottom900{\\shptxt Boxed}}}\\par}")
                     .ok);
     for (int i = 0; i < doc.styles().textStyleCount(); ++i) {
         TextStyle t = doc.styles().textStyle(i);
@@ -162,6 +163,7 @@ TEST(Document, RefreshedStylesKeepFieldsAndFootnotes) {
     EXPECT_EQ(doc.footnotes()[0].text.toStdString(), "1 Since May.");
     EXPECT_EQ(sample::noteLineTexts(doc, 0), QStringList{"1 Since May."});
     EXPECT_TRUE(Rtf::save(doc).contains("\\fldinst PAGE"));
+    EXPECT_TRUE(Rtf::save(doc).contains("{\\shptxt"));
 }
 
 TEST(Document, RefreshedStylesReachEveryRunOfALongRecordAtOnce) {

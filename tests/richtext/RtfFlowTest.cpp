@@ -222,13 +222,15 @@ TEST(RtfFlow, AFloatingTextBoxStandsAtItsPlaceAndTakesNoRoomInTheFlow) {
     } cases[] = {
         {"no wrap, at a page position (as LibreOffice writes it)",
          shape("\\shpwr3\\shptop7200\\shpbottom7800\\shpleft2880\\shpright7200{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 1}}"),
-         {192, 480}, "2880,7200,7200,7800,1,1,3"},
+         {192, 480}, "2880,7200,7200,7800,1,1,3,144,72,144,72"},
         {"no wrap, from the margins (as Word writes it)",
          shape("\\shpwr3\\shpbxmargin\\shpbymargin\\shptop5760\\shpbottom6360\\shpleft1440\\shpright5760"), {192, 480},
-         "1440,5760,5760,6360,0,0,3"},
+         "1440,5760,5760,6360,0,0,3,144,72,144,72"},
         {"square wrap is read as none; from its paragraph",
-         shape("\\shpwr2\\shpbxpage\\shpbypara\\shptop5760\\shpbottom6360\\shpleft2880\\shpright7200"), {192, 384},
-         "2880,5760,7200,6360,1,2,2"},
+         shape("\\shpwr2\\shpbxpage\\shpbypara\\shptop5760\\shpbottom6360\\shpleft2880\\shpright7200"
+               "{\\sp{\\sn dxTextLeft}{\\sv 0}}{\\sp{\\sn dyTextTop}{\\sv 0}}{\\sp{\\sn dxTextRight}{\\sv 182880}}"
+               "{\\sp{\\sn dyTextBottom}{\\sv 22860}}"), {192, 384},
+         "2880,5760,7200,6360,1,2,2,0,0,288,36"},
         {"top and bottom wrap stays in the flow",
          shape("\\shpwr1\\shpbxpage\\shpbypage\\shptop7200\\shpbottom7800\\shpleft2880\\shpright7200"), {}, {}},
     };
@@ -275,4 +277,41 @@ TEST(RtfFlow, AFloatingTextBoxStandsAtItsPlaceAndTakesNoRoomInTheFlow) {
         EXPECT_EQ(boxesOf(again), boxes) << "through our RTF";
         EXPECT_EQ(tops(again), tops(plain)) << "through our RTF";
     }
+}
+
+// A fax cover in the shape of LibreOffice's own template: a title box at a page position
+// (no wrap), a box beside the first text (square wrap), then the form's empty paragraphs.
+// LibreOffice 7.4 prints it (its PDF, under the programs' fonts) on one page; the boxes'
+// text set into the flow would run the paragraphs onto a second.
+TEST(RtfFlow, AFaxCoverOfFloatingBoxesTakesThePagesLibreOfficeGivesIt) {
+    constexpr int LibreOfficePages = 1;
+    const auto box = [](int wrap, int top, int bottom, int left, int right, int lines) {
+        QByteArray text;
+        for (int i = 1; i <= lines; ++i) text += "\\pard\\plain\\f0\\fs24\\sa0 Title line " + QByteArray::number(i) + " of the box\\par ";
+        return "{\\shp{\\*\\shpinst\\shpwr" + QByteArray::number(wrap) + "\\shptop" + QByteArray::number(top) +
+               "\\shpbottom" + QByteArray::number(bottom) + "\\shpleft" + QByteArray::number(left) + "\\shpright" +
+               QByteArray::number(right) + "\\shpz0{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn posrelv}{\\sv 1}}"
+               "{\\sp{\\sn posrelh}{\\sv 1}}{\\sp{\\sn fLine}{\\sv 0}}{\\shptxt " + text + "}}}";
+    };
+    QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Liberation Sans;}}\n"
+                     "\\paperw12240\\paperh15840\\margl1134\\margr1134\\margt1440\\margb1134\\sectd\\pgwsxn12240"
+                     "\\pghsxn15840\\marglsxn1134\\margrsxn1134\\margtsxn1440\\margbsxn1134\n"
+                     "\\pard\\plain\\f0\\fs22\\sa0 " + box(3, 1145, 3600, 1142, 11088, 10) + "\\par\n"
+                     "\\pard\\plain\\f0\\fs22\\sa0 " + box(2, 3700, 5200, 3306, 9047, 6) + "Date line\\par\n";
+    for (int i = 0; i < 40; ++i) rtf += "\\pard\\plain\\f0\\fs22\\sa0\\par\n";
+    rtf += "}";
+    Document doc;
+    const rtfimport::Printed printed = rtfimport::readWhole(doc, rtf);
+    EXPECT_EQ(doc.pageCount(), LibreOfficePages);
+    ASSERT_EQ(int(printed.pages.size()), LibreOfficePages);
+    // Every line of both boxes is printed.
+    const QString page = pdftext::squeezed(printed.pages[0]);
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_EQ(page.count(QStringLiteral("Titleline%1ofthebox").arg(i)), i <= 6 ? 2 : 1) << i;
+    Document stored;
+    ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc)).ok);
+    EXPECT_EQ(stored.pageCount(), LibreOfficePages) << "through the stored form";
+    Document again;
+    ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+    EXPECT_EQ(again.pageCount(), LibreOfficePages) << "through our RTF";
 }

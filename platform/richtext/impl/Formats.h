@@ -37,9 +37,11 @@ enum Property {
     BoxPlace,                                 // QList<int> on a box's anchor: BoxPlaceIndex
 };
 
-// A floating text box's place: its edges in twips from the origins its kinds give, and how
-// text wraps around it (RTF's \shpwr numbers; the flow leaves it no room).
-enum BoxPlaceIndex { BoxLeft, BoxTop, BoxRight, BoxBottom, BoxFromX, BoxFromY, BoxWrap, BoxPlaceSize };
+// A floating text box's place: its edges in twips from the origins its kinds give, how text
+// wraps around it (RTF's \shpwr numbers; the flow leaves it no room) and the room between its
+// edges and its text in twips.
+enum BoxPlaceIndex { BoxLeft, BoxTop, BoxRight, BoxBottom, BoxFromX, BoxFromY, BoxWrap,
+                     BoxInsetLeft, BoxInsetTop, BoxInsetRight, BoxInsetBottom, BoxPlaceSize };
 enum BoxOrigin { FromMargin = 0, FromPage = 1, FromParagraph = 2 };
 
 // How a paragraph lets pages break (see ParaStyle).

@@ -97,7 +97,8 @@ NoteBook::Laid* NoteBook::laid(const QByteArray& bytes, qreal width) {
 const QTextDocument* NoteBook::box(const QTextFormat& anchor) {
     if (!fmt::isBoxAnchor(anchor)) return nullptr;
     const QList<int> place = anchor.property(fmt::BoxPlace).value<QList<int>>();
-    const qreal width = std::max(1.0, (place[fmt::BoxRight] - place[fmt::BoxLeft]) / 15.0);
+    const int twips = place[fmt::BoxRight] - place[fmt::BoxLeft] - place[fmt::BoxInsetLeft] - place[fmt::BoxInsetRight];
+    const qreal width = std::max(1.0, twips / 15.0);
     return laid(anchor.property(fmt::BoxBody).toByteArray(), width)->doc.get();
 }
 

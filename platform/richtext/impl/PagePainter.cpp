@@ -133,7 +133,8 @@ void drawBoxes(const Document& doc, QPainter* p, int page) {
                              : place[fmt::BoxFromY] == fmt::FromParagraph ? layout->position().y() - top
                                                                           : band.top();
             for (int i = 0; i < f.fragment().length(); ++i)
-                body->notes()->drawBox(p, cf, QPointF(x + place[fmt::BoxLeft] / 15.0, y + place[fmt::BoxTop] / 15.0));
+                body->notes()->drawBox(p, cf, QPointF(x + (place[fmt::BoxLeft] + place[fmt::BoxInsetLeft]) / 15.0,
+                                                      y + (place[fmt::BoxTop] + place[fmt::BoxInsetTop]) / 15.0));
         }
     });
 }

@@ -804,6 +804,8 @@ void RtfReader::shapeControl(RtfWords::Word id, bool has, int n) {
     case W::shp:
         m_shapeTwips = {}, std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
         m_shapeWrap = -1, m_shapeFromX = fmt::FromMargin, m_shapeFromY = fmt::FromParagraph;
+        // Word's room around a box's text unless the shape gives its own: 0.1 by 0.05 inch.
+        m_shapeInset[0] = m_shapeInset[2] = 144, m_shapeInset[1] = m_shapeInset[3] = 72;
         break;
     case W::shpwr: if (has) m_shapeWrap = n; break;
     case W::shpbxpage: m_shapeFromX = fmt::FromPage; break;
@@ -821,6 +823,9 @@ void RtfReader::shapeControl(RtfWords::Word id, bool has, int n) {
             const int v = shapeValue();
             m_shapeFromY = v == 1 ? fmt::FromPage : v == 0 ? fmt::FromMargin : fmt::FromParagraph;
         }
+        for (int i = 0; i < 4; ++i)  // in EMU, 635 a twip
+            if (m_shapeName == QLatin1String(std::array{"dxTextLeft", "dyTextTop", "dxTextRight", "dyTextBottom"}[i]))
+                m_shapeInset[i] = std::clamp(shapeValue() / 635, 0, 14400);
         s.dest = m_shapeName == QLatin1String("pib") ? ShapePicture : Skip;
         break;
     case W::shprslt: s.dest = Skip; break;  // what a reader without shapes shows: we read the shape
@@ -834,8 +839,9 @@ void RtfReader::shapeControl(RtfWords::Word id, bool has, int n) {
             const bool floats = id == W::shptxt && s.part == Normal && m_shapeWrap >= 2 &&
                                 std::all_of(m_sides.cbegin(), m_sides.cend(), [](const Side& d) { return d.band; }) &&
                                 m_shapeWrap <= 5 && m_shapeBox[2] > m_shapeBox[0];
-            const QList<int> place{m_shapeBox[0], m_shapeBox[1], m_shapeBox[2],  m_shapeBox[3],
-                                   m_shapeFromX,  m_shapeFromY,  m_shapeWrap};
+            const QList<int> place{m_shapeBox[0],   m_shapeBox[1],   m_shapeBox[2],   m_shapeBox[3],
+                                   m_shapeFromX,    m_shapeFromY,    m_shapeWrap,     m_shapeInset[0],
+                                   m_shapeInset[1], m_shapeInset[2], m_shapeInset[3]};
             s.dest = s.part;
             s.para = {};
             s.ls = s.ilvl = 0;

@@ -225,6 +225,7 @@ private:
     // How the shape being read stands: its \shpwr wrapping (-1: not given) and the origins of
     // its place across and down (fmt::BoxOrigin).
     int m_shapeWrap = -1, m_shapeFromX = 0, m_shapeFromY = 2;
+    int m_shapeInset[4] = {144, 72, 144, 72};  // room around its text: dxTextLeft, dyTextTop… in twips
     // A shape's number value (\sv) after the word being read.
     int shapeValue() const;
     RtfLists m_lists;

@@ -161,7 +161,12 @@ void RtfWriter::writeBox(const QTextCharFormat& f, QByteArray& out) {
            num("\\shptop", place[fmt::BoxTop]) + num("\\shpright", place[fmt::BoxRight]) +
            num("\\shpbottom", place[fmt::BoxBottom]) + "\\shpbxignore\\shpbyignore" +
            "{\\sp{\\sn shapeType}{\\sv 202}}{\\sp{\\sn posrelh}{\\sv " + QByteArray::number(across) + "}}" +
-           "{\\sp{\\sn posrelv}{\\sv " + QByteArray::number(down) + "}}{\\shptxt ";
+           "{\\sp{\\sn posrelv}{\\sv " + QByteArray::number(down) + "}}";
+    // The room around its text in EMU (635 a twip).
+    const char* insets[] = {"dxTextLeft", "dyTextTop", "dxTextRight", "dyTextBottom"};
+    for (int i = 0; i < 4; ++i)
+        out += QByteArray("{\\sp{\\sn ") + insets[i] + "}{\\sv " + QByteArray::number(place[fmt::BoxInsetLeft + i] * 635) + "}}";
+    out += "{\\shptxt ";
     writeFrame(box->rootFrame(), out);
     out += "}}}";
 }

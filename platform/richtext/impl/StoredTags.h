@@ -36,7 +36,7 @@ constexpr int KeepVersion = 9;
 // Version 10 is version 9 with note runs: a note's mark and, on its reference in the text, the
 // note's paragraphs as a flow of their own; documents without notes stay version 1 to 9.
 constexpr int NoteVersion = 10;
-// Version 11 is version 10 with box runs: a floating text box's anchor, its place (seven
+// Version 11 is version 10 with box runs: a floating text box's anchor, its place (eleven
 // numbers, fmt::BoxPlaceIndex) and its paragraphs as a flow of their own; documents without
 // boxes stay version 1 to 10.
 constexpr int BoxVersion = 11;
