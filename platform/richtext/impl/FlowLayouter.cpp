@@ -785,6 +785,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         const QRectF before = (changed && it.placed && (it.dirty || moved)) ? itemRect(it) : QRectF();
         it.entry = entry;
         it.pushed = i == pushAt;
+        const bool hadNotes = !it.notes.empty();
         if (s.book) {
             it.notes.clear();
             s.placed = &it.notes;
@@ -899,7 +900,15 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         }
         it.exitY = s.y;
         it.exitPageBottom = s.pageBottom;
-        if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) *changed |= before | itemRect(it);
+        if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) {
+            *changed |= before | itemRect(it);
+            // Its notes stand at the foot of its pages.
+            if ((hadNotes || !it.notes.empty()) && paged) {
+                const int top = (it.entry.y / s.pageHeight).truncate(), bottom = (s.y / s.pageHeight).truncate();
+                *changed |= QRectF(0, (top * s.pageHeight).real(), (s.xRight + s.xLeft).real(),
+                                   ((bottom - top + 1) * s.pageHeight).real());
+            }
+        }
         it.dirty = false;
         it.placed = true;
         // Paragraphs kept with this one that ended on an earlier page than it begins go to a
