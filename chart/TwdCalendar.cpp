@@ -131,6 +131,18 @@ void TwdCalendar::load(db::Connection* connection, const QString& zyh, std::opti
     for (QList<QDate>& dates : operations_) std::sort(dates.begin(), dates.end());
 }
 
+TwdCalendar::Day TwdCalendar::AddDay(const QString& idNo, const QString& storedCount, const QDate& date,
+                                     bool operation) {
+    const Day day{idNo, stayOf(storedCount.trimmed(), date), date};
+    if (!date.isValid()) return day;   // no place on any week, as when loaded
+    days_.append(day);
+    if (operation) {
+        QList<QDate>& dates = operations_[day.stay];
+        dates.insert(std::upper_bound(dates.begin(), dates.end(), date), date);
+    }
+    return day;
+}
+
 TwdCalendar::Week TwdCalendar::WeekAt(int page) const {
     if (page < 1 || page > weeks_.size()) return {};
     return weeks_[page - 1];

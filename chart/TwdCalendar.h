@@ -52,6 +52,10 @@ public:
         QDate date;
     };
     const QList<Day>& Days() const { return days_; }
+    // A day not stored yet counted in, as the loaded days are (its stay from the count stored
+    // with it, `storedCount`); with `operation` its date is one of the stay's operations.
+    // The days and the days after operations then read as after its insert; the weeks do not.
+    Day AddDay(const QString& idNo, const QString& storedCount, const QDate& date, bool operation);
 
 private:
     QString stayOf(const QString& stored, const QDate& date) const;

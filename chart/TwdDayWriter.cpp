@@ -4,9 +4,12 @@
 #include "core/KeyTransaction.h"
 #include "core/StayArchive.h"
 #include "core/TDMod.h"
+#include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 
 #include <QHash>
+
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -89,20 +92,55 @@ bool TwdDayWriter::open(const Stay& stay) {
     return false;
 }
 
+bool TwdDayWriter::lockStay(const QString& zyh) {
+    if (c_.engine() != db::Engine::Postgres) return true;   // the file's write lock holds everything
+    db::Query q(&c_);
+    // 4102: the chart days of one admission number, among the suite's advisory locks (4004
+    // holds a stay's records, 4101 the keys of a table).
+    q.setSql(QStringLiteral("select count(*) as n from (select pg_advisory_xact_lock(4102, hashtext(?))) as chart_lock"));
+    q.setValues({zyh});
+    if (q.open()) return true;
+    error_ = q.lastError();
+    return false;
+}
+
 bool TwdDayWriter::insertSlots(const QString& id, const Day& day) {
-    const QString insertSlot = day.cooling
-                                   ? QStringLiteral("insert into Erm_TwdSub (twdno, htime, kb, yb, gb, mb, hx, xl, event,"
-                                                    " eventtime, wljw) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                                   : QStringLiteral("insert into Erm_TwdSub (twdno, htime, kb, yb, gb, mb, hx, xl, event,"
-                                                    " eventtime) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (const Ttwdatesub& s : day.times) {
-        QVariantList v{id, s.htime, s.kb, s.yb, s.gb, s.mb, s.hx, s.xl, s.event,
-                       s.eventtime.isValid() ? QVariant(s.eventtime) : QVariant(QMetaType::fromType<QDateTime>())};
-        if (day.cooling) v << s.wljw;
-        if (!run(insertSlot, v)) return false;
+    // Several slots a statement: each statement is a round trip inside the transaction.
+    constexpr qsizetype perStatement = 25;
+    const QString columns = QStringLiteral("insert into Erm_TwdSub (twdno, htime, kb, yb, gb, mb, hx, xl, event, eventtime") +
+                            (day.cooling ? QStringLiteral(", wljw) values ") : QStringLiteral(") values "));
+    const QString row = day.cooling ? QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                    : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    for (qsizetype from = 0; from < day.times.size(); from += perStatement) {
+        QStringList rows;
+        QVariantList v;
+        for (qsizetype i = from; i < qMin(from + perStatement, day.times.size()); ++i) {
+            const Ttwdatesub& s = day.times[i];
+            v << id << s.htime << s.kb << s.yb << s.gb << s.mb << s.hx << s.xl << s.event
+              << (s.eventtime.isValid() ? QVariant(s.eventtime) : QVariant(QMetaType::fromType<QDateTime>()));
+            if (day.cooling) v << s.wljw;
+            rows << row;
+        }
+        if (!run(columns + rows.join(QStringLiteral(", ")), v)) return false;
     }
     return true;
 }
+
+namespace {
+
+bool hasOperation(const QList<Ttwdatesub>& times) {
+    return std::any_of(times.begin(), times.end(),
+                       [](const Ttwdatesub& s) { return s.event == QStringLiteral("手术"); });
+}
+
+// The value of a column of the day row, found as the engines find it (any case); -1 for none.
+qsizetype columnOf(const QStringList& columns, const QString& name) {
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (columns[i].compare(name, Qt::CaseInsensitive) == 0) return i;
+    return -1;
+}
+
+}  // namespace
 
 bool TwdDayWriter::Save(const Day& day, const QString& edited, const QStringList& gone) {
     id_.clear();
@@ -110,16 +148,22 @@ bool TwdDayWriter::Save(const Day& day, const QString& edited, const QStringList
     refused_ = false;
     disagreeing_.clear();
     if (day.date > QDate::currentDate()) return refuse(FutureText(day.date));
+    // The stay's lock first: the other desks' saves of other stays go on meanwhile. The
+    // table's key lock only at the end, for a new day's key.
     KeyTransaction transaction(c_, kDays);
-    if (!c_.inTransaction() && !transaction.Begin()) {
+    if (!c_.inTransaction() && !transaction.BeginWriting()) {
         error_ = transaction.Error();
         return false;
     }
+    if (!lockStay(day.zyh)) return false;
     // The stay of the day as stored, for a corrected one; the form's for a new one.
     Stay stay{day.zyh, day.ruyuancount};
     bool found = false;
     if (!edited.isEmpty() && !stayOf(edited, stay, found)) return false;
     if (!found) stay = {day.zyh, day.ruyuancount};
+    if (stay.zyh != day.zyh && !lockStay(stay.zyh)) return false;
+    // Read under the stay's row lock: an archiving at another desk either came first and is
+    // seen, or waits for this save.
     if (!open(stay)) return false;
     TwdCalendar before;
     before.Load(c_, stay.zyh, countOf(stay.ruyuancount));
@@ -129,7 +173,6 @@ bool TwdDayWriter::Save(const Day& day, const QString& edited, const QStringList
                              !run(QStringLiteral("delete from Emr_TwdDate where idNo = ?"), {id})))
             return false;
 
-    QString id;
     if (found) {
         // Corrected where it stands: its key, its stay and its place among the keys stay.
         QStringList sets;
@@ -139,47 +182,90 @@ bool TwdDayWriter::Save(const Day& day, const QString& edited, const QStringList
         if (!run(QStringLiteral("update Emr_TwdDate set ") + sets.join(QStringLiteral(", ")) +
                      QStringLiteral(" where idNo = ?"),
                  values) ||
-            !run(QStringLiteral("delete from Erm_TwdSub where twdno = ?"), {edited}))
+            !run(QStringLiteral("delete from Erm_TwdSub where twdno = ?"), {edited}) || !insertSlots(edited, day))
             return false;
-        id = edited;
-    } else {
-        QStringList columns{QStringLiteral("Zyh")};
-        QVariantList values{day.zyh};
-        if (countOf(day.ruyuancount)) {
-            columns << QStringLiteral("ruyuancount");
-            values << *countOf(day.ruyuancount);
-        }
-        columns << day.columns;
-        values << day.values;
-        // Under the lock no writer of ours takes the same key; one that does not lock (an
-        // older program) may still have, and then the next key is tried.
-        const QString insertDay = QStringLiteral("insert into Emr_TwdDate (idNo, ") + columns.join(QStringLiteral(", ")) +
-                                  QStringLiteral(") values (") + marks(columns.size() + 1) + QStringLiteral(")");
-        values.prepend(QString());
-        for (int attempt = 1;; ++attempt) {
-            values[0] = NextId();
-            if (values[0].toString().isEmpty()) return false;
-            if (run(insertDay, values)) break;
-            if (attempt >= 5 || !taken(values[0].toString())) return false;
-        }
-        id = values[0].toString();
+        TwdCalendar after;
+        after.Load(c_, stay.zyh, countOf(stay.ruyuancount));
+        if (!followOperations(stay, before, after) || !commit(transaction)) return false;
+        id_ = edited;
+        return true;
     }
-    if (!insertSlots(id, day) || !followOperations(stay, before)) return false;
-    if (transaction.Open() && !transaction.Commit()) {
+
+    // A new day: the stay's other days follow it before it is written, it with them.
+    TwdCalendar after;
+    after.Load(c_, stay.zyh, countOf(stay.ruyuancount));
+    const std::optional<int> count = countOf(day.ruyuancount);
+    const TwdCalendar::Day added =
+        after.AddDay(QString(), count ? QString::number(*count) : QString(), day.date, hasOperation(day.times));
+    QStringList columns{QStringLiteral("Zyh")};
+    QVariantList values{day.zyh};
+    if (count) {
+        columns << QStringLiteral("ruyuancount");
+        values << *count;
+    }
+    columns << day.columns;
+    values << day.values;
+    if (!followOperations(stay, before, after)) return false;
+    const QString was = countText(before.DaysAfterOperation(added.stay, day.date));
+    const QString now = countText(after.DaysAfterOperation(added.stay, day.date));
+    const qsizetype typedAt = columnOf(columns, QStringLiteral("edt_SSTS"));
+    const QString typed = typedAt < 0 ? QString() : values[typedAt].toString().trimmed();
+    if (was != now && !typed.isEmpty()) {
+        if (typed == was) {
+            for (const char* name : {"edt_SSTS", "ssts"}) {
+                const qsizetype at = columnOf(columns, QLatin1String(name));
+                if (at >= 0) {
+                    values[at] = now;
+                } else {
+                    columns << QLatin1String(name);
+                    values << now;
+                }
+            }
+        } else if (typed != now) {
+            // In date order with the stored days, after those of its own date.
+            const QString date = day.date.toString(QStringLiteral("yyyy-MM-dd"));
+            const auto later = std::find_if(disagreeing_.begin(), disagreeing_.end(),
+                                            [&date](const QString& d) { return d.left(10) > date; });
+            disagreeing_.insert(later, disagreement(day.date, typed, now));
+        }
+    }
+
+    // Under the key lock no writer of ours takes the same key; one that does not lock (an
+    // older program) may still have, and then the next key is tried. From here to the
+    // commit the other desks' new days wait: the day and its slots, two statements.
+    if (!transaction.LockKeys()) {
         error_ = transaction.Error();
         return false;
     }
+    const QString insertDay = QStringLiteral("insert into Emr_TwdDate (idNo, ") + columns.join(QStringLiteral(", ")) +
+                              QStringLiteral(") values (") + marks(columns.size() + 1) + QStringLiteral(")");
+    values.prepend(QString());
+    for (int attempt = 1;; ++attempt) {
+        values[0] = NextId();
+        if (values[0].toString().isEmpty()) return false;
+        if (run(insertDay, values)) break;
+        if (attempt >= 5 || !taken(values[0].toString())) return false;
+    }
+    const QString id = values[0].toString();
+    if (!insertSlots(id, day) || !commit(transaction)) return false;
     id_ = id;
     error_.clear();   // a key tried before and found taken is no failure
     return true;
+}
+
+bool TwdDayWriter::commit(KeyTransaction& transaction) {
+    if (!transaction.Open() || transaction.Commit()) return true;
+    error_ = transaction.Error();
+    return false;
 }
 
 bool TwdDayWriter::Delete(const QString& id) {
     error_.clear();
     refused_ = false;
     disagreeing_.clear();
+    // No key is taken: the stay's lock alone.
     KeyTransaction transaction(c_, kDays);
-    if (!c_.inTransaction() && !transaction.Begin()) {
+    if (!c_.inTransaction() && !transaction.BeginWriting()) {
         error_ = transaction.Error();
         return false;
     }
@@ -187,24 +273,30 @@ bool TwdDayWriter::Delete(const QString& id) {
     bool found = false;
     if (!stayOf(id, stay, found)) return false;
     if (!found) return true;   // another desk took it away first
+    if (!lockStay(stay.zyh)) return false;
+    // Read again under the lock: a desk that held it may have moved or removed the day.
+    if (!stayOf(id, stay, found)) return false;
+    if (!found) return true;
     if (!open(stay)) return false;
     TwdCalendar before;
     before.Load(c_, stay.zyh, countOf(stay.ruyuancount));
     if (!run(QStringLiteral("delete from Erm_TwdSub where twdno = ?"), {id}) ||
-        !run(QStringLiteral("delete from Emr_TwdDate where idNo = ?"), {id}) || !followOperations(stay, before))
+        !run(QStringLiteral("delete from Emr_TwdDate where idNo = ?"), {id}))
         return false;
-    if (transaction.Open() && !transaction.Commit()) {
-        error_ = transaction.Error();
-        return false;
-    }
-    return true;
-}
-
-bool TwdDayWriter::followOperations(const Stay& stay, const TwdCalendar& before) {
     TwdCalendar after;
     after.Load(c_, stay.zyh, countOf(stay.ruyuancount));
+    return followOperations(stay, before, after) && commit(transaction);
+}
+
+QString TwdDayWriter::disagreement(const QDate& date, const QString& typed, const QString& now) {
+    return QStringLiteral("%1（填写%2，按手术日期应为%3）")
+        .arg(date.toString(QStringLiteral("yyyy-MM-dd")), typed, now.isEmpty() ? QStringLiteral("空") : now);
+}
+
+bool TwdDayWriter::followOperations(const Stay& stay, const TwdCalendar& before, const TwdCalendar& after) {
     QHash<QString, const TwdCalendar::Day*> days;
-    for (const TwdCalendar::Day& d : after.Days()) days.insert(d.idNo, &d);
+    for (const TwdCalendar::Day& d : after.Days())
+        if (!d.idNo.isEmpty()) days.insert(d.idNo, &d);
 
     db::Query q(&c_);
     const std::optional<int> count = countOf(stay.ruyuancount);
@@ -233,9 +325,7 @@ bool TwdDayWriter::followOperations(const Stay& stay, const TwdCalendar& before)
         if (typed == was)
             corrections.append({d->idNo, now});
         else if (typed != now)
-            disagreeing_ << QStringLiteral("%1（填写%2，按手术日期应为%3）")
-                                .arg(d->date.toString(QStringLiteral("yyyy-MM-dd")), typed,
-                                     now.isEmpty() ? QStringLiteral("空") : now);
+            disagreeing_ << disagreement(d->date, typed, now);
     }
     for (const Correction& c : corrections)
         if (!run(QStringLiteral("update Emr_TwdDate set edt_SSTS = ?, ssts = ? where idNo = ?"), {c.days, c.days, c.id}))

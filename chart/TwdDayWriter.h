@@ -1,10 +1,13 @@
 #pragma once
 // The one way a chart day goes into storage, for every desk's data entry. A save or delete
-// runs in one transaction that holds the table's key lock from its start (the file's write
-// lock on SQLite, an advisory lock on PostgreSQL), so a second workstation saving at the
-// same moment waits for this one instead of failing, and never takes the same key. Inside
-// it the stay's archived flag is read (StayArchive), so a stay archived meanwhile at
-// another desk is refused; a day after today is refused. A corrected day keeps its key.
+// runs in one transaction (the file's write lock on SQLite). On PostgreSQL it locks the
+// admission number's chart days from its start, so two desks writing days of one stay
+// wait for each other instead of counting from each other's half-done change, and a new
+// day takes the table's key lock only for its last two statements (its row and its
+// slots), so a second workstation waits that long at most, never takes the same key and
+// saves of other stays are not held up by a stay's reading and recounting. Inside the
+// transaction the stay's archived flag is read (StayArchive), so a stay archived meanwhile
+// at another desk is refused; a day after today is refused. A corrected day keeps its key.
 // When the days' operations change, the days after the operation stored with the days
 // that follow them (the counts the forms proposed) are corrected in the same transaction;
 // a count typed otherwise is left and reported (Disagreeing).
@@ -21,6 +24,7 @@
 namespace db {
 class Connection;
 }
+class KeyTransaction;
 class TwdCalendar;
 
 class TwdDayWriter {
@@ -70,9 +74,14 @@ private:
     bool refuse(const QString& message);
     // Refuses an archived (or unreadable) stay.
     bool open(const Stay& stay);
+    // The admission number's chart days, until the transaction ends (PostgreSQL).
+    bool lockStay(const QString& zyh);
     bool insertSlots(const QString& id, const Day& day);
-    // After the change: the proposed counts of the stay corrected, typed ones reported.
-    bool followOperations(const Stay& stay, const TwdCalendar& before);
+    // The stored days of the stay as `after` counts them: the counts proposed as `before`
+    // counted them corrected, typed ones reported.
+    bool followOperations(const Stay& stay, const TwdCalendar& before, const TwdCalendar& after);
+    bool commit(KeyTransaction& transaction);
+    static QString disagreement(const QDate& date, const QString& typed, const QString& now);
 
     db::Connection& c_;
     QString id_, error_;

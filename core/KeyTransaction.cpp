@@ -10,6 +10,14 @@ KeyTransaction::~KeyTransaction() { Rollback(); }
 
 bool KeyTransaction::Begin() {
     if (open_) return true;
+    if (!BeginWriting()) return false;
+    if (LockKeys()) return true;
+    Rollback();
+    return false;
+}
+
+bool KeyTransaction::BeginWriting() {
+    if (open_) return true;
     // Another workstation's write held the database longer than the wait of every save:
     // said as the record saves say it.
     if (!c_.beginWriting()) {
@@ -17,19 +25,19 @@ bool KeyTransaction::Begin() {
         return false;
     }
     open_ = true;
-    if (c_.engine() == db::Engine::Postgres) {
-        db::Query q(&c_);
-        // 4101: the class of the key locks among the suite's advisory locks (4004 holds stays).
-        q.setSql(QStringLiteral(
-            "select count(*) as n from (select pg_advisory_xact_lock(4101, hashtext(lower(?)))) as key_lock"));
-        q.setValues({table_});
-        if (!q.open()) {
-            error_ = q.lastError();
-            Rollback();
-            return false;
-        }
-    }
     return true;
+}
+
+bool KeyTransaction::LockKeys() {
+    if (c_.engine() != db::Engine::Postgres) return true;
+    db::Query q(&c_);
+    // 4101: the class of the key locks among the suite's advisory locks (4004 holds stays).
+    q.setSql(QStringLiteral(
+        "select count(*) as n from (select pg_advisory_xact_lock(4101, hashtext(lower(?)))) as key_lock"));
+    q.setValues({table_});
+    if (q.open()) return true;
+    error_ = q.lastError();
+    return false;
 }
 
 bool KeyTransaction::Commit() {

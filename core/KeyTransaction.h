@@ -9,6 +9,10 @@
 //   if (!t.Begin()) { show t.Error(); return; }
 //   … read the largest key, insert the row …
 //   if (!t.Commit()) show t.Error();
+//
+// A transaction with much to do before it takes a key opens with BeginWriting and takes the
+// key lock with LockKeys right before it reads the largest key, so the other workstations
+// wait only for the end of this one's last steps.
 
 #include <QString>
 
@@ -27,6 +31,11 @@ public:
     // does); false with Error(), which begins "数据库忙，未能保存，请稍后再试。" as a record
     // save's does.
     bool Begin();
+    // The transaction without the key lock yet (on SQLite the file's write lock all the same).
+    bool BeginWriting();
+    // The key lock inside the transaction open on the connection (this one's or a caller's);
+    // nothing more on SQLite, whose write lock the transaction holds. False with Error().
+    bool LockKeys();
     bool Commit();
     void Rollback();
     bool Open() const { return open_; }

@@ -1,10 +1,10 @@
 #pragma once
-// The heap settings of the programs, set first thing in each entry. A long record read,
-// laid out and printed to PDF passes through many large buffers (a page's drawing, its
-// compressed form, the file read back); with glibc's start-up settings each of them is
-// mapped and unmapped again, or the heap top is given back and faulted in anew, and that
-// costs about a fifth of a 700-page print job. The settings here are where glibc's own
-// adjustment ends after it has freed its first large buffer, taken at once.
+// The heap settings of the programs, set first thing in each entry. Qt's PDF writer
+// compresses every page through two fresh 16 MB buffers; under glibc's moving thresholds
+// they come from the heap top, and freeing them leaves just more free there than glibc
+// keeps, so each page gave 32 MB back to the system and faulted it in again (a fifth of a
+// 700-page print job). Here large blocks up to 32 MB come from the heap, and its top is
+// given back only past 64 MB free: what a long job takes once it keeps for its next page.
 
 namespace os {
 

@@ -671,8 +671,8 @@ bool Document::wrapsAnywhere() const {
 
 void Document::refreshStyles() {
     struct Run {
-        int from, to, styleNo;
-        QString tag, hint;
+        int from, to;
+        QTextCharFormat format;
     };
     for (QTextDocument* td : d->docs) {
         // The runs are read first and written in one edit block: the part is laid out once,
@@ -683,11 +683,14 @@ void Document::refreshStyles() {
                 const QTextFragment frag = it.fragment();
                 const QTextCharFormat cf = frag.charFormat();
                 if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject) continue;
-                const int styleNo = cf.intProperty(fmt::StyleNo);
-                const QString tag = cf.stringProperty(fmt::Tag), hint = cf.stringProperty(fmt::Hint);
+                QTextCharFormat look = textFormat(cf.intProperty(fmt::StyleNo), cf.stringProperty(fmt::Tag),
+                                                  cf.stringProperty(fmt::Hint));
+                // A field or a note's mark stays one, with what it shows.
+                for (int p : {int(QTextFormat::ObjectType), int(fmt::FieldKind), int(fmt::NoteMark), int(fmt::NoteBody)})
+                    if (cf.hasProperty(p)) look.setProperty(p, cf.property(p));
                 // Runs of styles that did not change keep their format.
-                if (cf == textFormat(styleNo, tag, hint)) continue;
-                runs.push_back({frag.position(), frag.position() + frag.length(), styleNo, tag, hint});
+                if (cf == look) continue;
+                runs.push_back({frag.position(), frag.position() + frag.length(), look});
             }
         }
         const bool modified = td->isModified();
@@ -698,7 +701,7 @@ void Document::refreshStyles() {
         for (const Run& r : runs) {
             c.setPosition(r.from);
             c.setPosition(r.to, QTextCursor::KeepAnchor);
-            c.setCharFormat(textFormat(r.styleNo, r.tag, r.hint));
+            c.setCharFormat(r.format);
         }
         c.endEditBlock();
         td->setUndoRedoEnabled(undo);

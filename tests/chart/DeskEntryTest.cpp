@@ -216,6 +216,57 @@ TEST_P(DeskEntryTest, AnArchivedStayRefusesNewCorrectedAndDeletedDays) {
     EXPECT_EQ(dayValue(QStringLiteral("D1"), QStringLiteral("zryl")), QStringLiteral("1501"));
 }
 
+// A desk writing one stay's days holds up only that stay's: meanwhile another workstation
+// corrects and adds days of another stay; a day of the stay being written waits for it (here
+// its wait is cut short, and it changes nothing), and goes in once that desk has committed.
+TEST_P(DeskEntryTest, ADeskWritingAStayHoldsUpOnlyThatStaysDays) {
+    if (!pg()) GTEST_SKIP() << "on SQLite one writer holds the whole file";
+    const QString otherStay = QStringLiteral("2024000103");
+    addDays(2);
+    run({QStringLiteral("insert into Emr_TwdDate (idNo, Zyh, ruyuancount, date) values ('Y1', ?, 1, '2024-03-02')")},
+        {otherStay});
+    const auto day = [](const QString& zyh, const QDate& date, const QString& pulse) {
+        TwdDayWriter::Day d;
+        d.zyh = zyh;
+        d.ruyuancount = 1;
+        d.date = date;
+        d.columns = QStringList{QStringLiteral("date")};
+        d.values = QVariantList{date.toString(QStringLiteral("yyyy-MM-dd"))};
+        Ttwdatesub s;
+        s.htime = QStringLiteral("8");
+        s.mb = pulse;
+        d.times = {s};
+        return d;
+    };
+    db::Connection& first = dmod->db->MainConnection;
+    ASSERT_TRUE(first.beginWriting());
+    TwdDayWriter one(first);
+    ASSERT_TRUE(one.Save(day(kStay, QDate(2024, 3, 1), QStringLiteral("80")), QStringLiteral("T120240301")))
+        << qPrintable(one.Error());
+
+    db::Connection second;
+    ASSERT_TRUE(openAgain(second));
+    db::Query wait(&second);
+    wait.setSql(QStringLiteral("set lock_timeout = '3s'"));
+    ASSERT_TRUE(wait.exec()) << qPrintable(wait.lastError());
+    TwdDayWriter other(second);
+    EXPECT_TRUE(other.Save(day(otherStay, QDate(2024, 3, 2), QStringLiteral("90")), QStringLiteral("Y1")))
+        << qPrintable(other.Error());
+    EXPECT_TRUE(other.Save(day(otherStay, QDate(2024, 3, 3), QStringLiteral("91")))) << qPrintable(other.Error());
+    const QString added = other.Id();
+    EXPECT_FALSE(other.Save(day(kStay, QDate(2024, 3, 2), QStringLiteral("99")), QStringLiteral("T120240302")));
+    EXPECT_FALSE(other.Refused());
+
+    ASSERT_TRUE(first.commit());
+    EXPECT_EQ(value(QStringLiteral("select mb from Erm_TwdSub where twdno = 'T120240301'")), QStringLiteral("80"));
+    EXPECT_EQ(value(QStringLiteral("select mb from Erm_TwdSub where twdno = 'Y1'")), QStringLiteral("90"));
+    EXPECT_EQ(value(QStringLiteral("select mb from Erm_TwdSub where twdno = ?"), {added}), QStringLiteral("91"));
+    EXPECT_EQ(slotRows(QStringLiteral("T120240302")), 6) << "the day that waited is as it was";
+    EXPECT_TRUE(other.Save(day(kStay, QDate(2024, 3, 2), QStringLiteral("99")), QStringLiteral("T120240302")))
+        << qPrintable(other.Error());
+    EXPECT_EQ(value(QStringLiteral("select mb from Erm_TwdSub where twdno = 'T120240302'")), QStringLiteral("99"));
+}
+
 TEST_P(DeskEntryTest, ADayThatHasNotComeIsRefused) {
     for (const EntryDesk& desk : entryDesks()) {
         SCOPED_TRACE(desk.name);

@@ -160,7 +160,18 @@ int officePages(const QString& pdf) {
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
 }
 
+// EMR_PAGE_BREAKS_RTF=<a.rtf:b.rtf>: those files' lines, to <file>.lines, beside the documents'.
+void dumpFiles() {
+    for (const QString& path : qEnvironmentVariable("EMR_PAGE_BREAKS_RTF").split(':', Qt::SkipEmptyParts)) {
+        richtext::Document doc;
+        richtext::Rtf::loadFile(doc, path);
+        dumpLines(doc, path + ".lines");
+    }
+}
+
 void BM_PageBreaks(benchmark::State& state) {
+    static const bool dumped = (dumpFiles(), true);
+    (void)dumped;
     const sample::OfficeLook look = sample::officeLooks().value(int(state.range(0)));
     state.SetLabel(look.name.toStdString());
     if (!prepare()) return state.SkipWithError("no soffice");

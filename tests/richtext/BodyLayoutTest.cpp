@@ -103,6 +103,14 @@ QStringList pageTexts(const Document& doc) {
     return out;
 }
 
+// The document on a page view of a usual size, with the keyboard.
+void showIn(PageView& view, Document& doc) {
+    view.resize(900, 700);
+    view.setDocument(&doc);
+    view.show();
+    view.setFocus();
+}
+
 void key(QWidget* w, int k, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, k, mods, text);
     QApplication::sendEvent(w, &press);
@@ -135,10 +143,7 @@ TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
     withoutHangingMarks(doc);
     withWholePixelMargins(doc);
     PageView view;
-    view.resize(900, 700);
-    view.setDocument(&doc);
-    view.show();
-    view.setFocus();
+    showIn(view, doc);
     QTextDocument* body = doc.part(Part::Body);
     QTextTable* firstTable = qobject_cast<QTextTable*>(body->rootFrame()->childFrames().first());
     ASSERT_TRUE(firstTable);
@@ -203,10 +208,7 @@ TEST(BodyLayout, ALookChangedOnTextShownLaysItOutAnew) {
     sample::fillRecord(doc, 6);
     withoutHangingMarks(doc);
     PageView view;
-    view.resize(900, 700);
-    view.setDocument(&doc);
-    view.show();
-    view.setFocus();
+    showIn(view, doc);
     QTest::qWait(0);
     view.grab();  // the pages drawn once, with the glyphs kept
     QTextDocument* body = doc.part(Part::Body);
@@ -304,10 +306,7 @@ TEST(BodyLayout, TheViewRepaintsTheLineTypedInAndTheCaretOnly) {
     Document doc;
     sample::fillRecord(doc, 5);
     PageView view;
-    view.resize(900, 700);
-    view.setDocument(&doc);
-    view.show();
-    view.setFocus();
+    showIn(view, doc);
     QTextCursor c(doc.part(Part::Body));
     c.setPosition(3);
     view.setTextCursor(c);

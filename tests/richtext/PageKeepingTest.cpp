@@ -35,10 +35,12 @@ QByteArray page(int fillers, const QString& rest) {
 }
 
 // The page (from 1) each line beginning with one of `heads` lands on; 0 where none does.
-std::vector<int> pagesOf(const Document& doc, const QStringList& heads) {
+// The lines of the body, or those `lines` gives of a page.
+std::vector<int> pagesOf(const Document& doc, const QStringList& heads,
+                         QStringList (*lines)(const Document&, int) = sample::lineTexts) {
     std::vector<int> out(heads.size(), 0);
     for (int p = 0; p < doc.pageCount(); ++p)
-        for (const QString& line : sample::lineTexts(doc, p))
+        for (const QString& line : lines(doc, p))
             for (int i = 0; i < heads.size(); ++i)
                 if (out[i] == 0 && line.startsWith(heads[i])) out[i] = p + 1;
     return out;
@@ -109,12 +111,7 @@ namespace {
 
 // The page (from 1) each footnote line beginning with one of `heads` is set at the foot of.
 std::vector<int> notePagesOf(const Document& doc, const QStringList& heads) {
-    std::vector<int> out(heads.size(), 0);
-    for (int p = 0; p < doc.pageCount(); ++p)
-        for (const QString& line : sample::noteLineTexts(doc, p))
-            for (int i = 0; i < heads.size(); ++i)
-                if (out[i] == 0 && line.startsWith(heads[i])) out[i] = p + 1;
-    return out;
+    return pagesOf(doc, heads, sample::noteLineTexts);
 }
 
 // A footnote of exact 18 pt lines `lines` (joined by line breaks) after a reference mark.
@@ -173,6 +170,7 @@ TEST(PageKeeping, FootnotesStandAtTheFootOfTheirReferencesPage) {
         // Notes come with the stored form's newest version.
         const QByteArray bytes = StoredForm::save(doc);
         EXPECT_EQ(bytes.at(3), char(10));
+        EXPECT_TRUE(StoredForm::mayBegin(bytes.left(4))) << "a compressed record is not refused at its head";
         Document stored;
         ASSERT_TRUE(StoredForm::load(stored, bytes).ok);
         EXPECT_EQ(StoredForm::save(stored), bytes);
@@ -203,6 +201,30 @@ TEST(PageKeeping, FootnotesStandAtTheFootOfTheirReferencesPage) {
         EXPECT_EQ(noteTexts(doc), notes) << "undone";
         EXPECT_EQ(notePagesOf(doc, c.noteHeads), c.notePages) << "undone";
     }
+}
+
+// Lines typed above a reference move it and its note to the next page as a fresh layout
+// would, and deleting them brings both back.
+TEST(PageKeeping, EditsAboveAFootnoteMoveItAsAFreshLayoutWould) {
+    const QString l = QString::fromLatin1(ExactLine);
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, page(5, l + " R" + note("NA") + "\\par " + l + " G1\\par ")).ok);
+    EXPECT_EQ(pagesOf(doc, {"R"}), std::vector<int>{1});
+    EXPECT_EQ(notePagesOf(doc, {"1 NA"}), std::vector<int>{1});
+    QTextCursor c(doc.part(Part::Body));
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::PreviousBlock);  // R
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.insertText(QStringLiteral("X\u2028X\u2028X\u2028X\u2028"));  // no room for R and its note on page 1
+    Document fresh;
+    ASSERT_TRUE(StoredForm::load(fresh, StoredForm::save(doc)).ok);
+    for (const Document* d : {&doc, &fresh}) {
+        EXPECT_EQ(pagesOf(*d, {"F5", "R", "G1"}), (std::vector<int>{1, 2, 2}));
+        EXPECT_EQ(notePagesOf(*d, {"1 NA"}), std::vector<int>{2});
+    }
+    for (int i = 0; i < 8; ++i) c.deletePreviousChar();
+    EXPECT_EQ(pagesOf(doc, {"R", "G1"}), (std::vector<int>{1, 1}));
+    EXPECT_EQ(notePagesOf(doc, {"1 NA"}), std::vector<int>{1});
 }
 
 // Typing ahead of a kept heading moves it with its paragraph, and deleting the typing
@@ -240,6 +262,7 @@ TEST(PageKeeping, TheStoredFormKeepsEachParagraphsKeeping) {
         c.insertBlock();
     }
     const QByteArray bytes = StoredForm::save(doc);
+    EXPECT_TRUE(StoredForm::mayBegin(bytes.left(4))) << "a compressed record is not refused at its head";
     Document back;
     ASSERT_TRUE(StoredForm::load(back, bytes).ok);
     EXPECT_EQ(StoredForm::save(back), bytes);

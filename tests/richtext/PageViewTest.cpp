@@ -1,14 +1,19 @@
 // The page editor driven as a doctor drives it: keys, mouse, input method, clipboard.
 
 #include "SampleDocument.h"
+#include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/Commands.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/StoredForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -321,12 +326,70 @@ TEST_F(PageViewTest, TypingAfterAPasteGoesAfterThePastedText) {
     EXPECT_GT(inked(band.bottom() - 24, band.bottom()), 20) << "the note";
     EXPECT_GT(inked(band.bottom() - 36, band.bottom() - 24), band.width() / 4) << "its rule";
     EXPECT_EQ(inked(band.top() + 60, band.bottom() - 36), 0) << "nothing between the body and its notes";
+    // The screen shows the page as paper does.
+    view.setZoomPercent(50);
+    const QImage shot = view.grab().toImage();
+    const QRectF shown = view.pageRect(0);
+    const double k = shown.width() / doc().pageSize().width();
+    ASSERT_TRUE(shot.rect().contains(shown.toRect().adjusted(0, 0, -2, -2))) << "the whole page in view";
+    auto inkedOnScreen = [&](double top, double bottom) {
+        int n = 0;
+        for (int y = int(shown.top() + top * k); y < int(shown.top() + bottom * k); ++y)
+            for (int x = int(shown.left() + band.left() * k); x < int(shown.left() + band.right() * k); ++x)
+                n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(inkedOnScreen(band.bottom() - 24, band.bottom()), 5) << "the note on screen";
+    EXPECT_EQ(inkedOnScreen(band.top() + 60, band.bottom() - 40), 0);
     // Saved and opened again, the typing stands where it was typed and the note with its reference.
     Document back;
     ASSERT_TRUE(StoredForm::load(back, StoredForm::save(doc())).ok);
     EXPECT_EQ(back.part(Part::Body)->toPlainText().split(QLatin1Char('\n')).value(1).toStdString(), "Second line today");
     ASSERT_EQ(back.footnotes().size(), 1u);
     EXPECT_EQ(back.footnotes()[0].text.toStdString(), "1 Since May.");
+}
+
+// 编辑脚注 beside a reference edits its note, its number kept; Backspace after the reference
+// deletes the note with it, and undo brings each back.
+TEST_F(PageViewTest, TheFootnoteIsEditedBesideItsReferenceAndGoesWithIt) {
+    Commands commands;
+    commands.setView(&view);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                           "\\pard\\f0 Chest pain{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Since May.}\\par}";
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), rtf);
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_FALSE(commands.action("edit.footnote")->isEnabled()) << "no reference beside the caret";
+    QTest::keyClick(&view, Qt::Key_End);
+    QString shown;
+    CommandDialogs::setDialogRunner([&](QDialog& d) {
+        auto* text = d.findChild<QPlainTextEdit*>("noteText");
+        shown = text->toPlainText();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, "Since June.");
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, "No fever.");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(commands.trigger("edit.footnote"));
+    CommandDialogs::setDialogRunner(nullptr);
+    EXPECT_EQ(shown.toStdString(), "Since May.");
+    ASSERT_EQ(doc().footnotes().size(), 1u);
+    EXPECT_EQ(doc().footnotes()[0].text.toStdString(), "1 Since June.\nNo fever.");
+    EXPECT_EQ(sample::noteLineTexts(doc(), 0), (QStringList{"1 Since June.", "No fever."}));
+    view.undo();
+    EXPECT_EQ(sample::noteLineTexts(doc(), 0), QStringList{"1 Since May."});
+
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(body().toStdString(), "Chest pain");
+    EXPECT_TRUE(doc().footnotes().empty());
+    EXPECT_TRUE(sample::noteLineTexts(doc(), 0).isEmpty());
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(doc().footnotes().size(), 1u);
+    EXPECT_EQ(sample::noteLineTexts(doc(), 0), QStringList{"1 Since May."});
 }
 
 TEST_F(PageViewTest, KeyDownHandlerCanConsumeKeys) {

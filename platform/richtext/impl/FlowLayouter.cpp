@@ -77,15 +77,32 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, const 
 // what the spacing adds as a share of the paragraph's own font (its mark's), not of the
 // line's, so a cell of Chinese text in a paragraph of Times New Roman ends lower than a line
 // of it elsewhere would. What that takes off the line's height.
-Fixed cellEndCut(const QTextBlock& block, const QTextBlockFormat& f, const LineHeights& h) {
-    if (f.lineHeightType() != QTextBlockFormat::ProportionalHeight || f.lineHeight() <= 100) return {};
+// Single height of a line of the paragraph's own font (its mark's).
+qreal markSingle(const QTextBlock& block) {
     const QFont font = block.charFormat().font().resolve(block.document()->defaultFont());
     const QFontMetricsF m(font);
     const qreal set = QFontInfo(font).pointSizeF(), asked = font.pointSizeF();
     const qreal scale = set > 0 && asked > 0 ? asked / set : 1;
-    const qreal own = (m.ascent() + m.descent() + std::max(qreal(0), m.leading())) * scale;
-    const Fixed end = Fixed::from(std::round((h.single + own * (f.lineHeight() - 100) / 100) * 15) / 15);
+    return (m.ascent() + m.descent() + std::max(qreal(0), m.leading())) * scale;
+}
+
+Fixed cellEndCut(const QTextBlock& block, const QTextBlockFormat& f, const LineHeights& h) {
+    if (f.lineHeightType() != QTextBlockFormat::ProportionalHeight || f.lineHeight() <= 100) return {};
+    const Fixed end = Fixed::from(std::round((h.single + markSingle(block) * (f.lineHeight() - 100) / 100) * 15) / 15);
     return std::max(Fixed(), h.height - end);
+}
+
+// An empty line of the paragraph: its mark's font under its line spacing.
+Fixed emptyLineHeight(const QTextBlock& block) {
+    const QTextBlockFormat f = block.blockFormat();
+    const qreal single = markSingle(block);
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight: return Fixed::from(f.lineHeight());
+    case QTextBlockFormat::MinimumHeight: return Fixed::from(std::max(single, f.lineHeight()));
+    case QTextBlockFormat::ProportionalHeight:
+        return Fixed::from(std::floor(std::round(single * 15) * f.lineHeight() / 100 + 1e-6) / 15);
+    default: return Fixed::from(std::round(single * 15) / 15);
+    }
 }
 
 // Chinese typesetting: no line begins with closing punctuation (nor a mark that follows what
@@ -137,6 +154,30 @@ bool ideograph(char16_t u) {
            QChar::isHighSurrogate(u) || QChar::isLowSurrogate(u);
 }
 bool latinLetterOrDigit(char16_t u) { return u < 0x250 && QChar::isLetterOrNumber(u); }
+
+// Full-width closing marks (，。、） and the like).
+bool fullWidthClosing(char16_t u) {
+    return u == 0xff0c || u == 0x3002 || u == 0x3001 || u == 0xff0e || u == 0xff09 || u == 0xff3d || u == 0xff5d ||
+           u == 0x3009 || u == 0x300b || u == 0x300d || u == 0x300f || u == 0x3011 || u == 0x3015 || u == 0x3017;
+}
+
+// Such a mark between Latin letters or digits ("g/L，PLT") joins them into one word, as
+// LibreOffice takes it: a line that breaks after it ends before the word instead (where a
+// space or a Chinese character lets it), unless the word fills the line.
+void keepLatinWordWhole(QTextLine& line, const QString& text, qreal width) {
+    const int start = line.textStart(), end = start + line.textLength();
+    if (end - start < 3 || end >= text.size()) return;
+    if (!fullWidthClosing(text[end - 1].unicode()) || !latinLetterOrDigit(text[end - 2].unicode()) ||
+        !latinLetterOrDigit(text[end].unicode()))
+        return;
+    int at = end - 2;
+    while (at > start && !text[at - 1].isSpace() && text[at - 1].unicode() < 0x2e80) --at;
+    if (at <= start) return;
+    for (int columns = at - start; columns > 0; --columns) {
+        line.setNumColumns(columns, width);
+        if (line.textStart() + line.textLength() <= at) return;
+    }
+}
 
 bool sameRanges(const QList<QTextLayout::FormatRange>& a, const QList<QTextLayout::FormatRange>& b) {
     if (a.size() != b.size()) return false;
@@ -661,6 +702,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         }
         if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
             keepPunctuationRules(line, text, (right - left).real());
+        keepLatinWordWhole(line, text, (right - left).real());
         const LineHeights h = lineHeights(format, line, it.fonts);
         // The room spacing adds below a line is the next line's share, the last line's own.
         if (line.lineNumber() > 0) s.y += h.extra - lastExtra;
@@ -743,6 +785,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         const QRectF before = (changed && it.placed && (it.dirty || moved)) ? itemRect(it) : QRectF();
         it.entry = entry;
         it.pushed = i == pushAt;
+        const bool hadNotes = !it.notes.empty();
         if (s.book) {
             it.notes.clear();
             s.placed = &it.notes;
@@ -857,7 +900,15 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         }
         it.exitY = s.y;
         it.exitPageBottom = s.pageBottom;
-        if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) *changed |= before | itemRect(it);
+        if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) {
+            *changed |= before | itemRect(it);
+            // Its notes stand at the foot of its pages.
+            if ((hadNotes || !it.notes.empty()) && paged) {
+                const int top = (it.entry.y / s.pageHeight).truncate(), bottom = (s.y / s.pageHeight).truncate();
+                *changed |= QRectF(0, (top * s.pageHeight).real(), (s.xRight + s.xLeft).real(),
+                                   ((bottom - top + 1) * s.pageHeight).real());
+            }
+        }
         it.dirty = false;
         it.placed = true;
         // Paragraphs kept with this one that ended on an earlier page than it begins go to a
@@ -918,8 +969,11 @@ void FlowLayouter::layoutTable(TableBox& t, FlowState& s) {
     t.rightMargin = Fixed::from(f.rightMargin()).round();
     t.border = Fixed::from(f.border()).round();
     t.padding = Fixed::from(f.padding()).round();
-    Fixed effectiveTop = s.effectiveTop + t.topMargin + t.border + t.padding;
-    Fixed effectiveBottom = s.effectiveBottom + t.topMargin + t.border + t.padding;
+    // Collapsed, the cells and the outer edges carry the lines: the frame's border takes no
+    // height of its own, or the table's top and foot would have their line twice.
+    const Fixed edgeY = f.borderCollapse() ? Fixed() : t.border;
+    Fixed effectiveTop = s.effectiveTop + t.topMargin + edgeY + t.padding;
+    Fixed effectiveBottom = s.effectiveBottom + t.topMargin + edgeY + t.padding;
     if (s.table) {
         const Fixed around = s.table->cellSpacing + s.table->border + s.table->cellPadding;
         effectiveTop += around;
@@ -978,8 +1032,8 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
             widest(t.cellAt(r, 0), Left);
             widest(t.cellAt(r, columns - 1), Right);
         }
-        t.effectiveTopBorder = Fixed::from(outer[Top] / 2).round();
-        t.effectiveBottomBorder = Fixed::from(outer[Bottom] / 2).round();
+        t.effectiveTopBorder = Fixed::from(outer[Top] / 2);
+        t.effectiveBottomBorder = Fixed::from(outer[Bottom] / 2);
         t.effectiveLeftBorder = Fixed::from(outer[Left] / 2).round();
         t.effectiveRightBorder = Fixed::from(outer[Right] / 2).round();
     }
@@ -1147,8 +1201,11 @@ FlowState FlowLayouter::layoutCell(TableBox& t, int cellIndex, Fixed width, Fixe
     s.pageHeight = Fixed::from(m_doc->pageSize().height());
     if (s.pageHeight < Fixed() || !pageBreaks) s.pageHeight = FixedMax;
     const int page = s.currentPage();
-    s.pageTopMargin = t.effectiveTopMargin + t.cellSpacing + t.border + edges::paddingProperty(t, cell.format, Top);
-    s.pageBottomMargin = t.effectiveBottomMargin + t.cellSpacing + t.effectiveBottomBorder + cell.padBottom;
+    s.pageTopMargin = t.effectiveTopMargin + t.cellSpacing + (t.collapse ? Fixed() : t.border) +
+                      edges::paddingProperty(t, cell.format, Top);
+    // A line of a cell stands on the page when it ends above the cell's padding; the table's
+    // own bottom edge is the last row's only.
+    s.pageBottomMargin = t.effectiveBottomMargin + t.cellSpacing + cell.padBottom;
     s.pageBottom = (page + 1) * s.pageHeight - s.pageBottomMargin;
     const Fixed pageTop = page * s.pageHeight + s.pageTopMargin - s.frameY;
     s.y = std::max(Fixed(), pageTop);
@@ -1182,12 +1239,34 @@ Fixed flowPosition(const FlowBox& flow) {
 
 }  // namespace
 
+// A row whose text stands on the page but not the space after its cells' last paragraphs
+// and their bottom padding: LibreOffice ends it at the page's foot and goes on with it at
+// the next page's top, as tall there as its padding, the space after and an empty line of
+// that paragraph.
+void FlowLayouter::splitAtPageFoot(TableBox& t, int r, Fixed nextPageTop, Fixed pageBottom) {
+    if (t.rowPositions[r] + t.heights[r] <= pageBottom || t.rowPositions[r] >= nextPageTop) return;
+    Fixed follow;
+    for (int c = 0; c < t.columns; ++c) {
+        const int ci = t.cellAt(r, c);
+        if (ci < 0) continue;
+        const CellBox& cell = t.cells[ci];
+        if (cell.column != c || cell.rowSpan > 1 || cell.flow.items.empty()) continue;
+        for (const FlowItem& it : cell.flow.items)
+            if (it.table || it.broken) return;
+        const FlowEntry& end = cell.flow.end;
+        const Fixed after = end.previous == ParagraphBefore ? Fixed::from(end.previousMargin) : Fixed();
+        follow = std::max(follow, cell.padTop + emptyLineHeight(cell.flow.items.back().block) + after + cell.padBottom);
+    }
+    if (follow > Fixed()) t.heights[r] = std::max(t.heights[r], nextPageTop + follow - t.rowPositions[r]);
+}
+
 void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
     const int rows = t.rows, columns = t.columns;
+    const Fixed edgeY = t.collapse ? Fixed() : t.border;  // as in layoutTable
     t.heights = QList<Fixed>(rows, Fixed());
     t.rowPositions = QList<Fixed>(rows, Fixed());
     const Fixed topMargin = t.topMargin + t.padding + t.effectiveTopBorder;
-    t.rowPositions[0] = topMargin + t.cellSpacing + t.border;
+    t.rowPositions[0] = topMargin + t.cellSpacing + edgeY;
     bool rowSpans = false;
     QList<Fixed> cellHeights;
     cellHeights.reserve(int(t.cells.size()));
@@ -1201,8 +1280,8 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
         const int tableStartPage = (absoluteTableY / pageHeight).truncate();
         const int currentPage = ((t.rowPositions[r] + absoluteTableY) / pageHeight).truncate();
         const Fixed pageBottom = (currentPage + 1) * pageHeight - t.effectiveBottomMargin - absoluteTableY -
-                                 t.cellSpacing - t.border;
-        const Fixed pageTop = currentPage * pageHeight + t.effectiveTopMargin - absoluteTableY + t.cellSpacing + t.border;
+                                 t.cellSpacing - edgeY;
+        const Fixed pageTop = currentPage * pageHeight + t.effectiveTopMargin - absoluteTableY + t.cellSpacing + edgeY;
         const Fixed nextPageTop = pageTop + pageHeight;
         if (t.rowPositions[r] > pageBottom) t.rowPositions[r] = nextPageTop;
         else if (t.rowPositions[r] < pageTop) t.rowPositions[r] = pageTop;
@@ -1233,7 +1312,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
                     if (cell.row != r) {
                         // The last row a cell spans takes what the cell still needs.
                         if (cell.row + cell.rowSpan - 1 == r)
-                            t.heights[r] = std::max(t.heights[r], toDistribute[c] - dropDistance).round();
+                            t.heights[r] = std::max(t.heights[r], toDistribute[c] - dropDistance);
                         continue;
                     }
                 }
@@ -1245,7 +1324,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
                 // word processors.
                 const FlowEntry& end = cell.flow.end;
                 const Fixed after = end.previous == ParagraphBefore ? Fixed::from(end.previousMargin) : Fixed();
-                const Fixed height = (ls.y + after + cell.padBottom + cell.padTop).round();
+                const Fixed height = ls.y + after + cell.padBottom + cell.padTop;
                 if (cell.rowSpan > 1) toDistribute[c] = height + dropDistance;
                 else t.heights[r] = std::max(t.heights[r], height);
                 cellHeights.append(ls.y);
@@ -1267,6 +1346,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
             r = -1;
             continue;
         }
+        if (pageHeight != FixedMax && !rowSpans) splitAtPageFoot(t, r, nextPageTop, pageBottom);
         if (rowSpans) {
             const Fixed effectiveHeight = t.heights[r] + t.borderCell * 2 + t.cellSpacing;
             for (int c = 0; c < columns; ++c)
@@ -1292,7 +1372,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
             for (int cd = 0; cd < cell.columnSpan; ++cd)
                 if (c + cd < columns && r + rd < rows) t.verticalOffsets[(c + cd) + (r + rd) * columns] = offset;
     }
-    t.height = t.rowPositions.last() + t.heights.last() + t.padding + t.border + t.cellSpacing + t.bottomMargin +
+    t.height = t.rowPositions.last() + t.heights.last() + t.padding + edgeY + t.cellSpacing + t.bottomMargin +
                t.effectiveBottomBorder + t.padding;
     t.width = t.leftMargin + t.effectiveLeftBorder + t.padding + t.contentsWidth + t.rightMargin +
               t.effectiveRightBorder + t.padding;

@@ -100,6 +100,7 @@ private:
     void layoutTable(TableBox& t, FlowState& s);
     void measureAndSizeColumns(TableBox& t);
     void layoutRows(TableBox& t, Fixed absoluteTableY);
+    void splitAtPageFoot(TableBox& t, int row, Fixed nextPageTop, Fixed pageBottom);
     FlowState layoutCell(TableBox& t, int cell, Fixed width, Fixed absoluteTableY, bool pageBreaks);
     void syncCells(TableBox& t);
     bool fitsOnOnePage(const TableBox& t, Fixed absoluteY) const;

@@ -228,11 +228,13 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
         m_fresh[pi] = true;
         return;
     }
-    if (p.breakBefore && !m_fresh[pi]) {
+    // A break before the first paragraph is none; after a table it is one.
+    if (p.breakBefore && (!m_fresh[pi] || m_afterTable[pi])) {
         ownParagraph();
         m_doc.insertBreak(c);
         m_fresh[pi] = true;
     }
+    m_afterTable[pi] = false;
     const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
     if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_plain.of(0));
     else m_doc.setParagraphStyle(c, paraNo);
@@ -500,6 +502,7 @@ void RtfReader::flushTable() {
     QTextTable* t = putTable(c, rows);
     c.setPosition(t->lastPosition() + 1);
     m_fresh[pi] = true;
+    m_afterTable[pi] = true;
 }
 
 std::array<double, 4> RtfReader::cellPadding(const RowDef& def, int cell) {

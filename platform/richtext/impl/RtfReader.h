@@ -253,6 +253,7 @@ private:
     double m_sectionPaper[2] = {-1, -1};
     int m_defaultEastAsianFont = -1;
     bool m_fresh[3] = {true, true, true};
+    bool m_afterTable[3] = {false, false, false};  // the part's fresh paragraph follows a table
     Dest m_paraDest = Normal;
     const QByteArray* m_in = nullptr;
     qsizetype m_pos = 0;  // where in m_in the word being read ends
