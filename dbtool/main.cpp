@@ -7,6 +7,7 @@
 
 #include "core/ConfigSecret.h"
 #include "platform/os/ProgramFonts.h"
+#include "platform/os/ProgramHeap.h"
 #include "schema/DatabaseCreator.h"
 #include "dbtool/DatabaseUpgrade.h"
 #include "dbtool/DemoExtras.h"
@@ -20,6 +21,7 @@
 int main(int argc, char** argv) {
     // The demo templates are laid-out documents, which need fonts; a tool has no screen.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    os::useProgramHeap();
     os::useProgramFonts();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("emr-dbtool"));

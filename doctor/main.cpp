@@ -10,6 +10,7 @@
 #include "editor/CEmr.h"
 #include "editor/TF_PictureProcc.h"
 #include "platform/os/ProgramFonts.h"
+#include "platform/os/ProgramHeap.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Translations.h"
 #include "platform/ui/WindowPlacement.h"
@@ -41,6 +42,7 @@ int protectPassword(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (argc > 1 && std::strcmp(argv[1], "--protect-password") == 0) return protectPassword(argc, argv);
 
+    os::useProgramHeap();
     os::useProgramFonts();
     ui::UseChineseLocale();
     QApplication app(argc, argv);

@@ -1,6 +1,7 @@
 // The records office workstation archivedesk.
 
 #include "platform/os/ProgramFonts.h"
+#include "platform/os/ProgramHeap.h"
 #include "records/Tfm_login.h"
 #include "core/TUISet.h"
 #include "platform/ui/Translations.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 
 int main(int argc, char** argv) {
+    os::useProgramHeap();
     os::useProgramFonts();
     ui::UseChineseLocale();
     QApplication app(argc, argv);

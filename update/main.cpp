@@ -2,6 +2,7 @@
 // database and installs the newer, signed program files that the user keeps checked.
 
 #include "platform/os/ProgramFonts.h"
+#include "platform/os/ProgramHeap.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Translations.h"
 #include "update/TForm1.h"
@@ -10,6 +11,7 @@
 #include <exception>
 
 int main(int argc, char** argv) {
+    os::useProgramHeap();
     os::useProgramFonts();
     QApplication app(argc, argv);
     ui::LoadQtTranslations();

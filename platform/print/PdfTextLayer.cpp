@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QTextLayout>
 
+#include <array>
+
 namespace printing {
 
 namespace {
@@ -379,8 +381,17 @@ void scanGlyphs(const QByteArray& content, std::vector<std::pair<int, int>>& sho
     const auto word = [&](qsizetype i, char a, char b) {
         return p[i] == a && i + 1 < n && p[i + 1] == b && (i == 0 || space(i - 1)) && (i + 2 == n || space(i + 2));
     };
+    // Nearly every byte is a number, a space or an operator letter of no interest: those are
+    // passed over a table look-up each.
+    static const auto wanted = [] {
+        std::array<bool, 256> t{};
+        t['B'] = t['<'] = t['/'] = true;
+        return t;
+    }();
     int font = -1;
     for (qsizetype i = 0; i < n; ++i) {
+        while (i < n && !wanted[uchar(p[i])]) ++i;
+        if (i >= n) break;
         if (word(i, 'B', 'T')) {
             runs.push_back(shown.size());
             ++i;
@@ -430,18 +441,21 @@ std::unique_ptr<QPaintDevice> PdfTextLayer::recordingOn(QPdfWriter& writer) {
 
 void PdfTextLayer::addRun(const QString& text, const QFont& font) { runs_.push_back({text, font}); }
 
-std::vector<QString> PdfTextLayer::glyphTexts(const QString& text, const QFont& font, qsizetype glyphs) {
-    std::vector<QString> out;
+bool PdfTextLayer::oneGlyphEach(const QString& text, qsizetype glyphs) {
     // Nearly every run shows one glyph a character, left to right: then the glyphs show the
     // characters in their order, and nothing needs shaping again.
     qsizetype characters = 0;
-    bool leftToRight = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (!(c.isLowSurrogate() && i > 0 && text.at(i - 1).isHighSurrogate())) ++characters;
-        if (c.unicode() >= 0x0590 && (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)) leftToRight = false;
+        if (c.unicode() >= 0x0590 && (c.direction() == QChar::DirR || c.direction() == QChar::DirAL)) return false;
     }
-    if (characters == glyphs && leftToRight) {
+    return characters == glyphs;
+}
+
+std::vector<QString> PdfTextLayer::glyphTexts(const QString& text, const QFont& font, qsizetype glyphs) {
+    std::vector<QString> out;
+    if (oneGlyphEach(text, glyphs)) {
         out.reserve(size_t(glyphs));
         for (qsizetype i = 0; i < text.size();) {
             const qsizetype n = text.at(i).isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
@@ -497,39 +511,73 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
     file.close();
     const PdfReader reader(data);
 
+    // What each code of each font shows; a code seen with two texts keeps Qt's.
+    QHash<int, QMap<int, QString>> learned;
+    QSet<QPair<int, int>> conflicting;
+    int lastFont = -1;
+    QMap<int, QString>* map = nullptr;
+    const auto learn = [&](std::pair<int, int> glyph, QStringView text) {
+        const auto [font, cid] = glyph;
+        if (font < 0 || text.isEmpty()) return;
+        if (font != lastFont) {
+            map = &learned[font];
+            lastFont = font;
+        }
+        // Most glyphs come again and again: the code already known with this text is done.
+        auto known = map->find(cid);
+        if (known != map->end()) {
+            if (*known == text) return;
+            map->erase(known);
+            conflicting.insert({font, cid});
+        } else if (!conflicting.contains({font, cid})) {
+            map->insert(cid, text.toString());
+        }
+    };
+
     // The glyphs the page contents show, in file order (the pages' order): the font
-    // object ("/F7" is object 7) and the glyph's code.
+    // object ("/F7" is object 7) and the glyph's code. They are learned page by page, so
+    // a long job never holds all its glyphs at once; the last run of a page waits for the
+    // next page, where more of its glyphs could stand.
     std::vector<std::pair<int, int>> shown;
     std::vector<size_t> runStarts;
+    size_t firstRun = 0, glyphs = 0;  // the run of runStarts[0]; all glyphs seen
+    const auto learnRuns = [&](bool all) {
+        const size_t done = all ? runStarts.size() : runStarts.empty() ? 0 : runStarts.size() - 1;
+        for (size_t k = 0; k < done && firstRun + k < runs_.size(); ++k) {
+            const size_t from = runStarts[k], to = k + 1 < runStarts.size() ? runStarts[k + 1] : shown.size();
+            if (from == to) continue;
+            const Run& run = runs_[firstRun + k];
+            if (oneGlyphEach(run.text, qsizetype(to - from))) {
+                size_t g = from;
+                for (qsizetype i = 0; i < run.text.size(); ++g) {
+                    const qsizetype n = run.text.at(i).isHighSurrogate() && i + 1 < run.text.size() ? 2 : 1;
+                    learn(shown[g], QStringView(run.text).mid(i, n));
+                    i += n;
+                }
+                continue;
+            }
+            const std::vector<QString> texts = glyphTexts(run.text, run.font, qsizetype(to - from));
+            for (size_t g = 0; g < texts.size(); ++g) learn(shown[from + g], texts[g]);
+        }
+        if (done == 0) return;
+        const size_t kept = done < runStarts.size() ? runStarts[done] : shown.size();
+        shown.erase(shown.begin(), shown.begin() + qsizetype(kept));
+        runStarts.erase(runStarts.begin(), runStarts.begin() + qsizetype(done));
+        for (size_t& at : runStarts) at -= kept;
+        firstRun += done;
+    };
     for (int number : reader.order()) {
         PdfObject o;
         if (!reader.read(number, o) || !o.hasStream || !o.stream.contains(" Tj")) continue;
         if (o.stream.contains("begincmap")) continue;
+        const size_t before = shown.size();
         scanGlyphs(o.stream, shown, runStarts);
+        glyphs += shown.size() - before;
+        learnRuns(false);
     }
-    if (shown.empty() || runStarts.size() != runs_.size()) return false;
-
-    // What each code of each font shows; a code seen with two texts keeps Qt's.
-    QHash<int, QMap<int, QString>> learned;
-    QSet<QPair<int, int>> conflicting;
-    for (size_t r = 0; r < runs_.size(); ++r) {
-        const size_t from = runStarts[r], to = r + 1 < runStarts.size() ? runStarts[r + 1] : shown.size();
-        if (from == to) continue;
-        const std::vector<QString> texts = glyphTexts(runs_[r].text, runs_[r].font, qsizetype(to - from));
-        for (size_t g = 0; g < texts.size(); ++g) {
-            const auto [font, cid] = shown[from + g];
-            const QString& text = texts[g];
-            if (font < 0 || text.isEmpty() || conflicting.contains({font, cid})) continue;
-            QMap<int, QString>& map = learned[font];
-            auto known = map.find(cid);
-            if (known == map.end()) {
-                map.insert(cid, text);
-            } else if (*known != text) {
-                map.erase(known);
-                conflicting.insert({font, cid});
-            }
-        }
-    }
+    const size_t runs = firstRun + runStarts.size();
+    if (glyphs == 0 || runs != runs_.size()) return false;
+    learnRuns(true);
 
     QByteArray update;
     QList<QPair<int, qsizetype>> written;

@@ -49,6 +49,9 @@ public:
     static std::vector<QString> glyphTexts(const QString& text, const QFont& font, qsizetype glyphs);
 
 private:
+    // Whether a run shows one glyph for each of its characters, left to right.
+    static bool oneGlyphEach(const QString& text, qsizetype glyphs);
+
     struct Run {
         QString text;
         QFont font;

@@ -13,6 +13,7 @@
 #include <QFontComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
@@ -101,6 +102,15 @@ std::optional<CommandDialogs::TableSize> CommandDialogs::askTableSize(QWidget* p
     auto* cols = f.spin(QStringLiteral("列数:"), QStringLiteral("columns"), 1, 63, 2);
     if (!f.ok()) return std::nullopt;
     return TableSize{rows->value(), cols->value()};
+}
+
+std::optional<QString> CommandDialogs::askNoteText(QWidget* parent, const QString& initial) {
+    Form f(parent, QStringLiteral("编辑脚注"));
+    auto* text = f.add(QStringLiteral("脚注:"), QStringLiteral("noteText"), new QPlainTextEdit);
+    text->setPlainText(initial);
+    text->moveCursor(QTextCursor::End);
+    if (!f.ok()) return std::nullopt;
+    return text->toPlainText();
 }
 
 std::optional<QString> CommandDialogs::askSymbol(QWidget* parent) {

@@ -54,6 +54,8 @@ public:
     // "findText", "replaceText", "caseSensitive", "wholeWords"; buttons "findNext",
     // "replaceNext", "replaceAll".
     static void findReplace(QWidget* parent, PageView& view, bool replace);
+    // Field "noteText": a footnote's text, its lines its paragraphs.
+    static std::optional<QString> askNoteText(QWidget* parent, const QString& initial);
     // Field "color"; the "none" button answers an invalid colour.
     static std::optional<QColor> askColor(QWidget* parent, const QString& title, const QColor& initial,
                                           bool allowNone);

@@ -4,12 +4,15 @@
 #include "platform/richtext/PageBackground.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/TableEditing.h"
+#include "platform/richtext/impl/Formats.h"
 #include "platform/ui/MessageBox.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QFontComboBox>
 #include <QFontDatabase>
 #include <QImage>
@@ -43,13 +46,26 @@ double sizePoints(const QString& text) {
     return ok && pt > 0 ? pt : 0;
 }
 
+// The footnote reference just before or after the caret (-1: none).
+int footnoteAtCaret(const PageView& v) {
+    QTextDocument* td = v.document()->part(v.activePart());
+    const int pos = v.textCursor().position();
+    for (int at : {pos - 1, pos}) {
+        if (at < 0 || at + 1 >= td->characterCount()) continue;
+        QTextCursor c(td);
+        c.setPosition(at + 1);
+        if (fmt::isNoteReference(c.charFormat())) return at;
+    }
+    return -1;
+}
+
 // Menu layouts: "-" a separator, ">title" opens a submenu, "<" closes it.
 const QHash<int, QList<const char*>>& menuLayout() {
     static const QHash<int, QList<const char*>> layout = {
         {Commands::EditMenu,
          {"edit.undo", "edit.redo", "-", "edit.cut", "edit.copy", "edit.paste", "edit.pasteSpecial", "edit.pasteText",
           "-", "edit.find", "edit.findNext", "edit.replace", "-", "char.case", "edit.insertBreak", "edit.removeBreak", "-",
-          "edit.selectAll"}},
+          "edit.footnote", "-", "edit.selectAll"}},
         {Commands::FontMenu,
          {"font.dialog", "font.dialogAdvanced", "insert.hline", "-", ">样式", "char.bold", "char.italic", "char.underline",
           "char.strikeout", "char.allcaps", "char.overline", "char.superscript", "char.subscript", "<", ">大小",
@@ -220,6 +236,22 @@ void Commands::build() {
                 return q;
             });
     };
+    // The note of the reference beside the caret: its text without its own number.
+    add("edit.footnote", QStringLiteral("编辑脚注(&N)..."), [this](PageView& v) {
+        const int at = footnoteAtCaret(v);
+        if (at < 0) return;
+        for (const Document::Footnote& n : v.document()->footnotes(v.activePart())) {
+            if (n.position != at) continue;
+            QString text = n.text;
+            if (!n.mark.isEmpty() && text.startsWith(n.mark)) {
+                text = text.mid(n.mark.size());
+                if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t'))) text.remove(0, 1);
+            }
+            if (const auto t = CommandDialogs::askNoteText(dialogParent(), text)) {
+                v.document()->setFootnoteText(v.activePart(), at, *t);
+            }
+        }
+    });
     add("para.dialog", QStringLiteral("段落(&P)..."), [paragraphDialog](PageView& v) { paragraphDialog(v, QString()); });
     add("para.borders", QStringLiteral("边框和底纹(&B)..."), [this](PageView& v) {
         const auto c = CommandDialogs::askColor(dialogParent(), QStringLiteral("边框和底纹"),
@@ -399,6 +431,7 @@ void Commands::updateStates() {
         if (id == "edit.cut" || id == "char.case") on = editable && v->hasSelection();
         if (id == "edit.copy") on = has && v->hasSelection();
         if (id.startsWith("table.")) on = on && inTable;
+        if (id == "edit.footnote") on = editable && footnoteAtCaret(*v) >= 0;
         it.value()->setEnabled(on);
     }
     if (!has) return;

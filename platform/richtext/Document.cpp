@@ -7,6 +7,8 @@
 #include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/ItemWalker.h"
+#include "platform/richtext/impl/NoteBook.h"
+#include "platform/richtext/impl/NoteHandler.h"
 #include "platform/richtext/impl/PagePainter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -34,6 +36,8 @@ struct Document::Impl {
     QTextDocument* docs[3] = {};
     CheckBoxHandler* checkBoxes = nullptr;
     FieldHandler* fields = nullptr;
+    NoteHandler* noteMarks = nullptr;
+    std::unique_ptr<NoteBook> notes;
     int fieldDigits = 1;  // digits of the page count the fields were measured with
     QHash<int, QByteArray> pictures;
     QHash<int, QImage> images;
@@ -49,14 +53,21 @@ struct Document::Impl {
 Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>()) {
     d->checkBoxes = new CheckBoxHandler(this);
     d->fields = new FieldHandler(this);
+    d->noteMarks = new NoteHandler(this);
+    d->notes = std::make_unique<NoteBook>(*this, d->noteMarks);
     for (int i = 0; i < 3; ++i) {
         auto* td = new QTextDocument(this);
         td->setDocumentMargin(0);
         td->setDefaultFont(d->sheet.font(0));
         // The body keeps its layout between edits; header and footer are short.
-        if (i == int(Part::Body)) td->setDocumentLayout(new BodyLayout(td));
+        if (i == int(Part::Body)) {
+            auto* body = new BodyLayout(td);
+            body->setNotes(d->notes.get());
+            td->setDocumentLayout(body);
+        }
         td->documentLayout()->registerHandler(fmt::CheckBoxObject, d->checkBoxes);
         td->documentLayout()->registerHandler(fmt::FieldObject, d->fields);
+        td->documentLayout()->registerHandler(fmt::NoteObject, d->noteMarks);
         QTextCursor(td).setBlockCharFormat(textFormat(0));
         td->setUndoRedoEnabled(false);  // the first block's format is no user step
         td->setUndoRedoEnabled(true);
@@ -83,7 +94,10 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
     relayout();
 }
 
-Document::~Document() = default;
+Document::~Document() {
+    // The body's layout outlives the notes it asks.
+    static_cast<BodyLayout*>(d->doc(Part::Body)->documentLayout())->setNotes(nullptr);
+}
 
 QTextDocument* Document::part(Part p) const { return d->doc(p); }
 StyleSheet& Document::styles() { return d->sheet; }
@@ -590,6 +604,31 @@ bool Document::setChecked(const Item& item, bool checked) {
     return true;
 }
 
+std::vector<Document::Footnote> Document::footnotes(Part p) const {
+    std::vector<Footnote> out;
+    QTextDocument* td = d->doc(p);
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!fmt::isNoteReference(f.charFormat())) continue;
+            for (int i = 0; i < f.length(); ++i)
+                out.push_back({f.position() + i, f.charFormat().stringProperty(fmt::NoteMark), d->notes->text(f.charFormat())});
+        }
+    return out;
+}
+
+bool Document::setFootnoteText(Part p, int position, const QString& text) {
+    QTextCursor c(d->doc(p));
+    c.setPosition(position);
+    c.setPosition(position + 1, QTextCursor::KeepAnchor);
+    const QTextCharFormat reference = c.charFormat();
+    if (c.selectedText().size() != 1 || !fmt::isNoteReference(reference)) return false;
+    QTextCharFormat f;
+    f.setProperty(fmt::NoteBody, d->notes->withText(reference, text));
+    c.mergeCharFormat(f);
+    return true;
+}
+
 void Document::clear() {
     for (QTextDocument* td : d->docs) {
         td->setUndoRedoEnabled(false);
@@ -632,8 +671,8 @@ bool Document::wrapsAnywhere() const {
 
 void Document::refreshStyles() {
     struct Run {
-        int from, to, styleNo;
-        QString tag, hint;
+        int from, to;
+        QTextCharFormat format;
     };
     for (QTextDocument* td : d->docs) {
         // The runs are read first and written in one edit block: the part is laid out once,
@@ -644,11 +683,14 @@ void Document::refreshStyles() {
                 const QTextFragment frag = it.fragment();
                 const QTextCharFormat cf = frag.charFormat();
                 if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject) continue;
-                const int styleNo = cf.intProperty(fmt::StyleNo);
-                const QString tag = cf.stringProperty(fmt::Tag), hint = cf.stringProperty(fmt::Hint);
+                QTextCharFormat look = textFormat(cf.intProperty(fmt::StyleNo), cf.stringProperty(fmt::Tag),
+                                                  cf.stringProperty(fmt::Hint));
+                // A field or a note's mark stays one, with what it shows.
+                for (int p : {int(QTextFormat::ObjectType), int(fmt::FieldKind), int(fmt::NoteMark), int(fmt::NoteBody)})
+                    if (cf.hasProperty(p)) look.setProperty(p, cf.property(p));
                 // Runs of styles that did not change keep their format.
-                if (cf == textFormat(styleNo, tag, hint)) continue;
-                runs.push_back({frag.position(), frag.position() + frag.length(), styleNo, tag, hint});
+                if (cf == look) continue;
+                runs.push_back({frag.position(), frag.position() + frag.length(), look});
             }
         }
         const bool modified = td->isModified();
@@ -659,7 +701,7 @@ void Document::refreshStyles() {
         for (const Run& r : runs) {
             c.setPosition(r.from);
             c.setPosition(r.to, QTextCursor::KeepAnchor);
-            c.setCharFormat(textFormat(r.styleNo, r.tag, r.hint));
+            c.setCharFormat(r.format);
         }
         c.endEditBlock();
         td->setUndoRedoEnabled(undo);

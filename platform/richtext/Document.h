@@ -127,6 +127,19 @@ public:
     bool isChecked(const Item& checkBox) const;
     bool setChecked(const Item& checkBox, bool checked);
 
+    // --- footnotes ---
+    // A footnote is printed at the foot of the page of its reference, a character of the
+    // text that shows the note's mark; deleting it deletes the note (undo brings it back).
+    struct Footnote {
+        int position = -1;  // of the reference in its part
+        QString mark;
+        QString text;       // the note's paragraphs, its own number (the mark) first
+    };
+    std::vector<Footnote> footnotes(Part p = Part::Body) const;
+    // Gives the note referred to at `position` the paragraphs of `text` (lines), its own
+    // number and the look of its first text kept; one undo step. False where no note is.
+    bool setFootnoteText(Part p, int position, const QString& text);
+
     // Empties all three parts and their undo stacks; styles and page set-up stay.
     void clear();
     bool isModified() const;

@@ -58,10 +58,10 @@ bool needsLineRules(const StyleSheet& sheet) {
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
-bool holdsFields(const QTextDocument* part) {
+bool holdsObjects(const QTextDocument* part, int type) {
     for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
         for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().objectType() == fmt::FieldObject) return true;
+            if (it.fragment().charFormat().objectType() == type) return true;
     return false;
 }
 
@@ -74,11 +74,13 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
-    cells.keeps = needsKeeps(doc.styles());
+    bool notes = false;
+    for (const QTextDocument* part : parts) notes = notes || holdsObjects(part, fmt::NoteObject);
+    cells.keeps = notes || needsKeeps(doc.styles());
     cells.indents = cells.keeps;
     for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
     bool pageFlags = cells.indents || doc.pageSetup().titlePage;
-    for (const QTextDocument* part : parts) pageFlags = pageFlags || holdsFields(part);
+    for (const QTextDocument* part : parts) pageFlags = pageFlags || holdsObjects(part, fmt::FieldObject);
     const bool lineRules = pageFlags || needsLineRules(doc.styles());
     cells.paddings = lineRules;
     for (const QTextDocument* part : parts) cells.paddings = cells.paddings || fmt::hasCellPaddings(part);
@@ -87,7 +89,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(cells.keeps      ? stored::KeepVersion
+    w.u8(notes            ? stored::NoteVersion
+         : cells.keeps    ? stored::KeepVersion
          : cells.indents  ? stored::TableIndentVersion
          : pageFlags      ? stored::PageFlagsVersion
          : lineRules      ? stored::LineRuleVersion
@@ -165,7 +168,7 @@ bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::KeepVersion) return false;
+    if (version < stored::Version || version > stored::NoteVersion) return false;
     h.keeps = version >= stored::KeepVersion;
     h.tableIndents = version >= stored::TableIndentVersion;
     const bool extended = version >= stored::ExtendedVersion;
@@ -306,7 +309,7 @@ bool StoredForm::mayBegin(const QByteArray& head) {
     const qsizetype prefix = qsizetype(sizeof stored::Prefix - 1);
     if (head.size() <= prefix || !looksStored(head)) return false;
     const int version = quint8(head[prefix]);
-    return version >= stored::Version && version <= stored::TableIndentVersion;
+    return version >= stored::Version && version <= stored::NoteVersion;
 }
 
 namespace {

@@ -5,7 +5,8 @@
 // begin with the same line as LibreOffice's.
 // Run by hand: build/bench/bench_page_breaks; EMR_OFFICE_CORPUS_OUT=<folder> keeps the files,
 // EMR_OFFICE_CORPUS_PARAGRAPHS=<n> makes every document n paragraphs long,
-// EMR_PAGE_BREAKS_SHOW=1 prints the pages that begin elsewhere.
+// EMR_PAGE_BREAKS_SHOW=1 prints the pages that begin elsewhere, EMR_PAGE_BREAKS_DUMP=1 writes
+// each document's lines (page, top in points, text) to <folder>/<name>.lines.
 
 #include "OfficeCorpus.h"
 #include "SampleDocument.h"
@@ -13,11 +14,15 @@
 #include "platform/richtext/Rtf.h"
 #include "tests/fixtures/TestEnv.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -87,17 +92,16 @@ QString officePage2(const QString& pdf) {
     return {};
 }
 
-// The first line of body text of each of LibreOffice's pages.
+// The first line of body text of each of LibreOffice's pages (header lines left out; a
+// table row's first cells, as many as make eight characters).
 QStringList officePageStarts(const QString& pdf) {
     QStringList out;
     for (const QString& page : run(QStringLiteral("pdftotext"), {pdf, "-"}).split('\f')) {
         QString first;
         for (const QString& line : page.split('\n')) {
             const QString s = squeezed(line);
-            if (!s.isEmpty() && !s.startsWith(QStringLiteral("示范市人民医院"))) {
-                first = s;
-                break;
-            }
+            if (s.startsWith(QStringLiteral("示范市人民医院"))) continue;
+            if ((first += s).size() >= 8) break;
         }
         out << first;
     }
@@ -109,9 +113,11 @@ QStringList officePageStarts(const QString& pdf) {
 int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
     int same = 0;
     for (int p = 0; p < doc.pageCount() && p < theirs.size(); ++p) {
-        QString ours;  // empty lines (a page break's paragraph) print nothing there
+        // Empty lines (a page break's paragraph) print nothing there; a table row's cells
+        // are one line of the PDF's text ("项目" alone is too short to tell one from another).
+        QString ours;
         for (const QString& line : sample::lineTexts(doc, p))
-            if (!(ours = squeezed(line)).isEmpty()) break;
+            if ((ours += squeezed(line)).size() >= 8) break;
         const int n = int(std::min(ours.size(), theirs[p].size()));
         if ((n >= 4 && ours.left(n) == theirs[p].left(n)) || (ours.isEmpty() && theirs[p].isEmpty())) ++same;
         else if (qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_SHOW"))
@@ -123,12 +129,49 @@ int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
     return same;
 }
 
+// Our lines, one a row: page (1-based), top and baseline below the page's top, height, width
+// and room (in points), text.
+void dumpLines(const richtext::Document& doc, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return;
+    QTextDocument* body = doc.part(richtext::Part::Body);
+    const double h = doc.pageSize().height(), pt = 72.0 / 96;
+    for (QTextBlock b = body->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = body->documentLayout()->blockBoundingRect(b);
+        const QTextLayout* l = b.layout();
+        for (int i = 0; i < l->lineCount(); ++i) {
+            const QTextLine line = l->lineAt(i);
+            const double y = r.top() + line.y();
+            f.write(QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\n")
+                        .arg(int(y / h) + 1)
+                        .arg(std::fmod(y, h) * pt, 0, 'f', 2)
+                        .arg(std::fmod(y + line.ascent(), h) * pt, 0, 'f', 2)
+                        .arg(line.height() * pt, 0, 'f', 2)
+                        .arg(line.naturalTextWidth() * pt, 0, 'f', 2)
+                        .arg(line.width() * pt, 0, 'f', 2)
+                        .arg(b.text().mid(line.textStart(), line.textLength()))
+                        .toUtf8());
+        }
+    }
+}
+
 int officePages(const QString& pdf) {
     const QString info = run(QStringLiteral("pdfinfo"), {pdf});
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
 }
 
+// EMR_PAGE_BREAKS_RTF=<a.rtf:b.rtf>: those files' lines, to <file>.lines, beside the documents'.
+void dumpFiles() {
+    for (const QString& path : qEnvironmentVariable("EMR_PAGE_BREAKS_RTF").split(':', Qt::SkipEmptyParts)) {
+        richtext::Document doc;
+        richtext::Rtf::loadFile(doc, path);
+        dumpLines(doc, path + ".lines");
+    }
+}
+
 void BM_PageBreaks(benchmark::State& state) {
+    static const bool dumped = (dumpFiles(), true);
+    (void)dumped;
     const sample::OfficeLook look = sample::officeLooks().value(int(state.range(0)));
     state.SetLabel(look.name.toStdString());
     if (!prepare()) return state.SkipWithError("no soffice");
@@ -142,6 +185,7 @@ void BM_PageBreaks(benchmark::State& state) {
     state.counters["office_pages"] = officePages(pdf);
     state.counters["page2_same"] = n >= 4 && ours.left(n) == theirs.left(n) ? 1 : 0;
     state.counters["pages_same"] = samePageStarts(doc, officePageStarts(pdf));
+    if (qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_DUMP")) dumpLines(doc, folder() + "/" + look.name + ".lines");
     if (!state.counters["page2_same"])
         std::fprintf(stderr, "%s page 2: ours \"%s\", LibreOffice \"%s\"\n", qPrintable(look.name),
                      qPrintable(ours.left(20)), qPrintable(theirs.left(20)));

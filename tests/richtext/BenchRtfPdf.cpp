@@ -1,10 +1,14 @@
 // RTF to PDF as a record from another word processor takes it: the office-written record
 // read and printed inside the process at about 6, 64 and 640 pages (the cost should grow
 // with the pages, not faster), the same steps one by one, a one-line RTF printed by a cold
-// process (rtf_pdf), and for scale LibreOffice Writer's pages and time on the 47-page record.
+// process (rtf_pdf), for scale LibreOffice Writer's pages and time on the 47-page record,
+// and the whole conversion by a process of its own beside LibreOffice Writer's at 7, 73 and
+// 728 pages (both on the same two cores, the same fonts).
 // Run by hand: build/bench/bench_rtf_pdf [--benchmark_filter=...]
 
 #include "OfficeRecord.h"
+#include "OfficeRtf.h"
+#include "platform/os/ProgramFonts.h"
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Rtf.h"
@@ -17,6 +21,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <benchmark/benchmark.h>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -118,5 +124,65 @@ void BM_OfficeRecordPages(benchmark::State& state) {
             if (line.startsWith(QLatin1String("Pages:"))) state.counters["office_pages"] = line.mid(6).trimmed().toInt();
 }
 BENCHMARK(BM_OfficeRecordPages)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The pages of a PDF file, by pdfinfo; 0 when it cannot tell.
+int pdfPages(const QString& pdf) {
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    if (!info.waitForFinished(30000)) return 0;
+    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.startsWith(QLatin1String("Pages:"))) return line.mid(6).trimmed().toInt();
+    return 0;
+}
+
+// The whole conversion, process start to file written: rtf_pdf beside soffice --convert-to
+// pdf, one after the other each iteration (so both see the same machine load), pinned to
+// the same two cores (BENCH_CORES, default 0,1) and laid out with the programs' fonts.
+// Counters: each one's best time in seconds, their ratio, and both page counts.
+void BM_WholeProcessBesideOffice(benchmark::State& state) {
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    const QString taskset = QStandardPaths::findExecutable(QStringLiteral("taskset"));
+    if (soffice.isEmpty() || taskset.isEmpty()) return state.SkipWithError("needs soffice and taskset");
+    const QString cores = qEnvironmentVariable("BENCH_CORES", QStringLiteral("0,1"));
+    const QString rtf = scratch() + QStringLiteral("/whole%1.rtf").arg(state.range(0));
+    QFile f(rtf);
+    if (!f.open(QIODevice::WriteOnly)) return state.SkipWithError("cannot write the RTF file");
+    f.write(sample::officeRecordRtf(int(state.range(0))));
+    f.close();
+    const QString profile = officeProfile(soffice, scratch());
+    auto env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FONTCONFIG_FILE"), os::programFontsFile(fixtures::binDir()));
+    const QString ours = scratch() + QStringLiteral("/whole%1.ours.pdf").arg(state.range(0));
+    const auto run = [&](const QStringList& command) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        p.start(taskset, QStringList{QStringLiteral("-c"), cores} + command);
+        const bool ok = p.waitForFinished(900000) && p.exitCode() == 0;
+        return ok ? clock.nsecsElapsed() / 1e9 : -1.0;
+    };
+    const QStringList oursCommand = {QCoreApplication::applicationDirPath() + QStringLiteral("/rtf_pdf"), rtf, ours};
+    const QStringList officeCommand = {soffice, profile, "--headless", "--convert-to", "pdf", "--outdir", scratch(), rtf};
+    // Its first start with the profile fills it in; not timed.
+    static bool started = false;
+    if (!started && run(officeCommand) < 0) return state.SkipWithError("soffice did not convert the record");
+    started = true;
+    double bestOurs = std::numeric_limits<double>::max(), bestOffice = bestOurs;
+    for (auto _ : state) {
+        const double a = run(oursCommand), b = run(officeCommand);
+        if (a < 0 || b < 0) return state.SkipWithError("a conversion failed");
+        bestOurs = std::min(bestOurs, a);
+        bestOffice = std::min(bestOffice, b);
+    }
+    state.counters["ours_s"] = bestOurs;
+    state.counters["office_s"] = bestOffice;
+    state.counters["ratio"] = bestOurs / bestOffice;
+    state.counters["pages"] = pdfPages(ours);
+    state.counters["office_pages"] = pdfPages(scratch() + QStringLiteral("/whole%1.pdf").arg(state.range(0)));
+}
+// 9, 97 and 968 notes are 7, 73 and 728 pages.
+BENCHMARK(BM_WholeProcessBesideOffice)->ArgName("notes")->Arg(9)->Arg(97)->Arg(968)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 }  // namespace

@@ -3,6 +3,8 @@
 // and an edit anywhere in a long record leaves the pages as a fresh layout makes them.
 
 #include "SampleDocument.h"
+#include "platform/richtext/Editing.h"
+#include "platform/richtext/PageSetup.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
@@ -19,6 +21,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
+#include <cmath>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -69,6 +72,15 @@ void withoutHangingMarks(Document& doc) {
     }
 }
 
+// Qt's layout sets the page's margins in whole pixels, the body at their length: documents
+// set beside it have margins of whole pixels.
+void withWholePixelMargins(Document& doc) {
+    PageSetup setup = doc.pageSetup();
+    for (double* mm : {&setup.leftMm, &setup.rightMm, &setup.topMm, &setup.bottomMm})
+        *mm = std::round(PageSetup::toPixels(*mm)) / PageSetup::pixelsPerMm;
+    doc.setPageSetup(setup);
+}
+
 ::testing::AssertionResult sameLines(const QStringList& a, const QStringList& b) {
     if (a == b) return ::testing::AssertionSuccess();
     int i = 0;
@@ -91,6 +103,14 @@ QStringList pageTexts(const Document& doc) {
     return out;
 }
 
+// The document on a page view of a usual size, with the keyboard.
+void showIn(PageView& view, Document& doc) {
+    view.resize(900, 700);
+    view.setDocument(&doc);
+    view.show();
+    view.setFocus();
+}
+
 void key(QWidget* w, int k, const QString& text = {}, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, k, mods, text);
     QApplication::sendEvent(w, &press);
@@ -104,12 +124,14 @@ TEST(BodyLayout, BreaksLinesWhereQtsLayoutDoes) {
         sample::fillRecord(doc, 12);
         sample::addHeaderAndFooter(doc);
         withoutHangingMarks(doc);
+        withWholePixelMargins(doc);
         EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body), false), qtLineMap(doc)));
     }
     {
         Document doc;
         sample::fillEveryKind(doc);
         withoutHangingMarks(doc);
+        withWholePixelMargins(doc);
         EXPECT_TRUE(sameLines(lineMap(doc.part(Part::Body), false), qtLineMap(doc)));
     }
 }
@@ -119,11 +141,9 @@ TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
     sample::fillRecord(doc, 30);
     sample::addHeaderAndFooter(doc);
     withoutHangingMarks(doc);
+    withWholePixelMargins(doc);
     PageView view;
-    view.resize(900, 700);
-    view.setDocument(&doc);
-    view.show();
-    view.setFocus();
+    showIn(view, doc);
     QTextDocument* body = doc.part(Part::Body);
     QTextTable* firstTable = qobject_cast<QTextTable*>(body->rootFrame()->childFrames().first());
     ASSERT_TRUE(firstTable);
@@ -179,6 +199,45 @@ TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
     EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after deleting a table";
     body->undo();
     EXPECT_EQ(pageTexts(doc), before);
+}
+
+// The body keeps each paragraph's shaped glyphs for drawing: a change of look to text
+// already on screen must shape it anew, not draw or break it with the old glyphs.
+TEST(BodyLayout, ALookChangedOnTextShownLaysItOutAnew) {
+    Document doc;
+    sample::fillRecord(doc, 6);
+    withoutHangingMarks(doc);
+    PageView view;
+    showIn(view, doc);
+    QTest::qWait(0);
+    view.grab();  // the pages drawn once, with the glyphs kept
+    QTextDocument* body = doc.part(Part::Body);
+    const QStringList shown = lineMap(body);
+
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"larger text", [&] { Editing::setPointSize(view, 20); }},
+        {"another family", [&] { Editing::setFontFamily(view, QStringLiteral("Liberation Mono")); }},
+        {"smaller text", [&] { Editing::setPointSize(view, 8); }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        // The second paragraph of the body, selected whole.
+        QTextCursor c(body->begin().next());
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        ASSERT_GT(c.selectedText().size(), 20);
+        view.setTextCursor(c);
+        change.apply();
+        view.grab();
+        EXPECT_NE(lineMap(body), shown);
+        EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc)));
+        body->undo();
+        view.grab();
+        EXPECT_TRUE(sameLines(lineMap(body), shown)) << "after undoing";
+    }
 }
 
 TEST(BodyLayout, AKeystrokeRepaintsOnlyWhatItChanged) {
@@ -247,10 +306,7 @@ TEST(BodyLayout, TheViewRepaintsTheLineTypedInAndTheCaretOnly) {
     Document doc;
     sample::fillRecord(doc, 5);
     PageView view;
-    view.resize(900, 700);
-    view.setDocument(&doc);
-    view.show();
-    view.setFocus();
+    showIn(view, doc);
     QTextCursor c(doc.part(Part::Body));
     c.setPosition(3);
     view.setTextCursor(c);

@@ -1,6 +1,7 @@
 // The item model: what callers walk, read and change.
 
 #include "SampleDocument.h"
+#include "platform/richtext/Rtf.h"
 
 #include <QElapsedTimer>
 #include <QFontDatabase>
@@ -140,6 +141,27 @@ TEST(Document, StyleSheetFindsOrAppends) {
     EXPECT_FALSE(doc.styles().textStyle(n).standard);
     EXPECT_EQ(doc.styles().findOrAppendTextStyle(copy), 3);
     EXPECT_EQ(doc.styles().textStyle(999).name, "Normal text") << "unknown numbers read as style 0";
+}
+
+// A new look of the styles leaves fields and footnote references what they were.
+TEST(Document, RefreshedStylesKeepFieldsAndFootnotes) {
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, "{\\rtf1\\ansi Pain{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Since May.}, page "
+                               "{\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}\\par}")
+                    .ok);
+    for (int i = 0; i < doc.styles().textStyleCount(); ++i) {
+        TextStyle t = doc.styles().textStyle(i);
+        t.color = QColor(Qt::blue);
+        doc.styles().setTextStyle(i, t);
+    }
+    doc.refreshStyles();
+    QTextCursor c(doc.part(Part::Body));
+    c.setPosition(1);
+    EXPECT_EQ(c.charFormat().foreground().color(), QColor(Qt::blue));
+    ASSERT_EQ(doc.footnotes().size(), 1u);
+    EXPECT_EQ(doc.footnotes()[0].text.toStdString(), "1 Since May.");
+    EXPECT_EQ(sample::noteLineTexts(doc, 0), QStringList{"1 Since May."});
+    EXPECT_TRUE(Rtf::save(doc).contains("\\fldinst PAGE"));
 }
 
 TEST(Document, RefreshedStylesReachEveryRunOfALongRecordAtOnce) {

@@ -14,6 +14,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace richtext;
@@ -70,6 +71,10 @@ double rtfPitch(const Document& doc) {
     return l->lineCount() > 4 ? (l->lineAt(4).y() - l->lineAt(0).y()) / 4 : 0;
 }
 
+// A multiple of a single line in whole twips, the rest dropped, as LibreOffice keeps it (a
+// 12 pt line of 345 twips is 396 at 115 %, not 397).
+double shareInTwips(double single, double times) { return std::floor(std::round(single * 15) * times + 1e-6) / 15; }
+
 }  // namespace
 
 // \sl alone sets lines at least or exactly that high; \slmult1 makes it a multiple of single
@@ -88,8 +93,8 @@ TEST(PageFidelity, LineSpacingAsRtfSetsIt) {
         {"\\sl-120\\slmult0", 8},          // exactly 6 pt: lines overlap, as set
         {"\\sl320\\slmult0", 320 / 15.0},  // at least 16 pt, taller than the font
         {"\\sl120\\slmult0", single},      // at least 6 pt: the font's own height
-        {"\\sl276\\slmult1", single * 1.15},
-        {"\\sl480\\slmult1", single * 2},
+        {"\\sl276\\slmult1", shareInTwips(single, 1.15)},
+        {"\\sl480\\slmult1", shareInTwips(single, 2)},
     };
     const QString text(300, QChar(0x5b57));
     for (const auto& c : cases) {

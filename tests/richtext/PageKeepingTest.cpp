@@ -35,10 +35,12 @@ QByteArray page(int fillers, const QString& rest) {
 }
 
 // The page (from 1) each line beginning with one of `heads` lands on; 0 where none does.
-std::vector<int> pagesOf(const Document& doc, const QStringList& heads) {
+// The lines of the body, or those `lines` gives of a page.
+std::vector<int> pagesOf(const Document& doc, const QStringList& heads,
+                         QStringList (*lines)(const Document&, int) = sample::lineTexts) {
     std::vector<int> out(heads.size(), 0);
     for (int p = 0; p < doc.pageCount(); ++p)
-        for (const QString& line : sample::lineTexts(doc, p))
+        for (const QString& line : lines(doc, p))
             for (int i = 0; i < heads.size(); ++i)
                 if (out[i] == 0 && line.startsWith(heads[i])) out[i] = p + 1;
     return out;
@@ -105,6 +107,126 @@ TEST(PageKeeping, EachLineLandsOnThePageItsKeepingGivesIt) {
     }
 }
 
+namespace {
+
+// The page (from 1) each footnote line beginning with one of `heads` is set at the foot of.
+std::vector<int> notePagesOf(const Document& doc, const QStringList& heads) {
+    return pagesOf(doc, heads, sample::noteLineTexts);
+}
+
+// A footnote of exact 18 pt lines `lines` (joined by line breaks) after a reference mark.
+QString note(const QString& lines) {
+    return QStringLiteral("{\\super\\chftn}{\\footnote\\pard\\sl-360\\slmult0{\\super\\chftn} %1\\par}").arg(lines);
+}
+
+struct NoteCase {
+    const char* name;
+    int fillers;
+    QString rest;
+    QStringList heads, noteHeads;
+    std::vector<int> pages, notePages;
+    QStringList notes;  // each note's text, its number first
+};
+
+std::vector<NoteCase> noteCases() {
+    const QString l = QString::fromLatin1(ExactLine);
+    const QString after = l + " G1\\line G2\\line G3\\line G4\\par ";
+    return {
+        // The note's line and its rule take room: three lines fewer follow on that page.
+        {"a note at the foot of its page", 5, l + " R" + note("NA") + "\\par " + after, {"R", "G3", "G4"}, {"1 NA"},
+         {1, 1, 2}, {1}, {"1 NA"}},
+        // The last line of a page has no room for its note: both go to the next page.
+        {"a reference at the page's foot goes with its note", 9, l + " R" + note("NA") + "\\par ", {"F9", "R"}, {"1 NA"},
+         {1, 2}, {2}, {"1 NA"}},
+        // Too long for what is left of its page: the note goes on at the next page's foot.
+        {"a long note continued", 5, l + " R" + note("N1\\line N2\\line N3\\line N4\\line N5\\line N6") + "\\par " + after,
+         {"R", "G1"}, {"1 N1", "N4", "N5", "N6"}, {1, 2}, {1, 1, 2, 2}, {"1 N1\u2028N2\u2028N3\u2028N4\u2028N5\u2028N6"}},
+        {"two notes on one page", 2, l + " A" + note("NA") + "\\par " + l + " B" + note("NB") + "\\par ", {"A", "B"},
+         {"1 NA", "2 NB"}, {1, 1}, {1, 1}, {"1 NA", "2 NB"}},
+    };
+}
+
+std::vector<QString> noteTexts(const Document& doc) {
+    std::vector<QString> out;
+    for (const Document::Footnote& n : doc.footnotes()) out.push_back(n.mark + QLatin1Char('|') + n.text);
+    return out;
+}
+
+}  // namespace
+
+// Footnotes stand at the foot of the page of their reference, below a rule, numbered as
+// their marks; a reference line goes to the next page with its note, a long note goes on
+// there. Stored and through our RTF they stay; deleting the reference takes the note with it.
+TEST(PageKeeping, FootnotesStandAtTheFootOfTheirReferencesPage) {
+    for (const NoteCase& c : noteCases()) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, page(c.fillers, c.rest)).ok);
+        std::vector<QString> notes;
+        for (qsizetype i = 0; i < c.notes.size(); ++i) notes.push_back(QString::number(i + 1) + '|' + c.notes[i]);
+        EXPECT_EQ(noteTexts(doc), notes);
+        EXPECT_EQ(pagesOf(doc, c.heads), c.pages);
+        EXPECT_EQ(notePagesOf(doc, c.noteHeads), c.notePages);
+        // Notes come with the stored form's newest version.
+        const QByteArray bytes = StoredForm::save(doc);
+        EXPECT_EQ(bytes.at(3), char(10));
+        EXPECT_TRUE(StoredForm::mayBegin(bytes.left(4))) << "a compressed record is not refused at its head";
+        Document stored;
+        ASSERT_TRUE(StoredForm::load(stored, bytes).ok);
+        EXPECT_EQ(StoredForm::save(stored), bytes);
+        EXPECT_EQ(noteTexts(stored), notes) << "stored form";
+        EXPECT_EQ(pagesOf(stored, c.heads), c.pages) << "stored form";
+        EXPECT_EQ(notePagesOf(stored, c.noteHeads), c.notePages) << "stored form";
+        const QByteArray rtf = Rtf::save(doc);
+        EXPECT_EQ(rtf.count("{\\footnote"), c.notes.size());
+        Document again;
+        ASSERT_TRUE(Rtf::load(again, rtf).ok);
+        EXPECT_EQ(noteTexts(again), notes) << "our RTF";
+        EXPECT_EQ(pagesOf(again, c.heads), c.pages) << "our RTF";
+        EXPECT_EQ(notePagesOf(again, c.noteHeads), c.notePages) << "our RTF";
+
+        // Deleting the references deletes their notes; the document keeps its older form.
+        QTextCursor cut(doc.part(Part::Body));
+        cut.beginEditBlock();
+        const std::vector<Document::Footnote> refs = doc.footnotes();
+        for (auto r = refs.rbegin(); r != refs.rend(); ++r) {
+            cut.setPosition(r->position);
+            cut.deleteChar();
+        }
+        cut.endEditBlock();
+        EXPECT_TRUE(doc.footnotes().empty());
+        EXPECT_EQ(notePagesOf(doc, c.noteHeads), std::vector<int>(c.noteHeads.size(), 0));
+        EXPECT_LT(StoredForm::save(doc).at(3), char(10));
+        doc.part(Part::Body)->undo();
+        EXPECT_EQ(noteTexts(doc), notes) << "undone";
+        EXPECT_EQ(notePagesOf(doc, c.noteHeads), c.notePages) << "undone";
+    }
+}
+
+// Lines typed above a reference move it and its note to the next page as a fresh layout
+// would, and deleting them brings both back.
+TEST(PageKeeping, EditsAboveAFootnoteMoveItAsAFreshLayoutWould) {
+    const QString l = QString::fromLatin1(ExactLine);
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, page(5, l + " R" + note("NA") + "\\par " + l + " G1\\par ")).ok);
+    EXPECT_EQ(pagesOf(doc, {"R"}), std::vector<int>{1});
+    EXPECT_EQ(notePagesOf(doc, {"1 NA"}), std::vector<int>{1});
+    QTextCursor c(doc.part(Part::Body));
+    c.movePosition(QTextCursor::End);
+    c.movePosition(QTextCursor::PreviousBlock);  // R
+    c.movePosition(QTextCursor::StartOfBlock);
+    c.insertText(QStringLiteral("X\u2028X\u2028X\u2028X\u2028"));  // no room for R and its note on page 1
+    Document fresh;
+    ASSERT_TRUE(StoredForm::load(fresh, StoredForm::save(doc)).ok);
+    for (const Document* d : {&doc, &fresh}) {
+        EXPECT_EQ(pagesOf(*d, {"F5", "R", "G1"}), (std::vector<int>{1, 2, 2}));
+        EXPECT_EQ(notePagesOf(*d, {"1 NA"}), std::vector<int>{2});
+    }
+    for (int i = 0; i < 8; ++i) c.deletePreviousChar();
+    EXPECT_EQ(pagesOf(doc, {"R", "G1"}), (std::vector<int>{1, 1}));
+    EXPECT_EQ(notePagesOf(doc, {"1 NA"}), std::vector<int>{1});
+}
+
 // Typing ahead of a kept heading moves it with its paragraph, and deleting the typing
 // brings both back: the layout of an edit follows the keeping as a fresh layout does.
 TEST(PageKeeping, EditsAboveAKeptHeadingMoveItAsAFreshLayoutWould) {
@@ -140,6 +262,7 @@ TEST(PageKeeping, TheStoredFormKeepsEachParagraphsKeeping) {
         c.insertBlock();
     }
     const QByteArray bytes = StoredForm::save(doc);
+    EXPECT_TRUE(StoredForm::mayBegin(bytes.left(4))) << "a compressed record is not refused at its head";
     Document back;
     ASSERT_TRUE(StoredForm::load(back, bytes).ok);
     EXPECT_EQ(StoredForm::save(back), bytes);

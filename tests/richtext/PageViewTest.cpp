@@ -1,14 +1,19 @@
 // The page editor driven as a doctor drives it: keys, mouse, input method, clipboard.
 
 #include "SampleDocument.h"
+#include "platform/richtext/CommandDialogs.h"
+#include "platform/richtext/Commands.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/StoredForm.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -256,9 +261,10 @@ TEST_F(PageViewTest, RtfOfAnotherWordProcessorIsPastedWhole) {
         QByteArray rtf;
         QString pasted;
         int pictures;
+        QStringList notes;  // each note's mark and text
     } cases[] = {
-        {"as its file is read", rtf, QStringLiteral("1.\t患者1\ufffc\n\n1 Note."), 1},
-        {"cut short: the text", rtf.left(rtf.indexOf("\\par")), QStringLiteral("1. 患者1 Note."), 0},
+        {"as its file is read", rtf, QStringLiteral("1.\t患者\ufffc\ufffc"), 1, {"1:1 Note."}},
+        {"cut short: the text", rtf.left(rtf.indexOf("\\par")), QStringLiteral("1. 患者1 Note."), 0, {}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -274,6 +280,9 @@ TEST_F(PageViewTest, RtfOfAnotherWordProcessorIsPastedWhole) {
         int pictures = 0;
         doc().walkItems(Part::Body, [&](const Item& it) { pictures += it.kind == ItemKind::Picture; });
         EXPECT_EQ(pictures, k.pictures);
+        QStringList notes;
+        for (const Document::Footnote& n : doc().footnotes()) notes << n.mark + ':' + n.text;
+        EXPECT_EQ(notes, k.notes);
         EXPECT_EQ(doc().pageSetup(), PageSetup());
         // One step to take back.
         view.undo();
@@ -282,7 +291,7 @@ TEST_F(PageViewTest, RtfOfAnotherWordProcessorIsPastedWhole) {
 }
 
 // Typed after a paste of text with a footnote, the text goes after the pasted text, not into
-// its note below it, and is stored there.
+// its note, and is stored there; the note stands at the page's foot below a short rule.
 TEST_F(PageViewTest, TypingAfterAPasteGoesAfterThePastedText) {
     const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
                            "\\pard\\f0 Chest pain{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Since May.}\\par"
@@ -296,13 +305,91 @@ TEST_F(PageViewTest, TypingAfterAPasteGoesAfterThePastedText) {
     QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
     QTest::keyClicks(&view, " today");
     const QStringList paragraphs = body().split(QLatin1Char('\n'));
-    ASSERT_GE(paragraphs.size(), 4);
+    ASSERT_EQ(paragraphs.size(), 2);
+    EXPECT_EQ(paragraphs[0].toStdString(), "姓名：张三 男Chest pain\ufffc");
     EXPECT_EQ(paragraphs[1].toStdString(), "Second line today");
-    EXPECT_EQ(paragraphs.last().toStdString(), "1 Since May.");
-    // Saved and opened again, the typing stands where it was typed.
+    ASSERT_EQ(doc().footnotes().size(), 1u);
+    EXPECT_EQ(doc().footnotes()[0].text.toStdString(), "1 Since May.");
+    EXPECT_EQ(sample::noteLineTexts(doc(), 0), QStringList{"1 Since May."});
+    // On the page: the body's lines at the top, the note and its rule at the band's foot.
+    const QRectF band = doc().bodyRect();
+    QImage page(doc().pageSize().toSize(), QImage::Format_RGB32);
+    QPainter painter(&page);
+    doc().drawPage(&painter, 0);
+    painter.end();
+    auto inked = [&](double top, double bottom) {
+        int n = 0;
+        for (int y = int(top); y < int(bottom); ++y)
+            for (int x = int(band.left()); x < int(band.right()); ++x) n += qGray(page.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(inked(band.bottom() - 24, band.bottom()), 20) << "the note";
+    EXPECT_GT(inked(band.bottom() - 36, band.bottom() - 24), band.width() / 4) << "its rule";
+    EXPECT_EQ(inked(band.top() + 60, band.bottom() - 36), 0) << "nothing between the body and its notes";
+    // The screen shows the page as paper does.
+    view.setZoomPercent(50);
+    const QImage shot = view.grab().toImage();
+    const QRectF shown = view.pageRect(0);
+    const double k = shown.width() / doc().pageSize().width();
+    ASSERT_TRUE(shot.rect().contains(shown.toRect().adjusted(0, 0, -2, -2))) << "the whole page in view";
+    auto inkedOnScreen = [&](double top, double bottom) {
+        int n = 0;
+        for (int y = int(shown.top() + top * k); y < int(shown.top() + bottom * k); ++y)
+            for (int x = int(shown.left() + band.left() * k); x < int(shown.left() + band.right() * k); ++x)
+                n += qGray(shot.pixel(x, y)) < 128;
+        return n;
+    };
+    EXPECT_GT(inkedOnScreen(band.bottom() - 24, band.bottom()), 5) << "the note on screen";
+    EXPECT_EQ(inkedOnScreen(band.top() + 60, band.bottom() - 40), 0);
+    // Saved and opened again, the typing stands where it was typed and the note with its reference.
     Document back;
     ASSERT_TRUE(StoredForm::load(back, StoredForm::save(doc())).ok);
     EXPECT_EQ(back.part(Part::Body)->toPlainText().split(QLatin1Char('\n')).value(1).toStdString(), "Second line today");
+    ASSERT_EQ(back.footnotes().size(), 1u);
+    EXPECT_EQ(back.footnotes()[0].text.toStdString(), "1 Since May.");
+}
+
+// 编辑脚注 beside a reference edits its note, its number kept; Backspace after the reference
+// deletes the note with it, and undo brings each back.
+TEST_F(PageViewTest, TheFootnoteIsEditedBesideItsReferenceAndGoesWithIt) {
+    Commands commands;
+    commands.setView(&view);
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}"
+                           "\\pard\\f0 Chest pain{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} Since May.}\\par}";
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), rtf);
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Home);
+    EXPECT_FALSE(commands.action("edit.footnote")->isEnabled()) << "no reference beside the caret";
+    QTest::keyClick(&view, Qt::Key_End);
+    QString shown;
+    CommandDialogs::setDialogRunner([&](QDialog& d) {
+        auto* text = d.findChild<QPlainTextEdit*>("noteText");
+        shown = text->toPlainText();
+        QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(text, "Since June.");
+        QTest::keyClick(text, Qt::Key_Return);
+        QTest::keyClicks(text, "No fever.");
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(commands.trigger("edit.footnote"));
+    CommandDialogs::setDialogRunner(nullptr);
+    EXPECT_EQ(shown.toStdString(), "Since May.");
+    ASSERT_EQ(doc().footnotes().size(), 1u);
+    EXPECT_EQ(doc().footnotes()[0].text.toStdString(), "1 Since June.\nNo fever.");
+    EXPECT_EQ(sample::noteLineTexts(doc(), 0), (QStringList{"1 Since June.", "No fever."}));
+    view.undo();
+    EXPECT_EQ(sample::noteLineTexts(doc(), 0), QStringList{"1 Since May."});
+
+    QTest::keyClick(&view, Qt::Key_End);
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    EXPECT_EQ(body().toStdString(), "Chest pain");
+    EXPECT_TRUE(doc().footnotes().empty());
+    EXPECT_TRUE(sample::noteLineTexts(doc(), 0).isEmpty());
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_EQ(doc().footnotes().size(), 1u);
+    EXPECT_EQ(sample::noteLineTexts(doc(), 0), QStringList{"1 Since May."});
 }
 
 TEST_F(PageViewTest, KeyDownHandlerCanConsumeKeys) {

@@ -1,7 +1,10 @@
 // What other word processors' RTF holds beside the paragraphs of its flow: list numbers,
-// footnotes and endnotes, text boxes and frames. The document keeps them in its flow.
+// footnotes and endnotes, text boxes and frames. The document keeps them in its flow, its
+// footnotes with their references.
 
 #include "tests/richtext/RtfImportCheck.h"
+#include "platform/richtext/impl/BodyLayout.h"
+#include "platform/richtext/impl/NoteBook.h"
 
 #include <QTextBlock>
 
@@ -64,40 +67,57 @@ TEST(RtfFlow, ListNumbersAndBulletsAreKeptWithTheirIndents) {
     }
 }
 
-TEST(RtfFlow, FootnotesAndEndnotesKeepTheirMarksAndGoAtTheEndBelowALine) {
+TEST(RtfFlow, FootnotesGoWithTheirMarksAndEndnotesAtTheEndBelowALine) {
     const struct {
         const char* what;
         QByteArray body;
         QStringList lines;
+        QStringList notes;  // each footnote's mark and text
     } cases[] = {
         {"as Word writes them",
          "\\aftnnrlc\\pard Body{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Foot.}text"
          "{\\super\\chftn}{\\footnote\\ftnalt\\pard\\plain{\\super\\chftn} End.}.\\par"
          "\\pard More{\\super\\chftn}{\\footnote\\pard\\plain{\\super\\chftn} Second.}\\par",
-         {"Body1texti.", "More2", "", "1 Foot.", "2 Second.", "i End."}},
+         {"Body\ufffctexti.", "More\ufffc", "", "i End."}, {"1:1 Foot.", "2:2 Second."}},
         {"as LibreOffice writes them",
          "\\ftnnar\\aftnnrlc\\pard Body{{\\super \\chftn{\\*\\footnote \\chftn\\pard\\plain \\li340\\fi-340 {\\tab Foot.}\n}}}"
          "\\par",
-         {"Body1", "", "1\tFoot."}},
+         {"Body\ufffc"}, {"1:1\tFoot."}},
         {"in a table cell",
          "\\trowd\\cellx3000\\cellx6000\\pard\\intbl A{\\super\\chftn}{\\footnote\\pard\\plain\\chftn  In cell.}\\cell B\\cell\\row"
          "\\pard After\\par",
-         {"", "A1", "B", "After", "", "1 In cell."}},  // (a table first has an empty paragraph before it)
-        {"a mark of the writer's own", "\\pard See*{\\footnote\\pard\\plain * Own mark.}\\par", {"See*", "", "* Own mark."}},
+         {"", "A\ufffc", "B", "After"}, {"1:1 In cell."}},  // (a table first has an empty paragraph before it)
+        {"a mark of the writer's own", "\\pard See*{\\footnote\\pard\\plain * Own mark.}\\par", {"See*\ufffc"},
+         {":* Own mark."}},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
         Document doc;
-        rtfimport::readWhole(doc, FlowHead + k.body + "}");
+        const rtfimport::Printed printed = rtfimport::readWhole(doc, FlowHead + k.body + "}");
         EXPECT_EQ(lines(doc).join('|').toStdString(), k.lines.join('|').toStdString());
+        QStringList notes;
+        for (const Document::Footnote& n : doc.footnotes()) notes << n.mark + ':' + n.text;
+        EXPECT_EQ(notes.join('|').toStdString(), k.notes.join('|').toStdString());
+        // Printed at the foot of the page, their text after the body's.
+        const QString page = pdftext::squeezed(printed.pages.value(0));
+        for (const Document::Footnote& n : doc.footnotes()) {
+            const QString text = pdftext::squeezed(n.text);
+            EXPECT_TRUE(page.contains(text)) << text.toStdString();
+            EXPECT_GT(page.indexOf(text), page.indexOf(pdftext::squeezed(k.lines.last()).remove(QChar(0xfffc))));
+        }
         // A note's paragraph takes the format given after its mark.
         if (k.body.contains("\\li340")) {
-            EXPECT_NEAR(paraOf(doc, doc.part(Part::Body)->blockCount() - 1).leftIndent, 340 / 15.0, 0.1);
+            const auto* body = qobject_cast<const BodyLayout*>(doc.part(Part::Body)->documentLayout());
+            QTextCursor c(doc.part(Part::Body));
+            c.setPosition(doc.footnotes()[0].position + 1);
+            const QTextDocument* note = body->notes()->document(c.charFormat());
+            ASSERT_NE(note, nullptr);
+            EXPECT_NEAR(note->begin().blockFormat().leftMargin(), 340 / 15.0, 0.1);
         }
-        // The line between the text and its notes.
+        // The line between the text and its endnotes.
         bool line = false;
         doc.walkItems(Part::Body, [&](const Item& it) { line = line || it.kind == ItemKind::HLine; });
-        EXPECT_TRUE(line);
+        EXPECT_EQ(line, k.body.contains("ftnalt"));
     }
 }
 

@@ -64,6 +64,8 @@ TEST(RtfText, TextIsDecodedByItsFontsCharacterSetThenTheFilesCodePage) {
         {"the symbol fonts' letters and bullets", "\\ansicpg1252", "\\f6 b\\'b1\\f7 \\'a7\\u61692?", "β±▪✓"},
         {"Chinese after \\dbch takes its East Asian font's set", "\\ansicpg1252",
          "\\loch\\f0\\dbch\\af1 \\'bb\\'bc\\'d5\\'df", "患者"},
+        {"\\u characters among the bytes, each where it stands", "\\ansicpg1252",
+         "\\f1 \\'bb\\'bc\\u32773?\\'c9\\'f1\\uc2\\u24535\\'d6\\'bex\\u21307\\'d2\\'bd", "患者神志x医"},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -123,6 +125,15 @@ TEST(RtfText, FormFieldsAndObjectsShowTheirResults) {
          "{\\object\\objemb{\\*\\objclass Word.Document.8}\\objw2000\\objh300{\\*\\objdata 01050000}"
          "{\\result {\\pard\\plain unknown}}}",
          "Sex: unknown."},
+        {"a template's prompt",
+         "{\\field{\\*\\fldinst MACROBUTTON  None Enter your text here}}",
+         "Sex: Enter your text here."},
+        {"a prompt with a result written too",
+         "{\\field{\\*\\fldinst MACROBUTTON NoMacro [type]}{\\fldrslt [type]}}",
+         "Sex: [type]."},
+        {"a macro button without words",
+         "{\\field{\\*\\fldinst MACROBUTTON None}}",
+         "Sex: ."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

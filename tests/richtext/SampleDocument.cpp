@@ -1,5 +1,9 @@
 #include "SampleDocument.h"
 
+#include "platform/richtext/impl/BodyLayout.h"
+#include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteBook.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QImage>
@@ -127,6 +131,33 @@ QStringList lineTexts(const Document& doc, int page) {
             const double y = r.top() + line.y();
             if (int(y / h) != page) continue;
             out << b.text().mid(line.textStart(), line.textLength());
+        }
+    }
+    return out;
+}
+
+QStringList noteLineTexts(const Document& doc, int page) {
+    QStringList out;
+    const auto* body = qobject_cast<const richtext::BodyLayout*>(doc.part(Part::Body)->documentLayout());
+    for (const richtext::NotePiece* piece : body->notesOn(page)) {
+        const QTextDocument* note = body->notes()->document(piece->reference);
+        for (QTextBlock b = note->begin(); b.isValid(); b = b.next()) {
+            const QRectF r = note->documentLayout()->blockBoundingRect(b);
+            // Each character as it shows: a note's mark for its object.
+            QStringList shown;
+            for (auto f = b.begin(); !f.atEnd(); ++f) {
+                const QTextCharFormat cf = f.fragment().charFormat();
+                for (const QChar ch : f.fragment().text())
+                    shown << (cf.objectType() == richtext::fmt::NoteObject ? cf.stringProperty(richtext::fmt::NoteMark)
+                                                                          : QString(ch));
+            }
+            const QTextLayout* l = b.layout();
+            for (int i = 0; i < l->lineCount(); ++i) {
+                const QTextLine line = l->lineAt(i);
+                const double bottom = r.top() + line.y() + line.height();
+                if (bottom > piece->from.real() + 0.5 && bottom <= (piece->from + piece->height).real() + 0.5)
+                    out << shown.mid(line.textStart(), line.textLength()).join(QString());
+            }
         }
     }
     return out;

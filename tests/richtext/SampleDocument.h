@@ -24,5 +24,7 @@ QByteArray picture(QSize size, const QColor& colour, const char* format);
 
 // Text of the laid-out lines of body page `page` (0-based), one entry per line.
 QStringList lineTexts(const richtext::Document& doc, int page);
+// Text of the lines of the footnotes set at the foot of page `page`, marks as they show.
+QStringList noteLineTexts(const richtext::Document& doc, int page);
 
 }  // namespace sample

@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/BodyLayout.h"
 
 #include "platform/richtext/impl/BoxPainter.h"
+#include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/PictureHandler.h"
 
 #include <QFontMetrics>
@@ -127,8 +128,10 @@ BodyLayout::~BodyLayout() = default;
 FlowState BodyLayout::bodyState() const {
     const QTextDocument* doc = document();
     const QTextFrameFormat f = doc->rootFrame()->frameFormat();
-    const Fixed top = Fixed::from(f.topMargin()).round(), bottom = Fixed::from(f.bottomMargin()).round();
-    const Fixed left = Fixed::from(f.leftMargin()).round(), right = Fixed::from(f.rightMargin()).round();
+    // The page's margins at their length, not in whole pixels as Qt's layout sets them: other
+    // word processors' lines are that much wider and their pages that much longer.
+    const Fixed top = Fixed::from(f.topMargin()), bottom = Fixed::from(f.bottomMargin());
+    const Fixed left = Fixed::from(f.leftMargin()), right = Fixed::from(f.rightMargin());
     const Fixed border = Fixed::from(f.border()).round(), padding = Fixed::from(f.padding()).round();
     const QSizeF page = doc->pageSize();
     const Fixed width = Fixed::from(f.width().value(page.width()));
@@ -147,6 +150,8 @@ FlowState BodyLayout::bodyState() const {
     s.bodyContentsWidth = contents;
     s.contentsWidth = Fixed();
     s.minimumWidth = Fixed();
+    s.book = m_notes;
+    if (m_notes) m_notes->setWidth(contents.real());
     return s;
 }
 
@@ -304,8 +309,7 @@ void BodyLayout::draw(QPainter* painter, const PaintContext& context) {
     if (!m_valid || m_body.items.empty()) return;
     const QTextFrameFormat f = document()->rootFrame()->frameFormat();
     const QRectF textClip =
-        QRectF(QPointF(0, 0), m_size).adjusted(Fixed::from(f.leftMargin()).round().real(), 0,
-                                               -Fixed::from(f.rightMargin()).round().real(), 0);
+        QRectF(QPointF(0, 0), m_size).adjusted(Fixed::from(f.leftMargin()).real(), 0, -Fixed::from(f.rightMargin()).real(), 0);
     int first = 0, last = int(m_body.items.size()) - 1;
     if (context.clip.isValid()) {
         first = firstItemReaching(context.clip.top());
@@ -340,6 +344,21 @@ int BodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
 }
 
 int BodyLayout::pageCount() const { return m_pages; }
+
+std::vector<const NotePiece*> BodyLayout::notesOn(int page) const {
+    std::vector<const NotePiece*> out;
+    if (!m_valid || m_body.items.empty() || !m_notes) return out;
+    const qreal height = document()->pageSize().height();
+    const Fixed end = Fixed::from((page + 1) * height);
+    // Notes going on past the last page are set with the last item.
+    for (int i = firstItemReaching(page * height); i < int(m_body.items.size()); ++i) {
+        const FlowItem& it = m_body.items[i];
+        if (it.entry.y > end) break;
+        for (const NotePiece& piece : it.notes)
+            if (piece.page == page) out.push_back(&piece);
+    }
+    return out;
+}
 
 QSizeF BodyLayout::documentSize() const { return m_size; }
 

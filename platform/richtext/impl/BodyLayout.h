@@ -4,7 +4,8 @@
 // paragraph's and table's layout: an edit lays out again only the paragraph or the cells it
 // touched, moves what follows (lines are broken again nowhere, only spread over the page
 // breaks that move through them), and stops as soon as the flow is back where it was.
-// It reports the body rectangles an edit changed through update().
+// It reports the body rectangles an edit changed through update(). Footnotes referred to
+// in the body are set at the foot of their reference's page (see NoteBook.h).
 
 #include "platform/richtext/impl/FlowLayouter.h"
 
@@ -31,6 +32,11 @@ public:
     // edited since it laid out the whole body.
     void settle();
 
+    // Where the body's footnotes come from; the pieces of them set on a page, in order.
+    void setNotes(NoteBook* notes) { m_notes = notes; }
+    NoteBook* notes() const { return m_notes; }
+    std::vector<const NotePiece*> notesOn(int page) const;
+
     // Paragraphs, those in table cells too, that may have lines between two body heights.
     void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const;
 
@@ -49,6 +55,7 @@ private:
     const TableBox* findTable(const QTextFrame* frame) const;
 
     FlowLayouter m_layouter;
+    NoteBook* m_notes = nullptr;
     FlowBox m_body;
     bool m_valid = false;
     bool m_settling = false;

@@ -17,6 +17,7 @@ public:
     void str(const QString& s);
     void bytes(const QByteArray& b);
     void color(const QColor& c);
+    void raw(const QByteArray& b) { m_out.append(b); }  // bytes written by another writer
 
 private:
     QByteArray& m_out;

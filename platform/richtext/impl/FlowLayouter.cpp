@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/FlowLayouter.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/LongRuns.h"
+#include "platform/richtext/impl/NoteBook.h"
 
 #include "platform/richtext/impl/TableEdges.h"
 
@@ -25,6 +26,7 @@ using edges::Top;
 struct LineHeights {
     Fixed adjustment, breakHeight, height, bottom;
     qreal single = 0;  // the line's single height (proportional spacing)
+    Fixed extra;       // what spacing above single adds below the line
 };
 
 // Line heights of a line as the paragraph's line spacing makes them. Single spacing is the
@@ -52,13 +54,21 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, const 
     const qreal single = std::max(qreal(1), line.ascent() + line.descent() - fonts.excess + gap * fonts.scale);
     h.single = single;
     // Word processors keep lengths in whole twips (a fifteenth of a pixel): so do the lines.
-    h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
+    // A proportional line is that share of its single height in twips, the rest dropped.
+    if (type == QTextBlockFormat::ProportionalHeight) {
+        const qreal twips = std::round(single * 15);
+        h.height = Fixed::from(std::floor(twips * f.lineHeight() / 100 + 1e-6) / 15);
+        if (f.lineHeight() > 100) h.extra = h.height - Fixed::from(twips / 15);
+    } else
+        h.height = Fixed::from(std::round(f.lineHeight(single, 1) * 15) / 15);
     h.bottom = h.height;
     if (type == QTextBlockFormat::MinimumHeight) {
         h.breakHeight = h.height;
         h.adjustment = h.height - Fixed::from(single);
     } else {
         h.breakHeight = Fixed::from(single);
+        // The font's line gap stands above its text, as other word processors set it.
+        h.adjustment = -Fixed::from(gap * fonts.scale);
     }
     return h;
 }
@@ -67,15 +77,32 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, const 
 // what the spacing adds as a share of the paragraph's own font (its mark's), not of the
 // line's, so a cell of Chinese text in a paragraph of Times New Roman ends lower than a line
 // of it elsewhere would. What that takes off the line's height.
-Fixed cellEndCut(const QTextBlock& block, const QTextBlockFormat& f, const LineHeights& h) {
-    if (f.lineHeightType() != QTextBlockFormat::ProportionalHeight || f.lineHeight() <= 100) return {};
+// Single height of a line of the paragraph's own font (its mark's).
+qreal markSingle(const QTextBlock& block) {
     const QFont font = block.charFormat().font().resolve(block.document()->defaultFont());
     const QFontMetricsF m(font);
     const qreal set = QFontInfo(font).pointSizeF(), asked = font.pointSizeF();
     const qreal scale = set > 0 && asked > 0 ? asked / set : 1;
-    const qreal own = (m.ascent() + m.descent() + std::max(qreal(0), m.leading())) * scale;
-    const Fixed end = Fixed::from(std::round((h.single + own * (f.lineHeight() - 100) / 100) * 15) / 15);
+    return (m.ascent() + m.descent() + std::max(qreal(0), m.leading())) * scale;
+}
+
+Fixed cellEndCut(const QTextBlock& block, const QTextBlockFormat& f, const LineHeights& h) {
+    if (f.lineHeightType() != QTextBlockFormat::ProportionalHeight || f.lineHeight() <= 100) return {};
+    const Fixed end = Fixed::from(std::round((h.single + markSingle(block) * (f.lineHeight() - 100) / 100) * 15) / 15);
     return std::max(Fixed(), h.height - end);
+}
+
+// An empty line of the paragraph: its mark's font under its line spacing.
+Fixed emptyLineHeight(const QTextBlock& block) {
+    const QTextBlockFormat f = block.blockFormat();
+    const qreal single = markSingle(block);
+    switch (f.lineHeightType()) {
+    case QTextBlockFormat::FixedHeight: return Fixed::from(f.lineHeight());
+    case QTextBlockFormat::MinimumHeight: return Fixed::from(std::max(single, f.lineHeight()));
+    case QTextBlockFormat::ProportionalHeight:
+        return Fixed::from(std::floor(std::round(single * 15) * f.lineHeight() / 100 + 1e-6) / 15);
+    default: return Fixed::from(std::round(single * 15) / 15);
+    }
 }
 
 // Chinese typesetting: no line begins with closing punctuation (nor a mark that follows what
@@ -127,6 +154,30 @@ bool ideograph(char16_t u) {
            QChar::isHighSurrogate(u) || QChar::isLowSurrogate(u);
 }
 bool latinLetterOrDigit(char16_t u) { return u < 0x250 && QChar::isLetterOrNumber(u); }
+
+// Full-width closing marks (，。、） and the like).
+bool fullWidthClosing(char16_t u) {
+    return u == 0xff0c || u == 0x3002 || u == 0x3001 || u == 0xff0e || u == 0xff09 || u == 0xff3d || u == 0xff5d ||
+           u == 0x3009 || u == 0x300b || u == 0x300d || u == 0x300f || u == 0x3011 || u == 0x3015 || u == 0x3017;
+}
+
+// Such a mark between Latin letters or digits ("g/L，PLT") joins them into one word, as
+// LibreOffice takes it: a line that breaks after it ends before the word instead (where a
+// space or a Chinese character lets it), unless the word fills the line.
+void keepLatinWordWhole(QTextLine& line, const QString& text, qreal width) {
+    const int start = line.textStart(), end = start + line.textLength();
+    if (end - start < 3 || end >= text.size()) return;
+    if (!fullWidthClosing(text[end - 1].unicode()) || !latinLetterOrDigit(text[end - 2].unicode()) ||
+        !latinLetterOrDigit(text[end].unicode()))
+        return;
+    int at = end - 2;
+    while (at > start && !text[at - 1].isSpace() && text[at - 1].unicode() < 0x2e80) --at;
+    if (at <= start) return;
+    for (int columns = at - start; columns > 0; --columns) {
+        line.setNumColumns(columns, width);
+        if (line.textStart() + line.textLength() <= at) return;
+    }
+}
 
 bool sameRanges(const QList<QTextLayout::FormatRange>& a, const QList<QTextLayout::FormatRange>& b) {
     if (a.size() != b.size()) return false;
@@ -205,12 +256,12 @@ Fixed mul(Fixed a, Fixed b) {
 // "P 82次" is "82", a gap, "次"; none where the text has no such meeting.
 QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock& bl) {
     QList<QTextLayout::FormatRange> out;
+    const QString all = bl.text();
     for (auto f = bl.begin(); !f.atEnd(); ++f) {
         const QTextFragment frag = f.fragment();
-        const QString text = frag.text();
+        const int length = frag.length();
         const int at = frag.position() - bl.position();
-        const QString all = bl.text();
-        for (int i = 0; i < text.size(); ++i) {
+        for (int i = 0; i < length; ++i) {
             const int k = at + i;
             if (k + 1 >= all.size()) break;
             const char16_t a = all[k].unicode(), b = all[k + 1].unicode();
@@ -385,6 +436,92 @@ void FlowLayouter::syncCells(TableBox& t) {
     t.columns = columns;
 }
 
+// --- footnotes ---
+
+Fixed FlowState::notesNeed(const QList<QTextCharFormat>& references) const {
+    Fixed need = notes.room == Fixed() ? NoteBook::Separator : Fixed();
+    for (qsizetype i = 0; i + 1 < references.size(); ++i) need += book->height(references[i]);
+    return need + book->firstLine(references.last());
+}
+
+void FlowState::placeNotes(const QList<QTextCharFormat>& references, Fixed lineEnd) {
+    for (const QTextCharFormat& f : references) {
+        // Once a note goes on over the break, the notes after it follow it there.
+        if (!notes.rests.isEmpty()) {
+            notes.rests.append({f, Fixed()});
+            continue;
+        }
+        const Fixed rule = notes.room == Fixed() ? NoteBook::Separator : Fixed();
+        const Fixed room = pageBottom - lineEnd - rule, height = book->height(f);
+        const Fixed take = height <= room ? height : book->fit(f, Fixed(), room);
+        if (take > Fixed()) {
+            if (placed) placed->push_back({currentPage(), Fixed(), take, f});
+            notes.room += rule + take;
+            pageBottom -= rule + take;
+        }
+        if (take < height) {
+            notes.rests.append({f, take});
+            // The page is full: nothing more of the body goes below the line.
+            if (pageBottom > lineEnd) {
+                notes.room += pageBottom - lineEnd;
+                pageBottom = lineEnd;
+            }
+        }
+    }
+}
+
+// At the top of a new page the notes the page before could not hold go on, taking at most
+// three quarters of the page (the rest goes on further), a line at least.
+void FlowState::goOnWithNotes() {
+    const Fixed limit = contentHeight() * 3 / 4 - NoteBook::Separator;
+    Fixed used;
+    while (!notes.rests.isEmpty()) {
+        NoteRest& r = notes.rests.first();
+        const Fixed left = book->height(r.reference) - r.from;
+        Fixed take = left <= limit - used ? left : book->fit(r.reference, r.from, limit - used);
+        if (take == Fixed() && used == Fixed()) take = book->fit(r.reference, r.from, contentHeight() - NoteBook::Separator);
+        if (take == Fixed()) {
+            if (used > Fixed()) break;
+            notes.rests.removeFirst();  // a line taller than the page: not set
+            continue;
+        }
+        if (placed) placed->push_back({currentPage(), r.from, take, r.reference});
+        used += take;
+        r.from += take;
+        if (r.from < book->height(r.reference)) break;
+        notes.rests.removeFirst();
+    }
+    if (used > Fixed()) {
+        notes.room = NoteBook::Separator + used;
+        pageBottom -= notes.room;
+    }
+}
+
+QList<QTextCharFormat> FlowLayouter::roomForNotes(const FlowItem& it, const QTextLine& line, Fixed breakHeight,
+                                                  FlowState& s, bool& broken) const {
+    QList<QTextCharFormat> refs;
+    if (!s.book || it.noteRefs.empty() || s.pageHeight == FixedMax) return refs;
+    for (const auto& [offset, f] : it.noteRefs)
+        if (offset >= line.textStart() && offset < line.textStart() + line.textLength()) refs << f;
+    if (refs.isEmpty()) return refs;
+    while (s.absoluteY() + breakHeight + s.notesNeed(refs) > s.pageBottom && s.absoluteY() > s.pageTop()) {
+        s.newPage();
+        broken = true;
+    }
+    return refs;
+}
+
+void FlowLayouter::placeTableNotes(const TableBox& t, FlowState& s) const {
+    if (!s.book || s.pageHeight == FixedMax) return;
+    QList<QTextCharFormat> refs;
+    for (QTextBlock b = m_doc->findBlock(t.table->firstPosition()); b.isValid() && b.position() < t.table->lastPosition();
+         b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f)
+            if (fmt::isNoteReference(f.fragment().charFormat()))
+                for (int i = 0; i < f.fragment().length(); ++i) refs << f.fragment().charFormat();
+    if (!refs.isEmpty()) s.placeNotes(refs, s.absoluteY());
+}
+
 // --- paragraphs ---
 
 void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format,
@@ -392,15 +529,17 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     // Clean paragraphs keep their lines; their format is only looked up when they must be
     // spread over a page break.
     const Fixed top = s.y;
-    if (!it.broken && !it.pushed && s.absoluteY() + it.need <= s.pageBottom) {
+    if (!it.broken && !it.pushed && it.noteRefs.empty() && s.absoluteY() + it.need <= s.pageBottom) {
         s.y = top + it.advance;
-        it.firstBottom = it.lastBottom = s.pageBottom;
+        it.firstBottom = it.lastBottom = s.pageFoot();
         return;
     }
     const QTextBlockFormat own = format ? QTextBlockFormat() : it.block.blockFormat();
     const QTextBlockFormat& f = format ? *format : own;
     const qreal blockY = tl->position().y();
     const Fixed entryPageBottom = s.pageBottom;
+    const NoteState entryNotes = s.notes;
+    const size_t entryPlaced = s.placed ? s.placed->size() : 0;
     const bool rules = (it.keep & (fmt::KeepTogether | fmt::WidowControl)) && !s.table && s.pageHeight != FixedMax;
     // Lines that begin a page whatever room is left before them.
     QVarLengthArray<int, 4> forced;
@@ -411,13 +550,20 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     for (int pass = 0;; ++pass) {
         s.y = top;
         s.pageBottom = entryPageBottom;
+        s.notes = entryNotes;
+        if (s.placed) s.placed->resize(entryPlaced);
         bottom = need = Fixed();
         broken = false;
         bottoms.clear();
-        Fixed total;
+        Fixed total, lastExtra;
         for (int i = 0; i < tl->lineCount(); ++i) {
             QTextLine line = tl->lineAt(i);
             const LineHeights h = lineHeights(f, line, it.fonts);
+            if (i > 0) {
+                s.y += h.extra - lastExtra;
+                total += h.extra - lastExtra;
+            }
+            lastExtra = h.extra;
             need = std::max(need, s.y - top + h.breakHeight);
             total += h.height;
             if (forced.contains(i) && s.pageHeight != FixedMax && s.absoluteY() > s.pageBottom - s.contentHeight()) {
@@ -428,8 +574,10 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
                 s.newPage();
                 broken = true;
             }
-            bottoms.append(s.pageBottom);
+            const QList<QTextCharFormat> notes = roomForNotes(it, line, h.breakHeight, s, broken);
+            bottoms.append(s.pageFoot());
             line.setPosition(QPointF(line.position().x(), (s.y - h.adjustment).real() - blockY));
+            if (!notes.isEmpty()) s.placeNotes(notes, s.absoluteY() + h.breakHeight);
             bottom = s.y + h.bottom;
             s.y += h.height;
             if (cellEnd && i == tl->lineCount() - 1) {
@@ -444,8 +592,8 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
         forced.append(at);
     }
     s.y = std::max(s.y, bottom);
-    it.firstBottom = bottoms.isEmpty() ? s.pageBottom : bottoms.first();
-    it.lastBottom = bottoms.isEmpty() ? s.pageBottom : bottoms.last();
+    it.firstBottom = bottoms.isEmpty() ? s.pageFoot() : bottoms.first();
+    it.lastBottom = bottoms.isEmpty() ? s.pageFoot() : bottoms.last();
     it.broken = broken || s.pageBottom != entryPageBottom;
     if (!it.broken) {
         it.need = need;
@@ -466,6 +614,11 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                         format.hasProperty(QTextFormat::BackgroundBrush);
         it.fonts = lineFonts(bl);
         it.keep = format.intProperty(fmt::KeepRules);
+        it.noteRefs.clear();
+        for (auto f = bl.begin(); !f.atEnd(); ++f)
+            if (fmt::isNoteReference(f.fragment().charFormat()))
+                for (int i = 0; i < f.fragment().length(); ++i)
+                    it.noteRefs.emplace_back(f.fragment().position() - bl.position() + i, f.fragment().charFormat());
     }
     // The space after a paragraph and the space before the next add up, as in other word
     // processors (not the larger of the two).
@@ -508,12 +661,17 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     const Fixed top = s.y;
     const Fixed l = s.xLeft + totalLeft, r = s.xRight - totalRight;
     const Fixed entryPageBottom = s.pageBottom;
+    const NoteState entryNotes = s.notes;
+    const size_t entryPlaced = s.placed ? s.placed->size() : 0;
     Fixed bottom, need;
     bool broken = false;
     const QString text = bl.text();
+    // The glyphs shaped here are kept for drawing: without them every paint shapes the
+    // paragraph again (a print job as much as it took to lay it out).
+    tl->setCacheEnabled(true);
     tl->beginLayout();
     bool firstLine = true;
-    Fixed lastCut;
+    Fixed lastCut, lastExtra;
     it.firstBottom = Fixed();
     for (;;) {
         QTextLine line = tl->createLine();
@@ -544,15 +702,21 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         }
         if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
             keepPunctuationRules(line, text, (right - left).real());
+        keepLatinWordWhole(line, text, (right - left).real());
         const LineHeights h = lineHeights(format, line, it.fonts);
+        // The room spacing adds below a line is the next line's share, the last line's own.
+        if (line.lineNumber() > 0) s.y += h.extra - lastExtra;
+        lastExtra = h.extra;
         need = std::max(need, s.y - top + h.breakHeight);
         while (s.pageHeight > Fixed() && s.absoluteY() + h.breakHeight > s.pageBottom && s.contentHeight() >= h.breakHeight) {
             s.newPage();
             broken = true;
         }
+        const QList<QTextCharFormat> notes = roomForNotes(it, line, h.breakHeight, s, broken);
         line.setPosition(QPointF((left - s.xLeft).real(), (s.y - top - h.adjustment).real()));
-        if (it.firstBottom == Fixed()) it.firstBottom = s.pageBottom;
-        it.lastBottom = s.pageBottom;
+        if (!notes.isEmpty()) s.placeNotes(notes, s.absoluteY() + h.breakHeight);
+        if (it.firstBottom == Fixed()) it.firstBottom = s.pageFoot();
+        it.lastBottom = s.pageFoot();
         bottom = s.y + h.bottom;
         s.y += h.height;
         if (cellEnd) lastCut = cellEndCut(bl, format, h);
@@ -561,7 +725,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     s.y -= lastCut;
     s.y = std::max(s.y, bottom - lastCut);
     tl->endLayout();
-    if (it.firstBottom == Fixed()) it.firstBottom = it.lastBottom = s.pageBottom;
+    if (it.firstBottom == Fixed()) it.firstBottom = it.lastBottom = s.pageFoot();
     it.broken = broken || s.pageBottom != entryPageBottom;
     if (!it.broken) {
         it.need = need;
@@ -571,6 +735,8 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     if ((broken && (it.keep & (fmt::KeepTogether | fmt::WidowControl))) || it.pushed) {
         s.y = top;
         s.pageBottom = entryPageBottom;
+        s.notes = entryNotes;
+        if (s.placed) s.placed->resize(entryPlaced);
         it.broken = true;
         positionLines(it, tl, s, &format, cellEnd);
     }
@@ -594,6 +760,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         const FlowEntry& e = items[first].entry;
         s.y = e.y;
         s.pageBottom = e.pageBottom;
+        s.notes = e.notes;
         previous = e.previous;
         previousMargin = e.previousMargin;
         if (items[first - 1].table) previousTable = items[first - 1].table.get();
@@ -606,17 +773,23 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
     for (int i = first; i < n; ++i) {
         FlowItem& it = items[i];
         const FlowEntry entry{s.y, s.pageBottom, previous, previous == ParagraphBefore ? previousMargin : 0,
-                              previousTable ? previousTable->x + previousTable->width : Fixed()};
+                              previousTable ? previousTable->x + previousTable->width : Fixed(), s.notes};
         if (mayStop && i > first && !it.dirty && it.placed && entry == it.entry && i != pushAt &&
             !(paged && keptWithNext(flow, i - 1))) {
             s.y = flow.end.y;
             s.pageBottom = flow.end.pageBottom;
+            s.notes = flow.end.notes;
             return i;
         }
         const bool moved = it.placed && !(entry == it.entry);
         const QRectF before = (changed && it.placed && (it.dirty || moved)) ? itemRect(it) : QRectF();
         it.entry = entry;
         it.pushed = i == pushAt;
+        const bool hadNotes = !it.notes.empty();
+        if (s.book) {
+            it.notes.clear();
+            s.placed = &it.notes;
+        }
 
         if (it.table) {
             TableBox& t = *it.table;
@@ -626,13 +799,19 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             else if (previous == ParagraphBefore) s.y += Fixed::from(previousMargin);
             t.x = s.xLeft;
             t.y = s.y;
+            // Notes already at this page's foot: the table's rows stay above them.
+            const Fixed effectiveBottom = s.effectiveBottom;
+            s.effectiveBottom += s.notes.room;
             layoutTable(t, s);
             const Fixed childPos = t.y + t.rowPositions.value(0) + s.frameY;
             if (childPos > s.pageBottom) {  // the first row went to the next page: so does the table
                 s.newPage();
+                s.effectiveBottom = effectiveBottom + s.notes.room;
                 t.y = s.y;
                 layoutTable(t, s);
             }
+            s.effectiveBottom = effectiveBottom;
+            const int tablePage = s.currentPage();
             if (s.xRight - s.xLeft > t.width) {
                 const Qt::Alignment align = t.format.alignment() & Qt::AlignHorizontal_Mask;
                 if (align & Qt::AlignRight) t.x += s.xRight - t.width;
@@ -646,6 +825,9 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             s.y += t.height;
             s.pageBottom = (s.currentPage() + 1) * s.pageHeight - s.pageBottomMargin;
             it.lastBottom = s.pageBottom;
+            if (s.currentPage() != tablePage) s.notes.room = Fixed();
+            s.pageBottom -= s.notes.room;
+            placeTableNotes(t, s);
             if (policy & QTextFormat::PageBreak_AlwaysAfter) s.newPage();
             s.minimumWidth = std::max(s.minimumWidth, t.minimumWidth);
             s.maximumWidth = std::min(s.maximumWidth, t.maximumWidth);
@@ -670,6 +852,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                 // An empty paragraph before a table takes no room: it sits in the table's border.
                 s.y = origY + Fixed::from((previous == ParagraphBefore ? previousMargin : 0.0) + it.topMargin);
                 s.pageBottom = origPageBottom;
+                s.notes = entry.notes;
+                it.notes.clear();
             } else {
                 if (previousTable && emptyAfterTable(flow, i)) {
                     // Nor does an empty one after a table: it stands at the table's bottom right.
@@ -679,6 +863,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                                                                                      tl->boundingRect().height()));
                     s.y = origY;
                     s.pageBottom = origPageBottom;
+                    s.notes = entry.notes;
+                    it.notes.clear();
                 } else if (previous == TableBefore && previousTable && it.block.length() > 1 &&
                            it.block.text().at(0) == QChar::LineSeparator) {
                     // A paragraph after a table that begins with a line break moves up one line.
@@ -692,6 +878,8 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                     } else {
                         s.y = origY - height;
                         s.pageBottom = origPageBottom;
+                        s.notes = entry.notes;
+                        it.notes.clear();
                         it.dirty = true;
                         layoutBlock(it, s, true, margin, cellEnd);
                     }
@@ -712,7 +900,15 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         }
         it.exitY = s.y;
         it.exitPageBottom = s.pageBottom;
-        if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) *changed |= before | itemRect(it);
+        if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) {
+            *changed |= before | itemRect(it);
+            // Its notes stand at the foot of its pages.
+            if ((hadNotes || !it.notes.empty()) && paged) {
+                const int top = (it.entry.y / s.pageHeight).truncate(), bottom = (s.y / s.pageHeight).truncate();
+                *changed |= QRectF(0, (top * s.pageHeight).real(), (s.xRight + s.xLeft).real(),
+                                   ((bottom - top + 1) * s.pageHeight).real());
+            }
+        }
         it.dirty = false;
         it.placed = true;
         // Paragraphs kept with this one that ended on an earlier page than it begins go to a
@@ -727,6 +923,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                 const FlowEntry& e = items[c].entry;
                 s.y = e.y;
                 s.pageBottom = e.pageBottom;
+                s.notes = e.notes;
                 previous = e.previous;
                 previousMargin = e.previousMargin;
                 previousTable = items[c - 1].table ? items[c - 1].table.get() : nullptr;
@@ -738,7 +935,9 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
     }
     if (s.maximumWidth == FixedMax && maximumBlockWidth > Fixed()) s.maximumWidth = maximumBlockWidth;
     else s.maximumWidth = std::max(s.maximumWidth, maximumBlockWidth);
-    flow.end = FlowEntry{s.y, s.pageBottom, previous, previousMargin, Fixed()};
+    // Notes going on past the body's last page get pages of their own.
+    while (!s.notes.rests.isEmpty() && s.placed && s.pageHeight != FixedMax) s.newPage();
+    flow.end = FlowEntry{s.y, s.pageBottom, previous, previousMargin, Fixed(), s.notes};
     return n;
 }
 
@@ -770,8 +969,11 @@ void FlowLayouter::layoutTable(TableBox& t, FlowState& s) {
     t.rightMargin = Fixed::from(f.rightMargin()).round();
     t.border = Fixed::from(f.border()).round();
     t.padding = Fixed::from(f.padding()).round();
-    Fixed effectiveTop = s.effectiveTop + t.topMargin + t.border + t.padding;
-    Fixed effectiveBottom = s.effectiveBottom + t.topMargin + t.border + t.padding;
+    // Collapsed, the cells and the outer edges carry the lines: the frame's border takes no
+    // height of its own, or the table's top and foot would have their line twice.
+    const Fixed edgeY = f.borderCollapse() ? Fixed() : t.border;
+    Fixed effectiveTop = s.effectiveTop + t.topMargin + edgeY + t.padding;
+    Fixed effectiveBottom = s.effectiveBottom + t.topMargin + edgeY + t.padding;
     if (s.table) {
         const Fixed around = s.table->cellSpacing + s.table->border + s.table->cellPadding;
         effectiveTop += around;
@@ -830,8 +1032,8 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
             widest(t.cellAt(r, 0), Left);
             widest(t.cellAt(r, columns - 1), Right);
         }
-        t.effectiveTopBorder = Fixed::from(outer[Top] / 2).round();
-        t.effectiveBottomBorder = Fixed::from(outer[Bottom] / 2).round();
+        t.effectiveTopBorder = Fixed::from(outer[Top] / 2);
+        t.effectiveBottomBorder = Fixed::from(outer[Bottom] / 2);
         t.effectiveLeftBorder = Fixed::from(outer[Left] / 2).round();
         t.effectiveRightBorder = Fixed::from(outer[Right] / 2).round();
     }
@@ -999,8 +1201,11 @@ FlowState FlowLayouter::layoutCell(TableBox& t, int cellIndex, Fixed width, Fixe
     s.pageHeight = Fixed::from(m_doc->pageSize().height());
     if (s.pageHeight < Fixed() || !pageBreaks) s.pageHeight = FixedMax;
     const int page = s.currentPage();
-    s.pageTopMargin = t.effectiveTopMargin + t.cellSpacing + t.border + edges::paddingProperty(t, cell.format, Top);
-    s.pageBottomMargin = t.effectiveBottomMargin + t.cellSpacing + t.effectiveBottomBorder + cell.padBottom;
+    s.pageTopMargin = t.effectiveTopMargin + t.cellSpacing + (t.collapse ? Fixed() : t.border) +
+                      edges::paddingProperty(t, cell.format, Top);
+    // A line of a cell stands on the page when it ends above the cell's padding; the table's
+    // own bottom edge is the last row's only.
+    s.pageBottomMargin = t.effectiveBottomMargin + t.cellSpacing + cell.padBottom;
     s.pageBottom = (page + 1) * s.pageHeight - s.pageBottomMargin;
     const Fixed pageTop = page * s.pageHeight + s.pageTopMargin - s.frameY;
     s.y = std::max(Fixed(), pageTop);
@@ -1034,12 +1239,34 @@ Fixed flowPosition(const FlowBox& flow) {
 
 }  // namespace
 
+// A row whose text stands on the page but not the space after its cells' last paragraphs
+// and their bottom padding: LibreOffice ends it at the page's foot and goes on with it at
+// the next page's top, as tall there as its padding, the space after and an empty line of
+// that paragraph.
+void FlowLayouter::splitAtPageFoot(TableBox& t, int r, Fixed nextPageTop, Fixed pageBottom) {
+    if (t.rowPositions[r] + t.heights[r] <= pageBottom || t.rowPositions[r] >= nextPageTop) return;
+    Fixed follow;
+    for (int c = 0; c < t.columns; ++c) {
+        const int ci = t.cellAt(r, c);
+        if (ci < 0) continue;
+        const CellBox& cell = t.cells[ci];
+        if (cell.column != c || cell.rowSpan > 1 || cell.flow.items.empty()) continue;
+        for (const FlowItem& it : cell.flow.items)
+            if (it.table || it.broken) return;
+        const FlowEntry& end = cell.flow.end;
+        const Fixed after = end.previous == ParagraphBefore ? Fixed::from(end.previousMargin) : Fixed();
+        follow = std::max(follow, cell.padTop + emptyLineHeight(cell.flow.items.back().block) + after + cell.padBottom);
+    }
+    if (follow > Fixed()) t.heights[r] = std::max(t.heights[r], nextPageTop + follow - t.rowPositions[r]);
+}
+
 void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
     const int rows = t.rows, columns = t.columns;
+    const Fixed edgeY = t.collapse ? Fixed() : t.border;  // as in layoutTable
     t.heights = QList<Fixed>(rows, Fixed());
     t.rowPositions = QList<Fixed>(rows, Fixed());
     const Fixed topMargin = t.topMargin + t.padding + t.effectiveTopBorder;
-    t.rowPositions[0] = topMargin + t.cellSpacing + t.border;
+    t.rowPositions[0] = topMargin + t.cellSpacing + edgeY;
     bool rowSpans = false;
     QList<Fixed> cellHeights;
     cellHeights.reserve(int(t.cells.size()));
@@ -1053,8 +1280,8 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
         const int tableStartPage = (absoluteTableY / pageHeight).truncate();
         const int currentPage = ((t.rowPositions[r] + absoluteTableY) / pageHeight).truncate();
         const Fixed pageBottom = (currentPage + 1) * pageHeight - t.effectiveBottomMargin - absoluteTableY -
-                                 t.cellSpacing - t.border;
-        const Fixed pageTop = currentPage * pageHeight + t.effectiveTopMargin - absoluteTableY + t.cellSpacing + t.border;
+                                 t.cellSpacing - edgeY;
+        const Fixed pageTop = currentPage * pageHeight + t.effectiveTopMargin - absoluteTableY + t.cellSpacing + edgeY;
         const Fixed nextPageTop = pageTop + pageHeight;
         if (t.rowPositions[r] > pageBottom) t.rowPositions[r] = nextPageTop;
         else if (t.rowPositions[r] < pageTop) t.rowPositions[r] = pageTop;
@@ -1085,7 +1312,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
                     if (cell.row != r) {
                         // The last row a cell spans takes what the cell still needs.
                         if (cell.row + cell.rowSpan - 1 == r)
-                            t.heights[r] = std::max(t.heights[r], toDistribute[c] - dropDistance).round();
+                            t.heights[r] = std::max(t.heights[r], toDistribute[c] - dropDistance);
                         continue;
                     }
                 }
@@ -1097,7 +1324,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
                 // word processors.
                 const FlowEntry& end = cell.flow.end;
                 const Fixed after = end.previous == ParagraphBefore ? Fixed::from(end.previousMargin) : Fixed();
-                const Fixed height = (ls.y + after + cell.padBottom + cell.padTop).round();
+                const Fixed height = ls.y + after + cell.padBottom + cell.padTop;
                 if (cell.rowSpan > 1) toDistribute[c] = height + dropDistance;
                 else t.heights[r] = std::max(t.heights[r], height);
                 cellHeights.append(ls.y);
@@ -1119,6 +1346,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
             r = -1;
             continue;
         }
+        if (pageHeight != FixedMax && !rowSpans) splitAtPageFoot(t, r, nextPageTop, pageBottom);
         if (rowSpans) {
             const Fixed effectiveHeight = t.heights[r] + t.borderCell * 2 + t.cellSpacing;
             for (int c = 0; c < columns; ++c)
@@ -1144,7 +1372,7 @@ void FlowLayouter::layoutRows(TableBox& t, Fixed absoluteTableY) {
             for (int cd = 0; cd < cell.columnSpan; ++cd)
                 if (c + cd < columns && r + rd < rows) t.verticalOffsets[(c + cd) + (r + rd) * columns] = offset;
     }
-    t.height = t.rowPositions.last() + t.heights.last() + t.padding + t.border + t.cellSpacing + t.bottomMargin +
+    t.height = t.rowPositions.last() + t.heights.last() + t.padding + edgeY + t.cellSpacing + t.bottomMargin +
                t.effectiveBottomBorder + t.padding;
     t.width = t.leftMargin + t.effectiveLeftBorder + t.padding + t.contentsWidth + t.rightMargin +
               t.effectiveRightBorder + t.padding;

@@ -16,6 +16,8 @@ class QTextDocument;
 
 namespace richtext {
 
+class NoteBook;
+
 struct FlowState {
     Fixed xLeft, xRight;
     Fixed frameY;  // page position of the frame the flow belongs to
@@ -29,14 +31,34 @@ struct FlowState {
     Fixed width;
     Fixed bodyContentsWidth;
 
+    // The body's footnotes (none in cells): where their heights come from, what they take
+    // of the page, and where the pieces set go (the item being laid out).
+    NoteBook* book = nullptr;
+    NoteState notes;
+    std::vector<NotePiece>* placed = nullptr;
+
     Fixed absoluteY() const { return frameY + y; }
     Fixed contentHeight() const { return pageHeight - pageBottomMargin - pageTopMargin; }
     int currentPage() const { return pageHeight == Fixed() ? 0 : (absoluteY() / pageHeight).truncate(); }
     void newPage() {
         if (pageHeight == FixedMax) return;
-        pageBottom += pageHeight;
+        pageBottom += pageHeight + notes.room;
+        notes.room = Fixed();
         y = std::max(y, pageBottom - pageHeight + pageBottomMargin + pageTopMargin - frameY);
+        if (!notes.rests.isEmpty()) goOnWithNotes();
     }
+    // The notes a line ending at `lineEnd` (absolute) refers to, below it on its page as far
+    // as they fit, the rest going on on the next.
+    void placeNotes(const QList<QTextCharFormat>& references, Fixed lineEnd);
+    // What those notes need below their line on this page at least: all but the last whole,
+    // the last one's first line, and the rule.
+    Fixed notesNeed(const QList<QTextCharFormat>& references) const;
+    Fixed pageTop() const { return pageBottom + notes.room - contentHeight(); }
+    // The page's bottom without its notes: the same on the whole page.
+    Fixed pageFoot() const { return pageBottom + notes.room; }
+
+private:
+    void goOnWithNotes();
 };
 
 class FlowLayouter {
@@ -78,11 +100,18 @@ private:
     void layoutTable(TableBox& t, FlowState& s);
     void measureAndSizeColumns(TableBox& t);
     void layoutRows(TableBox& t, Fixed absoluteTableY);
+    void splitAtPageFoot(TableBox& t, int row, Fixed nextPageTop, Fixed pageBottom);
     FlowState layoutCell(TableBox& t, int cell, Fixed width, Fixed absoluteTableY, bool pageBreaks);
     void syncCells(TableBox& t);
     bool fitsOnOnePage(const TableBox& t, Fixed absoluteY) const;
     bool wrapsAnywhere() const;
     LineFonts lineFonts(const QTextBlock& block);
+    // Before a line holding note references: to a new page while its notes do not fit below
+    // it (unless it begins a page); answers the references.
+    QList<QTextCharFormat> roomForNotes(const FlowItem& it, const QTextLine& line, Fixed breakHeight, FlowState& s,
+                                        bool& broken) const;
+    // The note references in a table's cells, set below the table's end.
+    void placeTableNotes(const TableBox& t, FlowState& s) const;
 
     QTextDocument* m_doc;
     int m_from = 0, m_to = INT_MAX;

@@ -3,6 +3,7 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/ByteReader.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextDocument>
@@ -126,10 +127,40 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool 
                 return;
             }
             m_doc.insertField(c, Field(kind), styleNo, rtag, rhint);
+        } else if (type == stored::NoteRun) {
+            readNote(c, styleNo, rtag, rhint);
         } else {
             m_in.fail();
         }
     }
+}
+
+void FlowReader::readNote(QTextCursor& c, int styleNo, const QString& tag, const QString& hint) {
+    const QString mark = m_in.str();
+    const bool hasBody = m_in.u8() != 0;
+    if (m_in.bad()) return;
+    QByteArray body;
+    if (hasBody) {
+        if (m_inNote) {
+            m_in.fail();
+            return;
+        }
+        // Read with this reader's style numbers and written again as the document holds it.
+        QTextDocument scratch;
+        QTextCursor sc(&scratch);
+        FlowReader inner(m_doc, m_in, m_styles, m_paras, false);
+        inner.setCellBorders(m_cellBorders);
+        inner.setCellPaddings(m_cellPaddings);
+        inner.setTableIndents(m_tableIndents);
+        inner.setInNote(true);
+        inner.readFlow(sc);
+        if (inner.damaged() || m_in.bad()) {
+            m_damaged = true;
+            return;
+        }
+        body = NoteBook::flowBytes(m_doc, &scratch);
+    }
+    c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_doc.textFormat(styleNo, tag, hint), mark, body));
 }
 
 namespace {

@@ -26,12 +26,16 @@ public:
     void setCellPaddings(bool on) { m_cellPaddings = on; }
     // And tables their left indent (version 8).
     void setTableIndents(bool on) { m_tableIndents = on; }
+    // Reading a note's own flow: it holds no note of its own.
+    void setInNote(bool on) { m_inNote = on; }
 
 private:
     void readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool cellStart);
     void readTable(QTextCursor& c, int depth);
     int readStyle();
     int readPara();
+    // A note run's mark and note, as a reference's bytes in the document's own styles.
+    void readNote(QTextCursor& c, int styleNo, const QString& tag, const QString& hint);
 
     Document& m_doc;
     ByteReader& m_in;
@@ -41,6 +45,7 @@ private:
     bool m_cellBorders = false;
     bool m_cellPaddings = false;
     bool m_tableIndents = false;
+    bool m_inNote = false;
     PlainFormats m_plain;  // most runs carry no tag
 };
 

@@ -53,9 +53,11 @@ void FlowWriter::writeBlock(const QTextBlock& block) {
         r.tag = cf.stringProperty(fmt::Tag);
         r.hint = cf.stringProperty(fmt::Hint);
         r.format = cf;
-        if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject || cf.objectType() == fmt::FieldObject) {
+        if (cf.isImageFormat() || cf.objectType() == fmt::CheckBoxObject || cf.objectType() == fmt::FieldObject ||
+            cf.objectType() == fmt::NoteObject) {
             r.type = cf.isImageFormat()                        ? stored::PictureRun
                      : cf.objectType() == fmt::CheckBoxObject ? stored::CheckBoxRun
+                     : cf.objectType() == fmt::NoteObject     ? stored::NoteRun
                                                                : stored::FieldRun;
             for (int i = 0; i < frag.length(); ++i) runs.push_back(r);
             continue;
@@ -89,6 +91,13 @@ void FlowWriter::writeBlock(const QTextBlock& block) {
             m_out.bytes(m_doc.storedPicture(img.intProperty(fmt::PictureKey)));
         } else if (r.type == stored::FieldRun) {
             m_out.u8(r.format.intProperty(fmt::FieldKind));
+        } else if (r.type == stored::NoteRun) {
+            // A reference's note is a flow of the document's styles, as the file writes its
+            // flows (notes come with the newest version only).
+            m_out.str(r.format.stringProperty(fmt::NoteMark));
+            const QByteArray body = r.format.property(fmt::NoteBody).toByteArray();
+            m_out.u8(body.isEmpty() ? 0 : 1);
+            m_out.raw(body);
         } else {
             m_out.u8(r.format.boolProperty(fmt::Checked) ? 1 : 0);
         }

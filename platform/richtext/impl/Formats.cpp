@@ -246,4 +246,14 @@ void setVAlign(QTextCharFormat& f, VAlign a) {
     f.setVerticalAlignment(map[int(a)]);
 }
 
+QTextCharFormat noteFormat(const QTextCharFormat& text, const QString& mark, const QByteArray& body) {
+    QTextCharFormat f = text;
+    f.setObjectType(NoteObject);
+    f.setProperty(NoteMark, mark);
+    if (!body.isEmpty()) f.setProperty(NoteBody, body);
+    return f;
+}
+
+bool isNoteReference(const QTextFormat& f) { return f.objectType() == NoteObject && f.hasProperty(NoteBody); }
+
 }  // namespace richtext::fmt

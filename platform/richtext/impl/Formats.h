@@ -29,6 +29,9 @@ enum Property {
     ColumnEdges,                              // QList<int> on a table: the right edges of its
                                               // columns in twips, as an RTF file gave them
     KeepRules,                                // int on a block: KeepRule flags of its style
+    NoteMark,                                 // QString: the mark a note object shows
+    NoteBody,                                 // QByteArray on a note's reference: the note's
+                                              // paragraphs as a stored flow (NoteBook.h)
 };
 
 // How a paragraph lets pages break (see ParaStyle).
@@ -44,6 +47,9 @@ enum BorderSide { LeftSide = 1, TopSide = 2, RightSide = 4, BottomSide = 8, AllS
 
 constexpr int CheckBoxObject = QTextFormat::UserObject + 1;
 constexpr int FieldObject = QTextFormat::UserObject + 2;
+// A footnote's mark: in the text, its reference carrying the note (NoteBody); in the note,
+// the note's own number (no body).
+constexpr int NoteObject = QTextFormat::UserObject + 3;
 constexpr double CheckBoxSize = 13;
 
 QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& tag, const QString& hint);
@@ -80,6 +86,9 @@ bool hasTableIndents(const QTextDocument* part);
 // The widths of columns between right edges in twips, the first from `left` (the table's
 // left edge), as percents of the whole; empty where the edges make none.
 QList<double> columnPercents(const QList<int>& edges, int columns, int left = 0);
+// The character format of a note object in text of format `text`.
+QTextCharFormat noteFormat(const QTextCharFormat& text, const QString& mark, const QByteArray& body = {});
+bool isNoteReference(const QTextFormat& f);
 VAlign vAlign(const QTextCharFormat& f);
 void setVAlign(QTextCharFormat& f, VAlign a);
 

@@ -22,6 +22,25 @@ namespace richtext {
 
 struct TableBox;
 
+// Footnotes at the foot of the body's pages: a piece of a note set on a page (the note's
+// band [from, from + height)), the part of a note the pages after go on with, and what the
+// notes take of the page being filled.
+struct NotePiece {
+    int page = 0;
+    Fixed from, height;
+    QTextCharFormat reference;  // the note's reference (NoteBook.h)
+};
+struct NoteRest {
+    QTextCharFormat reference;
+    Fixed from;
+    bool operator==(const NoteRest&) const = default;
+};
+struct NoteState {
+    Fixed room;              // the page's notes and their rule: the page's bottom stands that much higher
+    QList<NoteRest> rests;   // notes going on on the next page, in order
+    bool operator==(const NoteState&) const = default;
+};
+
 // What the flow looked like where an item began; an item that begins the same way again
 // lays out the same, and so does everything after it.
 struct FlowEntry {
@@ -29,6 +48,7 @@ struct FlowEntry {
     int previous = 0;           // PreviousKind
     qreal previousMargin = 0;   // bottom margin of a paragraph before
     Fixed previousRight;        // right edge of a table before
+    NoteState notes;
     bool operator==(const FlowEntry&) const = default;
 };
 
@@ -70,6 +90,10 @@ struct FlowItem {
     int keep = 0;
     bool pushed = false;
     Fixed firstBottom, lastBottom;
+    // Body paragraphs: the note references it holds (offset in the paragraph, format), and
+    // the pieces of notes set while it was laid out.
+    std::vector<std::pair<int, QTextCharFormat>> noteRefs;
+    std::vector<NotePiece> notes;
 };
 
 struct FlowBox {

@@ -5,6 +5,7 @@
 #include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteBook.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,6 +89,29 @@ void drawBackground(const Document& doc, QPainter* p, const QRectF& pageArea, co
     p->drawImage(fitted, decoded);
 }
 
+// The page's footnotes at the foot of its body band, below a short rule, as the body's
+// layout set them.
+void drawNotes(const Document& doc, QPainter* p, int page) {
+    const auto* body = qobject_cast<const BodyLayout*>(doc.part(Part::Body)->documentLayout());
+    if (!body || !body->notes()) return;
+    const std::vector<const NotePiece*> pieces = body->notesOn(page);
+    if (pieces.empty()) return;
+    const QRectF band = doc.bodyRect();
+    Fixed total = NoteBook::Separator;
+    for (const NotePiece* piece : pieces) total += piece->height;
+    qreal y = band.bottom() - total.real();
+    p->save();
+    p->setPen(QPen(Qt::black, 0.75));
+    const qreal rule = y + NoteBook::Separator.real() / 2;
+    p->drawLine(QPointF(band.left(), rule), QPointF(band.left() + band.width() / 3, rule));
+    p->restore();
+    y += NoteBook::Separator.real();
+    for (const NotePiece* piece : pieces) {
+        body->notes()->draw(p, piece->reference, piece->from, piece->height, QPointF(band.left(), y));
+        y += piece->height.real();
+    }
+}
+
 }  // namespace
 
 void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
@@ -122,6 +146,7 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     drawPart(doc.part(Part::Body), p, bodyClip, activePart == 0 ? active : nullptr);
     drawRuns(doc, doc.part(Part::Body), p, bodyClip);
     p->restore();
+    drawNotes(doc, p, page);
     p->restore();
 }
 

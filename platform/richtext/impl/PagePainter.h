@@ -1,5 +1,5 @@
 #pragma once
-// Draws one page of a document: paper, header, body band, footer. Shared by the page
+// Draws one page of a document: paper, header, body band with its footnotes, footer. Shared by the page
 // view and printing, so what is printed is what the screen shows.
 
 #include <QAbstractTextDocumentLayout>

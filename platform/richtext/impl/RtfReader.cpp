@@ -2,6 +2,7 @@
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/RtfCharsets.h"
 #include "platform/richtext/impl/StoredTags.h"
 
@@ -12,6 +13,8 @@
 #include <charconv>
 
 namespace richtext {
+
+using W = RtfWords;
 
 namespace {
 
@@ -64,8 +67,14 @@ int RtfReader::currentStyle(int font) const {
                                                                                                 : QColor(0, 0, 0);
     if (m_st.background > 0 && m_st.background < m_colors.size()) t.background = m_colors[m_st.background];
     t.charSpacing = m_st.expand;
-    // Equal looks share one style, so a whole file needs only a handful.
-    return m_doc.styles().findOrAppendTextStyle(t);
+    // Equal looks share one style, so a whole file needs only a handful. The sheet only grows
+    // while a file is read, so a look found stays at its number: the last few are kept.
+    for (const auto& [look, no] : m_recentStyles)
+        if (no >= 0 && look.sameLook(t)) return no;
+    const int no = m_doc.styles().findOrAppendTextStyle(t);
+    m_recentStyles[m_nextRecent] = {t, no};
+    m_nextRecent = (m_nextRecent + 1) % int(m_recentStyles.size());
+    return no;
 }
 
 namespace {
@@ -84,6 +93,11 @@ namespace {
 // Text as a paragraph can hold it: line breaks stay line breaks (a paragraph break inside
 // a run would change the structure), other control characters and object marks go.
 QString plainText(const QString& s) {
+    if (std::all_of(s.begin(), s.end(), [](QChar ch) {
+            const char16_t u = ch.unicode();
+            return u >= 0x20 ? u != 0x2029 && u != 0xfffc && u != 0xfffe && u != 0xffff : u == '\t';
+        }))
+        return s;
     QString out;
     out.reserve(s.size());
     for (const QChar ch : s) {
@@ -127,12 +141,20 @@ void RtfReader::text(const QString& raw) {
         const QString piece = s.mid(from, to - from);
         const int style = currentStyle(font);
         if (!m_para.runs.isEmpty() && m_para.runs.last().picture.isEmpty() && !m_para.runs.last().field &&
+            !m_para.runs.last().note &&
             m_para.runs.last().styleNo == style && m_para.runs.last().number == m_st.listText)
             m_para.runs.last().text += piece;
         else
             m_para.runs.push_back({style, piece, {}, 0, 0, {}, 0, m_st.listText});
         from = to;
     }
+}
+
+// Text of consecutive \u words reads as one: nothing between them changes what text() does.
+void RtfReader::flushText() {
+    if (m_pendingText.isEmpty()) return;
+    text(m_pendingText);
+    m_pendingText.resize(0);
 }
 
 void RtfReader::beginRun() {
@@ -187,6 +209,8 @@ void RtfReader::putRun(QTextCursor& c, const Run& r) {
                             VAlign::Baseline, {}, {}, r.pictureW > 0 ? QSizeF(r.pictureW, r.pictureH) : QSizeF());
     } else if (r.field) {
         m_doc.insertField(c, Field(r.field), r.styleNo);
+    } else if (r.note) {
+        c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_plain.of(r.styleNo), r.noteMark, r.noteBody));
     } else {
         c.insertText(r.text, m_plain.of(r.styleNo));
     }
@@ -204,11 +228,13 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
         m_fresh[pi] = true;
         return;
     }
-    if (p.breakBefore && !m_fresh[pi]) {
+    // A break before the first paragraph is none; after a table it is one.
+    if (p.breakBefore && (!m_fresh[pi] || m_afterTable[pi])) {
         ownParagraph();
         m_doc.insertBreak(c);
         m_fresh[pi] = true;
     }
+    m_afterTable[pi] = false;
     const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
     if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_plain.of(0));
     else m_doc.setParagraphStyle(c, paraNo);
@@ -333,7 +359,27 @@ void RtfReader::endSide() {
     m_paraDest = side.outerDest;
     m_after = std::move(side.outerAfter);
     if (side.kind == Note) {
-        (side.endnote ? m_endnotes : m_footnotes) << side.paragraphs;
+        if (side.endnote) {
+            m_endnotes << side.paragraphs;
+            return;
+        }
+        // A note in a note has no mark of its own to go with: its text follows the paragraph.
+        if (inSide() && m_sides.last().kind == Note) {
+            m_after << side.paragraphs;
+            return;
+        }
+        // The note goes with the mark before it, else with a mark of its own that shows
+        // nothing (the file wrote the mark as text).
+        const QByteArray body = noteBody(side.paragraphs);
+        for (qsizetype i = m_para.runs.size() - 1; i >= 0; --i) {
+            Run& r = m_para.runs[i];
+            if (r.note && r.noteBody.isEmpty()) {
+                r.noteBody = body;
+                return;
+            }
+        }
+        putNoteMark({});
+        m_para.runs.last().noteBody = body;
         return;
     }
     // A box before any text of its paragraph goes before it, else after it.
@@ -344,18 +390,37 @@ void RtfReader::endSide() {
     for (Paragraph& p : side.paragraphs) deliver(std::move(p), depth());
 }
 
-// Footnotes, then endnotes, at the end of the body below a line: the document has no
-// notes of its own.
+void RtfReader::putNoteMark(const QString& mark) {
+    beginRun();
+    if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+    Run r;
+    r.styleNo = currentStyle(m_st.font);
+    r.note = true;
+    r.noteMark = mark;
+    m_para.runs << r;
+}
+
+QByteArray RtfReader::noteBody(const QList<Paragraph>& paragraphs) {
+    QTextDocument note;
+    QTextCursor c(&note);
+    const Dest dest = std::exchange(m_paraDest, Normal);
+    const bool fresh = std::exchange(m_fresh[0], true);
+    for (const Paragraph& p : paragraphs) emitParagraph(p, c);
+    m_paraDest = dest;
+    m_fresh[0] = fresh;
+    return NoteBook::flowBytes(m_doc, &note);
+}
+
+// Endnotes at the end of the body below a line: the document has no place of its own for them.
 void RtfReader::putNotes() {
-    if (m_footnotes.isEmpty() && m_endnotes.isEmpty()) return;
+    if (m_endnotes.isEmpty()) return;
     m_st = State{};
     m_paraDest = Normal;
     m_sectionPending = false;
     Paragraph line;
     line.rule = true;
     deliver(line, 0);
-    for (QList<Paragraph>* notes : {&m_footnotes, &m_endnotes})
-        for (Paragraph& p : *notes) deliver(std::move(p), 0);
+    for (Paragraph& p : m_endnotes) deliver(std::move(p), 0);
 }
 
 QString RtfReader::noteNumber(bool endnote) {
@@ -387,6 +452,16 @@ void RtfReader::fieldInstructionRead() {
         m_fieldInstruction.clear();
         if (chosen < 0 || chosen >= entries.size()) return;
         text(entries[chosen]);
+        m_st.fieldComputed = true;
+        return;
+    }
+    if (name == QLatin1String("MACROBUTTON")) {
+        // Word shows the words after the macro's name as the field's text (a template's
+        // "click here" prompt); it writes no result of its own.
+        const QStringList words = m_fieldInstruction.simplified().split(QLatin1Char(' '));
+        m_fieldInstruction.clear();
+        if (words.size() < 3) return;
+        text(words.mid(2).join(QLatin1Char(' ')));
         m_st.fieldComputed = true;
         return;
     }
@@ -427,6 +502,7 @@ void RtfReader::flushTable() {
     QTextTable* t = putTable(c, rows);
     c.setPosition(t->lastPosition() + 1);
     m_fresh[pi] = true;
+    m_afterTable[pi] = true;
 }
 
 std::array<double, 4> RtfReader::cellPadding(const RowDef& def, int cell) {
@@ -665,121 +741,133 @@ int noteFormat(std::string_view w) {
 
 }  // namespace
 
-void RtfReader::listControl(std::string_view w, bool has, int n) {
+void RtfReader::listControl(RtfWords::Word id, bool has, int n) {
     State& s = m_st;
     if (s.dest == LevelText) {
-        if (w == "u" && has) {
+        if (id == W::u && has) {
             m_levelText += QChar(ushort(qint16(n)));
             m_skipChars = s.uc;
         }
         return;
     }
-    if (w == "list") m_lists.beginList();
-    else if (w == "listoverride") { s.listOverride = true; m_lists.beginOverride(); }
-    else if (w == "listid" && has) s.listOverride ? m_lists.setOverrideList(n) : m_lists.setListId(n);
-    else if (w == "ls" && has && s.listOverride) m_lists.setOverrideNumber(n);
-    else if (w == "listlevel") m_lists.beginLevel();
-    else if ((w == "levelnfc" || w == "levelnfcn") && has) m_lists.setLevelFormat(n);
-    else if (w == "levelstartat" && has) m_lists.setLevelStart(n);
-    else if (w == "levelfollow" && has) m_lists.setLevelFollow(n);
-    else if (w == "li" && has) m_lists.setLevelLeft(n);
-    else if (w == "fi" && has) m_lists.setLevelFirst(n);
-    else if (w == "leveltext") { s.dest = LevelText; m_levelText.clear(); }
-    else if (w == "levelnumbers" || w == "listname" || w == "lfolevel") s.dest = Skip;
+    switch (id) {
+    case W::list: m_lists.beginList(); break;
+    case W::listoverride: s.listOverride = true; m_lists.beginOverride(); break;
+    case W::listid: if (has) s.listOverride ? m_lists.setOverrideList(n) : m_lists.setListId(n); break;
+    case W::ls: if (has && s.listOverride) m_lists.setOverrideNumber(n); break;
+    case W::listlevel: m_lists.beginLevel(); break;
+    case W::levelnfc: case W::levelnfcn: if (has) m_lists.setLevelFormat(n); break;
+    case W::levelstartat: if (has) m_lists.setLevelStart(n); break;
+    case W::levelfollow: if (has) m_lists.setLevelFollow(n); break;
+    case W::li: if (has) m_lists.setLevelLeft(n); break;
+    case W::fi: if (has) m_lists.setLevelFirst(n); break;
+    case W::leveltext: s.dest = LevelText; m_levelText.clear(); break;
+    case W::levelnumbers: case W::listname: case W::lfolevel: s.dest = Skip; break;
+    default: break;
+    }
 }
 
-void RtfReader::shapeControl(std::string_view w, bool has, int n) {
+void RtfReader::shapeControl(RtfWords::Word id, bool has, int n) {
     State& s = m_st;
     if (s.dest == ShapePicture) {
-        if (w == "pict") s.dest = Picture, s.inPicture = true, m_pict = {};
+        if (id == W::pict) s.dest = Picture, s.inPicture = true, m_pict = {};
         return;
     }
-    const std::string_view box[] = {"shpleft", "shptop", "shpright", "shpbottom"};
+    const RtfWords::Word box[] = {W::shpleft, W::shptop, W::shpright, W::shpbottom};
     for (int i = 0; i < 4; ++i)
-        if (w == box[i] && has) {
+        if (id == box[i] && has) {
             m_shapeBox[i] = n;
             const int width = m_shapeBox[2] - m_shapeBox[0], height = m_shapeBox[3] - m_shapeBox[1];
             m_shapeTwips = width > 0 && height > 0 ? QSizeF(width, height) : QSizeF();
             return;
         }
-    if (w == "shp") m_shapeTwips = {}, std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
-    else if (w == "sp") m_shapeName.clear();
-    else if (w == "sn") { s.dest = ShapeName; m_shapeName.clear(); }
-    else if (w == "sv") s.dest = m_shapeName == QLatin1String("pib") ? ShapePicture : Skip;
-    else if (w == "shprslt") s.dest = Skip;  // what a reader without shapes shows: we read the shape
-    else if (w == "result") s.dest = s.part;  // the picture of an embedded object
-    else if ((w == "shptxt" || w == "dptxbxtext") && !s.hidden) {
+    switch (id) {
+    case W::shp: m_shapeTwips = {}, std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0); break;
+    case W::sp: m_shapeName.clear(); break;
+    case W::sn: s.dest = ShapeName; m_shapeName.clear(); break;
+    case W::sv: s.dest = m_shapeName == QLatin1String("pib") ? ShapePicture : Skip; break;
+    case W::shprslt: s.dest = Skip; break;  // what a reader without shapes shows: we read the shape
+    case W::result: s.dest = s.part; break;  // the picture of an embedded object
+    case W::shptxt: case W::dptxbxtext:
+        if (s.hidden) break;
         // A text box's text goes into the flow where its shape stands.
         s.dest = s.part;
         s.para = {};
         s.ls = s.ilvl = 0;
         beginSide(Box);
+        break;
+    default: break;
     }
 }
 
-bool RtfReader::tableWordInSide(std::string_view w) {
-    if (w == "cell" || w == "nestcell") {
+bool RtfReader::tableWordInSide(RtfWords::Word id) {
+    switch (id) {
+    case W::cell: case W::nestcell:
         endParagraph(false);
         return true;
+    case W::intbl: case W::itap: case W::row: case W::nestrow: case W::cellx: case W::nesttableprops:
+        return true;
+    default:
+        return RtfWords::rowOrCell(id);
     }
-    return w == "intbl" || w == "itap" || w == "row" || w == "nestrow" || w == "cellx" || w == "nesttableprops" ||
-           w.starts_with("tr") || w.starts_with("cl");
 }
 
-void RtfReader::control(std::string_view w, bool has, int n) {
+void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) {
     State& s = m_st;
     if (s.dest == Skip) return;
     if (s.dest == FontTable) {
-        if (w == "f" && has) m_fontNo = n, m_fontCharset = 0, m_fontCodePage = 0;
-        if (w == "fcharset" && has) m_fontCharset = n;
-        if (w == "cpg" && has) m_fontCodePage = n;
-        if (w == "u" && has) {
+        if (id == W::f && has) m_fontNo = n, m_fontCharset = 0, m_fontCodePage = 0;
+        if (id == W::fcharset && has) m_fontCharset = n;
+        if (id == W::cpg && has) m_fontCodePage = n;
+        if (id == W::u && has) {
             m_fontName += QString(QChar(ushort(qint16(n)))).toUtf8();
             m_skipChars = s.uc;
         }
         return;
     }
     if (s.dest == ColorTable) {
-        if (w == "red") m_colorBuild.setRed(n), m_colorSet = true;
-        else if (w == "green") m_colorBuild.setGreen(n), m_colorSet = true;
-        else if (w == "blue") m_colorBuild.setBlue(n), m_colorSet = true;
+        if (id == W::red) m_colorBuild.setRed(n), m_colorSet = true;
+        else if (id == W::green) m_colorBuild.setGreen(n), m_colorSet = true;
+        else if (id == W::blue) m_colorBuild.setBlue(n), m_colorSet = true;
         return;
     }
     if (s.dest == Picture) {
         m_pict.control(w, has, n);
         return;
     }
-    if (s.dest == ListTable || s.dest == LevelText) return listControl(w, has, n);
-    if (s.dest == Shape || s.dest == ShapePicture) return shapeControl(w, has, n);
+    if (s.dest == ListTable || s.dest == LevelText) return listControl(id, has, n);
+    if (s.dest == Shape || s.dest == ShapePicture) return shapeControl(id, has, n);
     if (s.dest == FieldInstruction || s.dest == ShapeName) {
         // A drop-down form field: its entries and the one chosen (see fieldInstructionRead).
-        if (s.dest == FieldInstruction && w == "ffl") m_fieldInstruction += FormEntryMark;
-        else if (s.dest == FieldInstruction && w == "ffres" && has) m_formResult = n;
-        else if (s.dest == FieldInstruction && w == "ffdefres" && has) m_formDefault = n;
-        if (w == "u" && has) {
+        if (s.dest == FieldInstruction && id == W::ffl) m_fieldInstruction += FormEntryMark;
+        else if (s.dest == FieldInstruction && id == W::ffres && has) m_formResult = n;
+        else if (s.dest == FieldInstruction && id == W::ffdefres && has) m_formDefault = n;
+        if (id == W::u && has) {
             (s.dest == ShapeName ? m_shapeName : m_fieldInstruction) += QChar(ushort(qint16(n)));
             m_skipChars = s.uc;
         }
         return;
     }
-    if (inSide() && tableWordInSide(w)) return;
-    if (w == "fonttbl") s.dest = FontTable;
-    else if (w == "colortbl") { s.dest = ColorTable; m_colors.clear(); m_colorBuild = QColor(0, 0, 0); m_colorSet = false; }
-    else if (w == "stylesheet" || w == "info" || w == "themedata" || w == "colorschememapping" ||
-             w == "latentstyles" || w == "datastore" || w == "xmlnstbl" || w == "rsidtbl" || w == "generator" ||
-             w == "headerl" || w == "footerl" || w == "nonshppict" || w == "nonesttables")
+    if (inSide() && tableWordInSide(id)) return;
+    switch (id) {
+    case W::fonttbl: s.dest = FontTable; break;
+    case W::colortbl: s.dest = ColorTable; m_colors.clear(); m_colorBuild = QColor(0, 0, 0); m_colorSet = false; break;
+    case W::stylesheet: case W::info: case W::themedata: case W::colorschememapping: case W::latentstyles:
+    case W::datastore: case W::xmlnstbl: case W::rsidtbl: case W::generator: case W::headerl: case W::footerl:
+    case W::nonshppict: case W::nonesttables:
         s.dest = Skip;
-    else if (w == "listtable" || w == "listoverridetable") s.dest = ListTable;
-    else if (w == "listtext" || w == "pntext") s.listText = true;
-    else if (w == "shp" || w == "shpgrp" || w == "object" || w == "do") {
+        break;
+    case W::listtable: case W::listoverridetable: s.dest = ListTable; break;
+    case W::listtext: case W::pntext: s.listText = true; break;
+    case W::shp: case W::shpgrp: case W::object: case W::do_:
         s.dest = Shape;
         m_shapeTwips = {};
         std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
-    }
-    else if (w == "header" || w == "footer" || w == "headerr" || w == "footerr") {
+        break;
+    case W::header: case W::footer: case W::headerr: case W::footerr: {
         // One header and one footer: the first the file gives (right-hand pages' where it
         // has left and right ones).
-        const Dest dest = w.starts_with("header") ? Header : Footer;
+        const Dest dest = id == W::header || id == W::headerr ? Header : Footer;
         if (m_partRead[part(dest)] || inSide()) {
             s.dest = Skip;
         } else {
@@ -789,8 +877,9 @@ void RtfReader::control(std::string_view w, bool has, int n) {
             s.para = {};
             s.ls = s.ilvl = 0;
         }
+        break;
     }
-    else if (w == "headerf" || w == "footerf") {
+    case W::headerf: case W::footerf:
         // A title page's own header and footer: their text goes at the top of the body.
         if (m_setup.titlePage && m_section == 0 && !inSide() && s.part == Normal) {
             s.para = {};
@@ -799,74 +888,82 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         } else {
             s.dest = Skip;
         }
-    }
-    else if (w == "footnote") {
+        break;
+    case W::footnote:
         s.para = {};
         s.ls = s.ilvl = 0;
         beginSide(Note);
-    }
-    else if (w == "ftnalt") { if (inSide() && m_sides.last().kind == Note) m_sides.last().endnote = true; }
-    else if (w == "chftn") {
+        break;
+    case W::ftnalt: if (inSide() && m_sides.last().kind == Note) m_sides.last().endnote = true; break;
+    case W::chftn:
         if (inSide() && m_sides.last().kind == Note) {
-            text(m_sides.last().number);
+            if (m_sides.last().endnote || m_st.hidden) text(m_sides.last().number);
+            else putNoteMark(m_sides.last().number);
         } else {
             m_markEndnote = endnoteAhead();
             m_markNumber = noteNumber(m_markEndnote);
-            text(m_markNumber);
+            if (m_markEndnote || m_st.hidden) text(m_markNumber);
+            else putNoteMark(m_markNumber);
         }
-    }
-    else if (noteFormat(w) != NoFormat) {
-        const bool endnote = w.starts_with("aftnn") || w.starts_with("saftnn");
-        (endnote ? m_endnoteFormat : m_footnoteFormat) = noteFormat(w);
-    }
-    else if (w == "fldinst") { s.dest = FieldInstruction; m_fieldInstruction.clear(); m_formResult = m_formDefault = -1; }
-    else if (w == "fldrslt") { if (s.fieldComputed) s.dest = Skip; }
-    else if (w == "chpgn") putField(fmt::PageNumberField);
-    else if (w == "chdate") putField(fmt::DateField);
-    else if (w == "v") s.hidden = !has || n != 0;
-    else if (w == "pict") { s.dest = Picture; s.inPicture = true; m_pict = {}; }
-    else if (w == "ansicpg" && has) {
-        QStringDecoder d(RtfCharsets::codecForCodePage(n).constData());
-        // A code page Qt does not know keeps the Latin default rather than lose the text.
-        if (d.isValid()) m_decoder = std::move(d);
-    }
-    else if (w == "deff" && has) m_defaultFont = s.font = n;
-    else if (w == "uc") s.uc = n;
-    else if (w == "u" && has) {
-        text(QString(QChar(ushort(qint16(n)))));
-        m_skipChars = s.uc;
-    }
-    else if (w == "par") endParagraph(false);
-    else if (w == "cell") endParagraph(true);
-    else if (w == "nestcell") endParagraph(true);
-    else if (w == "sect") {
+        break;
+    case W::noteNumbering:
+        if (noteFormat(w) != NoFormat) {
+            const bool endnote = w.starts_with("aftnn") || w.starts_with("saftnn");
+            (endnote ? m_endnoteFormat : m_footnoteFormat) = noteFormat(w);
+        }
+        break;
+    case W::fldinst: s.dest = FieldInstruction; m_fieldInstruction.clear(); m_formResult = m_formDefault = -1; break;
+    case W::fldrslt: if (s.fieldComputed) s.dest = Skip; break;
+    case W::chpgn: putField(fmt::PageNumberField); break;
+    case W::chdate: putField(fmt::DateField); break;
+    case W::v: s.hidden = !has || n != 0; break;
+    case W::pict: s.dest = Picture; s.inPicture = true; m_pict = {}; break;
+    case W::ansicpg:
+        if (has) {
+            QStringDecoder d(RtfCharsets::codecForCodePage(n).constData());
+            // A code page Qt does not know keeps the Latin default rather than lose the text.
+            if (d.isValid()) m_decoder = std::move(d);
+        }
+        break;
+    case W::deff: if (has) m_defaultFont = s.font = n; break;
+    case W::uc: s.uc = n; break;
+    case W::u:
+        if (has) {
+            m_pendingText += QChar(ushort(qint16(n)));  // read as one text by flushText()
+            m_skipChars = s.uc;
+        }
+        break;
+    case W::par: endParagraph(false); break;
+    case W::cell: endParagraph(true); break;
+    case W::nestcell: endParagraph(true); break;
+    case W::sect:
         if (!m_para.runs.isEmpty()) endParagraph(false);
         ++m_section;
         m_sectionPending = true;
         // The next section keeps this one's kind of break until \sectd resets it.
-    }
-    else if (w == "sectd") m_sectionBreaks = true;
-    else if (w == "sbknone" || w == "sbkcol") m_sectionBreaks = false;
-    else if (w == "sbkpage" || w == "sbkeven" || w == "sbkodd") m_sectionBreaks = true;
-    else if (w == "titlepg") { if (m_section == 0) m_setup.titlePage = true; }
-    else if (w == "line") text(QString(QChar::LineSeparator));
-    else if (w == "tab") text(QStringLiteral("\t"));
-    else if (w == "page") {
+        break;
+    case W::sectd: m_sectionBreaks = true; break;
+    case W::sbknone: case W::sbkcol: m_sectionBreaks = false; break;
+    case W::sbkpage: case W::sbkeven: case W::sbkodd: m_sectionBreaks = true; break;
+    case W::titlepg: if (m_section == 0) m_setup.titlePage = true; break;
+    case W::line: text(QString(QChar::LineSeparator)); break;
+    case W::tab: text(QStringLiteral("\t")); break;
+    case W::page:
         // A page break in the middle of a paragraph ends it there; at its start it comes before it.
         m_para.pageBreak = true;
         if (!m_para.runs.isEmpty()) endParagraph(false);
-    }
-    else if (w == "endash") text(QString(QChar(0x2013)));
-    else if (w == "emdash") text(QString(QChar(0x2014)));
-    else if (w == "bullet") text(QString(QChar(0x2022)));
-    else if (w == "lquote") text(QString(QChar(0x2018)));
-    else if (w == "rquote") text(QString(QChar(0x2019)));
-    else if (w == "ldblquote") text(QString(QChar(0x201C)));
-    else if (w == "rdblquote") text(QString(QChar(0x201D)));
-    else if (w == "enspace") text(QString(QChar(0x2002)));
-    else if (w == "emspace") text(QString(QChar(0x2003)));
-    else if (w == "qmspace") text(QString(QChar(0x2005)));
-    else if (w == "plain") {
+        break;
+    case W::endash: text(QString(QChar(0x2013))); break;
+    case W::emdash: text(QString(QChar(0x2014))); break;
+    case W::bullet: text(QString(QChar(0x2022))); break;
+    case W::lquote: text(QString(QChar(0x2018))); break;
+    case W::rquote: text(QString(QChar(0x2019))); break;
+    case W::ldblquote: text(QString(QChar(0x201C))); break;
+    case W::rdblquote: text(QString(QChar(0x201D))); break;
+    case W::enspace: text(QString(QChar(0x2002))); break;
+    case W::emspace: text(QString(QChar(0x2003))); break;
+    case W::qmspace: text(QString(QChar(0x2005))); break;
+    case W::plain:
         // Character formatting only: the paragraph's stays.
         s.font = m_defaultFont;
         s.halfPoints = 24;
@@ -874,8 +971,8 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         s.bold = s.italic = s.underline = s.strike = s.caps = s.hidden = false;
         s.position = s.color = s.background = 0;
         s.expand = 0;
-    }
-    else if (w == "pard") {
+        break;
+    case W::pard:
         // After text (a note's mark, as LibreOffice writes it) the paragraph takes its
         // format from the text that follows.
         if (!m_para.runs.isEmpty()) m_para.styleTaken = false;
@@ -884,15 +981,15 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         s.itap = -1;
         s.pageBefore = s.bottomRule = false;
         s.ls = s.ilvl = 0;
-    }
-    else if (w == "ls" && has) s.ls = n;
-    else if (w == "ilvl" && has) s.ilvl = n;
-    else if (w == "pagebb") s.pageBefore = true;
-    else if (w == "brdrb") s.bottomRule = true;
-    else if (w == "intbl") s.inTable = true;
-    else if (w == "itap" && has) s.itap = std::clamp(n, 0, stored::MaxDepth);
-    else if (w == "nesttableprops") s.nestProps = true;
-    else if (w == "trowd") {
+        break;
+    case W::ls: if (has) s.ls = n; break;
+    case W::ilvl: if (has) s.ilvl = n; break;
+    case W::pagebb: s.pageBefore = true; break;
+    case W::brdrb: s.bottomRule = true; break;
+    case W::intbl: s.inTable = true; break;
+    case W::itap: if (has) s.itap = std::clamp(n, 0, stored::MaxDepth); break;
+    case W::nesttableprops: s.nestProps = true; break;
+    case W::trowd: {
         Level& l = level(rowLevel());
         l.rowDef = {};
         l.pendingMerge = 0;
@@ -902,63 +999,76 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         l.borderSide = 0;
         l.rowBorder = false;
         l.shadeBack = l.shadeFore = l.shading = 0;
+        break;
     }
-    else if (w == "trgaph" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.gap = std::max(0, n);
-    else if (w == "trleft" && has && !m_levels.isEmpty()) level(rowLevel()).rowDef.left = n;
-    else if (w == "trautofit" && !m_levels.isEmpty()) level(rowLevel()).rowDef.autofit = !has || n != 0;
-    else if ((w.starts_with("trpadd") || w.starts_with("clpad")) && has && !m_levels.isEmpty()) {
-        // The row's words name their sides; of the cells' words, Word and LibreOffice write
-        // \clpadl for the top and \clpadt for the left, and read them so.
-        const bool cell = w.starts_with("clpad");
-        std::string_view rest = w.substr(cell ? 5 : 6);
-        const bool unit = rest.starts_with('f');
-        if (unit) rest = rest.substr(1);
-        const int side = rest == "l"   ? (cell ? 1 : 0)
-                         : rest == "t" ? (cell ? 0 : 1)
-                         : rest == "r" ? 2
-                         : rest == "b" ? 3
-                                       : -1;
-        if (side >= 0) {
-            Level& l = level(rowLevel());
-            if (cell && unit) l.paddingUnit[side] = n;
-            else if (cell) l.pendingPadding[side] = std::max(0, n);
-            else if (unit) l.rowDef.rowPaddingUnit[side] = n;
-            else l.rowDef.rowPadding[side] = std::max(0, n);
+    case W::trgaph: if (has && !m_levels.isEmpty()) level(rowLevel()).rowDef.gap = std::max(0, n); break;
+    case W::trleft: if (has && !m_levels.isEmpty()) level(rowLevel()).rowDef.left = n; break;
+    case W::trautofit: if (!m_levels.isEmpty()) level(rowLevel()).rowDef.autofit = !has || n != 0; break;
+    case W::trpaddAny: case W::clpadAny:
+        if (has && !m_levels.isEmpty()) {
+            // The row's words name their sides; of the cells' words, Word and LibreOffice write
+            // \clpadl for the top and \clpadt for the left, and read them so.
+            const bool cell = id == W::clpadAny;
+            std::string_view rest = w.substr(cell ? 5 : 6);
+            const bool unit = rest.starts_with('f');
+            if (unit) rest = rest.substr(1);
+            const int side = rest == "l"   ? (cell ? 1 : 0)
+                             : rest == "t" ? (cell ? 0 : 1)
+                             : rest == "r" ? 2
+                             : rest == "b" ? 3
+                                           : -1;
+            if (side >= 0) {
+                Level& l = level(rowLevel());
+                if (cell && unit) l.paddingUnit[side] = n;
+                else if (cell) l.pendingPadding[side] = std::max(0, n);
+                else if (unit) l.rowDef.rowPaddingUnit[side] = n;
+                else l.rowDef.rowPadding[side] = std::max(0, n);
+            }
         }
-    }
-    else if (w == "clmgf") level(rowLevel()).pendingMerge |= 1;
-    else if (w == "clmrg") level(rowLevel()).pendingMerge |= 2;
-    else if (w == "clvmgf") level(rowLevel()).pendingMerge |= 4;
-    else if (w == "clvmrg") level(rowLevel()).pendingMerge |= 8;
-    else if (w == "clbrdrl" || w == "clbrdrt" || w == "clbrdrr" || w == "clbrdrb") {
+        break;
+    case W::clmgf: level(rowLevel()).pendingMerge |= 1; break;
+    case W::clmrg: level(rowLevel()).pendingMerge |= 2; break;
+    case W::clvmgf: level(rowLevel()).pendingMerge |= 4; break;
+    case W::clvmrg: level(rowLevel()).pendingMerge |= 8; break;
+    case W::clbrdrl: case W::clbrdrt: case W::clbrdrr: case W::clbrdrb: {
         // A side named is shown unless its border says none.
         Level& l = level(rowLevel());
-        l.borderSide = w == "clbrdrl" ? fmt::LeftSide : w == "clbrdrt" ? fmt::TopSide : w == "clbrdrr" ? fmt::RightSide : fmt::BottomSide;
+        l.borderSide = id == W::clbrdrl   ? fmt::LeftSide
+                       : id == W::clbrdrt ? fmt::TopSide
+                       : id == W::clbrdrr ? fmt::RightSide
+                                          : fmt::BottomSide;
         l.pendingBorders |= l.borderSide | (l.borderSide << 4);
         l.rowBorder = false;
+        break;
     }
-    else if (w.starts_with("trbrdr") && !m_levels.isEmpty()) {
-        // The row's own lines: shown unless their border says none.
-        Level& l = level(rowLevel());
-        l.borderSide = 0;
-        l.rowBorder = true;
-        ++l.rowDef.rowBorders;
-    }
-    else if ((w == "brdrnone" || w == "brdrtbl" || (w == "brdrw" && n <= 0)) && !m_levels.isEmpty() &&
-             (level(rowLevel()).borderSide || level(rowLevel()).rowBorder)) {
-        Level& l = level(rowLevel());
-        if (l.rowBorder) --l.rowDef.rowBorders, l.rowBorder = false;
-        else l.pendingBorders &= ~l.borderSide;
-    }
-    else if (w == "brdrw" && n > 0 && !m_levels.isEmpty() && (level(rowLevel()).borderSide || level(rowLevel()).rowBorder)) {
-        RowDef& def = level(rowLevel()).rowDef;
-        def.borderWidth = std::max(def.borderWidth, n);
-    }
-    else if ((w == "clcbpat" || w == "clcfpat" || w == "clshdng") && has && !m_levels.isEmpty()) {
-        Level& l = level(rowLevel());
-        (w == "clcbpat" ? l.shadeBack : w == "clcfpat" ? l.shadeFore : l.shading) = n;
-    }
-    else if (w == "cellx") {
+    case W::trbrdrAny:
+        if (!m_levels.isEmpty()) {
+            // The row's own lines: shown unless their border says none.
+            Level& l = level(rowLevel());
+            l.borderSide = 0;
+            l.rowBorder = true;
+            ++l.rowDef.rowBorders;
+        }
+        break;
+    case W::brdrnone: case W::brdrtbl: case W::brdrw:
+        if (!m_levels.isEmpty() && (level(rowLevel()).borderSide || level(rowLevel()).rowBorder)) {
+            if (id != W::brdrw || n <= 0) {
+                Level& l = level(rowLevel());
+                if (l.rowBorder) --l.rowDef.rowBorders, l.rowBorder = false;
+                else l.pendingBorders &= ~l.borderSide;
+            } else {
+                RowDef& def = level(rowLevel()).rowDef;
+                def.borderWidth = std::max(def.borderWidth, n);
+            }
+        }
+        break;
+    case W::clcbpat: case W::clcfpat: case W::clshdng:
+        if (has && !m_levels.isEmpty()) {
+            Level& l = level(rowLevel());
+            (id == W::clcbpat ? l.shadeBack : id == W::clcfpat ? l.shadeFore : l.shading) = n;
+        }
+        break;
+    case W::cellx: {
         Level& l = level(rowLevel());
         l.rowDef.edges << n;
         l.rowDef.merge << l.pendingMerge;
@@ -975,79 +1085,87 @@ void RtfReader::control(std::string_view w, bool has, int n) {
         l.borderSide = 0;
         l.rowBorder = false;
         l.shadeBack = l.shadeFore = l.shading = 0;
+        break;
     }
-    else if (w == "row" || w == "nestrow") {
-        const int d = w == "row" ? 1 : std::max(2, depth());
+    case W::row: case W::nestrow: {
+        const int d = id == W::row ? 1 : std::max(2, depth());
         if (!m_para.runs.isEmpty()) endParagraph(true);
         endRow(d);
+        break;
     }
-    else if (w == "f" && has) s.font = n;
-    else if (w == "fs" && has) s.halfPoints = std::clamp(n, 2, 3276);
-    else if (w == "dbch") s.charSet = DoubleByte;
-    else if (w == "hich") s.charSet = HighAnsi;
-    else if (w == "loch" || w == "ltrch") s.charSet = LowAnsi;
-    else if (w == "rtlch") s.charSet = RightToLeft;
+    case W::f: if (has) s.font = n; break;
+    case W::fs: if (has) s.halfPoints = std::clamp(n, 2, 3276); break;
+    case W::dbch: s.charSet = DoubleByte; break;
+    case W::hich: s.charSet = HighAnsi; break;
+    case W::loch: case W::ltrch: s.charSet = LowAnsi; break;
+    case W::rtlch: s.charSet = RightToLeft; break;
     // The associated font of double-byte text is the font of its Chinese characters.
-    else if (w == "af" && has && s.charSet == DoubleByte) s.eastAsianFont = n;
-    else if (w == "stshfdbch" && has) m_defaultEastAsianFont = n;
+    case W::af: if (has && s.charSet == DoubleByte) s.eastAsianFont = n; break;
+    case W::stshfdbch: if (has) m_defaultEastAsianFont = n; break;
     // Other writers give Chinese text its bold and italic as the associated font's.
-    else if (w == "ab" && s.charSet == DoubleByte) s.bold = !has || n != 0;
-    else if (w == "ai" && s.charSet == DoubleByte) s.italic = !has || n != 0;
-    else if (w == "b") s.bold = !has || n != 0;
-    else if (w == "i") s.italic = !has || n != 0;
-    else if (w == "ul") s.underline = !has || n != 0;
-    else if (w == "ulnone") s.underline = false;
-    else if (w == "strike") s.strike = !has || n != 0;
-    else if (w == "caps") s.caps = !has || n != 0;
-    else if (w == "super") s.position = 1;
-    else if (w == "sub") s.position = 2;
-    else if (w == "nosupersub") s.position = 0;
-    else if (w == "cf") s.color = n;
-    else if (w == "cb" || w == "highlight" || w == "chcbpat") s.background = n;
-    else if (w == "expndtw") s.expand = px(n);
-    else if (w == "ql") s.para.alignment = Qt::AlignLeft;
-    else if (w == "qc") s.para.alignment = Qt::AlignHCenter;
-    else if (w == "qr") s.para.alignment = Qt::AlignRight;
-    else if (w == "qj") s.para.alignment = Qt::AlignJustify;
-    else if (w == "li") s.para.leftIndent = std::max(0.0, px(n));
-    else if (w == "ri") s.para.rightIndent = std::max(0.0, px(n));
-    else if (w == "fi") s.para.firstIndent = px(n);
-    else if (w == "sb") s.para.spaceBefore = std::max(0.0, px(n));
-    else if (w == "sa") s.para.spaceAfter = std::max(0.0, px(n));
+    case W::ab: if (s.charSet == DoubleByte) s.bold = !has || n != 0; break;
+    case W::ai: if (s.charSet == DoubleByte) s.italic = !has || n != 0; break;
+    case W::b: s.bold = !has || n != 0; break;
+    case W::i: s.italic = !has || n != 0; break;
+    case W::ul: s.underline = !has || n != 0; break;
+    case W::ulnone: s.underline = false; break;
+    case W::strike: s.strike = !has || n != 0; break;
+    case W::caps: s.caps = !has || n != 0; break;
+    case W::super: s.position = 1; break;
+    case W::sub: s.position = 2; break;
+    case W::nosupersub: s.position = 0; break;
+    case W::cf: s.color = n; break;
+    case W::cb: case W::highlight: case W::chcbpat: s.background = n; break;
+    case W::expndtw: s.expand = px(n); break;
+    case W::ql: s.para.alignment = Qt::AlignLeft; break;
+    case W::qc: s.para.alignment = Qt::AlignHCenter; break;
+    case W::qr: s.para.alignment = Qt::AlignRight; break;
+    case W::qj: s.para.alignment = Qt::AlignJustify; break;
+    case W::li: s.para.leftIndent = std::max(0.0, px(n)); break;
+    case W::ri: s.para.rightIndent = std::max(0.0, px(n)); break;
+    case W::fi: s.para.firstIndent = px(n); break;
+    case W::sb: s.para.spaceBefore = std::max(0.0, px(n)); break;
+    case W::sa: s.para.spaceAfter = std::max(0.0, px(n)); break;
     // Page keeping: with the next paragraph, in one piece, no first or last line alone.
-    else if (w == "keepn") s.para.keepWithNext = true;
-    else if (w == "keep") s.para.keepTogether = true;
-    else if (w == "widctlpar") s.para.widowControl = true;
-    else if (w == "nowidctlpar") s.para.widowControl = false;
+    case W::keepn: s.para.keepWithNext = true; break;
+    case W::keep: s.para.keepTogether = true; break;
+    case W::widctlpar: s.para.widowControl = true; break;
+    case W::nowidctlpar: s.para.widowControl = false; break;
     // \sl alone is "at least" (positive) or "exactly" (negative); \slmult1 after it makes it
     // a multiple of single spacing.
-    else if (w == "sl") {
+    case W::sl:
         s.para.lineRule = n > 0 ? ParaStyle::AtLeast : n < 0 ? ParaStyle::Exact : ParaStyle::Proportional;
         s.para.lineHeight = n != 0 ? std::min(px(std::abs(n)), 2000.0) : 0;
         s.para.lineSpacingPercent = 100;
-    } else if (w == "slmult" && n == 1 && s.para.lineRule == ParaStyle::AtLeast) {
-        s.para.lineSpacingPercent = std::clamp(int(std::lround(s.para.lineHeight * 100.0 / px(240))), 10, 1000);
-        s.para.lineRule = ParaStyle::Proportional;
-        s.para.lineHeight = 0;
-    }
-    else if (w == "cbpat" && n > 0 && n < m_colors.size()) s.para.background = m_colors[n];
-    else if (w == "paperw" && n > 0) { m_setup.paperWidthMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }
-    else if (w == "paperh" && n > 0) { m_setup.paperHeightMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); }
+        break;
+    case W::slmult:
+        if (n == 1 && s.para.lineRule == ParaStyle::AtLeast) {
+            s.para.lineSpacingPercent = std::clamp(int(std::lround(s.para.lineHeight * 100.0 / px(240))), 10, 1000);
+            s.para.lineRule = ParaStyle::Proportional;
+            s.para.lineHeight = 0;
+        }
+        break;
+    case W::cbpat: if (n > 0 && n < m_colors.size()) s.para.background = m_colors[n]; break;
+    case W::paperw: if (n > 0) { m_setup.paperWidthMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); } break;
+    case W::paperh: if (n > 0) { m_setup.paperHeightMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); } break;
     // Of the sections' pages, the first one's is the document's.
-    else if (w == "pgwsxn" && n > 0 && m_section == 0) m_sectionPaper[0] = mm(n);
-    else if (w == "pghsxn" && n > 0 && m_section == 0) m_sectionPaper[1] = mm(n);
-    else if (w == "margl") m_setup.leftMm = mm(n);
-    else if (w == "margr") m_setup.rightMm = mm(n);
-    else if (w == "margt") m_setup.topMm = mm(n);
-    else if (w == "margb") m_setup.bottomMm = mm(n);
+    case W::pgwsxn: if (n > 0 && m_section == 0) m_sectionPaper[0] = mm(n); break;
+    case W::pghsxn: if (n > 0 && m_section == 0) m_sectionPaper[1] = mm(n); break;
+    case W::margl: m_setup.leftMm = mm(n); break;
+    case W::margr: m_setup.rightMm = mm(n); break;
+    case W::margt: m_setup.topMm = mm(n); break;
+    case W::margb: m_setup.bottomMm = mm(n); break;
     // A section's margins stand over the document's; the first section's are the page's.
-    else if (w == "marglsxn" && m_section == 0) m_sectionMargins[0] = mm(std::max(0, n));
-    else if (w == "margrsxn" && m_section == 0) m_sectionMargins[1] = mm(std::max(0, n));
-    else if (w == "margtsxn" && m_section == 0) m_sectionMargins[2] = mm(std::max(0, n));
-    else if (w == "margbsxn" && m_section == 0) m_sectionMargins[3] = mm(std::max(0, n));
-    else if (w == "headery" && m_section == 0) m_setup.headerMm = mm(n);
-    else if (w == "footery" && m_section == 0) m_setup.footerMm = mm(n);
-    else if (w == "landscape" || (w == "lndscpsxn" && m_section == 0)) m_setup.orientation = PageSetup::Landscape;
+    case W::marglsxn: if (m_section == 0) m_sectionMargins[0] = mm(std::max(0, n)); break;
+    case W::margrsxn: if (m_section == 0) m_sectionMargins[1] = mm(std::max(0, n)); break;
+    case W::margtsxn: if (m_section == 0) m_sectionMargins[2] = mm(std::max(0, n)); break;
+    case W::margbsxn: if (m_section == 0) m_sectionMargins[3] = mm(std::max(0, n)); break;
+    case W::headery: if (m_section == 0) m_setup.headerMm = mm(n); break;
+    case W::footery: if (m_section == 0) m_setup.footerMm = mm(n); break;
+    case W::landscape: m_setup.orientation = PageSetup::Landscape; break;
+    case W::lndscpsxn: if (m_section == 0) m_setup.orientation = PageSetup::Landscape; break;
+    default: break;
+    }
 }
 
 // The width between the first section's margins as the file has read so far, the paper as
@@ -1125,11 +1243,19 @@ void RtfReader::finish() {
 
 namespace {
 
+int hexDigit(char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
 // Destinations of {\* groups that are read; every other one is skipped.
-bool readStarred(std::string_view word) {
-    return word == "nesttableprops" || word == "shppict" || word == "shpinst" || word == "footnote" ||
-           word == "listtable" || word == "listoverridetable" || word == "fldinst" || word == "shpgrp" ||
-           word == "do" || word == "formfield" || word == "ffl";
+bool readStarred(RtfWords::Word id) {
+    switch (id) {
+    case W::nesttableprops: case W::shppict: case W::shpinst: case W::footnote: case W::listtable:
+    case W::listoverridetable: case W::fldinst: case W::shpgrp: case W::do_: case W::formfield: case W::ffl:
+        return true;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -1141,6 +1267,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
     auto emitting = [&] { return m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer; };
     auto flushBytes = [&] {
         if (m_pendingBytes.isEmpty()) return;
+        flushText();  // what came before the bytes
         if (m_st.dest == FontTable) m_fontName += decode(m_pendingBytes).toUtf8();
         else if (emitting()) text(decode(m_pendingBytes));
         m_pendingBytes.clear();
@@ -1158,6 +1285,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
         const char ch = in[i];
         if (ch == '{' || ch == '}') {
             flushBytes();
+            flushText();
             if (ch == '{') {
                 if (depth >= MaxGroupDepth) {
                     // What was read goes in whole, its page set up, before the refusal.
@@ -1174,7 +1302,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
                     qsizetype end = j + 1;
                     while (end < in.size() && std::isalpha(uchar(in[end]))) ++end;
                     const bool word = j < in.size() && in[j] == '\\';
-                    if (!word || !readStarred(std::string_view(in.constData() + j + 1, size_t(end - j - 1))))
+                    if (!word || !readStarred(RtfWords::of(std::string_view(in.constData() + j + 1, size_t(end - j - 1)))))
                         m_st.dest = Skip;
                 }
                 continue;
@@ -1224,9 +1352,14 @@ LoadResult RtfReader::read(const QByteArray& in) {
             const char n = in[i + 1];
             if (n == '\'') {
                 if (i + 3 < in.size()) {
-                    const char byte = char(in.mid(i + 2, 2).toInt(nullptr, 16));
-                    if (m_skipChars > 0) --m_skipChars;
-                    else if (!literal(QChar(uchar(byte)))) m_pendingBytes += byte;
+                    if (m_skipChars > 0) {
+                        --m_skipChars;
+                    } else {
+                        const int high = hexDigit(in[i + 2]), low = hexDigit(in[i + 3]);
+                        const char byte = high >= 0 && low >= 0 ? char(high * 16 + low)
+                                                                : char(in.mid(i + 2, 2).toInt(nullptr, 16));
+                        if (!literal(QChar(uchar(byte)))) m_pendingBytes += byte;
+                    }
                 }
                 i += 3;
                 continue;
@@ -1240,6 +1373,7 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             flushBytes();
             if (!std::isalpha(uchar(n))) {
+                flushText();
                 ++i;
                 if (m_skipChars > 0) { --m_skipChars; continue; }
                 if (!emitting()) continue;
@@ -1264,7 +1398,8 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             if (k < in.size() && in[k] == ' ') ++k;
             i = k - 1;
-            if (word == "bin" && has) {
+            const RtfWords::Word id = RtfWords::of(word);
+            if (id == W::bin && has) {
                 // Data, not RTF: a picture's bytes, or bytes skipped with their group.
                 const qsizetype count = std::clamp<qsizetype>(param, 0, in.size() - k);
                 if (m_st.dest == Picture && m_skipChars == 0) m_pict.binary += in.mid(k, count);
@@ -1272,17 +1407,28 @@ LoadResult RtfReader::read(const QByteArray& in) {
                 i = k + count - 1;
                 continue;
             }
-            if (m_skipChars > 0 && word != "u") {
+            if (m_skipChars > 0 && id != W::u) {
                 --m_skipChars;
                 continue;
             }
             m_pos = k;
-            control(word, has, param);
+            if (id != W::u) flushText();  // characters of \u gather until another word
+            control(id, word, has, param);
             continue;
         }
         if (ch == '\r' || ch == '\n') continue;
+        // Plain characters up to the next word, group or line end go on at once.
+        auto plainEnd = [&] {
+            qsizetype end = i + 1;
+            while (end < in.size() && in[end] != '\\' && in[end] != '{' && in[end] != '}' && in[end] != '\r' &&
+                   in[end] != '\n')
+                ++end;
+            return end;
+        };
         if (m_st.dest == Picture) {
-            m_pict.hex += ch;
+            const qsizetype end = plainEnd();
+            m_pict.hex.append(in.constData() + i, end - i);
+            i = end - 1;
             continue;
         }
         if (m_skipChars > 0) {
@@ -1298,9 +1444,14 @@ LoadResult RtfReader::read(const QByteArray& in) {
             }
             continue;
         }
-        if (m_st.dest == FontTable || emitting()) m_pendingBytes += ch;
+        if (m_st.dest == FontTable || emitting()) {
+            const qsizetype end = plainEnd();
+            m_pendingBytes.append(in.constData() + i, end - i);
+            i = end - 1;
+        }
     }
     flushBytes();
+    flushText();
     finish();
     // The file ends before its groups do: cut short.
     if (depth > 0) return {false, QStringLiteral("RTF 文件不完整，已损坏：只读出了其中的一部分。")};

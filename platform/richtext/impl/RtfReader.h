@@ -3,7 +3,8 @@
 // formats become styles of the document's sheet (found or appended), tables are gathered
 // row by row and put in once complete; a table nested in a cell (\itap, \nestcell,
 // \nestrow) is gathered at its own level and goes into its cell as one of its paragraphs.
-// What the document has no place for goes into the flow: footnotes and endnotes as notes
+// A footnote goes with its mark (\chftn) as the note's reference, numbered as the file
+// numbers notes; what the document has no place for goes into the flow: endnotes as notes
 // at the end of the body, the text of text boxes and of a title page's own header and
 // footer as paragraphs where they stand; of several sections the first one's page.
 
@@ -14,6 +15,7 @@
 #include "platform/richtext/impl/PlainFormats.h"
 #include "platform/richtext/impl/RtfLists.h"
 #include "platform/richtext/impl/RtfPicture.h"
+#include "platform/richtext/impl/RtfWords.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -58,6 +60,11 @@ public:
         QString pictureName;
         int field = 0;       // a field instead of text (fmt::FieldKindValue)
         bool number = false; // the paragraph's number as the file writes it (\listtext)
+        // A note's mark instead of text: a footnote's reference with the note (noteBody),
+        // or the note's own number in it.
+        bool note = false;
+        QString noteMark;
+        QByteArray noteBody;
     };
     struct Row;
     using Sides = std::array<int, 4>;  // left, top, right, bottom
@@ -125,12 +132,15 @@ private:
         bool inPicture = false;     // inside a \pict group
         bool listOverride = false;  // in the list table: inside \listoverride
     };
-    void control(std::string_view word, bool hasParam, int param);
-    void listControl(std::string_view word, bool hasParam, int param);
-    void shapeControl(std::string_view word, bool hasParam, int param);
+    // A control word, as its number and as written.
+    void control(RtfWords::Word id, std::string_view word, bool hasParam, int param);
+    void listControl(RtfWords::Word id, bool hasParam, int param);
+    void shapeControl(RtfWords::Word id, bool hasParam, int param);
     // Words of tables inside a note or text box, which holds paragraphs only; false for others.
-    bool tableWordInSide(std::string_view word);
+    bool tableWordInSide(RtfWords::Word id);
     void text(const QString& s);
+    // Characters gathered from \u words, read by text() before anything else is read.
+    void flushText();
     // Before a run of the paragraph: a paragraph of another part or a page break before it ends.
     void beginRun();
     void putField(int kind);
@@ -146,6 +156,9 @@ private:
     void endSide();
     bool inSide() const { return !m_sides.isEmpty(); }
     void putNotes();
+    void putNoteMark(const QString& mark);
+    // A footnote's paragraphs as its reference carries them.
+    QByteArray noteBody(const QList<Paragraph>& paragraphs);
     void fieldInstructionRead();
     void pageBreakDue();
     bool endnoteAhead() const;
@@ -186,6 +199,9 @@ private:
     QList<State> m_stack;
     State m_st;
     QHash<int, QString> m_fonts;
+    // Looks lately found in the sheet and their numbers (-1: none yet), for currentStyle().
+    mutable std::array<std::pair<TextStyle, int>, 4> m_recentStyles{{{{}, -1}, {{}, -1}, {{}, -1}, {{}, -1}}};
+    mutable int m_nextRecent = 0;
     QHash<int, QByteArray> m_fontCodecs;  // fonts whose character set or code page is not the file's
     QSet<int> m_symbolFonts;
     std::map<QByteArray, QStringDecoder> m_decoders;
@@ -212,6 +228,7 @@ private:
     static constexpr QChar FormEntryMark = QChar(0x1f);
     QStringDecoder m_decoder;
     QByteArray m_pendingBytes;  // \'hh bytes waiting for the decoder
+    QString m_pendingText;      // \u characters waiting for text()
     int m_skipChars = 0;
     Paragraph m_para;
     struct Level {
@@ -236,6 +253,7 @@ private:
     double m_sectionPaper[2] = {-1, -1};
     int m_defaultEastAsianFont = -1;
     bool m_fresh[3] = {true, true, true};
+    bool m_afterTable[3] = {false, false, false};  // the part's fresh paragraph follows a table
     Dest m_paraDest = Normal;
     const QByteArray* m_in = nullptr;
     qsizetype m_pos = 0;  // where in m_in the word being read ends
@@ -252,7 +270,7 @@ private:
     };
     QList<Side> m_sides;
     QList<Paragraph> m_after;  // text boxes of the open paragraph: they follow it
-    QList<Paragraph> m_footnotes, m_endnotes;
+    QList<Paragraph> m_endnotes;
     int m_footnoteCount = 0, m_endnoteCount = 0;
     int m_footnoteFormat = 0, m_endnoteFormat = 0;  // \levelnfc values; Chicago: -1
     QString m_markNumber;    // the number of the mark before a note, for that note

@@ -1,8 +1,10 @@
 #include "platform/richtext/impl/RtfWriter.h"
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteBook.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -101,6 +103,10 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
         const QTextFragment f = it.fragment();
         const QTextCharFormat cf = f.charFormat();
         const TextStyle& s = m_doc.styles().textStyle(cf.intProperty(fmt::StyleNo));
+        if (cf.objectType() == fmt::NoteObject) {
+            for (int i = 0; i < f.length(); ++i) writeNote(cf, s, out);
+            continue;
+        }
         out += '{' + runFormat(s);
         if (cf.isImageFormat()) {
             QByteArray bytes = m_doc.storedPicture(cf.intProperty(fmt::PictureKey));
@@ -137,6 +143,17 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
     }
     // The page break ends its own paragraph, so reading it back gives that paragraph again.
     out += kind == fmt::BreakBlock ? "\\page\\par\n" : "\\par\n";
+}
+
+void RtfWriter::writeNote(const QTextCharFormat& f, const TextStyle& style, QByteArray& out) {
+    // A mark the file wrote as text of its own shows nothing here: the text stays before.
+    if (!f.stringProperty(fmt::NoteMark).isEmpty()) out += '{' + runFormat(style) + "\\chftn}";
+    const auto* body = qobject_cast<const BodyLayout*>(m_doc.part(Part::Body)->documentLayout());
+    const QTextDocument* note = body && body->notes() ? body->notes()->document(f) : nullptr;
+    if (!note) return;
+    out += "{\\footnote";
+    writeFrame(note->rootFrame(), out);
+    out += "}";
 }
 
 // The body's width as the page written gives it (whole twips), so a file read back and

@@ -10,6 +10,7 @@ class QTextDocument;
 class QTextFrame;
 class QTextTable;
 class QColor;
+class QTextCharFormat;
 
 namespace richtext {
 
@@ -31,6 +32,9 @@ private:
     void writeTable(QTextTable* table, QByteArray& out, int depth, double width);
     QByteArray rowDefinition(QTextTable* table, int row, const QList<double>& edges);
     static QList<double> columnEdges(QTextTable* table, double width);
+    // A note object as word processors write it: the mark (\chftn) and, after a
+    // reference, its note ({\footnote ...}).
+    void writeNote(const QTextCharFormat& f, const TextStyle& style, QByteArray& out);
     void writeText(const QString& text, QByteArray& out);
     QByteArray runFormat(const TextStyle& s);
     int fontIndex(const QString& family);

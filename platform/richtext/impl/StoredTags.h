@@ -33,11 +33,14 @@ constexpr int TableIndentVersion = 8;
 // Version 9 is version 8 with a byte of each paragraph style's page keeping after its line
 // rule (KeepRule flags); documents whose paragraphs keep nothing stay version 1 to 8.
 constexpr int KeepVersion = 9;
+// Version 10 is version 9 with note runs: a note's mark and, on its reference in the text, the
+// note's paragraphs as a flow of their own; documents without notes stay version 1 to 9.
+constexpr int NoteVersion = 10;
 enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 
 enum Element { BlockElement = 1, TableElement = 2 };
-enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3, FieldRun = 4 };
+enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3, FieldRun = 4, NoteRun = 5 };
 
 constexpr int MaxDepth = 16;
 constexpr int MaxCells = 100000;

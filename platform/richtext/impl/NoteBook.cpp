@@ -1,0 +1,182 @@
+#include "platform/richtext/impl/NoteBook.h"
+
+#include "platform/richtext/Document.h"
+#include "platform/richtext/impl/ByteReader.h"
+#include "platform/richtext/impl/ByteWriter.h"
+#include "platform/richtext/impl/FlowReader.h"
+#include "platform/richtext/impl/FlowWriter.h"
+#include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/NoteHandler.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QUrl>
+#include <algorithm>
+
+namespace richtext {
+
+namespace {
+
+// Notes are few; a document whose notes were edited many times does not keep them all.
+constexpr int MostKept = 200;
+
+}  // namespace
+
+NoteBook::NoteBook(Document& doc, NoteHandler* marks) : m_doc(doc), m_marks(marks) {}
+
+NoteBook::~NoteBook() = default;
+
+void NoteBook::setWidth(qreal width) {
+    if (width == m_width) return;
+    m_width = width;
+    m_laid.clear();
+}
+
+QByteArray NoteBook::flowBytes(const Document& doc, QTextDocument* flow) {
+    QByteArray out;
+    ByteWriter w(out);
+    FlowWriter(doc, w, true, true, true).writeFlow(flow->rootFrame()->begin());
+    return out;
+}
+
+NoteBook::Laid* NoteBook::laid(const QTextFormat& reference) {
+    if (!fmt::isNoteReference(reference)) return nullptr;
+    const QByteArray bytes = reference.property(fmt::NoteBody).toByteArray();
+    auto it = m_laid.find(bytes);
+    if (it != m_laid.end()) return it->get();
+    if (m_laid.size() >= MostKept) m_laid.clear();
+    auto made = std::make_shared<Laid>();
+    Laid& l = *made;
+    l.doc = std::make_unique<QTextDocument>();
+    QTextDocument* td = l.doc.get();
+    td->setDocumentMargin(0);
+    td->setDefaultFont(m_doc.styles().font(0));
+    td->setUndoRedoEnabled(false);
+    td->documentLayout()->registerHandler(fmt::NoteObject, m_marks);
+    {
+        ByteReader r(bytes);
+        FlowReader fr(m_doc, r, {}, {}, false);
+        fr.setCellBorders(true);
+        fr.setCellPaddings(true);
+        fr.setTableIndents(true);
+        QTextCursor c(td);
+        c.beginEditBlock();
+        fr.readFlow(c);
+        c.endEditBlock();
+    }
+    // Pictures are resources of the document that shows them.
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextCharFormat cf = f.fragment().charFormat();
+            if (cf.isImageFormat())
+                td->addResource(QTextDocument::ImageResource, QUrl(cf.toImageFormat().name()),
+                                QImage::fromData(m_doc.storedPicture(cf.intProperty(fmt::PictureKey))));
+        }
+    td->setTextWidth(m_width);
+    QAbstractTextDocumentLayout* layout = td->documentLayout();
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = layout->blockBoundingRect(b);
+        const QTextLayout* tl = b.layout();
+        for (int i = 0; tl && i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            l.bottoms.push_back(Fixed::from(r.top() + line.y() + line.height()).ceil());
+        }
+    }
+    l.height = Fixed::from(layout->documentSize().height()).ceil();
+    l.bottoms.push_back(l.height);
+    std::sort(l.bottoms.begin(), l.bottoms.end());
+    m_laid.insert(bytes, made);
+    return made.get();
+}
+
+const QTextDocument* NoteBook::document(const QTextFormat& reference) {
+    const Laid* l = laid(reference);
+    return l ? l->doc.get() : nullptr;
+}
+
+Fixed NoteBook::height(const QTextFormat& reference) {
+    const Laid* l = laid(reference);
+    return l ? l->height : Fixed();
+}
+
+Fixed NoteBook::firstLine(const QTextFormat& reference) {
+    const Laid* l = laid(reference);
+    return l ? l->bottoms.front() : Fixed();
+}
+
+QString NoteBook::text(const QTextFormat& reference) {
+    const Laid* l = laid(reference);
+    if (!l) return {};
+    QStringList paragraphs;
+    for (QTextBlock b = l->doc->begin(); b.isValid(); b = b.next()) {
+        QString s;
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextCharFormat cf = f.fragment().charFormat();
+            s += cf.objectType() == fmt::NoteObject ? cf.stringProperty(fmt::NoteMark).repeated(f.fragment().length())
+                                                    : f.fragment().text();
+        }
+        paragraphs << s;
+    }
+    return paragraphs.join(QLatin1Char('\n'));
+}
+
+QByteArray NoteBook::withText(const QTextFormat& reference, const QString& text) {
+    const Laid* l = laid(reference);
+    if (!l) return {};
+    std::unique_ptr<QTextDocument> note(l->doc->clone());
+    QTextCursor c(note.get());
+    // After its own number and the space or tab after it.
+    const QTextBlock first = note->begin();
+    auto f = first.begin();
+    if (!f.atEnd() && f.fragment().charFormat().objectType() == fmt::NoteObject) {
+        c.setPosition(f.fragment().position() + 1);
+        const QString rest = first.text().mid(c.position() - first.position());
+        if (rest.startsWith(QLatin1Char(' ')) || rest.startsWith(QLatin1Char('\t'))) c.movePosition(QTextCursor::NextCharacter);
+    }
+    QTextCharFormat look = QTextCursor(note.get()).charFormat();
+    for (auto g = first.begin(); !g.atEnd(); ++g)
+        if (g.fragment().charFormat().objectType() != fmt::NoteObject) {
+            look = g.fragment().charFormat();
+            break;
+        }
+    c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    c.removeSelectedText();
+    const QStringList lines = QString(text).replace(QChar::ParagraphSeparator, QLatin1Char('\n')).split(QLatin1Char('\n'));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) c.insertBlock(c.blockFormat(), look);
+        QString line = lines[i];
+        line.remove(QChar::ObjectReplacementCharacter);
+        c.insertText(line, look);
+    }
+    return flowBytes(m_doc, note.get());
+}
+
+Fixed NoteBook::fit(const QTextFormat& reference, Fixed from, Fixed room) {
+    const Laid* l = laid(reference);
+    if (!l) return Fixed();
+    Fixed best;
+    for (Fixed b : l->bottoms)
+        if (b > from && b - from <= room) best = b - from;
+    return best;
+}
+
+void NoteBook::draw(QPainter* p, const QTextFormat& reference, Fixed from, Fixed height, const QPointF& at) {
+    Laid* l = laid(reference);
+    if (!l) return;
+    const QRectF band(0, from.real(), m_width, height.real());
+    p->save();
+    p->translate(at.x(), at.y() - from.real());
+    p->setClipRect(band, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext ctx;
+    ctx.clip = band;
+    ctx.palette.setColor(QPalette::Text, Qt::black);
+    l->doc->documentLayout()->draw(p, ctx);
+    p->restore();
+}
+
+}  // namespace richtext
