@@ -6,7 +6,8 @@
 // Run by hand: build/bench/bench_page_breaks; EMR_OFFICE_CORPUS_OUT=<folder> keeps the files,
 // EMR_OFFICE_CORPUS_PARAGRAPHS=<n> makes every document n paragraphs long,
 // EMR_PAGE_BREAKS_SHOW=1 prints the pages that begin elsewhere, EMR_PAGE_BREAKS_DUMP=1 writes
-// each document's lines (page, top in points, text) to <folder>/<name>.lines.
+// each document's lines (see dumpLines) to <folder>/<name>.lines, EMR_PAGE_BREAKS_RTF=<a:b>
+// those of the RTF files named to <file>.lines (to set beside LibreOffice's PDF of them).
 
 #include "OfficeCorpus.h"
 #include "SampleDocument.h"
@@ -160,7 +161,7 @@ int officePages(const QString& pdf) {
     return QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(info).captured(1).toInt();
 }
 
-// EMR_PAGE_BREAKS_RTF=<a.rtf:b.rtf>: those files' lines, to <file>.lines, beside the documents'.
+// The lines of the files EMR_PAGE_BREAKS_RTF names, each to <file>.lines.
 void dumpFiles() {
     for (const QString& path : qEnvironmentVariable("EMR_PAGE_BREAKS_RTF").split(':', Qt::SkipEmptyParts)) {
         richtext::Document doc;

@@ -1,5 +1,6 @@
 // Pages as other word processors make them: single line spacing is the font's ascent and
-// descent at its size, the office-written record keeps its page count and page breaks, and
+// descent at its size, the office-written record keeps its page count and page breaks,
+// documents LibreOffice wrote begin their pages and set their lines where it does, and
 // Chinese lines never begin with closing punctuation nor end with opening punctuation.
 
 #include "OfficeRecord.h"
@@ -16,6 +17,7 @@
 #include <QTextDocument>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace richtext;
 
@@ -199,6 +201,21 @@ TEST(PageFidelity, DocumentsFromLibreOfficeBreakWhereItBreaksThem) {
         // 10.5 pt Song, lines at least 16 pt high, tables
         {"song105_atleast",
          {"2024-03-01 0", "既往有高血压病史10年，", "患者神志清楚，精神可，诉"}},
+        // 12 pt Song, 1.5 spacing (the room a line's spacing adds below it is the next line's
+        // share), tables, header and footer
+        {"song12_onehalf", {"2024-03-01 0", "时吸收，考虑抗感染治疗有", "冠心病病史。夜间体温最高",
+                            "者诉偶有乏力，活动后明显", "右下肺可闻及少许湿性啰音"}},
+        // 11 pt Song, lines exactly 18 pt, tables
+        {"song11_exact", {"2024-03-01 0", "前方案。主任医师查房后指", "项目", "ivgtt bid化痰，", "吐，无腹痛、腹泻。"}},
+        // 12 pt YaHei, single spacing, tables, page breaks (one right after a table); "g/L，PLT"
+        // is one word
+        {"yahei12_single", {"2024-03-01 0", "2024-03-07 0", "g/L，PLT 215×", ""}},
+        // Word's look: 115 % spacing, rows as high as their text, a row split at the page foot
+        {"word_record", {"2024-03-01 0", "胸部CT提示右肺下叶斑片", "项目", "医师查房后指出：患者社区", "向患者及家属交代病情及注"}},
+        // widow and orphan control
+        {"song11_widows", {"2024-03-01 0", "续予头孢曲松钠2.0 g", "患者神志清楚，精神可，诉"}},
+        // continuous sections
+        {"song11_sections", {"2024-03-01 0", "The patient ", "项目"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -277,6 +294,109 @@ TEST(PageFidelity, ChineseLinesKeepThePunctuationRules) {
             if (!anywhere) continue;
             EXPECT_EQ(lines[0].toStdString(), c.firstLineEnd.toStdString());
             EXPECT_TRUE(lines[1].startsWith(c.secondLineStart)) << lines[1].toStdString();
+        }
+    }
+}
+
+namespace {
+
+struct SetLine {
+    int page;         // 0-based
+    double baseline;  // points below the page's top
+    const char* start;
+};
+
+// A short RTF body on A4 with margins of 2 cm, 12 pt Times New Roman and Song.
+QByteArray shortRtf(const QByteArray& body) {
+    return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times New Roman;}"
+           "{\\f7\\fnil\\fprq0\\fcharset0 SimSun;}}\\paperw11906\\paperh16838\\margl1134\\margr1134"
+           "\\margt1134\\margb1134\n" +
+           body + "\n}";
+}
+
+QByteArray ideographs(int n, int code = 0x6d4b) {
+    QByteArray out = "{\\dbch ";
+    for (int i = 0; i < n; ++i) out += "\\u" + QByteArray::number(code) + "?";
+    return out + "}";
+}
+
+QByteArray paragraphs(int n) {
+    QByteArray out;
+    for (int i = 0; i < n; ++i) out += "\\pard\\plain\\f0\\fs24\\dbch\\af7 " + ideographs(2) + "\\par\n";
+    return out;
+}
+
+QByteArray row(const QByteArray& text) {
+    return "\\trowd\\clbrdrt\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10\\clbrdrl\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10"
+           "\\clpadl57\\clpadt57\\clpadb57\\clpadr57\\clpadfl3\\clpadft3\\clpadfb3\\clpadfr3\\cellx4819"
+           "\\pard\\plain\\intbl\\sl360\\slmult1\\sa57\\f0\\fs24\\dbch\\af7 " +
+           text + "\\cell\\row\n";
+}
+
+// Every line with text: its page, its baseline in points and its text.
+std::vector<std::tuple<int, double, QString>> setLines(const Document& doc) {
+    std::vector<std::tuple<int, double, QString>> out;
+    QTextDocument* body = doc.part(Part::Body);
+    const double h = doc.pageSize().height();
+    for (QTextBlock b = body->begin(); b.isValid(); b = b.next()) {
+        const QRectF r = body->documentLayout()->blockBoundingRect(b);
+        for (int i = 0; i < b.layout()->lineCount(); ++i) {
+            const QTextLine line = b.layout()->lineAt(i);
+            const QString text = b.text().mid(line.textStart(), line.textLength()).trimmed();
+            const double y = r.top() + line.y() + line.ascent();
+            if (!text.isEmpty()) out.emplace_back(int(y / h), std::fmod(y, h) * 72 / 96, text);
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+// Short documents where one of LibreOffice's rules decides where lines stand: each ends with
+// the lines LibreOffice Writer 7.4 sets there (its PDF, under the programs' fonts).
+TEST(PageFidelity, ShortDocumentsSetTheirLastLinesWhereLibreOfficeSetsThem) {
+    const QByteArray spaced = "\\pard\\plain\\sl360\\slmult1\\sa57\\f0\\fs24\\dbch\\af7 ";
+    const QByteArray plain = "\\pard\\plain\\f0\\fs24\\dbch\\af7 ";
+    const struct {
+        const char* name;
+        QByteArray body;
+        std::vector<SetLine> last;
+    } cases[] = {
+        // Under 1.5 spacing the room below a line is the next line's share of it (the last
+        // line's own), and a font's line gap stands above its text.
+        {"spacing shares", spaced + ideographs(2) + "\\line {\\loch Latin}\\line " + ideographs(2) + "\\par\n" +
+                               spaced + "{\\loch Latin}\\par\n" + spaced + ideographs(2) + "\\par",
+         {{0, 70.50, "测测"}, {0, 92.10, "Latin"}, {0, 117.10, "测测"}, {0, 143.20, "Latin"}, {0, 169.30, "测测"}}},
+        // A full-width comma between Latin letters joins them into one word.
+        {"one word", plain + ideographs(37) + "{\\loch g/L}{\\dbch \\u65292?}{\\loch PLT 215 mg}\\par",
+         {{0, 70.50, "测测测"}, {0, 87.80, "g/L，PLT"}}},
+        // The line is as wide as the page less its margins, to the twip: 480.8 pt of 481.9.
+        {"margins at their length", plain + ideographs(19) + "{\\loch B}" + ideographs(20) + "\\par",
+         {{0, 70.50, "测测测"}}},
+        // Collapsed cell edges count once; the last row's text stands on page 1 but not its
+        // space after and padding: the row goes on at page 2's top.
+        {"row split at the page foot",
+         paragraphs(37) + row(ideographs(1, 0x4e00)) + row(ideographs(1, 0x4e8c)) + row(ideographs(1, 0x4e09)) + plain +
+             ideographs(2) + "\\par",
+         {{0, 712.10, "一"}, {0, 745.30, "二"}, {0, 778.40, "三"}, {1, 100.70, "测测"}}},
+        // A page break before the paragraph right after a table.
+        {"break after a table", paragraphs(1) + row(ideographs(1, 0x4e00)) + "\\pard\\plain\\pagebb\\f0\\fs24\\dbch\\af7 " +
+                                    ideographs(2) + "\\par",
+         {{0, 70.50, "测测"}, {0, 91.10, "一"}, {1, 70.50, "测测"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, shortRtf(c.body)).ok);
+        const auto lines = setLines(doc);
+        ASSERT_GE(lines.size(), c.last.size());
+        for (size_t i = 0; i < c.last.size(); ++i) {
+            const auto& [page, baseline, text] = lines[lines.size() - c.last.size() + i];
+            const SetLine& want = c.last[i];
+            SCOPED_TRACE(want.start);
+            EXPECT_TRUE(text.startsWith(QString::fromUtf8(want.start))) << text.toStdString();
+            EXPECT_EQ(page, want.page);
+            EXPECT_NEAR(baseline, want.baseline, 0.3);
         }
     }
 }

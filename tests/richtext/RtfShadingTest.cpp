@@ -85,6 +85,8 @@ TEST(RtfShading, ATableWhoseFileGivesNoLinesIsDrawnWithout) {
                                           "\\cellx3000\\clbrdrt\\brdrnone\\cellx6000\\pard\\intbl\\cell\\cell\\row\\pard\\par}",
          false},
         {"the row's lines", ShadingHead + "\\trowd\\trbrdrt\\brdrs\\brdrw10\\trbrdrb\\brdrs\\brdrw10" + cells, true},
+        {"the row's inner lines alone", ShadingHead + "\\trowd\\trbrdrh\\brdrs\\brdrw10\\trbrdrv\\brdrs\\brdrw10" + cells,
+         true},
         {"the cells' lines", ShadingHead + "\\trowd\\clbrdrb\\brdrs\\brdrw10\\cellx3000\\clbrdrb\\brdrs\\brdrw10"
                                            "\\cellx6000\\pard\\intbl\\cell\\cell\\row\\pard\\par}",
          true},

@@ -702,7 +702,7 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         }
         if (!hangPunctuation(line, text, (right - left).real()) && option.wrapMode() == QTextOption::WrapAnywhere)
             keepPunctuationRules(line, text, (right - left).real());
-        keepLatinWordWhole(line, text, (right - left).real());
+        if (option.wrapMode() != QTextOption::WrapAnywhere) keepLatinWordWhole(line, text, (right - left).real());
         const LineHeights h = lineHeights(format, line, it.fonts);
         // The room spacing adds below a line is the next line's share, the last line's own.
         if (line.lineNumber() > 0) s.y += h.extra - lastExtra;

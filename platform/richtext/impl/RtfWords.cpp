@@ -23,7 +23,7 @@ public:
             RTF_WORDS(RTF_WORD_NAME)
 #undef RTF_WORD_NAME
         };
-        static_assert(std::size(names) * 4 <= Size);
+        static_assert(std::size(names) * 4 <= Size, "the table wants more slots for its words");
         for (std::size_t i = 0; i < std::size(names); ++i) {
             std::string_view name = names[i];
             if (name.ends_with('_')) name.remove_suffix(1);

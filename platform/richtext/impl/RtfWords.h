@@ -8,7 +8,8 @@
 
 namespace richtext {
 
-// Every word by its own name; a word that is a C++ keyword takes a trailing underscore.
+// Every word by its own name, in order; a word that is a C++ keyword takes a trailing underscore.
+// A word the reader comes to act on is added here, and read in its switch.
 #define RTF_WORDS(X)                                                                                                  \
     X(ab) X(af) X(ai) X(ansicpg) X(b) X(bin) X(blue) X(brdrb) X(brdrnone) X(brdrtbl) X(brdrw) X(bullet) X(caps)     \
     X(cb) X(cbpat) X(cell) X(cellx) X(cf) X(chcbpat) X(chdate) X(chftn) X(chpgn) X(clbrdrb) X(clbrdrl) X(clbrdrr)  \
