@@ -4,8 +4,10 @@
 #include "platform/richtext/CommandDialogs.h"
 #include "platform/richtext/Commands.h"
 #include "platform/richtext/PageView.h"
+#include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -390,6 +392,35 @@ TEST_F(PageViewTest, TheFootnoteIsEditedBesideItsReferenceAndGoesWithIt) {
     QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
     ASSERT_EQ(doc().footnotes().size(), 1u);
     EXPECT_EQ(sample::noteLineTexts(doc(), 0), QStringList{"1 Since May."});
+}
+
+// A floating text box is drawn at its place on its anchor's page, far from the anchor's
+// line: deleting the anchor takes the box off the page on screen, undo puts it back.
+TEST_F(PageViewTest, AFloatingBoxGoesAndComesBackWithItsAnchorOnScreen) {
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil\\fcharset134 SimSun;}}\\pard\\f0 "
+                           "{\\shp{\\*\\shpinst\\shpwr3\\shpbxpage\\shpbypage\\shpleft2880\\shptop10080\\shpright7200"
+                           "\\shpbottom10800{\\shptxt \\pard Boxed words\\par}}}Anchor\\par}";
+    auto* mime = new QMimeData;
+    mime->setData(QStringLiteral("text/rtf"), rtf);
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    ASSERT_TRUE(Rtf::save(doc()).contains("Boxed words"));
+    const QPointF inBox(192 + 20, 672 + 10);  // page px: 2 in across, 7 in down, past its room
+    QSignalSpy painted(doc().part(Part::Body)->documentLayout(), &QAbstractTextDocumentLayout::update);
+    const auto repainted = [&] {
+        QRectF all;
+        for (const QList<QVariant>& args : painted) all |= args.at(0).toRectF();
+        painted.clear();
+        return all.contains(inBox);
+    };
+    QTest::keyClick(&view, Qt::Key_Delete);
+    EXPECT_EQ(body().toStdString(), "Anchor");
+    EXPECT_FALSE(Rtf::save(doc()).contains("Boxed words"));
+    EXPECT_TRUE(repainted()) << "the box's place is painted again";
+    view.undo();
+    EXPECT_TRUE(Rtf::save(doc()).contains("Boxed words"));
+    EXPECT_TRUE(repainted()) << "the box's place is painted again";
 }
 
 TEST_F(PageViewTest, KeyDownHandlerCanConsumeKeys) {

@@ -254,9 +254,16 @@ void BodyLayout::layoutChange(int from, int oldLength, int length) {
     // What stood there is gone (its paragraphs may be too): its band is repainted.
     const double width = std::max(m_size.width(), document()->pageSize().width());
     QRectF changed;
-    for (int k = i0; k <= i1; ++k)
-        if (items[k].placed) changed |= QRectF(0, items[k].entry.y.real(), width,
-                                               std::max(1.0, (items[k].exitY - items[k].entry.y).real()));
+    const double pageHeight = document()->pageSize().height();
+    for (int k = i0; k <= i1; ++k) {
+        if (!items[k].placed) continue;
+        changed |= QRectF(0, items[k].entry.y.real(), width, std::max(1.0, (items[k].exitY - items[k].entry.y).real()));
+        // Its floating boxes stood anywhere on its pages.
+        if (items[k].boxes && pageHeight > 0) {
+            const double top = std::floor(items[k].entry.y.real() / pageHeight) * pageHeight;
+            changed |= QRectF(0, top, width, std::floor(items[k].exitY.real() / pageHeight) * pageHeight + pageHeight - top);
+        }
+    }
     std::vector<FlowItem> old;
     for (int k = i0; k <= i1; ++k) old.push_back(std::move(items[k]));
     std::vector<FlowItem> fresh = scan(newStart, newEnd, old);

@@ -615,8 +615,10 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         it.fonts = lineFonts(bl);
         it.keep = format.intProperty(fmt::KeepRules);
         it.noteRefs.clear();
+        it.boxes = false;
         for (auto f = bl.begin(); !f.atEnd(); ++f)
-            if (fmt::isNoteReference(f.fragment().charFormat()))
+            if (fmt::isBoxAnchor(f.fragment().charFormat())) it.boxes = true;
+            else if (fmt::isNoteReference(f.fragment().charFormat()))
                 for (int i = 0; i < f.fragment().length(); ++i)
                     it.noteRefs.emplace_back(f.fragment().position() - bl.position() + i, f.fragment().charFormat());
     }
@@ -783,9 +785,10 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         }
         const bool moved = it.placed && !(entry == it.entry);
         const QRectF before = (changed && it.placed && (it.dirty || moved)) ? itemRect(it) : QRectF();
+        const Fixed wasTop = it.placed ? it.entry.y : entry.y, wasEnd = it.placed ? it.exitY : entry.y;
         it.entry = entry;
         it.pushed = i == pushAt;
-        const bool hadNotes = !it.notes.empty();
+        const bool hadNotes = !it.notes.empty(), hadBoxes = it.boxes;
         if (s.book) {
             it.notes.clear();
             s.placed = &it.notes;
@@ -903,8 +906,12 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         if (changed && (it.dirty || moved || !it.placed || i <= redoTo)) {
             *changed |= before | itemRect(it);
             // Its notes stand at the foot of its pages.
-            if ((hadNotes || !it.notes.empty()) && paged) {
-                const int top = (it.entry.y / s.pageHeight).truncate(), bottom = (s.y / s.pageHeight).truncate();
+            // And its boxes at places on the pages it stood and stands on.
+            const bool boxes = hadBoxes || it.boxes;
+            if ((hadNotes || !it.notes.empty() || boxes) && paged) {
+                const Fixed from = boxes ? std::min(wasTop, it.entry.y) : it.entry.y;
+                const Fixed to = boxes ? std::max(wasEnd, s.y) : s.y;
+                const int top = (from / s.pageHeight).truncate(), bottom = (to / s.pageHeight).truncate();
                 *changed |= QRectF(0, (top * s.pageHeight).real(), (s.xRight + s.xLeft).real(),
                                    ((bottom - top + 1) * s.pageHeight).real());
             }

@@ -94,6 +94,7 @@ struct FlowItem {
     // the pieces of notes set while it was laid out.
     std::vector<std::pair<int, QTextCharFormat>> noteRefs;
     std::vector<NotePiece> notes;
+    bool boxes = false;  // it anchors floating text boxes, drawn at places on its pages
 };
 
 struct FlowBox {
