@@ -5,7 +5,8 @@
 // touched, moves what follows (lines are broken again nowhere, only spread over the page
 // breaks that move through them), and stops as soon as the flow is back where it was.
 // It reports the body rectangles an edit changed through update(). Footnotes referred to
-// in the body are set at the foot of their reference's page (see NoteBook.h).
+// in the body are set at the foot of their reference's page (see NoteBook.h); an edit of a
+// paragraph anchoring floating text boxes reports its whole pages, where the boxes stand.
 
 #include "platform/richtext/impl/FlowLayouter.h"
 
