@@ -142,6 +142,10 @@ TEST(RtfFlow, TextBoxesAndFramesAreReadIntoTheFlowOnce) {
          "\\pard{\\field{\\*\\fldinst SHAPE }{\\fldrslt " + box + "}}Anchor\\par", {"Boxed", "Anchor"}},
         {"a box in a cell stays in its cell", "\\trowd\\cellx3000\\pard\\intbl Cell " + box + "\\cell\\row\\pard After\\par",
          {"", "Cell ", "Boxed", "After"}},
+        {"a box in a cell stays in its cell, floating or not",
+         "\\trowd\\cellx3000\\pard\\intbl Cell " + QByteArray(box).replace("\\shpinst", "\\shpinst\\shpwr3") +
+             "\\cell\\row\\pard After\\par",
+         {"", "Cell ", "Boxed", "After"}},
         {"a drawing object's text box (Word 95)", "\\pard{\\*\\do\\dobxcolumn\\dptxbx{\\dptxbxtext\\pard Old box\\par}}Anchor\\par",
          {"Old box", "Anchor"}},
         {"a positioned frame", "\\pard\\pvpg\\phpg\\posx1440\\posy1440\\absw2880 Framed\\par\\pard Flow\\par", {"Framed", "Flow"}},

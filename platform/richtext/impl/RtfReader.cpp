@@ -833,10 +833,11 @@ void RtfReader::shapeControl(RtfWords::Word id, bool has, int n) {
     case W::shptxt: case W::dptxbxtext:
         if (s.hidden) break;
         {
-            // A body's text box that lets the text run under it or beside it (\shpwr 2 to 5)
-            // floats at its place, taking no room in the flow; square and tight wrapping
-            // are read as none. Any other box's text goes into the flow where its shape stands.
-            const bool floats = id == W::shptxt && s.part == Normal && m_shapeWrap >= 2 &&
+            // A body's text box out of tables that lets the text run under or beside it
+            // (\shpwr 2 to 5) floats at its place, taking no room in the flow; square and
+            // tight wrapping are read as none. Any other box's text goes into the flow where
+            // its shape stands.
+            const bool floats = id == W::shptxt && s.part == Normal && depth() == 0 && m_shapeWrap >= 2 &&
                                 std::all_of(m_sides.cbegin(), m_sides.cend(), [](const Side& d) { return d.band; }) &&
                                 m_shapeWrap <= 5 && m_shapeBox[2] > m_shapeBox[0];
             const QList<int> place{m_shapeBox[0],   m_shapeBox[1],   m_shapeBox[2],   m_shapeBox[3],
