@@ -275,6 +275,7 @@ TEST(RtfFlow, AFloatingTextBoxStandsAtItsPlaceAndTakesNoRoomInTheFlow) {
         ASSERT_TRUE(StoredForm::load(stored, bytes).ok);
         EXPECT_EQ(boxesOf(stored), boxes) << "through the stored form";
         EXPECT_EQ(int(quint8(bytes[qsizetype(sizeof stored::Prefix - 1)])), stored::BoxVersion);
+        EXPECT_TRUE(StoredForm::mayBegin(bytes.left(qsizetype(sizeof stored::Prefix)))) << "not refused at its head";
         EXPECT_LT(int(quint8(StoredForm::save(plain)[qsizetype(sizeof stored::Prefix - 1)])), stored::BoxVersion);
         Document again;
         ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
