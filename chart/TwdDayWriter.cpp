@@ -133,6 +133,14 @@ bool hasOperation(const QList<Ttwdatesub>& times) {
                        [](const Ttwdatesub& s) { return s.event == QStringLiteral("手术"); });
 }
 
+// What a count of days after the operation typed on a day does when the chart's operations
+// move it from was to now: it stays, follows (it was the proposal) or is named to the user.
+enum class TypedCount { Stays, Follows, Disagrees };
+TypedCount typedCountOf(const QString& was, const QString& now, const QString& typed) {
+    if (was == now || typed.isEmpty() || typed == now) return TypedCount::Stays;
+    return typed == was ? TypedCount::Follows : TypedCount::Disagrees;
+}
+
 // The value of a column of the day row, found as the engines find it (any case); -1 for none.
 qsizetype columnOf(const QStringList& columns, const QString& name) {
     for (qsizetype i = 0; i < columns.size(); ++i)
@@ -210,24 +218,27 @@ bool TwdDayWriter::Save(const Day& day, const QString& edited, const QStringList
     const QString now = countText(after.DaysAfterOperation(added.stay, day.date));
     const qsizetype typedAt = columnOf(columns, QStringLiteral("edt_SSTS"));
     const QString typed = typedAt < 0 ? QString() : values[typedAt].toString().trimmed();
-    if (was != now && !typed.isEmpty()) {
-        if (typed == was) {
-            for (const char* name : {"edt_SSTS", "ssts"}) {
-                const qsizetype at = columnOf(columns, QLatin1String(name));
-                if (at >= 0) {
-                    values[at] = now;
-                } else {
-                    columns << QLatin1String(name);
-                    values << now;
-                }
+    switch (typedCountOf(was, now, typed)) {
+    case TypedCount::Stays: break;
+    case TypedCount::Follows:
+        for (const char* name : {"edt_SSTS", "ssts"}) {
+            const qsizetype at = columnOf(columns, QLatin1String(name));
+            if (at >= 0) {
+                values[at] = now;
+            } else {
+                columns << QLatin1String(name);
+                values << now;
             }
-        } else if (typed != now) {
-            // In date order with the stored days, after those of its own date.
-            const QString date = day.date.toString(QStringLiteral("yyyy-MM-dd"));
-            const auto later = std::find_if(disagreeing_.begin(), disagreeing_.end(),
-                                            [&date](const QString& d) { return d.left(10) > date; });
-            disagreeing_.insert(later, disagreement(day.date, typed, now));
         }
+        break;
+    case TypedCount::Disagrees: {
+        // In date order with the stored days, after those of its own date.
+        const QString date = day.date.toString(QStringLiteral("yyyy-MM-dd"));
+        const auto later = std::find_if(disagreeing_.begin(), disagreeing_.end(),
+                                        [&date](const QString& d) { return d.left(10) > date; });
+        disagreeing_.insert(later, disagreement(day.date, typed, now));
+        break;
+    }
     }
 
     // Under the key lock no writer of ours takes the same key; one that does not lock (an
@@ -320,12 +331,13 @@ bool TwdDayWriter::followOperations(const Stay& stay, const TwdCalendar& before,
         TTwdDate stored;
         stored.edt_SSTS = q.field(QStringLiteral("edt_SSTS")).toString();
         stored.ssts = q.field(QStringLiteral("ssts")).toString();
+        // An empty count is counted where it is drawn.
         const QString typed = stored.DaysAfterOperation().trimmed();
-        if (typed.isEmpty()) continue;   // counted where it is drawn
-        if (typed == was)
-            corrections.append({d->idNo, now});
-        else if (typed != now)
-            disagreeing_ << disagreement(d->date, typed, now);
+        switch (typedCountOf(was, now, typed)) {
+        case TypedCount::Stays: break;
+        case TypedCount::Follows: corrections.append({d->idNo, now}); break;
+        case TypedCount::Disagrees: disagreeing_ << disagreement(d->date, typed, now); break;
+        }
     }
     for (const Correction& c : corrections)
         if (!run(QStringLiteral("update Emr_TwdDate set edt_SSTS = ?, ssts = ? where idNo = ?"), {c.days, c.days, c.id}))
