@@ -297,7 +297,7 @@ void Tfm_twdDateEdt::SetEditMode(Mode mode) {
 bool Tfm_twdDateEdt::refuseArchived() {
     if (!DMod || !DMod->db) return false;
     const QVariant count = options_.admissionCount ? QVariant(ruyuancount_) : QVariant();
-    if (StayArchive::Read(DMod->db->MainConnection, zyh_, count) != StayArchive::State::Archived) return false;
+    if (StayArchive::Peek(DMod->db->MainConnection, zyh_, count) != StayArchive::State::Archived) return false;
     CEmrError().ShowError(QStringLiteral("错误："), TwdDayWriter::ArchivedText());
     return true;
 }

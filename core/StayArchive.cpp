@@ -5,7 +5,17 @@
 
 StayArchive::State StayArchive::Read(db::Connection& connection, const QString& zyh, const QVariant& ruyuancount,
                                      QString* error) {
-    const bool server = connection.engine() != db::Engine::Sqlite;
+    return read(connection, zyh, ruyuancount, error, true);
+}
+
+StayArchive::State StayArchive::Peek(db::Connection& connection, const QString& zyh, const QVariant& ruyuancount,
+                                     QString* error) {
+    return read(connection, zyh, ruyuancount, error, false);
+}
+
+StayArchive::State StayArchive::read(db::Connection& connection, const QString& zyh, const QVariant& ruyuancount,
+                                     QString* error, bool forShare) {
+    const bool server = forShare && connection.engine() != db::Engine::Sqlite;
     const bool oneStay = ruyuancount.isValid() && !ruyuancount.isNull();
     db::Query q(&connection);
     q.setSql(QStringLiteral("select GuiDang from EMR_DOC_EMR_INFO where ZhuYuanNo = ?") +

@@ -22,4 +22,12 @@ public:
     // A stay that is not there is open. `error` gets the engine's text when unreadable.
     static State Read(db::Connection& connection, const QString& zyh, const QVariant& ruyuancount,
                       QString* error = nullptr);
+    // The same flag as last committed, taking no lock: for a watch outside any save, which
+    // must neither mark the row nor wait for another desk's open transaction.
+    static State Peek(db::Connection& connection, const QString& zyh, const QVariant& ruyuancount,
+                      QString* error = nullptr);
+
+private:
+    static State read(db::Connection& connection, const QString& zyh, const QVariant& ruyuancount, QString* error,
+                      bool forShare);
 };

@@ -73,7 +73,7 @@ std::optional<bool> StayDocumentsWatch::archivedNow() const {
     bool numeric = false;
     const int admission = DMod->RuYuanCount.trimmed().toInt(&numeric);
     const QVariant count = scope_ == Scope::Stay ? QVariant(numeric ? admission : -1) : QVariant();
-    switch (StayArchive::Read(DMod->db->MainConnection, DMod->ZhuYuanNo, count)) {
+    switch (StayArchive::Peek(DMod->db->MainConnection, DMod->ZhuYuanNo, count)) {
     case StayArchive::State::Open: return false;
     case StayArchive::State::Archived: return true;
     case StayArchive::State::Unreadable: break;
