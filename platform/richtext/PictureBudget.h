@@ -32,7 +32,6 @@ public:
     bool cutsShort() const;
     qint64 bytesLeft() const { return std::max<qint64>(0, m_totalBytes - m_bytes); }
     void leaveOut() { ++m_leftOut; }
-    int leftOut() const { return m_leftOut; }
     // What the read tells the user when pictures were left out; empty when none was.
     QString notice() const;
 

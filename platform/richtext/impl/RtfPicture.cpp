@@ -127,11 +127,6 @@ QSizeF RtfPicture::shownSize(const QSizeF& own) const {
     return {std::min(w, MaxShownPx), std::min(h, MaxShownPx)};
 }
 
-RtfPicture::Result RtfPicture::decode(const QSizeF& shownTwips) const {
-    PictureBudget one;
-    return decode(shownTwips, one);
-}
-
 RtfPicture::Result RtfPicture::decode(const QSizeF& shownTwips, PictureBudget& budget) const {
     if (format == Unknown || (hex.isEmpty() && binary.isEmpty())) return {};
     if (budget.exhausted()) {
@@ -187,7 +182,6 @@ RtfPicture::Result RtfPicture::placeholder(const QSizeF& shownTwips) const {
     r.encoded = png(box);
     r.name = QStringLiteral(".PNG");
     r.size = size;
-    r.placeholder = true;
     return r;
 }
 

@@ -34,12 +34,10 @@ public:
         QString name;        // ".PNG", ".JPG"
         QSizeF size;         // pixels at 96 dpi; empty: the picture's own
         QSize own;           // the pixels it holds
-        bool placeholder = false;  // a box in its place: past the budget
     };
     // `shownTwips` (not empty): the size the file's shape gives the picture. What it costs
     // is taken from `budget`; once that is spent the picture is a placeholder box.
     Result decode(const QSizeF& shownTwips, PictureBudget& budget) const;
-    Result decode(const QSizeF& shownTwips = {}) const;
 
     // Pictures drawn from metafiles have at most this many pixels a side.
     static constexpr int MaxDrawnSide = 4000;
