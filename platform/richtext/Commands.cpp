@@ -524,7 +524,6 @@ QToolBar* Commands::toolBar(ToolBarKind kind, QWidget* parent) const {
             name->setEditText(s.fontFamily);
             size->setEditText(sizeText(s.pointSize));
         };
-        for (QAction* a : m_actions) connect(a, &QAction::changed, bar, follow);
         connect(self, &Commands::statesUpdated, bar, follow);
         // The view's font from the start, not the list's first entries.
         follow();
