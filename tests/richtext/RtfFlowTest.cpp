@@ -381,3 +381,57 @@ TEST(RtfFlow, LibreOfficesFaxTemplateTakesItsPageWithItsTextsWhereLibreOfficeSet
         EXPECT_NEAR(grey.height(), picture.height(), 2);
     }
 }
+
+// Rules LibreOffice reads such a file by, each measured on a small file (LibreOffice 7.4's PDF
+// under the programs' fonts, pdftotext's word boxes): a floating box whose text breaks a
+// section or leaves its last paragraph open gives the paragraph it stands in a plain look
+// (its right alignment, indent and space after gone); \htmautsp makes the room between two
+// paragraphs the larger of the space after and before.
+TEST(RtfFlow, ParagraphsAroundBoxesAndAutoSpacingStandWhereLibreOfficeSetsThem) {
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\paperw12240\\paperh15840"
+                            "\\margl1134\\margr1134\\margt1134\\margb1134";
+    const auto boxed = [](const QByteArray& text) {
+        return "\\pard\\plain\\qr\\li4819\\sa720\\fs22 {\\shp{\\*\\shpinst\\shpwr3\\shptop1145\\shpbottom2000\\shpleft1142"
+               "\\shpright5000{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 1}}{\\shptxt " + text +
+               "}}}DATE\\par\\pard\\plain\\fs22 Next\\par}";
+    };
+    const QByteArray spaced = "\\pard\\plain\\sl276\\slmult1\\fs22 DATE\\par"
+                              "\\pard\\plain\\sl276\\slmult1\\sb476\\sa476\\fs22\\par"
+                              "\\pard\\plain\\sl276\\slmult1\\sb357\\sa357\\fs22\\par"
+                              "\\pard\\plain\\sl276\\slmult1\\sb0\\sa120\\fs22 Next\\par}";
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        double dateLeft, nextTop;
+    } cases[] = {
+        {"box text ends its paragraph", boxed("\\pard\\plain\\fs18 box\\par\\pard"), 527.0, 105.25},
+        {"box text without \\pard ends it", boxed("\\qc box\\par"), 527.0, 105.25},
+        {"a section's defaults in the box", boxed("\\pard\\plain\\fs18 box\\par\\sectd\\pard"), 527.0, 105.25},
+        {"a section break in the box", boxed("\\pard\\plain\\fs18 box\\par\\sect\\sectd\\sbknone\\pard\\plain\\fs18 more\\par\\pard"),
+         56.8, 69.25},
+        {"a section break, no \\sbknone", boxed("\\pard\\plain\\fs18 box\\par\\sect\\pard"), 56.8, 69.25},
+        {"box text left open", boxed("\\pard box"), 56.8, 69.25},
+        {"box text of one open line", boxed("box"), 56.8, 69.25},
+        {"spaces after and before added", spaced, 56.8, 183.35},
+        {"\\htmautsp: the larger one", "\\htmautsp " + spaced, 56.8, 165.55},
+    };
+    static int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, head + c.rtf).ok);
+        const QString pdf = fixtures::scratchDir() + QStringLiteral("/spoil%1.pdf").arg(++n);
+        printing::PrintRequest request;
+        request.pdfFile = pdf;
+        ASSERT_TRUE(printing::DocumentPrinter(doc).print(request).ok);
+        const QList<QList<pdftext::Word>> pages = pdftext::words(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        const auto find = [&](const char* text) {
+            const auto it = std::find_if(pages[0].begin(), pages[0].end(),
+                                         [&](const pdftext::Word& w) { return w.text == QLatin1String(text); });
+            return it == pages[0].end() ? pdftext::Word{} : *it;
+        };
+        EXPECT_NEAR(find("DATE").left, c.dateLeft, 1.0);
+        EXPECT_NEAR(find("Next").top, c.nextTop, 1.0);
+    }
+}
