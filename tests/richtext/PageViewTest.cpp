@@ -222,13 +222,15 @@ TEST_F(PageViewTest, TheFirstPagesOwnHeaderIsEditedInItsBand) {
                                  "{\\header\\pard Running\\par}{\\headerf\\pard First\\par}"
                                  "\\pard One\\par\\page\\pard Two\\par}").ok);
     ASSERT_EQ(doc().pageCount(), 2);
-    const auto band = [&](int page, Part part) {
-        return (view.pageRect(page).topLeft() + doc().bandRect(part).center() * view.zoomPercent() / 100).toPoint();
+    // A double click in page `page`'s band of `part`, then `text` typed at its end.
+    const auto typeInBand = [&](int page, Part part, const char* text) {
+        const QPointF at = view.pageRect(page).topLeft() + doc().bandRect(part).center() * view.zoomPercent() / 100;
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at.toPoint());
+        EXPECT_EQ(view.activePart(), part);
+        QTest::keyClick(&view, Qt::Key_End);
+        QTest::keyClicks(&view, text);
     };
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, band(0, Part::FirstHeader));
-    ASSERT_EQ(view.activePart(), Part::FirstHeader);
-    QTest::keyClick(&view, Qt::Key_End);
-    QTest::keyClicks(&view, " page");
+    typeInBand(0, Part::FirstHeader, " page");
     EXPECT_EQ(doc().part(Part::FirstHeader)->toPlainText(), "First page");
     EXPECT_EQ(doc().part(Part::Header)->toPlainText(), "Running");
     EXPECT_EQ(body(), "One\n\nTwo");
@@ -240,10 +242,7 @@ TEST_F(PageViewTest, TheFirstPagesOwnHeaderIsEditedInItsBand) {
 
     view.verticalScrollBar()->setValue(int(view.pageRect(1).top() - view.pageRect(0).top()));
     QApplication::processEvents();
-    QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, band(1, Part::Header));
-    ASSERT_EQ(view.activePart(), Part::Header);
-    QTest::keyClick(&view, Qt::Key_End);
-    QTest::keyClicks(&view, " head");
+    typeInBand(1, Part::Header, " head");
     EXPECT_EQ(doc().part(Part::Header)->toPlainText(), "Running head");
     EXPECT_EQ(doc().part(Part::FirstHeader)->toPlainText(), "First page");
 
