@@ -1,7 +1,8 @@
 // Pages as other word processors make them: single line spacing is the font's ascent and
 // descent at its size, the office-written record keeps its page count and page breaks,
-// documents LibreOffice wrote begin their pages and set their lines where it does, and
-// Chinese lines never begin with closing punctuation nor end with opening punctuation.
+// documents LibreOffice wrote begin their pages and set their lines and footnotes where it
+// does, and Chinese lines never begin with closing punctuation nor end with opening
+// punctuation.
 
 #include "OfficeRecord.h"
 #include "SampleDocument.h"
@@ -216,6 +217,9 @@ TEST(PageFidelity, DocumentsFromLibreOfficeBreakWhereItBreaksThem) {
         {"song11_widows", {"2024-03-01 0", "续予头孢曲松钠2.0 g", "患者神志清楚，精神可，诉"}},
         // continuous sections
         {"song11_sections", {"2024-03-01 0", "The patient ", "项目"}},
+        // footnotes (30 paragraphs; LibreOffice's pages of the document it wrote this from,
+        // its own reading of the RTF sets the notes in its Footnote style)
+        {"song11_footnotes", {"2024-03-01 0", "续予头孢曲松钠2.0 g", "患者神志清楚，精神可，诉", "续予头孢曲松钠2.0 g"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
