@@ -354,6 +354,19 @@ std::vector<std::tuple<int, double, QString>> setLines(const Document& doc) {
     return out;
 }
 
+// The document's last lines with text stand on those pages, at those baselines (0.3 pt).
+void expectLastLines(const Document& doc, const std::vector<SetLine>& last) {
+    const auto lines = setLines(doc);
+    ASSERT_GE(lines.size(), last.size());
+    for (size_t i = 0; i < last.size(); ++i) {
+        const auto& [page, baseline, text] = lines[lines.size() - last.size() + i];
+        SCOPED_TRACE(last[i].start);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(last[i].start))) << text.toStdString();
+        EXPECT_EQ(page, last[i].page);
+        EXPECT_NEAR(baseline, last[i].baseline, 0.3);
+    }
+}
+
 }  // namespace
 
 // Short documents where one of LibreOffice's rules decides where lines stand: each ends with
@@ -400,16 +413,7 @@ TEST(PageFidelity, ShortDocumentsSetTheirLastLinesWhereLibreOfficeSetsThem) {
         SCOPED_TRACE(c.name);
         Document doc;
         ASSERT_TRUE(Rtf::load(doc, shortRtf(c.body)).ok);
-        const auto lines = setLines(doc);
-        ASSERT_GE(lines.size(), c.last.size());
-        for (size_t i = 0; i < c.last.size(); ++i) {
-            const auto& [page, baseline, text] = lines[lines.size() - c.last.size() + i];
-            const SetLine& want = c.last[i];
-            SCOPED_TRACE(want.start);
-            EXPECT_TRUE(text.startsWith(QString::fromUtf8(want.start))) << text.toStdString();
-            EXPECT_EQ(page, want.page);
-            EXPECT_NEAR(baseline, want.baseline, 0.3);
-        }
+        expectLastLines(doc, c.last);
     }
 }
 
@@ -473,15 +477,7 @@ TEST(PageFidelity, FootnotesStandWhereLibreOfficeSetsThem) {
         SCOPED_TRACE(c.name);
         Document doc;
         ASSERT_TRUE(Rtf::load(doc, shortRtf(c.body)).ok);
-        const auto lines = setLines(doc);
-        ASSERT_GE(lines.size(), c.last.size());
-        for (size_t i = 0; i < c.last.size(); ++i) {
-            const auto& [page, baseline, text] = lines[lines.size() - c.last.size() + i];
-            SCOPED_TRACE(c.last[i].start);
-            EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.last[i].start))) << text.toStdString();
-            EXPECT_EQ(page, c.last[i].page);
-            EXPECT_NEAR(baseline, c.last[i].baseline, 0.3);
-        }
+        expectLastLines(doc, c.last);
         const std::vector<sample::NoteLine> notes = sample::noteLines(doc, 0);
         ASSERT_EQ(notes.size(), c.notes.size());
         for (size_t i = 0; i < notes.size(); ++i) {
