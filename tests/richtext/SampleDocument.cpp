@@ -141,9 +141,8 @@ std::vector<NoteLine> noteLines(const Document& doc, int page) {
     const auto* body = qobject_cast<const richtext::BodyLayout*>(doc.part(Part::Body)->documentLayout());
     const std::vector<const richtext::NotePiece*> pieces = body->notesOn(page);
     // Stacked at the foot of the body band below the rule, as the page painter sets them.
-    richtext::Fixed total = richtext::NoteBook::Separator;
-    for (const richtext::NotePiece* piece : pieces) total += piece->above + piece->height;
-    double y = doc.bodyRect().bottom() - total.real() + richtext::NoteBook::Separator.real();
+    double y = doc.bodyRect().bottom() - richtext::BodyLayout::notesHeight(pieces).real() +
+               richtext::NoteBook::Separator.real();
     for (const richtext::NotePiece* piece : pieces) {
         y += piece->above.real();
         const QTextDocument* note = body->notes()->document(piece->reference);

@@ -97,9 +97,7 @@ void drawNotes(const Document& doc, QPainter* p, int page) {
     const std::vector<const NotePiece*> pieces = body->notesOn(page);
     if (pieces.empty()) return;
     const QRectF band = doc.bodyRect();
-    Fixed total = NoteBook::Separator;
-    for (const NotePiece* piece : pieces) total += piece->above + piece->height;
-    qreal y = band.bottom() - total.real();
+    qreal y = band.bottom() - BodyLayout::notesHeight(pieces).real();
     p->save();
     p->setPen(QPen(Qt::black, NoteBook::RuleWidth));
     const qreal rule = y + NoteBook::RuleAbove + NoteBook::RuleWidth / 2;
