@@ -37,6 +37,8 @@ public:
     void setNotes(NoteBook* notes) { m_notes = notes; }
     NoteBook* notes() const { return m_notes; }
     std::vector<const NotePiece*> notesOn(int page) const;
+    // What they take at the foot of the page's body band, the rule above them included.
+    static Fixed notesHeight(const std::vector<const NotePiece*>& pieces);
 
     // Paragraphs, those in table cells too, that may have lines between two body heights.
     void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const;
