@@ -33,7 +33,7 @@ QUrl pictureUrl(int key) { return QUrl(QStringLiteral("emrpic:%1").arg(key)); }
 struct Document::Impl {
     StyleSheet sheet;
     PageSetup setup;
-    QTextDocument* docs[3] = {};
+    QTextDocument* docs[PartCount] = {};
     CheckBoxHandler* checkBoxes = nullptr;
     FieldHandler* fields = nullptr;
     NoteHandler* noteMarks = nullptr;
@@ -55,7 +55,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
     d->fields = new FieldHandler(this);
     d->noteMarks = new NoteHandler(this);
     d->notes = std::make_unique<NoteBook>(*this, d->noteMarks);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < PartCount; ++i) {
         auto* td = new QTextDocument(this);
         td->setDocumentMargin(0);
         td->setDefaultFont(d->sheet.font(0));
@@ -77,7 +77,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         connect(td, &QTextDocument::contentsChanged, this, &Document::contentsChanged);
         connect(td, &QTextDocument::modificationChanged, this, [this] { emit modificationChanged(isModified()); });
     }
-    for (Part p : {Part::Header, Part::Footer}) {
+    for (Part p : BandParts) {
         connect(d->doc(p)->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 &Document::relayout);
         // The first character typed into an empty band gives it room (its height stays).
@@ -119,12 +119,16 @@ void Document::relayout() {
     const QSizeF size = d->setup.pageSizePx();
     const QMarginsF m = d->setup.marginsPx();
     const double width = std::max(20.0, size.width() - m.left() - m.right());
-    for (Part p : {Part::Header, Part::Footer}) d->doc(p)->setTextWidth(width);
+    for (Part p : BandParts) d->doc(p)->setTextWidth(width);
     // As other word processors: a header or footer taller than its margin pushes the body
-    // back by what it overflows; an empty one takes no room.
+    // back by what it overflows; an empty one takes no room. The body has one band on every
+    // page, so a title page's own header or footer that overflows pushes back all pages.
     const auto band = [&](Part p) { return d->doc(p)->isEmpty() ? 0.0 : d->doc(p)->size().height(); };
-    const double top = std::max(m.top(), PageSetup::toPixels(d->setup.headerMm) + band(Part::Header));
-    const double bottom = std::max(m.bottom(), PageSetup::toPixels(d->setup.footerMm) + band(Part::Footer));
+    const bool title = d->setup.titlePage;
+    const double head = std::max(band(Part::Header), title ? band(Part::FirstHeader) : 0.0);
+    const double foot = std::max(band(Part::Footer), title ? band(Part::FirstFooter) : 0.0);
+    const double top = std::max(m.top(), PageSetup::toPixels(d->setup.headerMm) + head);
+    const double bottom = std::max(m.bottom(), PageSetup::toPixels(d->setup.footerMm) + foot);
     QTextDocument* body = d->doc(Part::Body);
     QTextFrameFormat ff = body->rootFrame()->frameFormat();
     if (ff.leftMargin() != m.left() || ff.rightMargin() != m.right() || ff.topMargin() != top ||
@@ -177,17 +181,24 @@ void Document::remeasureFields() {
 int Document::pageCount() const { return std::max(1, d->doc(Part::Body)->pageCount()); }
 QSizeF Document::pageSize() const { return d->setup.pageSizePx(); }
 
-QRectF Document::headerRect() const {
+QRectF Document::headerRect() const { return bandRect(Part::Header); }
+QRectF Document::footerRect() const { return bandRect(Part::Footer); }
+
+QRectF Document::bandRect(Part band) const {
     const QMarginsF m = d->setup.marginsPx();
-    return {m.left(), PageSetup::toPixels(d->setup.headerMm), d->doc(Part::Header)->textWidth(),
-            d->doc(Part::Header)->size().height()};
+    const QTextDocument* td = d->doc(band);
+    const double h = td->size().height();
+    const double y = isFooter(band) ? pageSize().height() - PageSetup::toPixels(d->setup.footerMm) - h
+                                    : PageSetup::toPixels(d->setup.headerMm);
+    return {m.left(), y, td->textWidth(), h};
 }
 
-QRectF Document::footerRect() const {
-    const QMarginsF m = d->setup.marginsPx();
-    const double h = d->doc(Part::Footer)->size().height();
-    return {m.left(), pageSize().height() - PageSetup::toPixels(d->setup.footerMm) - h,
-            d->doc(Part::Footer)->textWidth(), h};
+Part Document::headerOf(int page) const {
+    return page == 0 && d->setup.titlePage ? Part::FirstHeader : Part::Header;
+}
+
+Part Document::footerOf(int page) const {
+    return page == 0 && d->setup.titlePage ? Part::FirstFooter : Part::Footer;
 }
 
 QRectF Document::bodyRect() const {
@@ -371,7 +382,7 @@ void Document::walkItems(Part p, const std::function<void(const Item&)>& visit) 
 }
 
 void Document::walkAllItems(const std::function<void(const Item&)>& visit) const {
-    for (Part p : {Part::Header, Part::Body, Part::Footer}) walkItems(p, visit);
+    for (Part p : {Part::Header, Part::Body, Part::Footer, Part::FirstHeader, Part::FirstFooter}) walkItems(p, visit);
 }
 
 std::vector<Item> Document::items(Part p) const {
