@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -227,6 +229,53 @@ TEST_F(PrintTest, PdfTextIsTheDocumentsTextCodePointForCodePoint) {
         for (QString& line : got) line = line.trimmed();
         got.removeAll(QString());
         EXPECT_EQ(got, lines);
+    }
+}
+
+// A long job's text layer holds on every page, from a PDF file and from a printer's file:
+// each page says what was painted on it, with the characters whose glyphs Qt maps to other
+// text ("一" as a radical, digits after Latin letters).
+TEST_F(PrintTest, EveryPageOfALongJobSaysWhatItShows) {
+    if (!havePdfToText()) GTEST_SKIP() << "pdftotext missing";
+    Document doc;
+    const QFont font = doc.styles().font(0);
+    constexpr int Pages = 37;
+    const auto linesOf = [](int page) {
+        QStringList lines{QStringLiteral("一目%1页 WBC %2.5").arg(page + 1).arg(page * 7)};
+        // Some pages hold more runs than others, a ligature among them.
+        if (page % 3 == 1) lines << QStringLiteral("office 白血 %1").arg(page);
+        return lines;
+    };
+    printing::PagePrinter printer(QSizeF(210, 297), Pages, [&](QPainter& p, int page, const QRectF& r) {
+        p.setFont(font);
+        const QStringList lines = linesOf(page);
+        for (int i = 0; i < lines.size(); ++i) p.drawText(QPointF(r.left() + 60, r.top() + 100 + 30 * i), lines[i]);
+    });
+    // Straight into a file, and a printer's file read back once it is done.
+    for (const bool printerFile : {false, true}) {
+        SCOPED_TRACE(printerFile ? "printer's file" : "PDF file");
+        PrintRequest req;
+        req.pdfFile = pdf(printerFile ? "long-printer.pdf" : "long.pdf");
+        if (printerFile) {
+            QPrinter paper(QPrinter::HighResolution);
+            paper.setOutputFormat(QPrinter::PdfFormat);
+            paper.setOutputFileName(req.pdfFile);
+            paper.setFullPage(true);
+            paper.setPageSize(QPageSize(QPageSize::A4));
+            paper.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+            paper.setResolution(96);  // page pixels, as the printer is set up to print
+            ASSERT_EQ(printer.render(paper, req), Pages);
+        } else {
+            ASSERT_TRUE(printer.print(req).ok);
+        }
+        const QStringList pages = pdfText(req.pdfFile);
+        ASSERT_EQ(pages.size(), Pages);
+        for (int i = 0; i < Pages; ++i) {
+            QStringList got = pages[i].split('\n');
+            for (QString& line : got) line = line.trimmed();
+            got.removeAll(QString());
+            EXPECT_EQ(got, linesOf(i)) << "page " << i + 1;
+        }
     }
 }
 
