@@ -9,6 +9,7 @@
 #include "platform/richtext/impl/FlowWriter.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/LongRuns.h"
+#include "platform/richtext/impl/SectionPage.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextBlock>
@@ -66,8 +67,14 @@ bool holdsObjects(const QTextDocument* part, int type) {
 }
 
 struct CellData {
-    bool borders = false, paddings = false, indents = false, keeps = false;
+    bool borders = false, paddings = false, indents = false, keeps = false, sections = false;
 };
+
+bool holdsSectionPages(const QTextDocument* part) {
+    for (auto it = part->rootFrame()->begin(); !it.atEnd(); ++it)
+        if (!it.currentFrame() && SectionPage::begins(it.currentBlock().blockFormat())) return true;
+    return false;
+}
 
 // Answers what the flows carry of each cell: its own borders, the padding of its sides.
 CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& parts) {
@@ -75,8 +82,9 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
     bool notes = false, boxes = false;
+    for (const QTextDocument* part : parts) cells.sections = cells.sections || holdsSectionPages(part);
     for (const QTextDocument* part : parts) notes = notes || holdsObjects(part, fmt::NoteObject);
-    for (const QTextDocument* part : parts) boxes = boxes || holdsObjects(part, fmt::BoxObject);
+    for (const QTextDocument* part : parts) boxes = cells.sections || boxes || holdsObjects(part, fmt::BoxObject);
     cells.keeps = notes || boxes || needsKeeps(doc.styles());
     cells.indents = cells.keeps;
     for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
@@ -90,7 +98,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(boxes            ? stored::BoxVersion
+    w.u8(cells.sections   ? stored::SectionVersion
+         : boxes          ? stored::BoxVersion
          : notes          ? stored::NoteVersion
          : cells.keeps    ? stored::KeepVersion
          : cells.indents  ? stored::TableIndentVersion
@@ -154,6 +163,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
 }
 
 struct Head {
+    bool sections = false;
     bool tableIndents = false;
     bool cellBorders = false;
     bool cellPaddings = false;
@@ -165,12 +175,17 @@ struct Head {
     QList<ParaStyle> para;
 };
 
+bool knownVersion(int version) {
+    return (version >= stored::Version && version <= stored::BoxVersion) || version == stored::SectionVersion;
+}
+
 // Reads prefix, page set-up and styles; false when the bytes are not ours at all.
 bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::BoxVersion) return false;
+    if (!knownVersion(version)) return false;
+    h.sections = version >= stored::SectionVersion;
     h.keeps = version >= stored::KeepVersion;
     h.tableIndents = version >= stored::TableIndentVersion;
     const bool extended = version >= stored::ExtendedVersion;
@@ -257,7 +272,7 @@ bool readHead(ByteReader& r, Head& h) {
 void writeDocument(ByteWriter& w, const Document& doc, QTextDocument* body, QTextDocument* header,
                    QTextDocument* footer) {
     const CellData cells = writeHead(w, doc, {body, header, footer});
-    FlowWriter fw(doc, w, cells.borders, cells.paddings, cells.indents);
+    FlowWriter fw(doc, w, cells.borders, cells.paddings, cells.indents, cells.sections);
     for (QTextDocument* td : {body, header, footer}) fw.writeFlow(td->rootFrame()->begin());
     w.u8(stored::EndMark);
 }
@@ -272,6 +287,7 @@ void skipFlow(Document& doc, ByteReader& r, const Head& h) {
     fr.setCellBorders(h.cellBorders);
     fr.setCellPaddings(h.cellPaddings);
     fr.setTableIndents(h.tableIndents);
+    fr.setSections(h.sections);
     fr.readFlow(c);
 }
 
@@ -311,7 +327,7 @@ bool StoredForm::mayBegin(const QByteArray& head) {
     const qsizetype prefix = qsizetype(sizeof stored::Prefix - 1);
     if (head.size() <= prefix || !looksStored(head)) return false;
     const int version = quint8(head[prefix]);
-    return version >= stored::Version && version <= stored::BoxVersion;
+    return knownVersion(version);
 }
 
 namespace {
@@ -329,6 +345,7 @@ bool readParts(Document& doc, ByteReader& r, const Head& h) {
         fr.setCellBorders(h.cellBorders);
         fr.setCellPaddings(h.cellPaddings);
         fr.setTableIndents(h.tableIndents);
+        fr.setSections(h.sections);
         // One edit: Qt otherwise goes over the whole part again after every table.
         c.beginEditBlock();
         fr.readFlow(c);
@@ -399,6 +416,7 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     fr.setCellBorders(h.cellBorders);
     fr.setCellPaddings(h.cellPaddings);
     fr.setTableIndents(h.tableIndents);
+    fr.setSections(h.sections);
     fr.readFlow(at);
     at.endEditBlock();
     td->setPageSize(pageSize);

@@ -40,6 +40,10 @@ constexpr int NoteVersion = 10;
 // numbers, fmt::BoxPlaceIndex) and its paragraphs as a flow of their own; documents without
 // boxes stay version 1 to 10.
 constexpr int BoxVersion = 11;
+// Version 13 is version 11 with, on each page break paragraph, a byte telling whether it
+// begins a section of its own page set-up and then that set-up (SectionPage::Numbers
+// doubles); documents without such breaks stay version 1 to 11.
+constexpr int SectionVersion = 13;
 enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 
