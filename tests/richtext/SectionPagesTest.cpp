@@ -5,12 +5,15 @@
 // poppler), stored here as data.
 
 #include "platform/print/DocumentPrinter.h"
+#include "platform/print/PreviewDialog.h"
 #include "platform/richtext/PageView.h"
 #include "platform/richtext/Rtf.h"
 #include "platform/richtext/StoredForm.h"
 #include "tests/fixtures/TestEnv.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -271,4 +274,42 @@ TEST(SectionPages, EditsKeepEachSectionOnItsOwnPages) {
     const Placed moved = placeOf(doc, QStringLiteral("Second line 1."));
     EXPECT_NEAR(moved.at.x(), 90.10, 0.5);
     for (int i = 0; i < doc.pageCount(); ++i) EXPECT_NEAR(doc.pageSize(i).width() * PtPerPx, A4.width(), 0.5) << i;
+}
+
+// The print preview shows each page on its own paper: a landscape page as wide as it is on
+// screen, its text where the screen page has it.
+TEST(SectionPages, ThePreviewShowsEachPageOnItsOwnPaper) {
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, cases().front().rtf).ok);
+    PageView screen;
+    screen.setDocument(&doc);
+    screen.setZoomPercent(100);
+    bool ran = false;
+    printing::PagePrinter::setDialogRunner([&](QDialog& d) {
+        auto* preview = dynamic_cast<printing::PreviewDialog*>(&d);
+        if (!preview) return int(QDialog::Rejected);
+        ran = true;
+        printing::PreviewView* view = preview->view();
+        view->setZoomFactor(1);
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            const QImage shown = view->pageImage(page);
+            EXPECT_NEAR(shown.width() / shown.devicePixelRatio(), doc.pageSize(page).width(), 1);
+            EXPECT_NEAR(shown.height() / shown.devicePixelRatio(), doc.pageSize(page).height(), 1);
+            EXPECT_NEAR(view->pageRect(page).width(), doc.pageSize(page).width(), 1);
+        }
+        // The same pixels as the page painted for the screen.
+        QImage painted(doc.pageSize(1).toSize(), QImage::Format_ARGB32_Premultiplied);
+        painted.fill(Qt::white);
+        {
+            QPainter p(&painted);
+            doc.drawPage(&p, 1);
+        }
+        const QImage shown = view->pageImage(1).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(shown.copy(0, 0, painted.width(), painted.height()), painted);
+        return int(QDialog::Rejected);
+    });
+    printing::DocumentPrinter(doc).preview(nullptr);
+    printing::PagePrinter::setDialogRunner({});
+    EXPECT_TRUE(ran);
 }
