@@ -160,7 +160,7 @@ void Document::relayout() {
     // As other word processors: a header or footer taller than its margin pushes the body
     // back by what it overflows; an empty one takes no room.
     const auto band = [&](Part p) { return d->doc(p)->isEmpty() ? 0.0 : d->doc(p)->size().height(); };
-    const bool bandsChanged = d->bands.update(size, band(Part::Header), band(Part::Footer));
+    d->bands.update(size, band(Part::Header), band(Part::Footer));
     const double top = d->bands.top(d->setup), bottom = d->bands.bottom(d->setup);
     const QMarginsF frame = d->bands.margins(d->setup);
     QTextFrameFormat ff = body->rootFrame()->frameFormat();
@@ -187,9 +187,9 @@ void Document::relayout() {
         // out every page again.
         static_cast<BodyLayout*>(body->documentLayout())->settle();
     }
-    // Bands of later sections that changed with nothing the first section's pages show.
-    if (bandsChanged && d->bands.any &&
-        static_cast<BodyLayout*>(body->documentLayout())->bandsRevision() != d->bands.revision())
+    // Bands of later sections that changed with nothing the first section's pages show, or
+    // sections come or gone: laid out again.
+    if (!static_cast<BodyLayout*>(body->documentLayout())->laidWith(d->bands))
         body->markContentsDirty(0, body->characterCount());
     d->relayingOut = false;
     const int n = pageCount();

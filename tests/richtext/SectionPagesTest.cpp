@@ -261,6 +261,17 @@ TEST(SectionPages, EditsKeepEachSectionOnItsOwnPages) {
     EXPECT_EQ(doc.pageSetup(2).orientation, PageSetup::Landscape);
     EXPECT_NEAR(second.at.y(), 65.20, 0.3);
 
+    // A header taller than the landscape pages' top margin pushes their body down by what it
+    // overflows, and the first section's not, whose margin still holds it.
+    const double firstTop = placeOf(doc, QStringLiteral("Added line")).at.y();
+    QTextCursor header(doc.part(Part::Header));
+    header.insertText(QStringLiteral("Header 1\nHeader 2"));
+    const double headerBottom = (doc.headerRect(2).bottom()) * PtPerPx;
+    ASSERT_GT(headerBottom, 54.0);
+    EXPECT_NEAR(placeOf(doc, QStringLiteral("Added line")).at.y(), firstTop, 0.01);
+    EXPECT_NEAR(placeOf(doc, QStringLiteral("Second line 1.")).at.y(), 65.20 - 54.0 + headerBottom, 0.3);
+    EXPECT_NEAR(doc.bodyRect(2).top() * PtPerPx, headerBottom, 0.01);
+
     // The break paragraph before "Second line 1." goes: its text joins the first section.
     QTextDocument* body = doc.part(Part::Body);
     QTextBlock b = body->begin();

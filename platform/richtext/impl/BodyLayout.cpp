@@ -216,7 +216,7 @@ void BodyLayout::documentChanged(int from, int oldLength, int length) {
     const bool full = !m_valid || (oldLength == 0 && length == doc->characterCount()) ||
                       doc->pageSize() != m_pageSize || !(doc->rootFrame()->frameFormat() == m_frameFormat) ||
                       m_body.items.empty() ||
-                      (m_bands && m_bands->any && m_bands->revision() != m_bandsRevision);
+                      (m_bands && !laidWith(*m_bands));
     if (full) layoutAll();
     else layoutChange(from, oldLength, length);
 }
@@ -228,7 +228,7 @@ void BodyLayout::layoutAll() {
     m_body.origin = QPointF();
     m_pageSize = doc->pageSize();
     m_frameFormat = doc->rootFrame()->frameFormat();
-    if (m_bands) m_bandsRevision = m_bands->revision();
+    if (m_bands) m_bandsRevision = m_bands->revision(), m_bandsAny = m_bands->any;
     m_valid = true;
     m_layouter.setChange(0, INT_MAX);
     FlowState s = bodyState();
@@ -366,6 +366,10 @@ int BodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
 }
 
 int BodyLayout::pageCount() const { return m_pages; }
+
+bool BodyLayout::laidWith(const PageBands& bands) const {
+    return m_bandsAny == bands.any && (!bands.any || m_bandsRevision == bands.revision());
+}
 
 const PageSetup* BodyLayout::sectionSetupOf(int page) const {
     const auto after = std::upper_bound(m_sections.begin(), m_sections.end(), page,

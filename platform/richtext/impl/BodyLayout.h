@@ -45,8 +45,8 @@ public:
     // of a page whose section has one (none: the document's).
     void setBands(const PageBands* bands) { m_bands = bands; }
     const PageSetup* sectionSetupOf(int page) const;
-    // Laid out with the bands of this revision.
-    int bandsRevision() const { return m_bandsRevision; }
+    // Laid out as the bands now are (with or without sections, of their revision).
+    bool laidWith(const PageBands& bands) const;
 
     // Paragraphs, those in table cells too, that may have lines between two body heights.
     void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const;
@@ -69,6 +69,7 @@ private:
     NoteBook* m_notes = nullptr;
     const PageBands* m_bands = nullptr;
     int m_bandsRevision = -1;
+    bool m_bandsAny = false;
     std::vector<std::pair<int, PageSetup>> m_sections;  // first page, set-up; by page
     FlowBox m_body;
     bool m_valid = false;

@@ -16,7 +16,7 @@ namespace richtext {
 class PageBands {
 public:
     // Paper of the strip's share, the header's and footer's heights (0: empty); answers
-    // whether anything a band depends on changed.
+    // whether anything a band depends on changed (the revision counts such changes).
     bool update(const QSizeF& share, double headerHeight, double footerHeight);
     QSizeF share() const { return m_share; }
     // The body's margins on a page of set-up `s`: left, top, and right and bottom within the
