@@ -74,6 +74,15 @@ std::vector<Case> cases() {
          {A4, A4Across},
          {{"First line 1.", 0, 90.10, 83.20}, {"Second line 1.", 1, 72.10, 65.20}, {"Second line 2.", 1, 72.10, 79.00}},
          true},
+        // A table in the landscape section is as wide as its pages let it be.
+        {"landscape with a table",
+         rtf(first + "\\sect\\sectd\\sbkpage\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\marglsxn1440\\margrsxn1440"
+                     "\\margtsxn1080\\margbsxn1080 " + paragraphs("Second", 1) +
+             "\\trowd\\trgaph0\\trleft0\\cellx7000\\cellx13958\\pard\\plain\\intbl\\f0\\fs24 Cell one\\cell Cell "
+             "two\\cell\\row\n" + paragraphs("After", 1)),
+         {A4, A4Across},
+         {{"Cell one", 1, 72.10, 79.00}, {"Cell two", 1, 422.10, 79.00}, {"After line 1.", 1, 72.10, 92.80}},
+         true},
         {"other margins",
          rtf(first + "\\sect\\sectd\\marglsxn3600\\margrsxn2880\\margtsxn2880\\margbsxn2160 " + paragraphs("Second", 2)),
          {A4, A4},
