@@ -16,8 +16,10 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -332,4 +334,53 @@ TEST(SectionPages, ThePreviewShowsEachPageOnItsOwnPaper) {
     printing::DocumentPrinter(doc).preview(nullptr);
     printing::PagePrinter::setDialogRunner({});
     EXPECT_TRUE(ran);
+}
+
+// A click on a landscape page, beyond the width of the portrait pages before it, puts the
+// caret in the line it falls on.
+TEST(SectionPages, AClickOnAWiderPageFindsItsLine) {
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, cases().front().rtf).ok);
+    PageView view;
+    view.setDocument(&doc);
+    view.resize(1200, 700);
+    view.show();
+    view.setZoomPercent(100);
+    QScrollBar* v = view.verticalScrollBar();
+    v->setValue(v->value() + int(view.pageRect(1).top()) - 20);
+    const Placed line = placeOf(doc, QStringLiteral("Second line 2."));
+    ASSERT_EQ(line.page, 1);
+    // Right of where a portrait page ends, on the line's height.
+    const QPointF onPage(doc.pageSize(0).width() + 40, line.at.y() / PtPerPx - 4);
+    ASSERT_LT(onPage.x(), doc.bodyRect(1).right());
+    const QPoint click = (view.pageRect(1).topLeft() + onPage).toPoint();
+    ASSERT_TRUE(view.viewport()->rect().contains(click));
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click);
+    EXPECT_EQ(view.textCursor().block().text(), QStringLiteral("Second line 2."));
+    EXPECT_TRUE(view.textCursor().atBlockEnd());
+    EXPECT_EQ(view.currentPage(), 1);
+    QTest::keyClicks(&view, QStringLiteral("!"));
+    EXPECT_EQ(view.textCursor().block().text(), QStringLiteral("Second line 2.!"));
+}
+
+// Below a landscape page the next portrait page begins where the shorter page ends: a click
+// there finds the third section's line.
+TEST(SectionPages, AClickBelowAShorterPageFindsTheNextPagesLine) {
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, cases()[4].rtf).ok);
+    ASSERT_EQ(doc.pageCount(), 3);
+    PageView view;
+    view.setDocument(&doc);
+    view.resize(1200, 700);
+    view.show();
+    view.setZoomPercent(100);
+    QScrollBar* v = view.verticalScrollBar();
+    v->setValue(v->value() + int(view.pageRect(2).top()) - 20);
+    const Placed line = placeOf(doc, QStringLiteral("Third line 1."));
+    ASSERT_EQ(line.page, 2);
+    const QPoint click = (view.pageRect(2).topLeft() + QPointF(line.at.x() / PtPerPx + 10, line.at.y() / PtPerPx - 4)).toPoint();
+    EXPECT_NEAR(view.pageRect(2).top(), view.pageRect(1).top() + doc.pageSize(1).height() + PageView::PageGap, 1);
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click);
+    EXPECT_EQ(view.textCursor().block().text(), QStringLiteral("Third line 1."));
+    EXPECT_EQ(view.currentPage(), 2);
 }
