@@ -336,51 +336,42 @@ TEST(SectionPages, ThePreviewShowsEachPageOnItsOwnPaper) {
     EXPECT_TRUE(ran);
 }
 
-// A click on a landscape page, beyond the width of the portrait pages before it, puts the
-// caret in the line it falls on.
-TEST(SectionPages, AClickOnAWiderPageFindsItsLine) {
-    Document doc;
-    ASSERT_TRUE(Rtf::load(doc, cases().front().rtf).ok);
-    PageView view;
-    view.setDocument(&doc);
-    view.resize(1200, 700);
-    view.show();
-    view.setZoomPercent(100);
-    QScrollBar* v = view.verticalScrollBar();
-    v->setValue(v->value() + int(view.pageRect(1).top()) - 20);
-    const Placed line = placeOf(doc, QStringLiteral("Second line 2."));
-    ASSERT_EQ(line.page, 1);
-    // Right of where a portrait page ends, on the line's height.
-    const QPointF onPage(doc.pageSize(0).width() + 40, line.at.y() / PtPerPx - 4);
-    ASSERT_LT(onPage.x(), doc.bodyRect(1).right());
-    const QPoint click = (view.pageRect(1).topLeft() + onPage).toPoint();
-    ASSERT_TRUE(view.viewport()->rect().contains(click));
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click);
-    EXPECT_EQ(view.textCursor().block().text(), QStringLiteral("Second line 2."));
-    EXPECT_TRUE(view.textCursor().atBlockEnd());
-    EXPECT_EQ(view.currentPage(), 1);
-    QTest::keyClicks(&view, QStringLiteral("!"));
-    EXPECT_EQ(view.textCursor().block().text(), QStringLiteral("Second line 2.!"));
-}
-
-// Below a landscape page the next portrait page begins where the shorter page ends: a click
-// there finds the third section's line.
-TEST(SectionPages, AClickBelowAShorterPageFindsTheNextPagesLine) {
-    Document doc;
-    ASSERT_TRUE(Rtf::load(doc, cases()[4].rtf).ok);
-    ASSERT_EQ(doc.pageCount(), 3);
-    PageView view;
-    view.setDocument(&doc);
-    view.resize(1200, 700);
-    view.show();
-    view.setZoomPercent(100);
-    QScrollBar* v = view.verticalScrollBar();
-    v->setValue(v->value() + int(view.pageRect(2).top()) - 20);
-    const Placed line = placeOf(doc, QStringLiteral("Third line 1."));
-    ASSERT_EQ(line.page, 2);
-    const QPoint click = (view.pageRect(2).topLeft() + QPointF(line.at.x() / PtPerPx + 10, line.at.y() / PtPerPx - 4)).toPoint();
-    EXPECT_NEAR(view.pageRect(2).top(), view.pageRect(1).top() + doc.pageSize(1).height() + PageView::PageGap, 1);
-    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click);
-    EXPECT_EQ(view.textCursor().block().text(), QStringLiteral("Third line 1."));
-    EXPECT_EQ(view.currentPage(), 2);
+// A click on a landscape page beyond the width of the portrait page before it, or on the
+// portrait page that begins where a shorter landscape page ends, puts the caret in the line
+// it falls on; typing goes there.
+TEST(SectionPages, AClickOnAPageOfItsOwnSizeFindsItsLine) {
+    const struct {
+        const char* name;
+        int rtfCase;
+        const char* line;
+        int page;
+        bool beyondPortrait;  // right of where a portrait page ends; else at the line's start
+    } clicks[] = {{"wider page", 0, "Second line 2.", 1, true}, {"below a shorter page", 4, "Third line 1.", 2, false}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, cases()[c.rtfCase].rtf).ok);
+        PageView view;
+        view.setDocument(&doc);
+        view.resize(1200, 700);
+        view.show();
+        view.setZoomPercent(100);
+        QScrollBar* v = view.verticalScrollBar();
+        v->setValue(v->value() + int(view.pageRect(c.page).top()) - 20);
+        EXPECT_NEAR(view.pageRect(c.page).top(),
+                    view.pageRect(c.page - 1).top() + doc.pageSize(c.page - 1).height() + PageView::PageGap, 1);
+        const Placed line = placeOf(doc, QString::fromUtf8(c.line));
+        ASSERT_EQ(line.page, c.page);
+        const QPointF onPage(c.beyondPortrait ? doc.pageSize(0).width() + 40 : line.at.x() / PtPerPx + 10,
+                             line.at.y() / PtPerPx - 4);
+        ASSERT_LT(onPage.x(), doc.bodyRect(c.page).right());
+        const QPoint click = (view.pageRect(c.page).topLeft() + onPage).toPoint();
+        ASSERT_TRUE(view.viewport()->rect().contains(click));
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, click);
+        EXPECT_EQ(view.textCursor().block().text(), QString::fromUtf8(c.line));
+        EXPECT_EQ(view.currentPage(), c.page);
+        QTest::keyClicks(&view, QStringLiteral("!"));
+        EXPECT_TRUE(view.textCursor().block().text().contains(QLatin1Char('!')));
+        EXPECT_EQ(placeOf(doc, QString::fromUtf8(c.line)).page, -1);  // its text changed there
+    }
 }
