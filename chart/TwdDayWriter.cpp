@@ -4,6 +4,7 @@
 #include "core/KeyTransaction.h"
 #include "core/StayArchive.h"
 #include "core/TDMod.h"
+#include "platform/db/AdvisoryLock.h"
 #include "platform/db/DbConnection.h"
 #include "platform/db/DbQuery.h"
 
@@ -93,15 +94,7 @@ bool TwdDayWriter::open(const Stay& stay) {
 }
 
 bool TwdDayWriter::lockStay(const QString& zyh) {
-    if (c_.engine() != db::Engine::Postgres) return true;   // the file's write lock holds everything
-    db::Query q(&c_);
-    // 4102: the chart days of one admission number, among the suite's advisory locks (4004
-    // holds a stay's records, 4101 the keys of a table).
-    q.setSql(QStringLiteral("select count(*) as n from (select pg_advisory_xact_lock(4102, hashtext(?))) as chart_lock"));
-    q.setValues({zyh});
-    if (q.open()) return true;
-    error_ = q.lastError();
-    return false;
+    return db::AdvisoryLock::Take(c_, db::AdvisoryLock::ChartDays, zyh, &error_);
 }
 
 bool TwdDayWriter::insertSlots(const QString& id, const Day& day) {

@@ -62,16 +62,6 @@ QString named(const QString& file) { return QStringLiteral("“") + QDir::toNati
 
 QString damaged(const QString& file) { return named(file) + QStringLiteral("已损坏，不能用来还原。"); }
 
-// The tables and views this system makes, read once.
-const schema::SchemaCatalog& catalog() {
-    static const schema::SchemaCatalog loaded = [] {
-        schema::SchemaCatalog c;
-        c.load();
-        return c;
-    }();
-    return loaded;
-}
-
 QString ownerName(uid_t uid) {
     const passwd* p = ::getpwuid(uid);
     return p && p->pw_name ? QString::fromLocal8Bit(p->pw_name) : QString::number(uid);
@@ -155,10 +145,11 @@ QString foreignObjects(db::Connection& c, const QString& file, Reporter& reporte
         return refused(c, file, reporter);
     QSet<QString> tables;
     QStringList triggers, views, unknown;
+    const schema::SchemaCatalog& catalog = schema::SchemaCatalog::builtIn();
     QSet<QString> known;
-    for (const schema::Table& t : catalog().tables()) known.insert(t.name.toLower());
+    for (const schema::Table& t : catalog.tables()) known.insert(t.name.toLower());
     QHash<QString, QString> ownViews;
-    for (const schema::View& v : catalog().views(db::Engine::Sqlite))
+    for (const schema::View& v : catalog.views(db::Engine::Sqlite))
         ownViews.insert(v.name.toLower(), normalised(schema::SchemaDdl::createView(v)));
     for (const QStringList& o : objects) {
         const QString type = o.value(0), name = o.value(1), lower = o.value(1).toLower();
@@ -213,7 +204,8 @@ QString problemOfCopy(const QString& copy, const QString& file, int productNo, c
     case db::FileState::Missing: return QStringLiteral("不能读取备份文件") + named(file) + QStringLiteral("。");
     default: return damaged(file);
     }
-    if (catalog().tables().isEmpty()) return QStringLiteral("本程序读不到本系统的数据库结构，不能检查备份文件。");
+    if (!schema::SchemaCatalog::builtIn().error().isEmpty())
+        return QStringLiteral("本程序读不到本系统的数据库结构，不能检查备份文件。");
     db::UntrustedFile::Limits limits;
     limits.statementMs = kStatementLimitMs;
     limits.maxValueBytes = kMaxValueBytes;

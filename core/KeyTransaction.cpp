@@ -1,8 +1,8 @@
 #include "core/KeyTransaction.h"
 
 #include "core/TDataBase.h"
+#include "platform/db/AdvisoryLock.h"
 #include "platform/db/DbConnection.h"
-#include "platform/db/DbQuery.h"
 
 KeyTransaction::KeyTransaction(db::Connection& connection, const QString& table) : c_(connection), table_(table) {}
 
@@ -29,15 +29,8 @@ bool KeyTransaction::BeginWriting() {
 }
 
 bool KeyTransaction::LockKeys() {
-    if (c_.engine() != db::Engine::Postgres) return true;
-    db::Query q(&c_);
-    // 4101: the class of the key locks among the suite's advisory locks (4004 holds stays).
-    q.setSql(QStringLiteral(
-        "select count(*) as n from (select pg_advisory_xact_lock(4101, hashtext(lower(?)))) as key_lock"));
-    q.setValues({table_});
-    if (q.open()) return true;
-    error_ = q.lastError();
-    return false;
+    // One lock a table, whichever case a caller writes its name in.
+    return db::AdvisoryLock::Take(c_, db::AdvisoryLock::TableKeys, table_.toLower(), &error_);
 }
 
 bool KeyTransaction::Commit() {

@@ -11,8 +11,8 @@ SchemaCatchUp::SchemaCatchUp(db::Connection& connection, UpgradeLock& lock, Repo
     : c_(connection), lock_(lock), reporter_(std::move(reporter)) {}
 
 bool SchemaCatchUp::Lacks(db::Connection& connection) {
-    schema::SchemaCatalog catalog;
-    if (!catalog.load()) return false;
+    const schema::SchemaCatalog& catalog = schema::SchemaCatalog::builtIn();
+    if (!catalog.error().isEmpty()) return false;
     schema::SchemaComparison comparison(connection, catalog);
     return comparison.compare() && !comparison.additions().isEmpty();
 }
@@ -24,8 +24,8 @@ bool SchemaCatchUp::Run() {
     const auto log = [this](const QString& line) {
         if (reporter_.log) reporter_.log(QStringLiteral("数据库升级：") + line);
     };
-    schema::SchemaCatalog catalog;
-    if (!catalog.load()) {
+    const schema::SchemaCatalog& catalog = schema::SchemaCatalog::builtIn();
+    if (!catalog.error().isEmpty()) {
         error_ = catalog.error();
         log(error_);
         return false;

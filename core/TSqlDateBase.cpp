@@ -1,5 +1,7 @@
 #include "core/TSqlDateBase.h"
 
+#include "platform/db/AdvisoryLock.h"
+
 namespace {
 
 TDialectDataBase::Spelling serverSpelling() {
@@ -27,9 +29,8 @@ TSqlDateBase::~TSqlDateBase() = default;
 
 void TSqlDateBase::LockStay(const QString& zyh, const QString& ruyuancount) {
     db::Query q;
-    Query(q,
-          QStringLiteral("select count(*) as n from (select pg_advisory_xact_lock(4004, hashtext(?))) as stay_lock"),
-          true, {zyh + QChar(0x1f) + ruyuancount.trimmed()});
+    Query(q, db::AdvisoryLock::Statement(db::AdvisoryLock::StayRecords), true,
+          {zyh + QChar(0x1f) + ruyuancount.trimmed()});
 }
 
 void TSqlDateBase::OpenTemperatureChart(db::Query& query) {

@@ -23,8 +23,8 @@ int DatabaseUpgrade::Run(const db::ConnectionParams& params, const QString& wher
         return 1;
     }
     if (check) {
-        schema::SchemaCatalog catalog;
-        if (!catalog.load()) {
+        const schema::SchemaCatalog& catalog = schema::SchemaCatalog::builtIn();
+        if (!catalog.error().isEmpty()) {
             err << "emr-dbtool: " << catalog.error() << "\n";
             return 1;
         }

@@ -133,6 +133,11 @@ int Tfm_Edit::indexOf(const TTabInfo* tab) const {
     return -1;
 }
 
+void Tfm_Edit::renameTab(TTabInfo* tab, const QString& name) {
+    tab->caption = name;
+    AdvOfficePager1->setTabText(indexOf(tab), name);
+}
+
 Tfm_Edit::TTabInfo* Tfm_Edit::ActiveTab() const { return tabAt(AdvOfficePager1->currentIndex()); }
 
 bool Tfm_Edit::ActiveEditable() const {

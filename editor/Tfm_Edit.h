@@ -151,6 +151,9 @@ private:
     TTabInfo* addTab(std::unique_ptr<TTabInfo> tab);
     TTabInfo* tabAt(int index) const;
     int indexOf(const TTabInfo* tab) const;
+    // The tab's record under a new name: its caption (the print history and the unsaved
+    // question name the record by it) and the pager's text.
+    void renameTab(TTabInfo* tab, const QString& name);
     Tfm_EditSub* newPage(int kind, const QString& category, const QString& number);
     void send(int message, qintptr lParam = 0) const;
     void sendText(int message, const QString& text) const;

@@ -93,9 +93,8 @@ void Tfm_Edit::reopenTab(TTabInfo* tab) {
     int gkbz = 0;
     if (DMod->db->Query(q, QStringLiteral("select BLMC, GKBZ from EMR_BGBLB where BH = ?"), true,
                         {recordKey(tab->number)}) > 0) {
-        tab->caption = q.field("BLMC").toString();
+        renameTab(tab, q.field("BLMC").toString());
         gkbz = q.field("GKBZ").toInt();
-        AdvOfficePager1->setTabText(indexOf(tab), tab->caption);
     }
     tab->page->LoadRecord(tab->number, false);
     showLoadedRecord(tab->ywhdno, gkbz);
@@ -168,10 +167,8 @@ bool Tfm_Edit::saveTab(TTabInfo* tab) {
         tab->page->SaveNewRecord(tab->number, tab->caption, number, name);
         if (!number.isEmpty()) {
             tab->number = number;
-            tab->caption = name;
             tab->kind = 0;
-            const int index = indexOf(tab);
-            AdvOfficePager1->setTabText(index, name);
+            renameTab(tab, name);
             stored = true;
         }
     } else {
@@ -181,8 +178,7 @@ bool Tfm_Edit::saveTab(TTabInfo* tab) {
             switch (tab->page->ResolveSaveConflict(tab->number, false, number, name)) {
             case Tfm_EditSub::ConflictOutcome::SavedAsNew:
                 tab->number = number;
-                tab->caption = name;
-                AdvOfficePager1->setTabText(indexOf(tab), name);
+                renameTab(tab, name);
                 stored = true;
                 break;
             case Tfm_EditSub::ConflictOutcome::Reopen: reopenTab(tab); return false;
@@ -198,10 +194,7 @@ bool Tfm_Edit::saveTab(TTabInfo* tab) {
     // The tab names the record as stored, also after a rename at another desk.
     if (DMod->db->Query(q, QStringLiteral("select BLMC from EMR_BGBLB where BH = ?"), true, {recordKey(tab->number)}) > 0) {
         const QString name = q.field(QStringLiteral("BLMC")).toString().trimmed();
-        if (!name.isEmpty() && name != tab->caption) {
-            tab->caption = name;
-            AdvOfficePager1->setTabText(indexOf(tab), name);
-        }
+        if (!name.isEmpty() && name != tab->caption) renameTab(tab, name);
     }
     const int style = tab->page->ShowPageNumbers ? tab->page->PageNumberStyle : 0;
     DMod->db->Query(q, QStringLiteral("update EMR_BGBLB set GKBZ = ? where BH = ?"), false, {style, recordKey(tab->number)});

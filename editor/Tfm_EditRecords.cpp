@@ -62,13 +62,9 @@ bool Tfm_Edit::RenameRecord(const QString& number, const QString& name) {
     DMod->db->Query(q, QStringLiteral("update EMR_BGBLB set blmc = ? where BH = ?"), false, {name, recordKey(number)},
                     &ok);
     if (!ok) return false;
-    // The open tab shows the new name too: its caption names the record in the print
-    // history and in the unsaved question.
-    for (TTabInfo* tab : tabs_) {
-        if (tab->kind != 0 || tab->number != number || tab->nursing) continue;
-        tab->caption = name;
-        AdvOfficePager1->setTabText(indexOf(tab), name);
-    }
+    // The open tab shows the new name too.
+    for (TTabInfo* tab : tabs_)
+        if (tab->kind == 0 && tab->number == number && !tab->nursing) renameTab(tab, name);
     return true;
 }
 

@@ -27,7 +27,7 @@ bool SchemaBuilder::create(const BuildOptions& options) {
         error_ = QStringLiteral("the database is not empty");
         return false;
     }
-    if (!catalog_.load()) {
+    if (!catalog_.error().isEmpty()) {
         error_ = catalog_.error();
         return false;
     }

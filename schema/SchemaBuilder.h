@@ -38,7 +38,7 @@ private:
     bool resetCounters();
 
     db::Connection& c_;
-    SchemaCatalog catalog_;
+    const SchemaCatalog& catalog_ = SchemaCatalog::builtIn();
     QString error_;
 };
 

@@ -273,6 +273,19 @@ bool SchemaCatalog::load() {
     return loadSeeds(QStringLiteral(":/schema/seeds"), &seeds_) && loadSeeds(QStringLiteral(":/schema/demo"), &demo_);
 }
 
+const SchemaCatalog& SchemaCatalog::builtIn() {
+    static const SchemaCatalog loaded = [] {
+        SchemaCatalog c;
+        if (!c.load()) {
+            const QString why = c.error();
+            c = SchemaCatalog();
+            c.error_ = why;
+        }
+        return c;
+    }();
+    return loaded;
+}
+
 bool SchemaCatalog::loadTables(const QString& text) {
     tables_.clear();
     return parseTables(text, &tables_, &error_);

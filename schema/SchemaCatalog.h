@@ -46,6 +46,10 @@ class SchemaCatalog {
 public:
     // Loads and checks everything; false with error() when a file does not parse.
     bool load();
+    // The base schema the programs were built with, loaded at the first call and kept: every
+    // start compares with it, and a parse takes longer than the comparison. Empty, with
+    // error(), when it did not load.
+    static const SchemaCatalog& builtIn();
     QString error() const { return error_; }
 
     const QList<Table>& tables() const { return tables_; }

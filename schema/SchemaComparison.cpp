@@ -1,7 +1,6 @@
 #include "schema/SchemaComparison.h"
 
 #include "platform/db/DbQuery.h"
-#include "platform/db/SqlIdentifier.h"
 #include "schema/CharTable.h"
 #include "schema/SchemaDdl.h"
 #include "schema/SchemaFunctions.h"
@@ -56,8 +55,6 @@ Kind schemaKind(ColumnType type) {
     }
     return Kind::Any;
 }
-
-QString indexName(const QString& table, const QString& column) { return table + QLatin1Char('_') + column; }
 
 bool implicitKey(const Table& t, const Column& c) {
     return c.type == ColumnType::Counter && c.name == QLatin1String("row_id") && t.primaryKey == c.name;
@@ -191,7 +188,7 @@ bool SchemaComparison::compare() {
             }
         }
         for (const QString& i : t.indexes)
-            if (!indexes_.contains(indexName(t.name, i).toLower())) indexes.append({K::Index, t.name, i});
+            if (!indexes_.contains(SchemaDdl::indexName(t.name, i).toLower())) indexes.append({K::Index, t.name, i});
     }
     additions_ << columns << indexes;
     for (const View& v : catalog_.views(c_.engine()))
@@ -212,7 +209,7 @@ bool SchemaComparison::missing(const SchemaAddition& a) {
     case SchemaAddition::Kind::Table: return !columns_.contains(object) && !views_.contains(object);
     case SchemaAddition::Kind::Column:
         return columns_.contains(object) && !columns_.value(object).contains(a.column.toLower());
-    case SchemaAddition::Kind::Index: return !indexes_.contains(indexName(a.object, a.column).toLower());
+    case SchemaAddition::Kind::Index: return !indexes_.contains(SchemaDdl::indexName(a.object, a.column).toLower());
     case SchemaAddition::Kind::View: return !views_.contains(object) && !columns_.contains(object);
     case SchemaAddition::Kind::Function: return !functions_.contains(object);
     }
@@ -260,17 +257,12 @@ bool SchemaComparison::add(const SchemaAddition& a, QString* why) {
         const Column* c = t ? t->column(a.column) : nullptr;
         if (!c) break;
         // The default fills the rows already there, on both engines.
-        QString def = db::SqlIdentifier::quoted(c->name) + QLatin1Char(' ') + SchemaDdl::columnType(*c, engine);
-        if (c->notNull && c->type != ColumnType::Counter) def += QStringLiteral(" not null");
-        if (!c->defaultValue.isEmpty()) def += QStringLiteral(" default ") + c->defaultValue;
-        return exec(QStringLiteral("alter table %1 add column %2").arg(t->name, def), why);
+        return exec(QStringLiteral("alter table %1 add column %2").arg(t->name, SchemaDdl::columnDefinition(*c, engine)),
+                    why);
     }
     case SchemaAddition::Kind::Index:
-        if (!t) break;
-        for (const QString& index : SchemaDdl::createIndexes(*t))
-            if (index.startsWith(QStringLiteral("create index %1 ").arg(indexName(t->name, a.column))))
-                return exec(index, why);
-        break;
+        if (!t || !t->indexes.contains(a.column)) break;
+        return exec(SchemaDdl::createIndex(*t, a.column), why);
     case SchemaAddition::Kind::View:
         for (const View& v : catalog_.views(engine))
             if (v.name.compare(a.object, Qt::CaseInsensitive) == 0) return exec(SchemaDdl::createView(v), why);

@@ -21,25 +21,32 @@ QString SchemaDdl::columnType(const Column& c, db::Engine engine) {
     return {};
 }
 
+QString SchemaDdl::columnDefinition(const Column& c, db::Engine engine) {
+    QString def = db::SqlIdentifier::quoted(c.name) + QLatin1Char(' ') + columnType(c, engine);
+    if (c.notNull && c.type != ColumnType::Counter) def += QStringLiteral(" not null");
+    if (!c.defaultValue.isEmpty()) def += QStringLiteral(" default ") + c.defaultValue;
+    return def;
+}
+
 QString SchemaDdl::createTable(const Table& t, db::Engine engine) {
     QStringList parts;
-    for (const Column& c : t.columns) {
-        QString def = db::SqlIdentifier::quoted(c.name) + QLatin1Char(' ') + columnType(c, engine);
-        if (c.notNull && c.type != ColumnType::Counter) def += QStringLiteral(" not null");
-        if (!c.defaultValue.isEmpty()) def += QStringLiteral(" default ") + c.defaultValue;
-        parts << def;
-    }
+    for (const Column& c : t.columns) parts << columnDefinition(c, engine);
     const Column* key = t.column(t.primaryKey);
     if (key && key->type != ColumnType::Counter)
         parts << QStringLiteral("primary key (%1)").arg(db::SqlIdentifier::quoted(key->name));
     return QStringLiteral("create table %1 (\n  %2\n)").arg(t.name, parts.join(QStringLiteral(",\n  ")));
 }
 
+QString SchemaDdl::indexName(const QString& table, const QString& column) { return table + QLatin1Char('_') + column; }
+
+QString SchemaDdl::createIndex(const Table& t, const QString& column) {
+    return QStringLiteral("create index %1 on %2 (%3)")
+        .arg(indexName(t.name, column), t.name, db::SqlIdentifier::quoted(column));
+}
+
 QStringList SchemaDdl::createIndexes(const Table& t) {
     QStringList statements;
-    for (const QString& column : t.indexes)
-        statements << QStringLiteral("create index %1_%2 on %1 (%3)")
-                          .arg(t.name, column, db::SqlIdentifier::quoted(column));
+    for (const QString& column : t.indexes) statements << createIndex(t, column);
     return statements;
 }
 

@@ -34,10 +34,11 @@ bool LoginGate::MayTry(const QString& card) {
     const bool on = policy_->IsPolicyOn(&ok);
     if (refusedUnread(ok)) return false;
     if (!on) return true;
-    const bool locked = policy_->IsLocked(card.trimmed(), &ok);
+    QDateTime until;
+    const bool locked = policy_->IsLocked(card.trimmed(), &ok, &until);
     if (refusedUnread(ok)) return false;
     if (!locked) return true;
-    const QString text = LockedText(policy_->LockedUntil(card.trimmed()));
+    const QString text = LockedText(until);
     RefuseCard([text] { refuse(text); });
     return false;
 }
@@ -68,8 +69,9 @@ bool LoginGate::CheckPassword(const QString& card, const QString& password, cons
     }
     // The failure that locks the account says so at once.
     bool read = false;
-    if (policy_->IsLocked(card.trimmed(), &read) && read)
-        refuse(wrongMessage + QLatin1Char('\n') + LockedText(policy_->LockedUntil(card.trimmed())));
+    QDateTime until;
+    if (policy_->IsLocked(card.trimmed(), &read, &until) && read)
+        refuse(wrongMessage + QLatin1Char('\n') + LockedText(until));
     else
         refuse(wrongMessage);
     return false;

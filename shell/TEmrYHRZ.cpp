@@ -62,7 +62,7 @@ bool TEmrYHRZ::readUser(const QString& card, const QString& columns, const QStri
     return good;
 }
 
-bool TEmrYHRZ::IsLocked(const QString& card, bool* ok) {
+bool TEmrYHRZ::IsLocked(const QString& card, bool* ok, QDateTime* until) {
     // The server's day decides, in the dialect of the database.
     const QString condition =
         local() ? QStringLiteral(" and IIF(DLCWJS is null, 0, DLCWJS) >= ? and datediff('d', SCDLRQ, now()) = 0")
@@ -72,19 +72,15 @@ bool TEmrYHRZ::IsLocked(const QString& card, bool* ok) {
     if (!d) return false;
     db::Query q;
     bool good = false;
-    const int n = d->Query(q, QStringLiteral("select GZKH from EMR_YHB where GZKH = ?") + condition, true,
+    const int n = d->Query(q, QStringLiteral("select GZKH, SCDLRQ from EMR_YHB where GZKH = ?") + condition, true,
                            {card, failLimit}, &good);
     setOk(ok, good);
-    return good && n > 0;
-}
-
-QDateTime TEmrYHRZ::LockedUntil(const QString& card) {
-    TDataBase* d = database();
-    if (!d) return {};
-    db::Query q;
-    if (d->Query(q, QStringLiteral("select SCDLRQ from EMR_YHB where GZKH = ?"), true, {card}) <= 0) return {};
-    const QDateTime last = q.field(QStringLiteral("SCDLRQ")).toDateTime();
-    return last.isValid() ? QDateTime(last.date().addDays(1), QTime(0, 0)) : QDateTime();
+    if (!good || n <= 0) return false;
+    if (until) {
+        const QDateTime last = q.field(QStringLiteral("SCDLRQ")).toDateTime();
+        *until = last.isValid() ? QDateTime(last.date().addDays(1), QTime(0, 0)) : QDateTime();
+    }
+    return true;
 }
 
 bool TEmrYHRZ::IsAccountValid(const QString& card, bool* ok) {

@@ -16,11 +16,9 @@ public:
 
     // Reads the switch again; a missing row is off.
     bool IsPolicyOn(bool* ok = nullptr);
-    // At or above the limit of failures, the last one today.
-    bool IsLocked(const QString& card, bool* ok = nullptr);
-    // When a lock of the card ends: the start of the day after its last failure (invalid
-    // when none is stored).
-    QDateTime LockedUntil(const QString& card);
+    // At or above the limit of failures, the last one today; then `until`, when given, is
+    // when the lock ends: the start of the day after that failure.
+    bool IsLocked(const QString& card, bool* ok = nullptr, QDateTime* until = nullptr);
     // The row exists and its last valid day is today or later (or has no limit).
     bool IsAccountValid(const QString& card, bool* ok = nullptr);
     bool IsPasswordChanged(const QString& card, bool* ok = nullptr);

@@ -353,7 +353,11 @@ bool ConnectionPrivate::openWaiting(QSqlDatabase& db) {
     QElapsedTimer clock;
     clock.start();
     const std::function<void(int)> notice = waitNotice();
-    bool told = false;
+    // The notice told of every pause: the end is told when this open paused at all
+    // (connectAttempts counts this open's tries).
+    const auto ended = [&] {
+        if (notice && connectAttempts > 1) notice(0);
+    };
     for (int pause = 250;; pause = std::min(2 * pause, 4000)) {
         ++connectAttempts;
         if (db.open()) break;
@@ -363,15 +367,15 @@ bool ConnectionPrivate::openWaiting(QSqlDatabase& db) {
         const int wait = pause / 2 + int(QRandomGenerator::global()->bounded(pause));
         if (!serverBusy(lastError) || clock.elapsed() + wait > params.retryForMs) {
             connectWaitMs = clock.elapsed();
-            if (told) notice(0);
+            ended();
             return false;
         }
-        if (notice) notice(connectAttempts + 1), told = true;
+        if (notice) notice(connectAttempts + 1);
         db.close();
         QThread::msleep(ulong(wait));
     }
     connectWaitMs = connectAttempts > 1 ? clock.elapsed() : 0;
-    if (told) notice(0);
+    ended();
     return true;
 }
 

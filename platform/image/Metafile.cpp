@@ -27,6 +27,13 @@ namespace {
 // Anything larger than a wall poster at screen resolution is taken as a damaged header.
 constexpr int MaxSide = 10000;
 
+// A size a picture may be drawn at: checked by the copy before it draws and again here on
+// the picture it sends back.
+bool drawable(const QSize& size, const MetafileLimits& limits) {
+    return !size.isEmpty() && size.width() <= MaxSide && size.height() <= MaxSide &&
+           qint64(size.width()) * size.height() <= limits.maxPixels;
+}
+
 // libwmf's SVG device names each colour by the nearest SVG colour name and writes text in
 // the metafile's own code page, which no XML reader takes. Its drawing calls are wrapped: what
 // each call wrote gets the metafile's exact colours, and text its characters as UTF-8.
@@ -308,9 +315,7 @@ QByteArray drawnPng(const QByteArray& bytes, Metafile::Kind kind, const Metafile
     // An EMF's bounds include their last pixel; the SVG made from them leaves it out.
     QSize size = kind == Metafile::Emf ? emfSize(bytes) : renderer.defaultSize();
     if (size.isEmpty()) size = renderer.defaultSize();
-    if (size.isEmpty() || size.width() > MaxSide || size.height() > MaxSide ||
-        qint64(size.width()) * size.height() > limits.maxPixels)
-        return {};
+    if (!drawable(size, limits)) return {};
     QImage picture(size, QImage::Format_RGB32);
     if (picture.isNull()) return {};
     picture.fill(Qt::white);
@@ -368,9 +373,7 @@ QByteArray Metafile::png(const QByteArray& bytes, Kind kind, const MetafileLimit
     in.open(QIODevice::ReadOnly);
     QImageReader reader(&in, "PNG");
     const QSize got = reader.size();
-    if (got.isEmpty() || got.width() > MaxSide || got.height() > MaxSide ||
-        qint64(got.width()) * got.height() > limits.maxPixels)
-        return {};
+    if (!drawable(got, limits)) return {};
     if (size) *size = got;
     return drawn;
 }

@@ -37,11 +37,14 @@ bool useProgramFonts(const QString& folder) {
                          QStringLiteral(".conf");
     QFile held(copy);
     if (!(held.open(QIODevice::ReadOnly) && held.readAll() == conf)) {
+        // Written beside it and renamed over it whole; a copy that cannot be written leaves
+        // no part of itself behind.
         const QString part = copy + QStringLiteral(".") + QString::number(::getpid());
         QFile out;
-        if (!openPrivateFile(out, part) || out.write(conf) != conf.size() || !out.flush()) return false;
+        bool written = openPrivateFile(out, part) && out.write(conf) == conf.size() && out.flush();
         out.close();
-        if (::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0) {
+        written = written && out.error() == QFileDevice::NoError;
+        if (!written || ::rename(QFile::encodeName(part).constData(), QFile::encodeName(copy).constData()) != 0) {
             QFile::remove(part);
             return false;
         }

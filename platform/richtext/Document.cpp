@@ -36,7 +36,7 @@ QUrl pictureUrl(int key) { return QUrl(QStringLiteral("emrpic:%1").arg(key)); }
 struct Document::Impl {
     StyleSheet sheet;
     PageSetup setup;
-    QTextDocument* docs[3] = {};
+    QTextDocument* docs[PartCount] = {};
     CheckBoxHandler* checkBoxes = nullptr;
     FieldHandler* fields = nullptr;
     NoteHandler* noteMarks = nullptr;
@@ -60,7 +60,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
     d->fields = new FieldHandler(this);
     d->noteMarks = new NoteHandler(this);
     d->notes = std::make_unique<NoteBook>(*this, d->noteMarks);
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < PartCount; ++i) {
         auto* td = new QTextDocument(this);
         td->setDocumentMargin(0);
         td->setDefaultFont(d->sheet.font(0));
@@ -83,7 +83,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         connect(td, &QTextDocument::contentsChanged, this, &Document::contentsChanged);
         connect(td, &QTextDocument::modificationChanged, this, [this] { emit modificationChanged(isModified()); });
     }
-    for (Part p : {Part::Header, Part::Footer}) {
+    for (Part p : BandParts) {
         connect(d->doc(p)->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
                 &Document::relayout);
         // The first character typed into an empty band gives it room (its height stays).
@@ -156,11 +156,15 @@ void Document::relayout() {
     }
     const QMarginsF m = d->setup.marginsPx();
     const double width = std::max(20.0, d->setup.pageSizePx().width() - m.left() - m.right());
-    for (Part p : {Part::Header, Part::Footer}) d->doc(p)->setTextWidth(width);
+    for (Part p : BandParts) d->doc(p)->setTextWidth(width);
     // As other word processors: a header or footer taller than its margin pushes the body
-    // back by what it overflows; an empty one takes no room.
+    // back by what it overflows; an empty one takes no room. The body has one band on every
+    // page, so a title page's own header or footer that overflows pushes back all pages.
     const auto band = [&](Part p) { return d->doc(p)->isEmpty() ? 0.0 : d->doc(p)->size().height(); };
-    d->bands.update(size, band(Part::Header), band(Part::Footer));
+    const bool title = d->setup.titlePage;
+    const double head = std::max(band(Part::Header), title ? band(Part::FirstHeader) : 0.0);
+    const double foot = std::max(band(Part::Footer), title ? band(Part::FirstFooter) : 0.0);
+    d->bands.update(size, head, foot);
     const double top = d->bands.top(d->setup), bottom = d->bands.bottom(d->setup);
     const QMarginsF frame = d->bands.margins(d->setup);
     QTextFrameFormat ff = body->rootFrame()->frameFormat();
@@ -228,19 +232,13 @@ PageSetup Document::pageSetup(int page) const {
 
 QSizeF Document::pageSize(int page) const { return d->bands.any ? pageSetup(page).pageSizePx() : pageSize(); }
 
-QRectF Document::headerRect(int page) const {
-    if (!d->bands.any) return headerRect();
+QRectF Document::bandRect(Part band, int page) const {
+    if (!d->bands.any) return bandRect(band);
     const PageSetup s = pageSetup(page);
-    return headerRect().translated(s.marginsPx().left() - d->setup.marginsPx().left(),
-                                   PageSetup::toPixels(s.headerMm - d->setup.headerMm));
-}
-
-QRectF Document::footerRect(int page) const {
-    if (!d->bands.any) return footerRect();
-    const PageSetup s = pageSetup(page);
-    const QRectF r = footerRect();
-    return {s.marginsPx().left(), s.pageSizePx().height() - PageSetup::toPixels(s.footerMm) - r.height(), r.width(),
-            r.height()};
+    const QRectF r = bandRect(band);
+    const double y = isFooter(band) ? s.pageSizePx().height() - PageSetup::toPixels(s.footerMm) - r.height()
+                                    : PageSetup::toPixels(s.headerMm);
+    return {s.marginsPx().left(), y, r.width(), r.height()};
 }
 
 QRectF Document::bodyRect(int page) const {
@@ -252,17 +250,24 @@ QRectF Document::bodyRect(int page) const {
     return {m.left(), top, size.width() - m.left() - m.right(), size.height() - top - bottom};
 }
 
-QRectF Document::headerRect() const {
+QRectF Document::headerRect() const { return bandRect(Part::Header); }
+QRectF Document::footerRect() const { return bandRect(Part::Footer); }
+
+QRectF Document::bandRect(Part band) const {
     const QMarginsF m = d->setup.marginsPx();
-    return {m.left(), PageSetup::toPixels(d->setup.headerMm), d->doc(Part::Header)->textWidth(),
-            d->doc(Part::Header)->size().height()};
+    const QTextDocument* td = d->doc(band);
+    const double h = td->size().height();
+    const double y = isFooter(band) ? d->setup.pageSizePx().height() - PageSetup::toPixels(d->setup.footerMm) - h
+                                    : PageSetup::toPixels(d->setup.headerMm);
+    return {m.left(), y, td->textWidth(), h};
 }
 
-QRectF Document::footerRect() const {
-    const QMarginsF m = d->setup.marginsPx();
-    const double h = d->doc(Part::Footer)->size().height();
-    return {m.left(), d->setup.pageSizePx().height() - PageSetup::toPixels(d->setup.footerMm) - h,
-            d->doc(Part::Footer)->textWidth(), h};
+Part Document::headerOf(int page) const {
+    return page == 0 && d->setup.titlePage ? Part::FirstHeader : Part::Header;
+}
+
+Part Document::footerOf(int page) const {
+    return page == 0 && d->setup.titlePage ? Part::FirstFooter : Part::Footer;
 }
 
 QRectF Document::bodyRect() const {
@@ -446,7 +451,7 @@ void Document::walkItems(Part p, const std::function<void(const Item&)>& visit) 
 }
 
 void Document::walkAllItems(const std::function<void(const Item&)>& visit) const {
-    for (Part p : {Part::Header, Part::Body, Part::Footer}) walkItems(p, visit);
+    for (Part p : {Part::Header, Part::Body, Part::Footer, Part::FirstHeader, Part::FirstFooter}) walkItems(p, visit);
 }
 
 std::vector<Item> Document::items(Part p) const {

@@ -1,6 +1,7 @@
 #pragma once
-// A page document: body, header and footer, each a QTextDocument, sharing one style sheet
-// and one page set-up (later sections may bring their own); the picture store; the walk over items; page geometry and painting.
+// A page document: body, header and footer (and a title page's own header and footer), each
+// a QTextDocument, sharing one style sheet and one page set-up (later sections may bring their
+// own); the picture store; the walk over items; page geometry and painting.
 //
 // Positions are those of the part's QTextDocument. Build content with the insert*
 // functions (they set the style number, tag and hint properties the walk and the stored
@@ -69,11 +70,14 @@ public:
     QSizeF pageSize() const;
     QRectF headerRect() const;  // where the header part is drawn on the first section's pages
     QRectF footerRect() const;
+    QRectF bandRect(Part band) const;  // where a header or footer part is drawn on such a page
+    // The header and footer page `page` shows: a title page's own on the first page.
+    Part headerOf(int page) const;
+    Part footerOf(int page) const;
     QRectF bodyRect() const;    // the body band of such a page (between the effective margins)
     // The same for page `page`, by its own set-up.
     QSizeF pageSize(int page) const;
-    QRectF headerRect(int page) const;
-    QRectF footerRect(int page) const;
+    QRectF bandRect(Part band, int page) const;
     QRectF bodyRect(int page) const;
     // Draws page `page` (0-based): white paper, header, body band, footer. `forPrint`
     // leaves out what only the screen shows (hover highlights, caret).
@@ -108,7 +112,7 @@ public:
     // Walks a part's items in order; a table's cells follow the table item, row by row,
     // column by column, nested tables recursively, merged-away cells skipped.
     void walkItems(Part p, const std::function<void(const Item&)>& visit) const;
-    // Header, then body, then footer.
+    // Header, then body, then footer, then the first page's header and footer.
     void walkAllItems(const std::function<void(const Item&)>& visit) const;
     std::vector<Item> items(Part p) const;
     // The innermost item at a caret position: the item holding the character before the
@@ -151,12 +155,12 @@ public:
     // number and the look of its first text kept; one undo step. False where no note is.
     bool setFootnoteText(Part p, int position, const QString& text);
 
-    // Empties all three parts and their undo stacks; styles and page set-up stay.
+    // Empties all parts and their undo stacks; styles and page set-up stay.
     void clear();
     bool isModified() const;
     void setModified(bool modified);
 
-    // Line breaking of all three parts: anywhere (also inside a word), or at word
+    // Line breaking of all parts: anywhere (also inside a word), or at word
     // boundaries where a line has one.
     void setWrapAnywhere(bool anywhere);
     bool wrapsAnywhere() const;

@@ -8,7 +8,14 @@
 
 namespace richtext {
 
-enum class Part { Body, Header, Footer };
+// A title page (PageSetup::titlePage) shows the first-page header and footer in place of the
+// running ones.
+enum class Part { Body, Header, Footer, FirstHeader, FirstFooter };
+constexpr int PartCount = 5;
+constexpr Part AllParts[PartCount] = {Part::Body, Part::Header, Part::Footer, Part::FirstHeader, Part::FirstFooter};
+// The header and footer parts.
+constexpr Part BandParts[4] = {Part::Header, Part::Footer, Part::FirstHeader, Part::FirstFooter};
+inline bool isFooter(Part p) { return p == Part::Footer || p == Part::FirstFooter; }
 
 enum class ItemKind {
     Text,      // styleNo, tag and hint apply; text from Document::itemText

@@ -27,8 +27,6 @@ namespace richtext {
 
 namespace {
 
-int partIndex(Part p) { return p == Part::Body ? 0 : p == Part::Header ? 1 : 2; }
-
 bool isObject(const QTextCharFormat& f) { return f.isImageFormat() || f.objectType() == fmt::CheckBoxObject; }
 
 // The format of the character at `pos` of the block (an offset inside it).
@@ -83,7 +81,7 @@ void PageView::setDocument(Document* doc) {
     if (!doc) doc = m_ownDoc ? m_ownDoc.get() : (m_ownDoc = std::make_unique<Document>()).get();
     if (m_doc) disconnect(m_doc, nullptr, this, nullptr);
     m_doc = doc;
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) m_cursor[int(p)] = QTextCursor(doc->part(p));
+    for (Part p : AllParts) m_cursor[int(p)] = QTextCursor(doc->part(p));
     m_active = Part::Body;
     m_hover = QTextCursor();
     connect(doc, &Document::pagesChanged, this, [this] {
@@ -93,7 +91,7 @@ void PageView::setDocument(Document* doc) {
     });
     connect(doc, &Document::modificationChanged, this, &PageView::modificationChanged);
     // What a layout reports as changed is repainted, on every page it shows on.
-    for (Part p : {Part::Body, Part::Header, Part::Footer})
+    for (Part p : AllParts)
         connect(doc->part(p)->documentLayout(), &QAbstractTextDocumentLayout::update, this,
                 [this, p](const QRectF& r) { updatePartRect(p, r); });
     updateScrollBars();
@@ -152,14 +150,11 @@ PageView::Hit PageView::hitTest(const QPoint& pos) const {
     hit.page = page;
     hit.pagePoint = local;
     const QRectF body = m_doc->bodyRect(page);
-    if (local.y() < body.top()) {
-        hit.part = Part::Header;
-        const QRectF h = m_doc->headerRect(page);
-        hit.position = m_doc->part(Part::Header)->documentLayout()->hitTest(local - h.topLeft(), Qt::FuzzyHit);
-    } else if (local.y() > body.bottom()) {
-        hit.part = Part::Footer;
-        const QRectF f = m_doc->footerRect(page);
-        hit.position = m_doc->part(Part::Footer)->documentLayout()->hitTest(local - f.topLeft(), Qt::FuzzyHit);
+    if (local.y() < body.top() || local.y() > body.bottom()) {
+        // The band this page shows: a title page's own on the first page.
+        hit.part = local.y() < body.top() ? m_doc->headerOf(page) : m_doc->footerOf(page);
+        const QRectF band = m_doc->bandRect(hit.part, page);
+        hit.position = m_doc->part(hit.part)->documentLayout()->hitTest(local - band.topLeft(), Qt::FuzzyHit);
     } else {
         hit.part = Part::Body;
         const QPointF inBody(local.x(), local.y() + page * m_doc->pageSize().height());
@@ -188,8 +183,8 @@ QRectF PageView::caretRectOnPage(Part part, int position, int* page) const {
         *page = std::clamp(int(y / pageH), 0, m_doc->pageCount() - 1);
         y -= *page * pageH;
     } else {
-        *page = currentPage();
-        origin = (part == Part::Header ? m_doc->headerRect(*page) : m_doc->footerRect(*page)).topLeft();
+        *page = showingPage(part);
+        origin = m_doc->bandRect(part, *page).topLeft();
     }
     return {origin.x() + x, origin.y() + y, 1, h};
 }
@@ -224,14 +219,26 @@ void PageView::updatePartRect(Part part, const QRectF& r) {
             region += viewportRectOf(page, piece.translated(0, -band.top()).intersected(QRectF(QPointF(), size)));
         }
     } else {
-        // Header and footer stand on every page.
+        // Header and footer stand on every page that shows them.
         for (int page = firstVisible; page <= lastVisible; ++page) {
-            const QRectF band = part == Part::Header ? m_doc->headerRect(page) : m_doc->footerRect(page);
+            if (!showsBand(page, part)) continue;
+            const QRectF band = m_doc->bandRect(part, page);
             const QRectF piece = r.translated(band.topLeft()).intersected(QRectF(QPointF(), size));
             if (!piece.isEmpty()) region += viewportRectOf(page, piece.adjusted(-4, -4, 4, 4));
         }
     }
     viewport()->update(region.intersected(viewport()->rect()));
+}
+
+bool PageView::showsBand(int page, Part band) const {
+    return band == m_doc->headerOf(page) || band == m_doc->footerOf(page);
+}
+
+// The page the caret of a header or footer stands on: the one in view showing it.
+int PageView::showingPage(Part band) const {
+    const int page = currentPage();
+    if (showsBand(page, band)) return page;
+    return band == Part::FirstHeader || band == Part::FirstFooter ? 0 : std::min(page + 1, m_doc->pageCount() - 1);
 }
 
 int PageView::currentPage() const {
@@ -348,9 +355,9 @@ void PageView::paintEvent(QPaintEvent* e) {
         p.scale(m_zoom, m_zoom);
         // Only the part of the page that needs it is drawn.
         const QRectF clip((QPointF(dirty.topLeft()) - r.topLeft()) / m_zoom, QSizeF(dirty.size()) / m_zoom);
-        PagePainter::draw(*m_doc, &p, page, &active, partIndex(m_active), clip.adjusted(-2, -2, 2, 2));
-        if (m_active != Part::Body) {  // show where the band being edited ends
-            const QRectF band = m_active == Part::Header ? m_doc->headerRect(page) : m_doc->footerRect(page);
+        PagePainter::draw(*m_doc, &p, page, &active, int(m_active), clip.adjusted(-2, -2, 2, 2));
+        if (m_active != Part::Body && showsBand(page, m_active)) {  // show where the band being edited ends
+            const QRectF band = m_doc->bandRect(m_active, page);
             p.setPen(QPen(QColor(70, 110, 200), 0, Qt::DashLine));
             p.drawRect(band.adjusted(-2, -2, 2, 2));
         }
@@ -394,7 +401,7 @@ void PageView::setActivePart(Part part) {
 }
 
 void PageView::setTextCursor(const QTextCursor& c) {
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+    for (Part p : AllParts) {
         if (c.document() == m_doc->part(p)) {
             m_cursor[int(p)] = c;
             if (p != m_active) {
@@ -956,7 +963,7 @@ bool PageView::viewportEvent(QEvent* e) {
 void PageView::clearPreedit() {
     if (m_preedit.isEmpty()) return;
     m_preedit.clear();
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+    for (Part p : AllParts) {
         QTextBlock b = m_cursor[int(p)].block();
         if (b.isValid() && b.layout()) {
             b.layout()->setPreeditArea(-1, QString());

@@ -1,6 +1,7 @@
 #pragma once
-// The page editor widget: pages with gaps as on paper, header and footer on every page,
-// zoom, the active part (body, header, footer; a table cell is edited in its part),
+// The page editor widget: pages with gaps as on paper, header and footer on every page (a
+// title page's own on the first), zoom, the active part (body, header, footer, first-page
+// header and footer, each entered by a click in its band; a table cell is edited in its part),
 // caret, selection, keyboard, mouse, clipboard and input-method editing with undo.
 //
 // Callers hook in through the signals; `keyDown` and `mousePressed` come before the view
@@ -143,6 +144,9 @@ private:
     double pageTop(int page) const;
     int pageAtHeight(double y) const;
     QRectF caretRectOnPage(Part part, int position, int* page) const;
+    // Whether page `page` shows header or footer part `band`; the page a band's caret is on.
+    bool showsBand(int page, Part band) const;
+    int showingPage(Part band) const;
     bool handleMove(QKeyEvent* e);
     bool handleEdit(QKeyEvent* e);
     // Tab and Shift+Tab: the next or previous cell in a table, a tab character in text.
@@ -162,7 +166,7 @@ private:
 
     Document* m_doc = nullptr;
     std::unique_ptr<Document> m_ownDoc;
-    QTextCursor m_cursor[3];
+    QTextCursor m_cursor[PartCount];
     Part m_active = Part::Body;
     double m_zoom = 1.0;
     ZoomMode m_zoomMode = CustomZoom;

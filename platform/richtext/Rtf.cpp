@@ -34,12 +34,12 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, cons
     if (!looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
     doc.clear();
     // Without a page size nothing is laid out while the parts fill; one layout follows.
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setPageSize(QSizeF(0, 0));
+    for (Part p : AllParts) doc.part(p)->setPageSize(QSizeF(0, 0));
     // Read as one edit with no undo, as the stored form is: Qt otherwise keeps an undo step
     // of every insert and goes over the whole part again after every table.
     QList<QTextCursor> edits;
-    bool undo[3];
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+    bool undo[PartCount];
+    for (Part p : AllParts) {
         undo[int(p)] = doc.part(p)->isUndoRedoEnabled();
         doc.part(p)->setUndoRedoEnabled(false);
         edits << QTextCursor(doc.part(p));
@@ -58,7 +58,7 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, cons
         doc.setPageSetup(reader.pageSetup());
         for (int i = 1; i < int(edits.size()); ++i) edits[i].endEditBlock();
     }
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setUndoRedoEnabled(undo[int(p)]);
+    for (Part p : AllParts) doc.part(p)->setUndoRedoEnabled(undo[int(p)]);
     doc.setModified(false);
     return r;
 }

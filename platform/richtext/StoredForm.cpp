@@ -67,7 +67,7 @@ bool holdsObjects(const QTextDocument* part, int type) {
 }
 
 struct CellData {
-    bool borders = false, paddings = false, indents = false, keeps = false, sections = false;
+    bool borders = false, paddings = false, indents = false, keeps = false, firstBands = false, sections = false;
 };
 
 bool holdsSectionPages(const QTextDocument* part) {
@@ -81,11 +81,14 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const char* p = stored::Prefix; *p; ++p) w.u8(*p);
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
+    cells.firstBands = parts.size() > 3 && !(parts[3]->isEmpty() && parts[4]->isEmpty());
     bool notes = false, boxes = false;
     for (const QTextDocument* part : parts) cells.sections = cells.sections || holdsSectionPages(part);
     for (const QTextDocument* part : parts) notes = notes || holdsObjects(part, fmt::NoteObject);
-    for (const QTextDocument* part : parts) boxes = cells.sections || boxes || holdsObjects(part, fmt::BoxObject);
-    cells.keeps = notes || boxes || needsKeeps(doc.styles());
+    for (const QTextDocument* part : parts) boxes = boxes || holdsObjects(part, fmt::BoxObject);
+    // Version 13 holds what 12 holds: the first page's bands, empty or not.
+    cells.firstBands = cells.firstBands || cells.sections;
+    cells.keeps = cells.firstBands || notes || boxes || needsKeeps(doc.styles());
     cells.indents = cells.keeps;
     for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
     bool pageFlags = cells.indents || doc.pageSetup().titlePage;
@@ -99,6 +102,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
     w.u8(cells.sections   ? stored::SectionVersion
+         : cells.firstBands ? stored::FirstPageVersion
          : boxes          ? stored::BoxVersion
          : notes          ? stored::NoteVersion
          : cells.keeps    ? stored::KeepVersion
@@ -164,6 +168,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
 
 struct Head {
     bool sections = false;
+    bool firstBands = false;  // the first page's header and footer follow the footer
     bool tableIndents = false;
     bool cellBorders = false;
     bool cellPaddings = false;
@@ -175,9 +180,7 @@ struct Head {
     QList<ParaStyle> para;
 };
 
-bool knownVersion(int version) {
-    return (version >= stored::Version && version <= stored::BoxVersion) || version == stored::SectionVersion;
-}
+bool knownVersion(int version) { return version >= stored::Version && version <= stored::SectionVersion; }
 
 // Reads prefix, page set-up and styles; false when the bytes are not ours at all.
 bool readHead(ByteReader& r, Head& h) {
@@ -186,6 +189,7 @@ bool readHead(ByteReader& r, Head& h) {
     const int version = r.u8();
     if (!knownVersion(version)) return false;
     h.sections = version >= stored::SectionVersion;
+    h.firstBands = version >= stored::FirstPageVersion;
     h.keeps = version >= stored::KeepVersion;
     h.tableIndents = version >= stored::TableIndentVersion;
     const bool extended = version >= stored::ExtendedVersion;
@@ -269,11 +273,14 @@ bool readHead(ByteReader& r, Head& h) {
     return true;
 }
 
-void writeDocument(ByteWriter& w, const Document& doc, QTextDocument* body, QTextDocument* header,
-                   QTextDocument* footer) {
-    const CellData cells = writeHead(w, doc, {body, header, footer});
+// Body, header, footer and, where they hold anything, the first page's header and footer.
+void writeDocument(ByteWriter& w, const Document& doc, QList<QTextDocument*> parts) {
+    const CellData cells = writeHead(w, doc, parts);
+    QTextDocument empty;  // a selection's first-page bands, when its version holds them
+    if (!cells.firstBands) parts.resize(3);
+    else while (parts.size() < 5) parts << &empty;
     FlowWriter fw(doc, w, cells.borders, cells.paddings, cells.indents, cells.sections);
-    for (QTextDocument* td : {body, header, footer}) fw.writeFlow(td->rootFrame()->begin());
+    for (QTextDocument* td : parts) fw.writeFlow(td->rootFrame()->begin());
     w.u8(stored::EndMark);
 }
 
@@ -307,7 +314,8 @@ LoadResult result(bool damaged) {
 QByteArray StoredForm::save(const Document& doc) {
     QByteArray out;
     ByteWriter w(out);
-    writeDocument(w, doc, doc.part(Part::Body), doc.part(Part::Header), doc.part(Part::Footer));
+    writeDocument(w, doc, {doc.part(Part::Body), doc.part(Part::Header), doc.part(Part::Footer),
+                           doc.part(Part::FirstHeader), doc.part(Part::FirstFooter)});
     return out;
 }
 
@@ -317,7 +325,7 @@ QByteArray StoredForm::saveSelection(const Document& doc, const QTextCursor& sel
     c.insertFragment(selection.selection());
     QByteArray out;
     ByteWriter w(out);
-    writeDocument(w, doc, &body, &empty1, &empty2);
+    writeDocument(w, doc, {&body, &empty1, &empty2});
     return out;
 }
 
@@ -332,12 +340,13 @@ bool StoredForm::mayBegin(const QByteArray& head) {
 
 namespace {
 
-// Reads the three parts into `doc`, its parts held without a page size meanwhile, so Qt
+// Reads the parts the form holds into `doc`, its parts held without a page size meanwhile, so Qt
 // lays nothing out while they fill; whether anything was damaged or missing.
 bool readParts(Document& doc, ByteReader& r, const Head& h) {
     bool damaged = false;
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) doc.part(p)->setPageSize(QSizeF(0, 0));
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) {
+    for (Part p : AllParts) doc.part(p)->setPageSize(QSizeF(0, 0));
+    for (Part p : AllParts) {
+        if (!h.firstBands && (p == Part::FirstHeader || p == Part::FirstFooter)) continue;
         QTextDocument* td = doc.part(p);
         td->setUndoRedoEnabled(false);
         QTextCursor c(td);
@@ -373,7 +382,7 @@ LoadResult StoredForm::load(Document& doc, const QByteArray& bytes) {
     const bool headDamaged = r.bad();
     const bool damaged = readParts(doc, r, h) || headDamaged;
     if (!doc.wrapsAnywhere())
-        for (Part p : {Part::Body, Part::Header, Part::Footer})
+        for (Part p : AllParts)
             if (holdsOverlongWord(doc.part(p))) {
                 doc.setWrapAnywhere(true);
                 break;
@@ -387,7 +396,7 @@ LoadResult StoredForm::check(Document& scratch, const QByteArray& bytes) {
     Head h;
     if (!readHead(r, h)) return {false, ForeignMessage};
     // Emptied without a page size, so neither the clearing nor the reading lays anything out.
-    for (Part p : {Part::Body, Part::Header, Part::Footer}) scratch.part(p)->setPageSize(QSizeF(0, 0));
+    for (Part p : AllParts) scratch.part(p)->setPageSize(QSizeF(0, 0));
     scratch.clear();
     if (!r.bad()) {
         scratch.styles().setTextStyles(h.text);
@@ -422,8 +431,7 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     td->setPageSize(pageSize);
     bool damaged = r.bad() || fr.damaged();
     if (!damaged) {
-        skipFlow(doc, r, h);
-        skipFlow(doc, r, h);
+        for (int band = 0; band < (h.firstBands ? 4 : 2); ++band) skipFlow(doc, r, h);
         damaged = r.bad() || r.u8() != stored::EndMark;
     }
     return result(damaged);

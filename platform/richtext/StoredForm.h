@@ -1,7 +1,7 @@
 #pragma once
 // The stored form of a document: our own format, uncompressed it begins with the three
 // bytes "-8 ". It holds page set-up, text and paragraph styles, and body, header and
-// footer with every item, tag, hint, table (merges, nesting), picture, check box and
+// footer (and a title page's own header and footer) with every item, tag, hint, table (merges, nesting), picture, check box and
 // footnote, so save -> load -> save gives the same bytes. Callers compress it (see Compression.h).
 //
 // Damaged input loads as far as it can be read; the result says so and nothing crashes.

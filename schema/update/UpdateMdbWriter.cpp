@@ -150,8 +150,8 @@ bool writeSeed(db::Connection& c, const schema::SchemaCatalog& catalog, const QS
 }
 
 bool write(db::Connection& c) {
-    schema::SchemaCatalog catalog;
-    if (!catalog.load()) {
+    const schema::SchemaCatalog& catalog = schema::SchemaCatalog::builtIn();
+    if (!catalog.error().isEmpty()) {
         std::fprintf(stderr, "update.mdb: %s\n", qPrintable(catalog.error()));
         return false;
     }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +105,51 @@ TEST(ProgramFonts, APlantedFontSetIsNotTaken) {
     ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u) << "the copy is the user's alone";
     EXPECT_EQ(st.st_uid, ::getuid());
+}
+
+// A private copy that cannot be written whole (the file size limit cuts it short) leaves no
+// part of it behind, and the stale copy already there as it was: the programs go on with the
+// machine's fonts.
+TEST(ProgramFonts, ACopyThatCannotBeWrittenLeavesNothingHalfWritten) {
+    const QByteArray fontsBefore = qgetenv("FONTCONFIG_FILE"), runtimeBefore = qgetenv("XDG_RUNTIME_DIR");
+    QTemporaryDir programs, runtime;
+    ASSERT_TRUE(programs.isValid() && runtime.isValid());
+    ASSERT_TRUE(QDir().mkpath(programs.filePath(QStringLiteral("data"))));
+    QByteArray conf = "<fontconfig>\n";
+    for (int i = 0; i < 200; ++i) conf += "<!-- the installer's font set -->\n";
+    conf += "</fontconfig>\n";
+    write(programs.filePath(QStringLiteral("data/fonts.conf")), conf, 0644);
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    const bool first = os::useProgramFonts(programs.path());
+    const QString copy = QString::fromLocal8Bit(qgetenv("FONTCONFIG_FILE"));
+    qputenv("FONTCONFIG_FILE", fontsBefore);
+    ASSERT_TRUE(first);
+    ASSERT_EQ(QFileInfo(copy).path(), runtime.path());
+    // An earlier copy cut short.
+    const QByteArray stale = conf.left(40);
+    write(copy, stale, 0600);
+
+    rlimit limit{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    rlimit small = limit;
+    small.rlim_cur = 16;
+    const auto sigxfsz = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool used = os::useProgramFonts(programs.path());
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, sigxfsz);
+    qputenv("XDG_RUNTIME_DIR", runtimeBefore);
+    const QByteArray fontsAfter = qgetenv("FONTCONFIG_FILE");
+    qputenv("FONTCONFIG_FILE", fontsBefore);
+
+    EXPECT_FALSE(used);
+    EXPECT_EQ(fontsAfter, fontsBefore) << "the half-written copy is not named to fontconfig";
+    const QStringList left =
+        QDir(runtime.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    EXPECT_EQ(left, QStringList{QFileInfo(copy).fileName()}) << left.join(QStringLiteral(", ")).toStdString();
+    QFile kept(copy);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), stale);
 }
 
 // A library others may write is not run; the installer's loads and answers.

@@ -1,10 +1,11 @@
 #pragma once
-// Reading printed PDF files back in tests: the text of each page through poppler's
-// pdftotext, and the first sheet as a picture through pdftoppm.
+// Reading printed PDF files back in tests: the text of each page (and its words' places)
+// through poppler's pdftotext, and the first sheet as a picture through pdftoppm.
 
 #include <algorithm>
 #include <QFile>
 #include <QImage>
+#include <QList>
 #include <QSizeF>
 #include <QProcess>
 #include <QRegularExpression>
@@ -42,6 +43,27 @@ inline QStringList pages(const QString& file, bool raw = true) {
     p.waitForFinished(60000);
     QStringList out = QString::fromUtf8(p.readAllStandardOutput()).split(QChar('\f'));
     if (!out.isEmpty() && out.last().trimmed().isEmpty()) out.removeLast();
+    return out;
+}
+
+struct Word {
+    QString text;
+    double left = 0, top = 0;  // points from the page's top-left
+};
+
+// The words of each page with their places, as poppler sets them out (pdftotext -bbox).
+inline QList<QList<Word>> words(const QString& file) {
+    QProcess p;
+    p.start("pdftotext", {"-bbox", "-enc", "UTF-8", file, "-"});
+    p.waitForFinished(60000);
+    static const QRegularExpression word(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>|<page "));
+    QList<QList<Word>> out;
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        if (m.captured(3).isEmpty() && m.captured(1).isEmpty()) out.append(QList<Word>());
+        else if (!out.isEmpty()) out.last().append({m.captured(3), m.captured(1).toDouble(), m.captured(2).toDouble()});
+    }
     return out;
 }
 

@@ -214,6 +214,46 @@ TEST_F(PageViewTest, InsertsASavedDocumentInBodyAndHeaderAsOneStep) {
     EXPECT_EQ(view.activePart(), Part::Body);
 }
 
+// A title page's own header is edited as the running one: a double click in the first page's
+// band enters it, typing goes into it and shows on page 1 only; the second page's band is the
+// running header.
+TEST_F(PageViewTest, TheFirstPagesOwnHeaderIsEditedInItsBand) {
+    ASSERT_TRUE(Rtf::load(doc(), "{\\rtf1\\ansi{\\fonttbl{\\f0 SimSun;}}\\sectd\\titlepg"
+                                 "{\\header\\pard Running\\par}{\\headerf\\pard First\\par}"
+                                 "\\pard One\\par\\page\\pard Two\\par}").ok);
+    ASSERT_EQ(doc().pageCount(), 2);
+    // A double click in page `page`'s band of `part`, then `text` typed at its end.
+    const auto typeInBand = [&](int page, Part part, const char* text) {
+        const QPointF at = view.pageRect(page).topLeft() + doc().bandRect(part).center() * view.zoomPercent() / 100;
+        QTest::mouseDClick(view.viewport(), Qt::LeftButton, {}, at.toPoint());
+        EXPECT_EQ(view.activePart(), part);
+        QTest::keyClick(&view, Qt::Key_End);
+        QTest::keyClicks(&view, text);
+    };
+    typeInBand(0, Part::FirstHeader, " page");
+    EXPECT_EQ(doc().part(Part::FirstHeader)->toPlainText(), "First page");
+    EXPECT_EQ(doc().part(Part::Header)->toPlainText(), "Running");
+    EXPECT_EQ(body(), "One\n\nTwo");
+    // The caret stands in page 1's band.
+    const QRect caret = view.caretRect();
+    EXPECT_TRUE(QRectF(view.pageRect(0)).contains(caret.center())) << caret.y();
+    QTest::keyClick(&view, Qt::Key_Escape);
+    ASSERT_EQ(view.activePart(), Part::Body);
+
+    view.verticalScrollBar()->setValue(int(view.pageRect(1).top() - view.pageRect(0).top()));
+    QApplication::processEvents();
+    typeInBand(1, Part::Header, " head");
+    EXPECT_EQ(doc().part(Part::Header)->toPlainText(), "Running head");
+    EXPECT_EQ(doc().part(Part::FirstHeader)->toPlainText(), "First page");
+
+    // Kept so by the stored form.
+    Document stored;
+    ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc())).ok);
+    EXPECT_EQ(stored.part(Part::FirstHeader)->toPlainText(), "First page");
+    EXPECT_EQ(stored.part(Part::Header)->toPlainText(), "Running head");
+    EXPECT_TRUE(stored.pageSetup().titlePage);
+}
+
 TEST_F(PageViewTest, ReadOnlyRefusesEveryEditButAllowsSelectingAndCopying) {
     fillPatientLine();
     view.setReadOnly(true);

@@ -1,6 +1,7 @@
 // What other word processors' RTF holds beside the paragraphs of its flow: list numbers,
 // footnotes and endnotes, text boxes and frames. The document keeps them in its flow, its
-// footnotes with their references and its floating text boxes on anchors of their own.
+// footnotes with their references and its floating text boxes (and pictures placed in them)
+// on anchors of their own.
 
 #include "tests/richtext/RtfImportCheck.h"
 #include "platform/richtext/impl/BodyLayout.h"
@@ -319,4 +320,118 @@ TEST(RtfFlow, AFaxCoverOfFloatingBoxesTakesThePagesLibreOfficeGivesIt) {
     Document again;
     ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
     EXPECT_EQ(again.pageCount(), LibreOfficePages) << "through our RTF";
+}
+
+namespace {
+
+// The grey square (128, 128, 128) standing for the fax template's picture: its bounds on a
+// page of a PDF drawn at 72 dots per inch, in points.
+QRect greyOn(const QString& pdf) {
+    const QImage sheet = pdftext::firstSheet(pdf, 72);
+    QRect out;
+    for (int y = 0; y < sheet.height(); ++y)
+        for (int x = 0; x < sheet.width(); ++x)
+            if ((sheet.pixel(x, y) & 0xffffff) == 0x808080) out |= QRect(x, y, 1, 1);
+    return out;
+}
+
+}  // namespace
+
+// LibreOffice's own fax template (pri-fax_f.ott saved as RTF by LibreOffice 7.4, its picture
+// made a grey square of the same size): a title page's own header, a page-placed box holding
+// the sender's lines and a picture placed in it, the "Important!" box, the date in the box's
+// paragraph, spacing as \htmautsp sets it. LibreOffice prints it on one page, each text and
+// the picture where this test says (its PDF under the programs' fonts).
+TEST(RtfFlow, LibreOfficesFaxTemplateTakesItsPageWithItsTextsWhereLibreOfficeSetsThem) {
+    constexpr int LibreOfficePages = 1;
+    const struct {
+        const char* text;
+        double left, top;  // points, pdftotext's word boxes
+        double across = 1.0;
+    } words[] = {{",", 57.2, 81.65},      {"Important!", 277.0, 158.0}, {"12/18/26", 56.8, 181.35},
+                 {"Enter", 56.8, 290.25}, {"here", 132.8, 290.25, 2.5}};  // the line's words 0.1 pt a letter closer
+    const QRect picture(466, 57, 88, 66);  // LibreOffice's, in points
+    Document read;
+    ASSERT_TRUE(Rtf::loadFile(read, fixtures::sourceDir() + QStringLiteral("/tests/richtext/office/pri-fax_f.rtf")).ok);
+    Document stored, again;
+    ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(read)).ok);
+    ASSERT_TRUE(Rtf::load(again, Rtf::save(read)).ok);
+    static int n = 0;
+    for (const Document* doc : {&read, &stored, &again}) {
+        SCOPED_TRACE(doc == &read ? "read" : doc == &stored ? "stored form" : "our RTF");
+        EXPECT_EQ(doc->pageCount(), LibreOfficePages);
+        const QString pdf = fixtures::scratchDir() + QStringLiteral("/fax%1.pdf").arg(++n);
+        printing::PrintRequest request;
+        request.pdfFile = pdf;
+        ASSERT_TRUE(printing::DocumentPrinter(*doc).print(request).ok);
+        const QList<QList<pdftext::Word>> pages = pdftext::words(pdf);
+        ASSERT_EQ(pages.size(), LibreOfficePages);
+        for (const auto& want : words) {
+            SCOPED_TRACE(want.text);
+            const auto it = std::find_if(pages[0].begin(), pages[0].end(),
+                                         [&](const pdftext::Word& w) { return w.text == QString::fromUtf8(want.text); });
+            ASSERT_NE(it, pages[0].end());
+            EXPECT_NEAR(it->left, want.left, want.across);
+            EXPECT_NEAR(it->top, want.top, 2.5);
+        }
+        const QRect grey = greyOn(pdf);
+        EXPECT_NEAR(grey.left(), picture.left(), 2);
+        EXPECT_NEAR(grey.top(), picture.top(), 2);
+        EXPECT_NEAR(grey.width(), picture.width(), 2);
+        EXPECT_NEAR(grey.height(), picture.height(), 2);
+    }
+}
+
+// Rules LibreOffice reads such a file by, each measured on a small file (LibreOffice 7.4's PDF
+// under the programs' fonts, pdftotext's word boxes): a floating box whose text breaks a
+// section or leaves its last paragraph open gives the paragraph it stands in a plain look
+// (its right alignment, indent and space after gone); \htmautsp makes the room between two
+// paragraphs the larger of the space after and before.
+TEST(RtfFlow, ParagraphsAroundBoxesAndAutoSpacingStandWhereLibreOfficeSetsThem) {
+    const QByteArray head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\paperw12240\\paperh15840"
+                            "\\margl1134\\margr1134\\margt1134\\margb1134";
+    const auto boxed = [](const QByteArray& text) {
+        return "\\pard\\plain\\qr\\li4819\\sa720\\fs22 {\\shp{\\*\\shpinst\\shpwr3\\shptop1145\\shpbottom2000\\shpleft1142"
+               "\\shpright5000{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 1}}{\\shptxt " + text +
+               "}}}DATE\\par\\pard\\plain\\fs22 Next\\par}";
+    };
+    const QByteArray spaced = "\\pard\\plain\\sl276\\slmult1\\fs22 DATE\\par"
+                              "\\pard\\plain\\sl276\\slmult1\\sb476\\sa476\\fs22\\par"
+                              "\\pard\\plain\\sl276\\slmult1\\sb357\\sa357\\fs22\\par"
+                              "\\pard\\plain\\sl276\\slmult1\\sb0\\sa120\\fs22 Next\\par}";
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        double dateLeft, nextTop;
+    } cases[] = {
+        {"box text ends its paragraph", boxed("\\pard\\plain\\fs18 box\\par\\pard"), 527.0, 105.25},
+        {"box text without \\pard ends it", boxed("\\qc box\\par"), 527.0, 105.25},
+        {"a section's defaults in the box", boxed("\\pard\\plain\\fs18 box\\par\\sectd\\pard"), 527.0, 105.25},
+        {"a section break in the box", boxed("\\pard\\plain\\fs18 box\\par\\sect\\sectd\\sbknone\\pard\\plain\\fs18 more\\par\\pard"),
+         56.8, 69.25},
+        {"a section break, no \\sbknone", boxed("\\pard\\plain\\fs18 box\\par\\sect\\pard"), 56.8, 69.25},
+        {"box text left open", boxed("\\pard box"), 56.8, 69.25},
+        {"box text of one open line", boxed("box"), 56.8, 69.25},
+        {"spaces after and before added", spaced, 56.8, 183.35},
+        {"\\htmautsp: the larger one", "\\htmautsp " + spaced, 56.8, 165.55},
+    };
+    static int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, head + c.rtf).ok);
+        const QString pdf = fixtures::scratchDir() + QStringLiteral("/spoil%1.pdf").arg(++n);
+        printing::PrintRequest request;
+        request.pdfFile = pdf;
+        ASSERT_TRUE(printing::DocumentPrinter(doc).print(request).ok);
+        const QList<QList<pdftext::Word>> pages = pdftext::words(pdf);
+        ASSERT_EQ(pages.size(), 1);
+        const auto find = [&](const char* text) {
+            const auto it = std::find_if(pages[0].begin(), pages[0].end(),
+                                         [&](const pdftext::Word& w) { return w.text == QLatin1String(text); });
+            return it == pages[0].end() ? pdftext::Word{} : *it;
+        };
+        EXPECT_NEAR(find("DATE").left, c.dateLeft, 1.0);
+        EXPECT_NEAR(find("Next").top, c.nextTop, 1.0);
+    }
 }

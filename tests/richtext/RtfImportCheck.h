@@ -30,10 +30,10 @@ inline void PrintTo(const Picture& p, std::ostream* os) {
         << " #" << std::hex << (p.middle & 0xffffff) << std::dec;
 }
 
-// Header, body and footer as text, each ended by a mark.
+// Body, headers and footers as text, each ended by a mark.
 inline QString texts(const richtext::Document& doc) {
     QString out;
-    for (richtext::Part p : {richtext::Part::Header, richtext::Part::Body, richtext::Part::Footer})
+    for (richtext::Part p : richtext::AllParts)
         out += doc.part(p)->toPlainText() + QStringLiteral("¶");
     return out;
 }

@@ -1,9 +1,12 @@
-// The pages of other word processors' RTF: sections, a title page, the page RTF has where
-// a file gives none, and what the reader's fuzzing found of pages and column edges.
+// The pages of other word processors' RTF: sections, a title page's own header and footer,
+// the page RTF has where a file gives none, and what the reader's fuzzing found of pages and
+// column edges.
 
 #include "tests/fuzz/RtfFuzzCheck.h"
 #include "tests/richtext/RtfImportCheck.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QTextTable>
 
 using namespace richtext;
@@ -61,26 +64,89 @@ TEST(RtfPage, SectionsBreakThePageWhereTheySayAndTheFirstSectionsPageIsTheDocume
     }
 }
 
-TEST(RtfPage, ATitlePageHasNoHeaderOrFooterAndItsOwnOnesTextOpensTheBody) {
-    const QByteArray rtf = PageHead + "\\paperw11906\\paperh16838\\sectd\\titlepg"
-                                  "{\\header\\pard Running head\\par}{\\footer\\pard Running foot\\par}"
-                                  "{\\headerf\\pard First page head\\par}{\\footerf\\pard\\par}"
-                                  "\\pard Page one\\par\\page\\pard Page two\\par"
-                                  "\\sect\\sectd{\\header\\pard Second section head\\par}\\pard Page three\\par}";
-    Document doc;
-    const rtfimport::Printed printed = rtfimport::readWhole(doc, rtf);
-    EXPECT_TRUE(doc.pageSetup().titlePage);
-    EXPECT_EQ(doc.part(Part::Header)->toPlainText().toStdString(), "Running head");
-    EXPECT_TRUE(rtfimport::body(doc).startsWith(QStringLiteral("First page head\n\nPage one")))
-        << rtfimport::body(doc).toStdString();
-    ASSERT_EQ(printed.pages.size(), 3);
-    const QString one = pdftext::squeezed(printed.pages[0]), two = pdftext::squeezed(printed.pages[1]);
-    EXPECT_FALSE(one.contains(QStringLiteral("Running"))) << one.toStdString();
-    EXPECT_TRUE(two.contains(QStringLiteral("Runninghead"))) << two.toStdString();
-    EXPECT_TRUE(two.contains(QStringLiteral("Runningfoot"))) << two.toStdString();
-    EXPECT_FALSE(pdftext::squeezed(printed.pages[2]).contains(QStringLiteral("Secondsection")));
-    // Our RTF says so too.
-    EXPECT_TRUE(Rtf::save(doc).contains("\\titlepg"));
+namespace {
+
+// What page `page` shows above and below its body: the text of each band on screen (the parts
+// the page editor draws there) and whether the screen has ink in each band.
+struct Bands {
+    QString head, foot;
+    bool headInk = false, footInk = false;
+};
+
+Bands shownOn(const Document& doc, int page) {
+    Bands b{doc.part(doc.headerOf(page))->toPlainText(), doc.part(doc.footerOf(page))->toPlainText()};
+    QImage image(doc.pageSize().toSize(), QImage::Format_RGB32);
+    QPainter p(&image);
+    doc.drawPage(&p, page);
+    p.end();
+    const auto ink = [&](double from, double to) {
+        for (int y = int(from); y < int(to); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (qGray(image.pixel(x, y)) < 128) return true;
+        return false;
+    };
+    b.headInk = ink(0, doc.bodyRect().top());
+    b.footInk = ink(doc.bodyRect().bottom() + 1, image.height());
+    return b;
+}
+
+}  // namespace
+
+// A title page (\titlepg) shows its own header and footer (\headerf, \footerf; none given is
+// an empty one), the other pages the running ones; without \titlepg every page shows those.
+// On screen and in the PDF, read from RTF, through the stored form and through our RTF.
+TEST(RtfPage, ATitlePageShowsItsOwnHeaderAndFooter) {
+    const QByteArray running = "{\\header\\pard Running head\\par}{\\footer\\pard Running foot\\par}";
+    const QByteArray first = "{\\headerf\\pard First head\\par}{\\footerf\\pard First foot\\par}";
+    const QByteArray pages = "\\pard Page one\\par\\page\\pard Page two\\par}";
+    const struct {
+        const char* what;
+        QByteArray rtf;
+        bool titlePage;
+        const char *head1, *foot1;  // what page 1 shows; page 2 shows the running ones
+    } cases[] = {
+        {"title page with its own", "\\sectd\\titlepg" + running + first + pages, true, "First head", "First foot"},
+        {"no title page: its own are not shown", "\\sectd" + running + first + pages, false, "Running head",
+         "Running foot"},
+        {"title page without its own: empty", "\\sectd\\titlepg" + running + pages, true, "", ""},
+        {"only the first header", "\\sectd\\titlepg" + running + "{\\headerf\\pard First head\\par}" + pages,
+         true, "First head", ""},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        Document read;
+        rtfimport::readWhole(read, PageHead + "\\paperw11906\\paperh16838" + k.rtf);
+        EXPECT_FALSE(rtfimport::body(read).contains(QStringLiteral("head"))) << rtfimport::body(read).toStdString();
+        Document stored, again;
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(read)).ok);
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(read)).ok);
+        for (const Document* doc : {&read, &stored, &again}) {
+            SCOPED_TRACE(doc == &read ? "read" : doc == &stored ? "stored form" : "our RTF");
+            EXPECT_EQ(doc->pageSetup().titlePage, k.titlePage);
+            ASSERT_EQ(doc->pageCount(), 2);
+            const std::pair<QString, QString> want[] = {{QString::fromUtf8(k.head1), QString::fromUtf8(k.foot1)},
+                                                        {QStringLiteral("Running head"), QStringLiteral("Running foot")}};
+            const rtfimport::Printed printed = rtfimport::print(*doc);
+            ASSERT_EQ(printed.pages.size(), 2);
+            for (int page = 0; page < 2; ++page) {
+                SCOPED_TRACE(page + 1);
+                const Bands shown = shownOn(*doc, page);
+                EXPECT_EQ(shown.head, want[page].first);
+                EXPECT_EQ(shown.foot, want[page].second);
+                EXPECT_EQ(shown.headInk, !want[page].first.isEmpty());
+                EXPECT_EQ(shown.footInk, !want[page].second.isEmpty());
+                const QString paper = pdftext::squeezed(printed.pages[page]);
+                for (const QString& band : {QStringLiteral("Runninghead"), QStringLiteral("Runningfoot"),
+                                            QStringLiteral("Firsthead"), QStringLiteral("Firstfoot")}) {
+                    const bool wanted = pdftext::squeezed(want[page].first + want[page].second).contains(band);
+                    EXPECT_EQ(paper.contains(band), wanted) << band.toStdString() << " in " << paper.toStdString();
+                }
+            }
+        }
+        // Only a document with its own first-page bands takes the stored form's newer version.
+        const bool own = !read.part(Part::FirstHeader)->isEmpty() || !read.part(Part::FirstFooter)->isEmpty();
+        EXPECT_EQ(quint8(StoredForm::save(read).at(3)) == 12, own);
+    }
 }
 
 TEST(RtfPage, AFileWithoutPaperIsOnRtfsOwnAndNewDocumentsKeepTheirs) {

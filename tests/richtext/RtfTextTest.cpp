@@ -102,7 +102,8 @@ TEST(RtfText, FieldsKeepTheirResultExceptThoseWeComputeAndSpecialCharactersAreTh
 }
 
 // A form field shows what was chosen or typed in it, an embedded object the text its
-// result gives; the field's instruction and the object's data show nothing.
+// result gives, a locked field its result; the field's instruction and the object's data
+// show nothing.
 TEST(RtfText, FormFieldsAndObjectsShowTheirResults) {
     const struct {
         const char* what;
@@ -134,6 +135,11 @@ TEST(RtfText, FormFieldsAndObjectsShowTheirResults) {
         {"a macro button without words",
          "{\\field{\\*\\fldinst MACROBUTTON None}}",
          "Sex: ."},
+        // A locked field is not worked out again: it shows its result.
+        {"a locked date in a picture of its own",
+         "{\\field\\fldlock{\\*\\fldinst  DATE \\\\@\"MM/dd/yy\" }{\\fldrslt 12/18/26}}",
+         "Sex: 12/18/26."},
+        {"a locked page number", "{\\field\\fldlock{\\*\\fldinst PAGE }{\\fldrslt 7}}", "Sex: 7."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -277,7 +277,7 @@ TEST(SectionPages, EditsKeepEachSectionOnItsOwnPages) {
     const double firstTop = placeOf(doc, QStringLiteral("Added line")).at.y();
     QTextCursor header(doc.part(Part::Header));
     header.insertText(QStringLiteral("Header 1\nHeader 2"));
-    const double headerBottom = (doc.headerRect(2).bottom()) * PtPerPx;
+    const double headerBottom = doc.bandRect(Part::Header, 2).bottom() * PtPerPx;
     ASSERT_GT(headerBottom, 54.0);
     EXPECT_NEAR(placeOf(doc, QStringLiteral("Added line")).at.y(), firstTop, 0.01);
     EXPECT_NEAR(placeOf(doc, QStringLiteral("Second line 1.")).at.y(), 65.20 - 54.0 + headerBottom, 0.3);

@@ -152,7 +152,7 @@ void FlowReader::readNote(QTextCursor& c, int styleNo, const QString& tag, const
     const bool hasBody = m_in.u8() != 0;
     if (m_in.bad()) return;
     QByteArray body;
-    if (hasBody && !readInner(body)) return;
+    if (hasBody && !readInner(body, true)) return;
     c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_doc.textFormat(styleNo, tag, hint), mark, body));
 }
 
@@ -164,12 +164,12 @@ void FlowReader::readBox(QTextCursor& c, int styleNo, const QString& tag, const 
         place << (m_in.bad() ? 0 : int(n));
     }
     QByteArray body;
-    if (m_in.bad() || !readInner(body)) return;
+    if (m_in.bad() || !readInner(body, false)) return;
     c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::boxFormat(m_doc.textFormat(styleNo, tag, hint), body, place));
 }
 
-bool FlowReader::readInner(QByteArray& body) {
-    if (m_inNote) {
+bool FlowReader::readInner(QByteArray& body, bool note) {
+    if (m_inNote || (note && m_boxDepth > 0) || m_boxDepth >= stored::MaxBoxDepth) {
         m_in.fail();
         return false;
     }
@@ -180,7 +180,7 @@ bool FlowReader::readInner(QByteArray& body) {
     inner.setCellBorders(m_cellBorders);
     inner.setCellPaddings(m_cellPaddings);
     inner.setTableIndents(m_tableIndents);
-    inner.setInNote(true);
+    inner.setInner(note, note ? 0 : m_boxDepth + 1);
     inner.readFlow(sc);
     if (inner.damaged() || m_in.bad()) {
         m_damaged = true;

@@ -28,8 +28,9 @@ public:
     void setTableIndents(bool on) { m_tableIndents = on; }
     // And page breaks the page set-up of the section they begin (version 13).
     void setSections(bool on) { m_sections = on; }
-    // Reading a note's or box's own flow: it holds no note or box of its own.
-    void setInNote(bool on) { m_inNote = on; }
+    // Reading a note's own flow (it holds no note or box of its own) or a box's, `boxes` deep (a
+    // box holds boxes placed in it, a few deep, and no note).
+    void setInner(bool note, int boxes) { m_inNote = note, m_boxDepth = boxes; }
 
 private:
     void readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool cellStart);
@@ -41,7 +42,7 @@ private:
     // A box run's anchor: its place and its box's paragraphs, likewise.
     void readBox(QTextCursor& c, int styleNo, const QString& tag, const QString& hint);
     // A note's or box's flow following in the bytes; false (and nothing read) where it is bad.
-    bool readInner(QByteArray& body);
+    bool readInner(QByteArray& body, bool note);
 
     Document& m_doc;
     ByteReader& m_in;
@@ -53,6 +54,7 @@ private:
     bool m_tableIndents = false;
     bool m_sections = false;
     bool m_inNote = false;
+    int m_boxDepth = 0;
     PlainFormats m_plain;  // most runs carry no tag
 };
 

@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <QUrl>
 #include <algorithm>
+#include <vector>
 
 namespace richtext {
 
@@ -58,6 +59,7 @@ NoteBook::Laid* NoteBook::laid(const QByteArray& bytes, qreal width) {
     td->setDefaultFont(m_doc.styles().font(0));
     td->setUndoRedoEnabled(false);
     td->documentLayout()->registerHandler(fmt::NoteObject, m_marks);
+    td->documentLayout()->registerHandler(fmt::BoxObject, m_marks);  // a box in a box: no mark
     {
         ByteReader r(bytes);
         FlowReader fr(m_doc, r, {}, {}, false);
@@ -110,6 +112,21 @@ void NoteBook::drawBox(QPainter* p, const QTextFormat& anchor, const QPointF& at
     QAbstractTextDocumentLayout::PaintContext ctx;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     td->documentLayout()->draw(p, ctx);
+    // The boxes floating in it, at their places from its text's edge or their paragraph; found
+    // first, since laying them out may let this box's layout go.
+    std::vector<std::pair<QTextCharFormat, QPointF>> inner;
+    const QAbstractTextDocumentLayout* layout = td->documentLayout();
+    for (QTextBlock b = td->begin(); b.isValid(); b = b.next())
+        for (auto f = b.begin(); !f.atEnd(); ++f) {
+            const QTextCharFormat cf = f.fragment().charFormat();
+            if (!fmt::isBoxAnchor(cf)) continue;
+            const QList<int> place = cf.property(fmt::BoxPlace).value<QList<int>>();
+            const double y = place[fmt::BoxFromY] == fmt::FromParagraph ? layout->blockBoundingRect(b).top() : 0;
+            for (int i = 0; i < f.fragment().length(); ++i)
+                inner.emplace_back(cf, QPointF((place[fmt::BoxLeft] + place[fmt::BoxInsetLeft]) / 15.0,
+                                               y + (place[fmt::BoxTop] + place[fmt::BoxInsetTop]) / 15.0));
+        }
+    for (const auto& [cf, where] : inner) drawBox(p, cf, where);
     p->restore();
 }
 

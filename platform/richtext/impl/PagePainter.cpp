@@ -150,16 +150,14 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
     drawBackground(doc, p, pageArea, area);
     const FieldHandler::PageScope fieldsOnThisPage(page);
 
-    // A title page goes without header and footer.
-    const bool bands = !(page == 0 && doc.pageSetup().titlePage);
-    for (Part part : {Part::Header, Part::Footer}) {
-        if (!bands) break;
-        const QRectF band = part == Part::Header ? doc.headerRect(page) : doc.footerRect(page);
+    // A title page shows its own header and footer.
+    for (Part part : {doc.headerOf(page), doc.footerOf(page)}) {
+        const QRectF band = doc.bandRect(part, page);
         const QRectF partClip(QPointF(0, 0), band.size() + QSizeF(0, 2));
         if (!partClip.translated(band.topLeft()).intersects(area)) continue;
         p->save();
         p->translate(band.topLeft());
-        drawPart(doc.part(part), p, partClip, activePart == int(part == Part::Header ? 1 : 2) ? active : nullptr);
+        drawPart(doc.part(part), p, partClip, activePart == int(part) ? active : nullptr);
         drawRuns(doc, doc.part(part), p, partClip);
         p->restore();
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Draws one page of a document: paper, header, body band with its footnotes and floating text
-// boxes, footer. Shared by the page view and printing, so what is printed is what the screen
+// boxes, footer (a title page's own header and footer on the first page). Shared by the page view and printing, so what is printed is what the screen
 // shows.
 
 #include <QAbstractTextDocumentLayout>
@@ -16,7 +16,7 @@ struct PartPaint {
 
 class PagePainter {
 public:
-    // `active` paints caret and selections over one part (index: 0 body, 1 header, 2 footer).
+    // `active` paints caret and selections over one part (an index of Part).
     // Only what lies in `clip` (page coordinates; empty: the whole page) is drawn.
     static void draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
                      const QRectF& clip = {});

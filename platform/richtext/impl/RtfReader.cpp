@@ -41,7 +41,15 @@ RtfReader::~RtfReader() {
     for (auto* c : m_cursors) delete c;
 }
 
-int RtfReader::part(Dest d) const { return d == Header ? 1 : d == Footer ? 2 : 0; }
+int RtfReader::part(Dest d) const {
+    switch (d) {
+    case Header: return int(Part::Header);
+    case Footer: return int(Part::Footer);
+    case FirstHeader: return int(Part::FirstHeader);
+    case FirstFooter: return int(Part::FirstFooter);
+    default: return int(Part::Body);
+    }
+}
 
 // Groups inherit the part they are in, so this needs no look at the groups around.
 RtfReader::Dest RtfReader::outputDest() const { return m_st.part; }
@@ -199,9 +207,30 @@ void RtfReader::putPicture() {
     r.pictureName = p.name;
     r.pictureW = p.size.width();
     r.pictureH = p.size.height();
+    // A picture shape placed in a floating box's text, with the text running under or beside
+    // it, floats there at its place as a box of its own, taking no room in the box's lines.
+    if (!shape.isEmpty() && inSide() && floatsHere() && m_shapeWrap >= 2 && m_shapeWrap <= 5) {
+        Paragraph holder;
+        holder.runs << r;
+        Run anchor;
+        anchor.styleNo = currentStyle(m_st.font);
+        anchor.boxPlace = {m_shapeBox[0], m_shapeBox[1], m_shapeBox[2], m_shapeBox[3], m_shapeFromX, m_shapeFromY,
+                           m_shapeWrap, 0, 0, 0, 0};
+        anchor.noteBody = noteBody({holder});
+        beginRun();
+        if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+        m_para.runs << anchor;
+        return;
+    }
     beginRun();
     if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
     m_para.runs << r;
+}
+
+// Out of notes and in-flow boxes: in the body or in floating boxes' text, as deep as the
+// stored form keeps boxes.
+bool RtfReader::floatsHere() const {
+    return m_sides.size() < stored::MaxBoxDepth && std::all_of(m_sides.cbegin(), m_sides.cend(), [](const Side& d) { return d.kind == Box && !d.place.isEmpty(); });
 }
 
 void RtfReader::putRun(QTextCursor& c, const Run& r) {
@@ -230,8 +259,13 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
         ownParagraph();
         m_doc.insertHLine(c);
         m_fresh[pi] = true;
+        m_lastAfter[pi] = -1;
         return;
     }
+    ParaStyle look = p.style;
+    if (m_spacingMax && m_lastAfter[pi] >= 0 && !m_afterTable[pi])
+        look.spaceBefore = std::max(0.0, look.spaceBefore - m_lastAfter[pi]);
+    m_lastAfter[pi] = p.style.spaceAfter;
     // A break before the first paragraph is none; after a table it is one.
     if (p.breakBefore && (!m_fresh[pi] || m_afterTable[pi])) {
         ownParagraph();
@@ -240,7 +274,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
         m_fresh[pi] = true;
     }
     m_afterTable[pi] = false;
-    const int paraNo = m_doc.styles().findOrAppendParaStyle(p.style);
+    const int paraNo = m_doc.styles().findOrAppendParaStyle(look);
     if (!m_fresh[pi]) c.insertBlock(fmt::blockFormat(m_doc.styles(), paraNo), m_plain.of(0));
     else m_doc.setParagraphStyle(c, paraNo);
     m_fresh[pi] = false;
@@ -397,6 +431,9 @@ void RtfReader::endSide() {
     if (!side.place.isEmpty() && !notes) {
         const QByteArray body = noteBody(side.paragraphs);
         beginRun();
+        // LibreOffice gives the paragraph a floating box spoils the look of a plain paragraph
+        // (alignment, indents and spacing as \pard sets them).
+        if (side.spoilsOuter) m_para.style = {}, m_para.styleTaken = true;
         if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
         Run r;
         r.styleNo = currentStyle(m_st.font);
@@ -428,9 +465,11 @@ QByteArray RtfReader::noteBody(const QList<Paragraph>& paragraphs) {
     QTextCursor c(&note);
     const Dest dest = std::exchange(m_paraDest, Normal);
     const bool fresh = std::exchange(m_fresh[0], true);
+    const double lastAfter = std::exchange(m_lastAfter[0], -1);
     for (const Paragraph& p : paragraphs) emitParagraph(p, c);
     m_paraDest = dest;
     m_fresh[0] = fresh;
+    m_lastAfter[0] = lastAfter;
     return NoteBook::flowBytes(m_doc, &note);
 }
 
@@ -489,6 +528,8 @@ void RtfReader::fieldInstructionRead() {
         return;
     }
     m_fieldInstruction.clear();
+    // A locked field shows the result the file gives, as word processors keep it.
+    if (m_st.fieldLocked) return;
     const int kind = name == QLatin1String("PAGE")       ? fmt::PageNumberField
                      : name == QLatin1String("NUMPAGES") ? fmt::PageCountField
                      : name == QLatin1String("DATE")     ? fmt::DateField
@@ -844,8 +885,7 @@ void RtfReader::shapeControl(RtfWords::Word id, bool has, int n) {
             // tight wrapping are read as none. Any other box's text goes into the flow where
             // its shape stands.
             const bool floats = id == W::shptxt && s.part == Normal && depth() == 0 && m_shapeWrap >= 2 &&
-                                std::all_of(m_sides.cbegin(), m_sides.cend(), [](const Side& d) { return d.band; }) &&
-                                m_shapeWrap <= 5 && m_shapeBox[2] > m_shapeBox[0];
+                                floatsHere() && m_shapeWrap <= 5 && m_shapeBox[2] > m_shapeBox[0];
             const QList<int> place{m_shapeBox[0],   m_shapeBox[1],   m_shapeBox[2],   m_shapeBox[3],
                                    m_shapeFromX,    m_shapeFromY,    m_shapeWrap,     m_shapeInset[0],
                                    m_shapeInset[1], m_shapeInset[2], m_shapeInset[3]};
@@ -877,6 +917,21 @@ bool RtfReader::tableWordInSide(RtfWords::Word id) {
         return true;
     default:
         return RtfWords::rowOrCell(id);
+    }
+}
+
+bool RtfReader::sectionWordInSide(RtfWords::Word id) {
+    switch (id) {
+    case W::sect:
+        if (!m_para.runs.isEmpty()) endParagraph(false);
+        m_sides.last().spoilsOuter = true;
+        return true;
+    case W::sectd: case W::sbknone: case W::sbkcol: case W::sbkpage: case W::sbkeven: case W::sbkodd:
+    case W::titlepg: case W::pgwsxn: case W::pghsxn: case W::marglsxn: case W::margrsxn: case W::margtsxn:
+    case W::margbsxn: case W::headery: case W::footery: case W::lndscpsxn:
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -916,7 +971,7 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
         }
         return;
     }
-    if (inSide() && tableWordInSide(id)) return;
+    if (inSide() && (tableWordInSide(id) || sectionWordInSide(id))) return;
     switch (id) {
     case W::fonttbl: s.dest = FontTable; break;
     case W::colortbl: s.dest = ColorTable; m_colors.clear(); m_colorBuild = QColor(0, 0, 0); m_colorSet = false; break;
@@ -932,11 +987,16 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
         m_shapeTwips = {};
         std::fill(std::begin(m_shapeBox), std::end(m_shapeBox), 0);
         break;
-    case W::header: case W::footer: case W::headerr: case W::footerr: {
+    case W::header: case W::footer: case W::headerr: case W::footerr: case W::headerf: case W::footerf: {
         // One header and one footer: the first the file gives (right-hand pages' where it
-        // has left and right ones).
-        const Dest dest = id == W::header || id == W::headerr ? Header : Footer;
-        if (m_partRead[part(dest)] || inSide()) {
+        // has left and right ones); a title page's own ones only from the first section, the
+        // one whose \titlepg counts.
+        const Dest dest = id == W::header || id == W::headerr ? Header
+                          : id == W::footer || id == W::footerr ? Footer
+                          : id == W::headerf                    ? FirstHeader
+                                                                : FirstFooter;
+        const bool first = dest == FirstHeader || dest == FirstFooter;
+        if (m_partRead[part(dest)] || inSide() || (first && m_section > 0)) {
             s.dest = Skip;
         } else {
             if (!m_para.runs.isEmpty()) endParagraph(false);
@@ -947,17 +1007,6 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
         }
         break;
     }
-    case W::headerf: case W::footerf:
-        // A title page's own header and footer: their text goes at the top of the body.
-        if (m_setup.titlePage && m_section == 0 && !inSide() && s.part == Normal) {
-            s.para = {};
-            s.ls = s.ilvl = 0;
-            beginSide(Box);
-            m_sides.last().band = true;
-        } else {
-            s.dest = Skip;
-        }
-        break;
     case W::footnote:
         s.para = {};
         s.ls = s.ilvl = 0;
@@ -983,6 +1032,7 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
         break;
     case W::fldinst: s.dest = FieldInstruction; m_fieldInstruction.clear(); m_formResult = m_formDefault = -1; break;
     case W::fldrslt: if (s.fieldComputed) s.dest = Skip; break;
+    case W::fldlock: s.fieldLocked = true; break;
     case W::chpgn: putField(fmt::PageNumberField); break;
     case W::chdate: putField(fmt::DateField); break;
     case W::v: s.hidden = !has || n != 0; break;
@@ -1022,6 +1072,7 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::sbknone: case W::sbkcol: m_sectionBreaks = false; break;
     case W::sbkpage: case W::sbkeven: case W::sbkodd: m_sectionBreaks = true; break;
     case W::titlepg: if (m_section == 0) m_setup.titlePage = true; break;
+    case W::htmautsp: m_spacingMax = true; break;
     case W::line: text(QString(QChar::LineSeparator)); break;
     case W::tab: text(QStringLiteral("\t")); break;
     case W::page:
@@ -1368,7 +1419,10 @@ LoadResult RtfReader::read(const QByteArray& in) {
     if (!in.startsWith("{\\rtf")) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
     m_in = &in;
     int depth = 0;
-    auto emitting = [&] { return m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer; };
+    auto emitting = [&] {
+        return m_st.dest == Normal || m_st.dest == Header || m_st.dest == Footer || m_st.dest == FirstHeader ||
+               m_st.dest == FirstFooter;
+    };
     auto flushBytes = [&] {
         if (m_pendingBytes.isEmpty()) return;
         flushText();  // what came before the bytes
@@ -1436,10 +1490,12 @@ LoadResult RtfReader::read(const QByteArray& in) {
             if (m_st.dest == Picture && parent != Picture) putPicture();
             const bool sideEnds = inSide() && m_stack.size() == m_sides.last().groupDepth;
             if (sideEnds) {
+                if (!m_para.runs.isEmpty()) m_sides.last().spoilsOuter = true;
                 if (!m_para.runs.isEmpty()) endParagraph(false);
                 for (Paragraph& box : std::exchange(m_after, {})) deliver(std::move(box), 0);
             }
-            const bool leavingPart = (m_st.dest == Header || m_st.dest == Footer) && parent != m_st.dest;
+            const bool leavingPart = (m_st.dest == Header || m_st.dest == Footer || m_st.dest == FirstHeader ||
+                                      m_st.dest == FirstFooter) && parent != m_st.dest;
             if (leavingPart && !m_para.runs.isEmpty()) endParagraph(false);
             if (leavingPart && !m_levels.isEmpty()) flushTable();
             if (leavingPart) m_partRead[part(m_st.dest)] = true;

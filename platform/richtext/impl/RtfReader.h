@@ -5,9 +5,9 @@
 // \nestrow) is gathered at its own level and goes into its cell as one of its paragraphs.
 // A footnote goes with its mark (\chftn) as the note's reference, numbered as the file
 // numbers notes; what the document has no place for goes into the flow: endnotes as notes
-// at the end of the body, the text of text boxes and of a title page's own header and
-// footer as paragraphs where they stand; of several sections the first one's page, later
-// ones' on the page breaks that begin them.
+// at the end of the body, the text of text boxes as paragraphs where they stand; a title
+// page's own header and footer go to their parts; of several sections the first one's page,
+// later ones' on the page breaks that begin them.
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageSetup.h"
@@ -110,13 +110,13 @@ public:
 private:
     // Where what is read goes. Shape: words of a drawing object are read, its text is not;
     // ShapePicture: the value of a shape's picture property (\sp pib).
-    enum Dest { Normal, Skip, FontTable, ColorTable, Header, Footer, Picture, ListTable, LevelText, FieldInstruction,
+    enum Dest { Normal, Skip, FontTable, ColorTable, Header, Footer, FirstHeader, FirstFooter, Picture, ListTable, LevelText, FieldInstruction,
                 Shape, ShapeName, ShapePicture };
     // Which kind of character the font words that follow set (\loch, \hich, \dbch).
     enum CharSet { LowAnsi, HighAnsi, DoubleByte, RightToLeft };
     struct State {
         Dest dest = Normal;
-        Dest part = Normal;  // the part text goes to: body, header or footer
+        Dest part = Normal;  // the part text goes to: body, a header or a footer
         int font = 0, halfPoints = 24;
         int eastAsianFont = -1;  // \af after \dbch: the font of Chinese text
         CharSet charSet = LowAnsi;
@@ -134,6 +134,7 @@ private:
         bool hidden = false;        // \v: not shown
         bool listText = false;      // inside \listtext or \pntext
         bool fieldComputed = false; // a field we compute ourselves: its stored result is not read
+        bool fieldLocked = false;   // \fldlock: the field is not updated, its result is what it shows
         bool inPicture = false;     // inside a \pict group
         bool listOverride = false;  // in the list table: inside \listoverride
     };
@@ -143,6 +144,9 @@ private:
     void shapeControl(RtfWords::Word id, bool hasParam, int param);
     // Words of tables inside a note or text box, which holds paragraphs only; false for others.
     bool tableWordInSide(RtfWords::Word id);
+    // A note or box has no sections: a break in it ends its paragraph, section words do nothing.
+    bool sectionWordInSide(RtfWords::Word id);
+    bool floatsHere() const;
     void text(const QString& s);
     // Characters gathered from \u words, read by text() before anything else is read.
     void flushText();
@@ -262,7 +266,7 @@ private:
         int shadeBack = 0, shadeFore = 0, shading = 0;  // \clcbpat, \clcfpat, \clshdng
     };
     QList<Level> m_levels;  // index 0: the top-level table
-    QTextCursor* m_cursors[3];
+    QTextCursor* m_cursors[PartCount];
     int m_bodyEnd = -1;
     PageSetup m_setup;
     // Section margins stand over the document's: -1 until a section gives one (\sectd
@@ -275,8 +279,13 @@ private:
     PageSetup m_lastSectionPage;   // the page of the last section that began a page
     std::optional<PageSetup> m_pendingSectionPage;  // for the page break about to be put
     int m_defaultEastAsianFont = -1;
-    bool m_fresh[3] = {true, true, true};
-    bool m_afterTable[3] = {false, false, false};  // the part's fresh paragraph follows a table
+    bool m_fresh[PartCount] = {true, true, true, true, true};
+    bool m_afterTable[PartCount] = {};  // the part's fresh paragraph follows a table
+    // \htmautsp: the room between two paragraphs is the larger of the one's space after and the
+    // other's space before, as LibreOffice lays such a file out; the space after of the part's
+    // last paragraph (-1: none just before).
+    bool m_spacingMax = false;
+    double m_lastAfter[PartCount] = {-1, -1, -1, -1, -1};
     Dest m_paraDest = Normal;
     const QByteArray* m_in = nullptr;
     qsizetype m_pos = 0;  // where in m_in the word being read ends
@@ -291,7 +300,9 @@ private:
         bool endnote = false;
         QString number;
         QList<int> place;  // a box floating at its place (fmt::BoxPlaceIndex); empty: in the flow
-        bool band = false; // a title page's header or footer, read into the body
+        // Its text broke a section or left its last paragraph open: the paragraph it floats in
+        // loses its own look, as LibreOffice reads it.
+        bool spoilsOuter = false;
     };
     QList<Side> m_sides;
     QList<Paragraph> m_after;  // text boxes of the open paragraph: they follow it
@@ -304,7 +315,7 @@ private:
     int m_section = 0;             // sections ended (\sect)
     bool m_sectionBreaks = true;   // the section begins on a new page (\sbkpage)
     bool m_sectionPending = false; // a section has begun: a page break before what follows, if it breaks
-    bool m_partRead[3] = {false, false, false};  // a header or footer was read: later ones are not
+    bool m_partRead[PartCount] = {};  // a header or footer was read: later ones are not
 };
 
 }  // namespace richtext

@@ -109,7 +109,10 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
             continue;
         }
         if (cf.objectType() == fmt::BoxObject) {
+            // In its anchor's font, which is as high as its line takes it.
+            out += '{' + runFormat(s);
             for (int i = 0; i < f.length(); ++i) writeBox(cf, out);
+            out += '}';
             continue;
         }
         out += '{' + runFormat(s);
@@ -146,6 +149,9 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
         }
         out += '}';
     }
+    // An empty paragraph is as high as the font its end is in: that font stands before its end.
+    if (block.length() == 1 && kind != fmt::BreakBlock && kind != fmt::LineBlock)
+        out += runFormat(m_doc.styles().textStyle(block.charFormat().intProperty(fmt::StyleNo)));
     // The page break ends its own paragraph, so reading it back gives that paragraph again;
     // one beginning a section of its own page set-up is that section's break.
     if (kind != fmt::BreakBlock) out += "\\par\n";
@@ -335,10 +341,8 @@ QByteArray RtfWriter::sectionWords(const PageSetup& s) {
 }
 
 QByteArray RtfWriter::write() {
-    QByteArray body, header, footer;
-    writePart(m_doc.part(Part::Body), body);
-    writePart(m_doc.part(Part::Header), header);
-    writePart(m_doc.part(Part::Footer), footer);
+    QByteArray parts[PartCount];
+    for (Part p : AllParts) writePart(m_doc.part(p), parts[int(p)]);
     const PageSetup& s = m_doc.pageSetup();
     const QSizeF mm = s.pageSizeMm();
 
@@ -361,9 +365,11 @@ QByteArray RtfWriter::write() {
     out += "\n\\sectd" + sectionWords(s);
     if (s.titlePage) out += "\\titlepg";
     out += '\n';
-    if (!m_doc.part(Part::Header)->isEmpty()) out += "{\\header " + header + "}\n";
-    if (!m_doc.part(Part::Footer)->isEmpty()) out += "{\\footer " + footer + "}\n";
-    out += body + "}\n";
+    const std::pair<Part, const char*> bands[] = {
+        {Part::Header, "header"}, {Part::Footer, "footer"}, {Part::FirstHeader, "headerf"}, {Part::FirstFooter, "footerf"}};
+    for (const auto& [part, word] : bands)
+        if (!m_doc.part(part)->isEmpty()) out += QByteArray("{\\") + word + ' ' + parts[int(part)] + "}\n";
+    out += parts[int(Part::Body)] + "}\n";
     return out;
 }
 

@@ -40,9 +40,13 @@ constexpr int NoteVersion = 10;
 // numbers, fmt::BoxPlaceIndex) and its paragraphs as a flow of their own; documents without
 // boxes stay version 1 to 10.
 constexpr int BoxVersion = 11;
-// Version 13 is version 11 with, on each page break paragraph, a byte telling whether it
+// Version 12 is version 11 with two more flows after the footer: the first page's own header
+// and footer (shown on a title page); documents whose first-page bands are empty stay
+// version 1 to 11.
+constexpr int FirstPageVersion = 12;
+// Version 13 is version 12 with, on each page break paragraph, a byte telling whether it
 // begins a section of its own page set-up and then that set-up (SectionPage::Numbers
-// doubles); documents without such breaks stay version 1 to 11.
+// doubles); documents without such breaks stay version 1 to 12.
 constexpr int SectionVersion = 13;
 enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
@@ -51,6 +55,7 @@ enum Element { BlockElement = 1, TableElement = 2 };
 enum RunType { TextRun = 1, PictureRun = 2, CheckBoxRun = 3, FieldRun = 4, NoteRun = 5, BoxRun = 6 };
 
 constexpr int MaxDepth = 16;
+constexpr int MaxBoxDepth = 3;  // boxes in boxes (a picture placed in a box's text)
 constexpr int MaxCells = 100000;
 
 }  // namespace richtext::stored
