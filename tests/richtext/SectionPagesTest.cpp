@@ -375,3 +375,28 @@ TEST(SectionPages, AClickOnAPageOfItsOwnSizeFindsItsLine) {
         EXPECT_EQ(placeOf(doc, QString::fromUtf8(c.line)).page, -1);  // its text changed there
     }
 }
+
+// A title page's own header and a later section's own page in one document: both kept by
+// the stored form (version 13 holds version 12's first-page bands) and by our RTF.
+TEST(SectionPages, ATitlePageAndALandscapeSectionGoTogether) {
+    const QByteArray source = rtf("\\sectd\\titlepg{\\headerf\\pard\\plain\\f0\\fs24 Title header\\par}"
+                                  "{\\header\\pard\\plain\\f0\\fs24 Running header\\par}" +
+                                  paragraphs("First", 2) +
+                                  "\\sect\\sectd\\sbkpage\\lndscpsxn\\pgwsxn16838\\pghsxn11906 " + paragraphs("Second", 2));
+    Document doc;
+    ASSERT_TRUE(Rtf::load(doc, source).ok);
+    const QByteArray stored = StoredForm::save(doc);
+    EXPECT_EQ(quint8(stored[3]), 13);
+    Document back, again;
+    ASSERT_TRUE(StoredForm::load(back, stored).ok);
+    ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+    for (const Document* d : {&doc, &back, &again}) {
+        ASSERT_EQ(d->pageCount(), 2);
+        EXPECT_TRUE(d->pageSetup().titlePage);
+        EXPECT_EQ(d->headerOf(0), Part::FirstHeader);
+        EXPECT_EQ(d->part(Part::FirstHeader)->toPlainText(), QStringLiteral("Title header"));
+        EXPECT_EQ(d->headerOf(1), Part::Header);
+        EXPECT_EQ(d->pageSetup(1).orientation, PageSetup::Landscape);
+        EXPECT_NEAR(d->pageSize(1).width() * PtPerPx, A4Across.width(), 0.5);
+    }
+}
