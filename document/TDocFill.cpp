@@ -125,7 +125,8 @@ bool TDoc::FillElementItem(richtext::Document& doc, const richtext::Item& item) 
 void TDoc::FillElements(richtext::PageView& editor) {
     richtext::Document& doc = *editor.document();
     std::optional<QString> hospital;
-    for (richtext::Part part : {richtext::Part::Header, richtext::Part::Body, richtext::Part::Footer})
+    for (richtext::Part part : {richtext::Part::FirstHeader, richtext::Part::Header, richtext::Part::Body,
+                                  richtext::Part::Footer, richtext::Part::FirstFooter})
         doc.rewriteItemTexts(part, [&](const richtext::Item& it) -> std::optional<QString> {
             // Only text items carry filled texts; at the top level pictures, breaks and
             // controls are left, and inside cells nothing but text can take a text.

@@ -42,7 +42,7 @@ TDocKey* TDoc::FindKey(const QString& guid) {
 void TDoc::PurgeUnusedKeys(richtext::PageView& editor) {
     UsedTags.clear();
     const richtext::Document& doc = *editor.document();
-    for (richtext::Part part : {richtext::Part::Header, richtext::Part::Footer, richtext::Part::Body})
+    for (richtext::Part part : richtext::AllParts)
         doc.walkItems(part, [this](const richtext::Item& it) {
             if (it.tag.isEmpty() || it.kind == richtext::ItemKind::Table) return;
             // At the top level only text, pictures and check boxes show elements; in a

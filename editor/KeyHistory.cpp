@@ -9,7 +9,8 @@
 
 QMap<QString, QString> KeyHistory::ElementTexts(const richtext::Document& body, const TDoc& doc) {
     QMap<QString, QString> texts;
-    for (richtext::Part part : {richtext::Part::Header, richtext::Part::Body, richtext::Part::Footer})
+    for (richtext::Part part : {richtext::Part::FirstHeader, richtext::Part::Header, richtext::Part::Body,
+                                  richtext::Part::Footer, richtext::Part::FirstFooter})
         body.walkItems(part, [&](const richtext::Item& it) {
             if (it.tag.isEmpty() || it.kind != richtext::ItemKind::Text) return;
             TDocKey key;

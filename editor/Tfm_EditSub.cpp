@@ -223,7 +223,7 @@ void Tfm_EditSub::MarkStartingState() {
     // What loading and filling did is where the user starts: it is no edit to undo (one
     // Ctrl+Z would turn the patient's data back into element names).
     richtext::Document* doc = SRichViewEdit1->document();
-    for (richtext::Part part : {richtext::Part::Body, richtext::Part::Header, richtext::Part::Footer})
+    for (richtext::Part part : richtext::AllParts)
         doc->part(part)->clearUndoRedoStacks();
     SRichViewEdit1->setModified(false);
 }

@@ -484,7 +484,7 @@ void TBG_Fmain::PrintExecute() {
     // A copy made in memory prints: the shown report stays read-only and its ruler as it was.
     richtext::Document copy;
     if (!richtext::StoredForm::load(copy, richtext::StoredForm::save(*RichViewEdit1->document())).ok) return;
-    for (richtext::Part part : {richtext::Part::Header, richtext::Part::Footer}) {
+    for (richtext::Part part : richtext::BandParts) {
         QTextCursor c(copy.part(part));
         c.select(QTextCursor::Document);
         c.removeSelectedText();

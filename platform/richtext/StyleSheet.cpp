@@ -91,17 +91,17 @@ QFont StyleSheet::fontOf(const TextStyle& s) {
     f.setItalic(s.italic);
     f.setUnderline(s.underline);
     f.setStrikeOut(s.strikeOut);
-    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing(f.pointSizeF(), s.charSpacing));
-    else if (const double scale = widthScale(f.pointSizeF()); scale != 1)
+    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing(f.pointSizeF(), s.charSpacing, f));
+    else if (const double scale = widthScale(f.pointSizeF(), f); scale != 1)
         f.setLetterSpacing(QFont::PercentageSpacing, 100 * scale);
     return f;
 }
 
-double StyleSheet::widthScale(double pointSize) {
+double StyleSheet::widthScale(double pointSize, const QFont& face) {
     static QHash<double, double> known;
     auto it = known.constFind(pointSize);
     if (it == known.constEnd()) {
-        QFont f;
+        QFont f = face;
         f.setPointSizeF(pointSize);
         const double set = QFontInfo(f).pointSizeF();
         const double scale = set > 0 && std::abs(set - pointSize) > 1e-3 ? pointSize / set : 1;
@@ -110,9 +110,9 @@ double StyleSheet::widthScale(double pointSize) {
     return *it;
 }
 
-double StyleSheet::letterSpacing(double pointSize, double charSpacing) {
+double StyleSheet::letterSpacing(double pointSize, double charSpacing, const QFont& face) {
     const double asked = pointSize * 96 / 72;
-    return charSpacing + asked * (1 - 1 / widthScale(pointSize));
+    return charSpacing + asked * (1 - 1 / widthScale(pointSize, face));
 }
 
 }  // namespace richtext

@@ -40,11 +40,13 @@ public:
 
     // Qt sets a font in whole pixels (11 pt at 96 dpi is 15 px, not 14.67): the scale of the
     // glyphs' advances that sets them as wide as at the font's own size, as on paper and in
-    // other word processors (1 for sizes of whole pixels).
-    static double widthScale(double pointSize);
+    // other word processors (1 for sizes of whole pixels). Asked of the face the text is set
+    // in (its family, weight and slant; every face of the programs' font set is scalable, so
+    // each rounds the same): finding it out then loads no face the document does not use.
+    static double widthScale(double pointSize, const QFont& face = QFont());
     // A character spacing in pixels as the font needs it set, the scale above taken in for
     // a full-width character (the fonts can carry one spacing only).
-    static double letterSpacing(double pointSize, double charSpacing);
+    static double letterSpacing(double pointSize, double charSpacing, const QFont& face = QFont());
 
 private:
     QList<TextStyle> m_text;

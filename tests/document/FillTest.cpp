@@ -71,6 +71,9 @@ protected:
         d.insertText(h, QStringLiteral("[医院]"), 1, QStringLiteral("HOSP"));
         d.insertText(h, QStringLiteral(" 床号："), 0);
         d.insertText(h, QStringLiteral("[床]"), 1, QStringLiteral("BED"));
+        // A title page's own header holds elements as the running one does.
+        QTextCursor fh(d.part(richtext::Part::FirstHeader));
+        d.insertText(fh, QStringLiteral("[首页床]"), 1, QStringLiteral("FIRSTBED"));
 
         QTextCursor c(d.part(richtext::Part::Body));
         d.insertText(c, QStringLiteral("姓名："), 0);
@@ -104,6 +107,7 @@ protected:
 
         doc.AddKey(element(QStringLiteral("HOSP"), QStringLiteral("医院名称")));
         addField(QStringLiteral("BED"), QStringLiteral("床号"));
+        addField(QStringLiteral("FIRSTBED"), QStringLiteral("床号"));
         addField(QStringLiteral("NAME"), QStringLiteral("姓名"));
         TDocKey now = element(QStringLiteral("NOW"), QStringLiteral("时间数据"));
         now.TimeFormate = QStringLiteral("yyyy年mm月dd日hh时nn分");
@@ -135,6 +139,7 @@ TEST_P(FillTest, FillsEveryPartAndNestedTables) {
     const richtext::Document& d = *editor->document();
     EXPECT_EQ(shown(d, "HOSP"), QStringLiteral("第一人民医院"));
     EXPECT_EQ(shown(d, "BED"), QStringLiteral("12床"));
+    EXPECT_EQ(shown(d, "FIRSTBED"), QStringLiteral("12床"));
     EXPECT_EQ(shown(d, "NAME"), QStringLiteral("张三"));  // trimmed
     EXPECT_EQ(shown(d, "ADMIT"), QStringLiteral("2026-03-01"));
     // Commas are blanks; one that led or ended the text leaves no blank at the ends.
@@ -198,6 +203,7 @@ TEST_P(FillTest, EmptyValuesKeepTheElementForTheNextFill) {
     doc.PurgeUnusedKeys(*editor);
     TDocKey k;
     EXPECT_TRUE(doc.GetKey(QStringLiteral("ADMIT"), k));
+    EXPECT_TRUE(doc.GetKey(QStringLiteral("FIRSTBED"), k));  // used in the title page's header
 }
 
 TEST_P(FillTest, DataGroupTextsOfTheStay) {

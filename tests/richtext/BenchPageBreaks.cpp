@@ -2,7 +2,10 @@
 // by LibreOffice as RTF, each laid out here and by LibreOffice under the programs' own fonts
 // (the benchmark's process has set them, soffice inherits them). Prints each document's page
 // count against LibreOffice's, whether page 2 begins with the same line and how many pages
-// begin with the same line as LibreOffice's.
+// begin with the same line as LibreOffice's: its pages of the RTF, or of the document it
+// wrote the RTF from where it does not set the RTF as the file says (sourcePages). Both
+// counts are printed for every document (rtf_same, source_same); under proportional spacing
+// LibreOffice's pages of its RTF and of its own document differ, and the RTF is what is read.
 // Run by hand: build/bench/bench_page_breaks; EMR_OFFICE_CORPUS_OUT=<folder> keeps the files,
 // EMR_OFFICE_CORPUS_PARAGRAPHS=<n> makes every document n paragraphs long,
 // EMR_PAGE_BREAKS_SHOW=1 prints the pages that begin elsewhere, EMR_PAGE_BREAKS_DUMP=1 writes
@@ -77,6 +80,7 @@ bool prepare() {
         }
         run(soffice, QStringList{"--headless", "--convert-to", "rtf:Rich Text Format", "--outdir", folder()} + odt);
         run(soffice, QStringList{"--headless", "--convert-to", "pdf", "--outdir", folder() + "/office"} + rtf);
+        run(soffice, QStringList{"--headless", "--convert-to", "pdf", "--outdir", folder() + "/source"} + odt);
         return true;
     }();
     return ready;
@@ -110,8 +114,9 @@ QStringList officePageStarts(const QString& pdf) {
     return out;
 }
 
-// Pages of ours that begin with the line LibreOffice's page of that number begins with.
-int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
+// Pages of ours that begin with the line LibreOffice's page of that number begins with; with
+// `show` and EMR_PAGE_BREAKS_SHOW, the others are printed.
+int samePageStarts(const richtext::Document& doc, const QStringList& theirs, bool show = false) {
     int same = 0;
     for (int p = 0; p < doc.pageCount() && p < theirs.size(); ++p) {
         // Empty lines (a page break's paragraph) print nothing there; a table row's cells
@@ -121,7 +126,7 @@ int samePageStarts(const richtext::Document& doc, const QStringList& theirs) {
             if ((ours += squeezed(line)).size() >= 8) break;
         const int n = int(std::min(ours.size(), theirs[p].size()));
         if ((n >= 4 && ours.left(n) == theirs[p].left(n)) || (ours.isEmpty() && theirs[p].isEmpty())) ++same;
-        else if (qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_SHOW"))
+        else if (show && qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_SHOW"))
             std::fprintf(stderr, "  page %d: ours \"%s\" (after \"%s\"), LibreOffice \"%s\"\n", p + 1,
                          qPrintable(ours.left(16)), qPrintable(squeezed(sample::lineTexts(doc, p - 1).value(
                                                         sample::lineTexts(doc, p - 1).size() - 1)).left(16)),
@@ -174,18 +179,24 @@ void BM_PageBreaks(benchmark::State& state) {
     static const bool dumped = (dumpFiles(), true);
     (void)dumped;
     const sample::OfficeLook look = sample::officeLooks().value(int(state.range(0)));
-    state.SetLabel(look.name.toStdString());
+    state.SetLabel((look.name + (look.sourcePages ? QStringLiteral(" (source)") : QString())).toStdString());
     if (!prepare()) return state.SkipWithError("no soffice");
     const QString rtf = folder() + "/" + look.name + ".rtf";
     richtext::Document doc;
     for (auto _ : state) richtext::Rtf::loadFile(doc, rtf);
-    const QString pdf = folder() + "/office/" + look.name + ".pdf";
+    const QString rtfPdf = folder() + "/office/" + look.name + ".pdf",
+                  sourcePdf = folder() + "/source/" + look.name + ".pdf";
+    const QString pdf = look.sourcePages ? sourcePdf : rtfPdf;
     const QString ours = squeezed(sample::lineTexts(doc, 1).value(0)), theirs = officePage2(pdf);
     const int n = int(std::min(ours.size(), theirs.size()));
     state.counters["pages"] = doc.pageCount();
     state.counters["office_pages"] = officePages(pdf);
     state.counters["page2_same"] = n >= 4 && ours.left(n) == theirs.left(n) ? 1 : 0;
-    state.counters["pages_same"] = samePageStarts(doc, officePageStarts(pdf));
+    state.counters["pages_same"] = samePageStarts(doc, officePageStarts(pdf), true);
+    state.counters["rtf_same"] = pdf == rtfPdf ? state.counters["pages_same"].value
+                                               : samePageStarts(doc, officePageStarts(rtfPdf));
+    state.counters["source_same"] = pdf == sourcePdf ? state.counters["pages_same"].value
+                                                     : samePageStarts(doc, officePageStarts(sourcePdf));
     if (qEnvironmentVariableIsSet("EMR_PAGE_BREAKS_DUMP")) dumpLines(doc, folder() + "/" + look.name + ".lines");
     if (!state.counters["page2_same"])
         std::fprintf(stderr, "%s page 2: ours \"%s\", LibreOffice \"%s\"\n", qPrintable(look.name),

@@ -61,10 +61,17 @@ QList<OfficeLook> officeLooks() {
         {"word_record", "Times New Roman", "SimSun", 11, "115%", 0, 0.35, true, true, true, false, 120, true},
         // Keeping: two lines at least at a page's top and foot, titles with what follows.
         {"song11_widows", "Times New Roman", "SimSun", 11, "single", 0, 0.2, true, false, true, false, 90, false, 2},
+        // LibreOffice reads its RTF of this one whole (saved again it holds 14 titles and 44
+        // rows), but sets neither the last three rows of the table after paragraph 59 nor the
+        // title that follows it in the section: its pages of the RTF lack them.
         {"song11_sections", "Times New Roman", "SimSun", 11, "single", 0, 0.1, true, true, false, false, 80, false, 2,
-         false, true},
+         false, true, true},
+        // Its RTF gives the notes' paragraphs the body's style, 11 pt and 57 twips after; reading
+        // it back, LibreOffice sets them in its own Footnote style (10 pt, hanging by 340
+        // twips, nothing after): in a note in the default style it drops what that style also
+        // gives and sets the rest on its Footnote style.
         {"song11_footnotes", "Times New Roman", "SimSun", 11, "single", 0, 0.1, true, false, false, false, 70, false, 2,
-         true},
+         true, false, true},
     };
 }
 

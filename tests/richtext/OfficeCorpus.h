@@ -28,6 +28,9 @@ struct OfficeLook {
     // footnote on every fifth paragraph, continuous sections around every seventh.
     int widows = 0;
     bool footnotes = false, sections = false;
+    // LibreOffice does not set its own RTF of the document as the file says (see
+    // officeLooks): its pages of the document it wrote the RTF from are the ones to match.
+    bool sourcePages = false;
 };
 
 QList<OfficeLook> officeLooks();

@@ -1,7 +1,8 @@
 // Pages as other word processors make them: single line spacing is the font's ascent and
 // descent at its size, the office-written record keeps its page count and page breaks,
-// documents LibreOffice wrote begin their pages and set their lines where it does, and
-// Chinese lines never begin with closing punctuation nor end with opening punctuation.
+// documents LibreOffice wrote begin their pages and set their lines and footnotes where it
+// does, and Chinese lines never begin with closing punctuation nor end with opening
+// punctuation.
 
 #include "OfficeRecord.h"
 #include "SampleDocument.h"
@@ -216,6 +217,9 @@ TEST(PageFidelity, DocumentsFromLibreOfficeBreakWhereItBreaksThem) {
         {"song11_widows", {"2024-03-01 0", "续予头孢曲松钠2.0 g", "患者神志清楚，精神可，诉"}},
         // continuous sections
         {"song11_sections", {"2024-03-01 0", "The patient ", "项目"}},
+        // footnotes (30 paragraphs; LibreOffice's pages of the document it wrote this from,
+        // its own reading of the RTF sets the notes in its Footnote style)
+        {"song11_footnotes", {"2024-03-01 0", "续予头孢曲松钠2.0 g", "患者神志清楚，精神可，诉", "续予头孢曲松钠2.0 g"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -350,6 +354,19 @@ std::vector<std::tuple<int, double, QString>> setLines(const Document& doc) {
     return out;
 }
 
+// The document's last lines with text stand on those pages, at those baselines (0.3 pt).
+void expectLastLines(const Document& doc, const std::vector<SetLine>& last) {
+    const auto lines = setLines(doc);
+    ASSERT_GE(lines.size(), last.size());
+    for (size_t i = 0; i < last.size(); ++i) {
+        const auto& [page, baseline, text] = lines[lines.size() - last.size() + i];
+        SCOPED_TRACE(last[i].start);
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(last[i].start))) << text.toStdString();
+        EXPECT_EQ(page, last[i].page);
+        EXPECT_NEAR(baseline, last[i].baseline, 0.3);
+    }
+}
+
 }  // namespace
 
 // Short documents where one of LibreOffice's rules decides where lines stand: each ends with
@@ -357,6 +374,7 @@ std::vector<std::tuple<int, double, QString>> setLines(const Document& doc) {
 TEST(PageFidelity, ShortDocumentsSetTheirLastLinesWhereLibreOfficeSetsThem) {
     const QByteArray spaced = "\\pard\\plain\\sl360\\slmult1\\sa57\\f0\\fs24\\dbch\\af7 ";
     const QByteArray plain = "\\pard\\plain\\f0\\fs24\\dbch\\af7 ";
+    const QByteArray eleven = "\\pard\\plain\\f0\\fs22\\dbch\\af7 ";
     const struct {
         const char* name;
         QByteArray body;
@@ -383,20 +401,90 @@ TEST(PageFidelity, ShortDocumentsSetTheirLastLinesWhereLibreOfficeSetsThem) {
         {"break after a table", paragraphs(1) + row(ideographs(1, 0x4e00)) + "\\pard\\plain\\pagebb\\f0\\fs24\\dbch\\af7 " +
                                     ideographs(2) + "\\par",
          {{0, 70.50, "测测"}, {0, 91.10, "一"}, {1, 70.50, "测测"}}},
+        // What a line needs at a page's foot is in whole twips too: a page of 948 twips holds
+        // three lines of 11 pt Song (316.25 twips each).
+        {"a page's foot in twips",
+         "\\paperh2868\\margt960\\margb960 " + eleven + ideographs(2, 0x4e00) + "\\par " + eleven +
+             ideographs(2, 0x4e01) + "\\par " + eleven + ideographs(2, 0x4e02) + "\\par " + eleven + ideographs(2, 0x4e03) +
+             "\\par",
+         {{0, 60.93, "一一"}, {0, 76.73, "丁丁"}, {0, 92.52, "丂丂"}, {1, 60.93, "七七"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Document doc;
         ASSERT_TRUE(Rtf::load(doc, shortRtf(c.body)).ok);
-        const auto lines = setLines(doc);
-        ASSERT_GE(lines.size(), c.last.size());
-        for (size_t i = 0; i < c.last.size(); ++i) {
-            const auto& [page, baseline, text] = lines[lines.size() - c.last.size() + i];
-            const SetLine& want = c.last[i];
-            SCOPED_TRACE(want.start);
-            EXPECT_TRUE(text.startsWith(QString::fromUtf8(want.start))) << text.toStdString();
-            EXPECT_EQ(page, want.page);
-            EXPECT_NEAR(baseline, want.baseline, 0.3);
+        expectLastLines(doc, c.last);
+    }
+}
+
+namespace {
+
+// A paragraph of 12 pt text with 57 twips after it, and a footnote of such paragraphs set as
+// LibreOffice writes one.
+const QByteArray Spaced = "\\pard\\plain\\sa57\\f0\\fs24\\dbch\\af7 ";
+QByteArray footnote(const QList<QByteArray>& paragraphs, const QByteArray& format = Spaced) {
+    QByteArray out = "{\\super\\chftn{\\*\\footnote\\chftn";
+    for (const QByteArray& p : paragraphs) out += (out.endsWith("\\chftn") ? "" : "\\par") + format + p;
+    return out + "}}";
+}
+
+}  // namespace
+
+// Footnotes where LibreOffice Writer 7.4 sets them, from its PDF of the document these RTF
+// bodies hold (LibreOffice reading such RTF back sets the notes in its own Footnote style
+// instead): a note's lines by the body's rules, the space after a note above the next one,
+// none below the last, and 124 twips between the body and the notes (57, a rule of 10, 57),
+// the reference line's own space after not counted.
+TEST(PageFidelity, FootnotesStandWhereLibreOfficeSetsThem) {
+    const QByteArray fillers = [] {
+        QByteArray out;
+        for (int i = 0; i < 33; ++i) out += Spaced + ideographs(2) + "\\par\n";
+        return out;
+    }();
+    const auto referenceLine = [](const QByteArray& note) {
+        return Spaced + ideographs(2, 0x56db) + note + "\\par\n" + Spaced + ideographs(2, 0x4e94) + "\\par";
+    };
+    const struct {
+        const char* name;
+        QByteArray body;
+        std::vector<SetLine> last;  // the body's last lines
+        std::vector<std::pair<double, const char*>> notes;  // page 1's note lines: baseline, start
+    } cases[] = {
+        {"two notes",
+         Spaced + ideographs(2) + "\\par\n" +
+             referenceLine(footnote({ideographs(3, 0x4e00)}) +
+                           footnote({ideographs(60, 0x4e8c), ideographs(2, 0x4e09)})),
+         {{0, 90.60, "四四"}, {0, 110.70, "五五"}},
+         {{724.30, "1一一一"}, {744.40, "2二二"}, {761.70, "二二"}, {781.80, "三三"}}},
+        // 11 pt lines 15.8 pt apart, as in the body (Qt's own layout sets them 16.5 apart).
+        {"an 11 pt note",
+         Spaced + ideographs(2) + "\\par\n" +
+             referenceLine(footnote({ideographs(100, 0x4e8c)}, "\\pard\\plain\\sa57\\f0\\fs22\\dbch\\af7 ")),
+         {{0, 90.60, "四四"}, {0, 110.70, "五五"}},
+         {{750.73, "1二二"}, {766.53, "二二"}, {782.33, "二二"}}},
+        // 85 twips above the first paragraph leave the reference line and the rule room for
+        // the note's line; 90 do not, and the line goes to the next page with its note.
+        {"room for the rule", "\\pard\\plain\\sb85\\sa57\\f0\\fs24\\dbch\\af7 " + ideographs(2) + "\\par\n" + fillers +
+                                  referenceLine(footnote({ideographs(3, 0x4e00)})),
+         {{0, 758.20, "四四"}, {1, 70.50, "五五"}},
+         {{781.80, "1一一一"}}},
+        {"no room for the rule", "\\pard\\plain\\sb90\\sa57\\f0\\fs24\\dbch\\af7 " + ideographs(2) + "\\par\n" + fillers +
+                                     referenceLine(footnote({ideographs(3, 0x4e00)})),
+         {{1, 70.50, "四四"}, {1, 90.60, "五五"}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, shortRtf(c.body)).ok);
+        expectLastLines(doc, c.last);
+        const std::vector<sample::NoteLine> notes = sample::noteLines(doc, 0);
+        ASSERT_EQ(notes.size(), c.notes.size());
+        for (size_t i = 0; i < notes.size(); ++i) {
+            SCOPED_TRACE(c.notes[i].second);
+            EXPECT_TRUE(QString(notes[i].text).remove(QLatin1Char(' ')).startsWith(QString::fromUtf8(c.notes[i].second)))
+                << notes[i].text.toStdString();
+            EXPECT_NEAR(notes[i].baseline, c.notes[i].first, 0.3);
         }
     }
 }

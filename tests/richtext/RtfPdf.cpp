@@ -11,7 +11,6 @@
 #include "platform/print/DocumentPrinter.h"
 #include "platform/richtext/Document.h"
 #include "platform/richtext/Rtf.h"
-#include "tests/fixtures/TestEnv.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -38,7 +37,8 @@ int main(int argc, char** argv) {
     };
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     os::useProgramHeap();
-    os::useProgramFonts(fixtures::binDir());
+    // The programs' font set, from their folder (EMR_BIN_DIR moves it, as for the tests).
+    os::useProgramFonts(qEnvironmentVariable("EMR_BIN_DIR", QStringLiteral(RTF_PDF_PROGRAM_DIR)));
     QGuiApplication app(argc, argv);
     mark("app");
     auto doc = std::make_unique<richtext::Document>();
@@ -57,8 +57,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     mark("printed");
-    doc.reset();
-    mark("freed");
+    // The process ends here and the system takes its memory back whole: freeing a long
+    // document piece by piece is time nobody waits for.
+    static_cast<void>(doc.release());
+    mark("done");
     std::printf("%d\n", printed.sheets);
     return 0;
 }

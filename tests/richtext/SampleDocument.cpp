@@ -136,13 +136,19 @@ QStringList lineTexts(const Document& doc, int page) {
     return out;
 }
 
-QStringList noteLineTexts(const Document& doc, int page) {
-    QStringList out;
+std::vector<NoteLine> noteLines(const Document& doc, int page) {
+    std::vector<NoteLine> out;
     const auto* body = qobject_cast<const richtext::BodyLayout*>(doc.part(Part::Body)->documentLayout());
-    for (const richtext::NotePiece* piece : body->notesOn(page)) {
+    const std::vector<const richtext::NotePiece*> pieces = body->notesOn(page);
+    // Stacked at the foot of the body band below the rule, as the page painter sets them.
+    double y = doc.bodyRect().bottom() - richtext::BodyLayout::notesHeight(pieces).real() +
+               richtext::NoteBook::Separator.real();
+    for (const richtext::NotePiece* piece : pieces) {
+        y += piece->above.real();
         const QTextDocument* note = body->notes()->document(piece->reference);
+        const QTextLayout* first = note->begin().layout();
+        const double offset = first->lineCount() > 0 ? first->position().y() + first->lineAt(0).y() : 0;
         for (QTextBlock b = note->begin(); b.isValid(); b = b.next()) {
-            const QRectF r = note->documentLayout()->blockBoundingRect(b);
             // Each character as it shows: a note's mark for its object.
             QStringList shown;
             for (auto f = b.begin(); !f.atEnd(); ++f) {
@@ -154,12 +160,21 @@ QStringList noteLineTexts(const Document& doc, int page) {
             const QTextLayout* l = b.layout();
             for (int i = 0; i < l->lineCount(); ++i) {
                 const QTextLine line = l->lineAt(i);
-                const double bottom = r.top() + line.y() + line.height();
-                if (bottom > piece->from.real() + 0.5 && bottom <= (piece->from + piece->height).real() + 0.5)
-                    out << shown.mid(line.textStart(), line.textLength()).join(QString());
+                const double top = l->position().y() + line.y();
+                if (top - offset < piece->from.real() - 0.5 || top - offset >= (piece->from + piece->height).real() - 0.5)
+                    continue;
+                out.push_back({(y - piece->from.real() + top + line.ascent()) * 72 / 96,
+                               shown.mid(line.textStart(), line.textLength()).join(QString())});
             }
         }
+        y += piece->height.real();
     }
+    return out;
+}
+
+QStringList noteLineTexts(const Document& doc, int page) {
+    QStringList out;
+    for (const NoteLine& line : noteLines(doc, page)) out << line.text;
     return out;
 }
 

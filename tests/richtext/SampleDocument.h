@@ -5,6 +5,7 @@
 
 #include <QColor>
 #include <QSize>
+#include <vector>
 
 namespace sample {
 
@@ -24,7 +25,13 @@ QByteArray picture(QSize size, const QColor& colour, const char* format);
 
 // Text of the laid-out lines of body page `page` (0-based), one entry per line.
 QStringList lineTexts(const richtext::Document& doc, int page);
-// Text of the lines of the footnotes set at the foot of page `page`, marks as they show.
+// The lines of the footnotes set at the foot of page `page`: their baselines in points
+// below the page's top and their text, marks as they show.
+struct NoteLine {
+    double baseline;
+    QString text;
+};
+std::vector<NoteLine> noteLines(const richtext::Document& doc, int page);
 QStringList noteLineTexts(const richtext::Document& doc, int page);
 
 }  // namespace sample

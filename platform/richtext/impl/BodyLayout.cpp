@@ -392,6 +392,12 @@ std::vector<const NotePiece*> BodyLayout::notesOn(int page) const {
     return out;
 }
 
+Fixed BodyLayout::notesHeight(const std::vector<const NotePiece*>& pieces) {
+    Fixed total = NoteBook::Separator;
+    for (const NotePiece* piece : pieces) total += piece->above + piece->height;
+    return total;
+}
+
 QSizeF BodyLayout::documentSize() const { return m_size; }
 
 const TableBox* BodyLayout::findTable(const QTextFrame* frame) const {

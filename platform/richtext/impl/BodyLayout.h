@@ -40,6 +40,8 @@ public:
     void setNotes(NoteBook* notes) { m_notes = notes; }
     NoteBook* notes() const { return m_notes; }
     std::vector<const NotePiece*> notesOn(int page) const;
+    // What they take at the foot of the page's body band, the rule above them included.
+    static Fixed notesHeight(const std::vector<const NotePiece*>& pieces);
 
     // Where sections of their own page set-up stand (the document keeps them); the set-up
     // of a page whose section has one (none: the document's).

@@ -69,7 +69,9 @@ LineHeights lineHeights(const QTextBlockFormat& f, const QTextLine& line, const 
         h.breakHeight = h.height;
         h.adjustment = h.height - Fixed::from(single);
     } else {
-        h.breakHeight = Fixed::from(single);
+        // What must fit at a page's foot: the single height in whole twips too (a line of
+        // 316.25 twips fits where 316 are left).
+        h.breakHeight = Fixed::from(std::round(single * 15) / 15);
         // The font's line gap stands above its text, as other word processors set it.
         h.adjustment = -Fixed::from(gap * fonts.scale);
     }
@@ -442,8 +444,9 @@ void FlowLayouter::syncCells(TableBox& t) {
 // --- footnotes ---
 
 Fixed FlowState::notesNeed(const QList<QTextCharFormat>& references) const {
-    Fixed need = notes.room == Fixed() ? NoteBook::Separator : Fixed();
-    for (qsizetype i = 0; i + 1 < references.size(); ++i) need += book->height(references[i]);
+    Fixed need = notes.room == Fixed() ? NoteBook::Separator : notes.after;
+    for (qsizetype i = 0; i + 1 < references.size(); ++i)
+        need += book->height(references[i]) + book->after(references[i]);
     return need + book->firstLine(references.last());
 }
 
@@ -454,12 +457,14 @@ void FlowState::placeNotes(const QList<QTextCharFormat>& references, Fixed lineE
             notes.rests.append({f, Fixed()});
             continue;
         }
-        const Fixed rule = notes.room == Fixed() ? NoteBook::Separator : Fixed();
+        // Between two notes the space after the one above, as between paragraphs.
+        const Fixed rule = notes.room == Fixed() ? NoteBook::Separator : notes.after;
         const Fixed room = pageBottom - lineEnd - rule, height = book->height(f);
         const Fixed take = height <= room ? height : book->fit(f, Fixed(), room);
         if (take > Fixed()) {
-            if (placed) placed->push_back({currentPage(), Fixed(), take, f});
+            if (placed) placed->push_back({currentPage(), Fixed(), take, f, notes.room == Fixed() ? Fixed() : rule});
             notes.room += rule + take;
+            notes.after = book->after(f);
             pageBottom -= rule + take;
         }
         if (take < height) {
@@ -488,8 +493,10 @@ void FlowState::goOnWithNotes() {
             notes.rests.removeFirst();  // a line taller than the page: not set
             continue;
         }
-        if (placed) placed->push_back({currentPage(), r.from, take, r.reference});
-        used += take;
+        const Fixed above = used == Fixed() ? Fixed() : notes.after;
+        if (placed) placed->push_back({currentPage(), r.from, take, r.reference, above});
+        used += above + take;
+        notes.after = book->after(r.reference);
         r.from += take;
         if (r.from < book->height(r.reference)) break;
         notes.rests.removeFirst();
@@ -840,7 +847,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             s.y += t.height;
             s.pageBottom = (s.currentPage() + 1) * s.pageHeight - s.pageBottomMargin;
             it.lastBottom = s.pageBottom;
-            if (s.currentPage() != tablePage) s.notes.room = Fixed();
+            if (s.currentPage() != tablePage) s.notes.room = s.notes.after = Fixed();
             s.pageBottom -= s.notes.room;
             placeTableNotes(t, s);
             if (policy & QTextFormat::PageBreak_AlwaysAfter) s.newPage();

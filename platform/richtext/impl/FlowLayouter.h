@@ -61,7 +61,7 @@ struct FlowState {
     void newPage() {
         if (pageHeight == FixedMax) return;
         pageBottom += pageHeight + notes.room;
-        notes.room = Fixed();
+        notes.room = notes.after = Fixed();
         y = std::max(y, pageBottom - pageHeight + pageBottomMargin + pageTopMargin - frameY);
         if (!notes.rests.isEmpty()) goOnWithNotes();
     }
@@ -69,7 +69,7 @@ struct FlowState {
     // as they fit, the rest going on on the next.
     void placeNotes(const QList<QTextCharFormat>& references, Fixed lineEnd);
     // What those notes need below their line on this page at least: all but the last whole,
-    // the last one's first line, and the rule.
+    // the last one's first line, the rule (or the space after the note above them).
     Fixed notesNeed(const QList<QTextCharFormat>& references) const;
     Fixed pageTop() const { return pageBottom + notes.room - contentHeight(); }
     // The page's bottom without its notes: the same on the whole page.

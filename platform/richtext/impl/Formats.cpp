@@ -21,12 +21,15 @@ QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& 
     if (s.allCaps) f.setFontCapitalization(QFont::AllUppercase);
     if (s.position == TextStyle::Superscript) f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
     if (s.position == TextStyle::Subscript) f.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+    QFont face(s.fontFamily);
+    face.setBold(s.bold);
+    face.setItalic(s.italic);
     if (s.charSpacing != 0) {
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        f.setFontLetterSpacing(StyleSheet::letterSpacing(s.pointSize > 0 ? s.pointSize : 11, s.charSpacing));
+        f.setFontLetterSpacing(StyleSheet::letterSpacing(s.pointSize > 0 ? s.pointSize : 11, s.charSpacing, face));
     } else {  // always given: else the document's default font lends its own
         f.setFontLetterSpacingType(QFont::PercentageSpacing);
-        f.setFontLetterSpacing(100 * StyleSheet::widthScale(s.pointSize > 0 ? s.pointSize : 11));
+        f.setFontLetterSpacing(100 * StyleSheet::widthScale(s.pointSize > 0 ? s.pointSize : 11, face));
     }
     f.setForeground(s.color);
     if (s.background.isValid()) f.setBackground(s.background);

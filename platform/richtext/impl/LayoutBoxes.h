@@ -23,12 +23,14 @@ namespace richtext {
 struct TableBox;
 
 // Footnotes at the foot of the body's pages: a piece of a note set on a page (the note's
-// band [from, from + height)), the part of a note the pages after go on with, and what the
-// notes take of the page being filled.
+// band [from, from + height), `above` it the space after the note before it on the page),
+// the part of a note the pages after go on with, and what the notes take of the page being
+// filled.
 struct NotePiece {
     int page = 0;
     Fixed from, height;
     QTextCharFormat reference;  // the note's reference (NoteBook.h)
+    Fixed above;
 };
 struct NoteRest {
     QTextCharFormat reference;
@@ -37,6 +39,7 @@ struct NoteRest {
 };
 struct NoteState {
     Fixed room;              // the page's notes and their rule: the page's bottom stands that much higher
+    Fixed after;             // the space after the page's last note, above a note set below it
     QList<NoteRest> rests;   // notes going on on the next page, in order
     bool operator==(const NoteState&) const = default;
 };

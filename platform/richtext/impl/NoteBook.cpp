@@ -1,6 +1,7 @@
 #include "platform/richtext/impl/NoteBook.h"
 
 #include "platform/richtext/Document.h"
+#include "platform/richtext/impl/BodyLayout.h"
 #include "platform/richtext/impl/ByteReader.h"
 #include "platform/richtext/impl/ByteWriter.h"
 #include "platform/richtext/impl/FlowReader.h"
@@ -43,14 +44,15 @@ QByteArray NoteBook::flowBytes(const Document& doc, QTextDocument* flow) {
 
 NoteBook::Laid* NoteBook::laid(const QTextFormat& reference) {
     if (!fmt::isNoteReference(reference)) return nullptr;
-    return laid(reference.property(fmt::NoteBody).toByteArray(), m_width);
+    return laid(reference.property(fmt::NoteBody).toByteArray(), m_width, true);
 }
 
-NoteBook::Laid* NoteBook::laid(const QByteArray& bytes, qreal width) {
+NoteBook::Laid* NoteBook::laid(const QByteArray& bytes, qreal width, bool note) {
+    auto& kept = note ? m_laid : m_boxes;
     const QPair<QByteArray, qreal> key(bytes, width);
-    auto it = m_laid.find(key);
-    if (it != m_laid.end()) return it->get();
-    if (m_laid.size() >= MostKept) m_laid.clear();
+    auto it = kept.find(key);
+    if (it != kept.end()) return it->get();
+    if (kept.size() >= MostKept) kept.clear();
     auto made = std::make_shared<Laid>();
     Laid& l = *made;
     l.doc = std::make_unique<QTextDocument>();
@@ -58,6 +60,9 @@ NoteBook::Laid* NoteBook::laid(const QByteArray& bytes, qreal width) {
     td->setDocumentMargin(0);
     td->setDefaultFont(m_doc.styles().font(0));
     td->setUndoRedoEnabled(false);
+    // A note's lines by the body's rules (line pitch, the room between Chinese and Latin
+    // letters), as other word processors set them.
+    if (note) td->setDocumentLayout(new BodyLayout(td));
     td->documentLayout()->registerHandler(fmt::NoteObject, m_marks);
     td->documentLayout()->registerHandler(fmt::BoxObject, m_marks);  // a box in a box: no mark
     {
@@ -81,18 +86,33 @@ NoteBook::Laid* NoteBook::laid(const QByteArray& bytes, qreal width) {
         }
     td->setTextWidth(width);
     QAbstractTextDocumentLayout* layout = td->documentLayout();
-    for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
-        const QRectF r = layout->blockBoundingRect(b);
-        const QTextLayout* tl = b.layout();
-        for (int i = 0; tl && i < tl->lineCount(); ++i) {
-            const QTextLine line = tl->lineAt(i);
-            l.bottoms.push_back(Fixed::from(r.top() + line.y() + line.height()).ceil());
+    if (note) {
+        // A line ends where the next begins (the body's layout sets no page in a note); a
+        // line stands that far below its own top as the first below the note's.
+        l.height = Fixed::from(layout->documentSize().height());
+        const QTextLayout* first = td->begin().layout();
+        const qreal offset = first && first->lineCount() > 0 ? first->position().y() + first->lineAt(0).y() : 0;
+        for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
+            const QTextLayout* tl = b.layout();
+            for (int i = 0; tl && i < tl->lineCount(); ++i)
+                if (b != td->begin() || i > 0)
+                    l.bottoms.push_back(Fixed::from(tl->position().y() + tl->lineAt(i).y() - offset));
         }
+        l.after = Fixed::from(td->lastBlock().blockFormat().bottomMargin());
+    } else {
+        for (QTextBlock b = td->begin(); b.isValid(); b = b.next()) {
+            const QRectF r = layout->blockBoundingRect(b);
+            const QTextLayout* tl = b.layout();
+            for (int i = 0; tl && i < tl->lineCount(); ++i) {
+                const QTextLine line = tl->lineAt(i);
+                l.bottoms.push_back(Fixed::from(r.top() + line.y() + line.height()).ceil());
+            }
+        }
+        l.height = Fixed::from(layout->documentSize().height()).ceil();
     }
-    l.height = Fixed::from(layout->documentSize().height()).ceil();
     l.bottoms.push_back(l.height);
     std::sort(l.bottoms.begin(), l.bottoms.end());
-    m_laid.insert(key, made);
+    kept.insert(key, made);
     return made.get();
 }
 
@@ -101,7 +121,7 @@ const QTextDocument* NoteBook::box(const QTextFormat& anchor) {
     const QList<int> place = anchor.property(fmt::BoxPlace).value<QList<int>>();
     const int twips = place[fmt::BoxRight] - place[fmt::BoxLeft] - place[fmt::BoxInsetLeft] - place[fmt::BoxInsetRight];
     const qreal width = std::max(1.0, twips / 15.0);
-    return laid(anchor.property(fmt::BoxBody).toByteArray(), width)->doc.get();
+    return laid(anchor.property(fmt::BoxBody).toByteArray(), width, false)->doc.get();
 }
 
 void NoteBook::drawBox(QPainter* p, const QTextFormat& anchor, const QPointF& at) {
@@ -138,6 +158,11 @@ const QTextDocument* NoteBook::document(const QTextFormat& reference) {
 Fixed NoteBook::height(const QTextFormat& reference) {
     const Laid* l = laid(reference);
     return l ? l->height : Fixed();
+}
+
+Fixed NoteBook::after(const QTextFormat& reference) {
+    const Laid* l = laid(reference);
+    return l ? l->after : Fixed();
 }
 
 Fixed NoteBook::firstLine(const QTextFormat& reference) {

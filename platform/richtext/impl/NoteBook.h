@@ -1,10 +1,10 @@
 #pragma once
-// The footnotes of a document, each laid out as wide as the body: a note's reference (a
-// note object in the text, see Formats.h) carries the note's paragraphs as a stored flow of
-// the document's styles; what it lays out to is kept by those bytes. The body's layout asks
-// how tall a note is and where its lines end, so a note can go on over a page break, and the
-// page painter draws a page's share of each note. Floating text boxes are kept the same way,
-// each laid out as wide as its own place.
+// The footnotes of a document, each laid out as wide as the body and by the body's rules:
+// a note's reference (a note object in the text, see Formats.h) carries the note's
+// paragraphs as a stored flow of the document's styles; what it lays out to is kept by those
+// bytes. The body's layout asks how tall a note is and where its lines end, so a note can go
+// on over a page break, and the page painter draws a page's share of each note. Floating
+// text boxes are kept the same way, each laid out as wide as its own place.
 
 #include "platform/richtext/impl/Fixed.h"
 
@@ -35,7 +35,8 @@ public:
 
     // The note laid out (null: the format carries none).
     const QTextDocument* document(const QTextFormat& reference);
-    Fixed height(const QTextFormat& reference);
+    Fixed height(const QTextFormat& reference);  // without the space after its last paragraph
+    Fixed after(const QTextFormat& reference);   // that space: above a note set below it
     Fixed firstLine(const QTextFormat& reference);  // the bottom of its first line
     // Of the note below `from`, the height of the whole lines that fit in `room` (0: not one).
     Fixed fit(const QTextFormat& reference, Fixed from, Fixed room);
@@ -47,8 +48,10 @@ public:
     const QTextDocument* box(const QTextFormat& anchor);
     void drawBox(QPainter* painter, const QTextFormat& anchor, const QPointF& at);
 
-    // The room above a page's notes: a short rule between the body and them.
-    static constexpr Fixed Separator = Fixed(12);
+    // The room above a page's notes, as LibreOffice leaves it: 57 twips, a rule of 10 twips
+    // (a quarter of the body's width), 57 twips; the rule's place and width in pixels.
+    static constexpr Fixed Separator = Fixed::raw(124 * 64 / 15);
+    static constexpr qreal RuleAbove = 57 / 15.0, RuleWidth = 10 / 15.0;
     // The note's text, its marks as they show.
     QString text(const QTextFormat& reference);
     // The note's bytes with `text` for its paragraphs: its own number and the look of its
@@ -61,15 +64,16 @@ private:
     struct Laid {
         std::unique_ptr<QTextDocument> doc;
         std::vector<Fixed> bottoms;  // where its lines end, top to bottom
-        Fixed height;
+        Fixed height, after;
     };
     Laid* laid(const QTextFormat& reference);
-    Laid* laid(const QByteArray& flow, qreal width);
+    // A note by the body's rules, a box by Qt's layout.
+    Laid* laid(const QByteArray& flow, qreal width, bool note);
 
     Document& m_doc;
     NoteHandler* m_marks;
     qreal m_width = 0;
-    QHash<QPair<QByteArray, qreal>, std::shared_ptr<Laid>> m_laid;  // by flow and width
+    QHash<QPair<QByteArray, qreal>, std::shared_ptr<Laid>> m_laid, m_boxes;  // by flow and width
 };
 
 }  // namespace richtext

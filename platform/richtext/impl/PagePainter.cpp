@@ -97,16 +97,15 @@ void drawNotes(const Document& doc, QPainter* p, int page) {
     const std::vector<const NotePiece*> pieces = body->notesOn(page);
     if (pieces.empty()) return;
     const QRectF band = doc.bodyRect(page);
-    Fixed total = NoteBook::Separator;
-    for (const NotePiece* piece : pieces) total += piece->height;
-    qreal y = band.bottom() - total.real();
+    qreal y = band.bottom() - BodyLayout::notesHeight(pieces).real();
     p->save();
-    p->setPen(QPen(Qt::black, 0.75));
-    const qreal rule = y + NoteBook::Separator.real() / 2;
-    p->drawLine(QPointF(band.left(), rule), QPointF(band.left() + band.width() / 3, rule));
+    p->setPen(QPen(Qt::black, NoteBook::RuleWidth));
+    const qreal rule = y + NoteBook::RuleAbove + NoteBook::RuleWidth / 2;
+    p->drawLine(QPointF(band.left(), rule), QPointF(band.left() + band.width() / 4, rule));
     p->restore();
     y += NoteBook::Separator.real();
     for (const NotePiece* piece : pieces) {
+        y += piece->above.real();
         body->notes()->draw(p, piece->reference, piece->from, piece->height, QPointF(band.left(), y));
         y += piece->height.real();
     }

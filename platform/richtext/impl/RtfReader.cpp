@@ -135,6 +135,12 @@ void RtfReader::text(const QString& raw) {
     // before the words that set it.
     if (m_st.listText) m_para.listText = true;
     else if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
+    if (m_para.markLook) {
+        m_para.markLook = false;
+        const int position = std::exchange(m_st.position, m_para.markPosition);
+        m_para.runs[0].styleNo = currentStyle(m_st.font);
+        m_st.position = position;
+    }
     // Chinese text takes the run's East Asian font where the file gives one, the rest \f.
     const int eaFont = m_st.eastAsianFont >= 0 ? m_st.eastAsianFont : m_defaultEastAsianFont;
     const bool split = eaFont >= 0 && eaFont != m_st.font && m_fonts.contains(eaFont);
@@ -1101,8 +1107,13 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
         break;
     case W::pard:
         // After text (a note's mark, as LibreOffice writes it) the paragraph takes its
-        // format from the text that follows.
+        // format from the text that follows, and so does a note's own number.
         if (!m_para.runs.isEmpty()) m_para.styleTaken = false;
+        if (m_para.runs.size() == 1 && m_para.runs[0].note && m_para.runs[0].noteBody.isEmpty() && inSide() &&
+            m_sides.last().kind == Note) {
+            m_para.markLook = true;
+            m_para.markPosition = s.position;
+        }
         s.para = ParaStyle{};
         s.inTable = false;
         s.itap = -1;

@@ -81,6 +81,10 @@ public:
         bool rule = false;          // an empty paragraph with a bottom border: a line
         bool styleTaken = false;    // its paragraph format is that of its first text
         bool listText = false;      // its number was written (\listtext, \pntext)
+        // A note's own number before the paragraph's format (LibreOffice's \chftn\pard\plain):
+        // it takes the look of the text after it, in its place above or below the line.
+        bool markLook = false;
+        int markPosition = 0;
         int markStyle = 0;          // the text style its end takes (an empty one is as high)
         std::vector<Row> table;  // not empty: a nested table stands here instead of text
     };
