@@ -106,10 +106,6 @@ protected:
     void SetUp() override {
         view.resize(900, 700);
         view.show();
-        view.activateWindow();
-        view.setFocus();
-        fill(doc(), Start);
-        QApplication::processEvents();
     }
     Document& doc() const { return *view.document(); }
 
