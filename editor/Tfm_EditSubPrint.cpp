@@ -128,7 +128,7 @@ void Tfm_EditSub::SRichViewEdit2PaintPage(QPainter& canvas, int page, const QRec
     if (page != SRichViewEdit1->currentPage() + 1) return;
     AdjustingContinuationLine = false;
     const int y = int(ContinuationLineY + r.top() - 1);
-    const double bottom = r.bottom() - SRichViewEdit1->document()->pageSetup().marginsPx().bottom();
+    const double bottom = r.bottom() - SRichViewEdit1->document()->pageSetup(page).marginsPx().bottom();
     canvas.fillRect(QRectF(QPointF(r.left(), r.top()), QPointF(r.right(), y)), Qt::white);
     canvas.fillRect(QRectF(QPointF(0, 0), QPointF(r.right(), r.top())), Qt::white);
     canvas.fillRect(QRectF(QPointF(0, bottom), QPointF(r.right(), r.bottom())), Qt::white);

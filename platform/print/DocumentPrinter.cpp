@@ -9,11 +9,14 @@ namespace printing {
 DocumentPrinter::DocumentPrinter(const richtext::Document& doc) : m_doc(doc) {}
 
 PagePrinter DocumentPrinter::pages() const {
-    return PagePrinter(m_doc.pageSetup().pageSizeMm(), m_doc.pageCount(),
-                       [this](QPainter& painter, int page, const QRectF& pageRect) {
-                           m_doc.drawPage(&painter, page, true);
-                           if (m_paintOver) m_paintOver(painter, page, pageRect);
-                       });
+    PagePrinter pages(m_doc.hasSectionPages() ? m_doc.pageSize() / (96.0 / 25.4) : m_doc.pageSetup().pageSizeMm(),
+                      m_doc.pageCount(), [this](QPainter& painter, int page, const QRectF& pageRect) {
+                          m_doc.drawPage(&painter, page, true);
+                          if (m_paintOver) m_paintOver(painter, page, pageRect);
+                      });
+    // Later sections of their own paper put their pages out on it.
+    if (m_doc.hasSectionPages()) pages.setPaperOf([this](int page) { return m_doc.pageSetup(page).pageSizeMm(); });
+    return pages;
 }
 
 int DocumentPrinter::render(QPrinter& printer, const PrintRequest& request) const {

@@ -47,6 +47,14 @@ void takeChoice(const QPrintDialog& dialog, const QPrinter& printer, PrintReques
 
 constexpr double PixelsPerMm = 96.0 / 25.4;
 
+// The next sheet, on paper of its own size where its page has one (Qt takes a size set
+// before the new page for that page).
+bool nextSheet(QPagedPaintDevice& device, const QSizeF& paperMm) {
+    const QPageSize size(paperMm, QPageSize::Millimeter, {}, QPageSize::ExactMatch);
+    if (!device.pageLayout().pageSize().isEquivalentTo(size)) device.setPageSize(size);
+    return device.newPage();
+}
+
 bool writesPdfFile(const QPrinter& printer) {
     return printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty();
 }
@@ -60,17 +68,24 @@ bool beginPainting(QPainter& painter, QPrinter& printer) {
 }  // namespace
 
 void PagePrinter::recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const {
-    const QRectF pageRect(QPointF(0, 0), pageSize());
-    for (int sheet : sheets)
-        layer.recordPage(pageSize(), [&](QPainter& painter) {
+    for (int sheet : sheets) {
+        const QRectF pageRect(QPointF(0, 0), paperOf(sheet) * PixelsPerMm);
+        layer.recordPage(pageRect.size(), [&](QPainter& painter) {
             if (m_painter) m_painter(painter, sheet, pageRect);
         });
+    }
 }
 
 PagePrinter::PagePrinter(const QSizeF& paperMm, int pageCount, PagePainter painter)
     : m_paperMm(paperMm), m_pageCount(std::max(0, pageCount)), m_painter(std::move(painter)) {}
 
 QSizeF PagePrinter::pageSize() const { return m_paperMm * PixelsPerMm; }
+
+QSizeF PagePrinter::firstPaper(const PrintRequest& request) const {
+    if (!m_paperOf) return m_paperMm;
+    const std::vector<int> sheets = sheetsOf(request);
+    return sheets.empty() ? m_paperMm : m_paperOf(sheets.front());
+}
 
 QString PagePrinter::noPrinterMessage() { return QStringLiteral("请安装打印机！"); }
 
@@ -93,7 +108,7 @@ bool PagePrinter::setUp(QPrinter& printer, const PrintRequest& request) const {
     }
     // The sheet is given as laid out (orientation applied), so the printer never turns it.
     printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageSize(QPageSize(m_paperMm, QPageSize::Millimeter, {}, QPageSize::ExactMatch));
+    printer.setPageSize(QPageSize(firstPaper(request), QPageSize::Millimeter, {}, QPageSize::ExactMatch));
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     // Page pixels are 1/96 inch, as on screen: fonts set in point sizes then come out the
@@ -105,7 +120,7 @@ bool PagePrinter::setUp(QPrinter& printer, const PrintRequest& request) const {
 }
 
 void PagePrinter::setUp(QPdfWriter& writer, const PrintRequest& request) const {
-    writer.setPageLayout(QPageLayout(QPageSize(m_paperMm, QPageSize::Millimeter, {}, QPageSize::ExactMatch),
+    writer.setPageLayout(QPageLayout(QPageSize(firstPaper(request), QPageSize::Millimeter, {}, QPageSize::ExactMatch),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     writer.setResolution(96);  // page pixels, as for a printer (see setUp above)
     writer.setTitle(request.title);
@@ -145,9 +160,9 @@ std::vector<int> PagePrinter::sheetsOf(const PrintRequest& request) const {
 bool PagePrinter::drawSheets(QPainter& painter, QPaintDevice& device, const NewPage& newPage,
                              const std::vector<int>& sheets, bool& first) const {
     const double sx = device.logicalDpiX() / 96.0, sy = device.logicalDpiY() / 96.0;
-    const QRectF pageRect(QPointF(0, 0), pageSize());
     for (int sheet : sheets) {
-        if (!first && !newPage()) return false;
+        const QRectF pageRect(QPointF(0, 0), paperOf(sheet) * PixelsPerMm);
+        if (!first && !newPage(paperOf(sheet))) return false;
         first = false;
         painter.save();
         painter.scale(sx, sy);
@@ -163,7 +178,7 @@ int PagePrinter::render(QPrinter& printer, const PrintRequest& request) const {
     QPainter painter;
     if (!beginPainting(painter, printer)) return -1;
     bool first = true;
-    const bool ok = drawSheets(painter, printer, [&printer] { return printer.newPage(); }, sheets, first);
+    const bool ok = drawSheets(painter, printer, [&printer](const QSizeF& mm) { return nextSheet(printer, mm); }, sheets, first);
     painter.end();
     if (!ok) return -1;
     // The file's text must say what the pages say, to be searched and copied.
@@ -211,13 +226,13 @@ PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
         parts.front().printer->setUp(writer, where);
         PdfTextLayer layer;
         const std::unique_ptr<QPaintDevice> device = layer.recordingOn(writer);
-        if (!drawParts(painter, *device, [&writer] { return writer.newPage(); }, parts, sheets)) return noPrinter();
+        if (!drawParts(painter, *device, [&writer](const QSizeF& mm) { return nextSheet(writer, mm); }, parts, sheets)) return noPrinter();
         // The file's text must say what the pages say, to be searched and copied.
         if (total > 0) layer.applyTo(where.pdfFile);
     } else {
         QPrinter printer(QPrinter::HighResolution);
         if (!parts.front().printer->setUp(printer, where)) return noPrinter();
-        if (!drawParts(painter, printer, [&printer] { return printer.newPage(); }, parts, sheets)) return noPrinter();
+        if (!drawParts(painter, printer, [&printer](const QSizeF& mm) { return nextSheet(printer, mm); }, parts, sheets)) return noPrinter();
     }
     r.ok = true;
     r.sheets = int(total);
@@ -308,10 +323,11 @@ PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
     const QRectF pageRect(QPointF(0, 0), pageSize());
     // The pages are painted as paper gets them, at the scale they are shown at (needing no printer).
     PreviewDialog dialog(pageSize(), m_pageCount, [&](QPainter& painter, int page) {
-        if (m_painter) m_painter(painter, page, pageRect);
+        if (m_painter) m_painter(painter, page, m_paperOf ? QRectF(QPointF(0, 0), paperOf(page) * PixelsPerMm) : pageRect);
         drawn.insert(page);
         if (r.cancelled) r.sheets = int(drawn.size());
     }, parent);
+    if (m_paperOf) dialog.view()->setPageSizes([this](int page) { return paperOf(page) * PixelsPerMm; });
     if (caption) dialog.setWindowTitle(*caption);
     dialog.onPrint = [&] {
         if (gate.allow && !gate.allow()) return false;

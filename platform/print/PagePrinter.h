@@ -41,6 +41,9 @@ public:
     PagePrinter(const QSizeF& paperMm, int pageCount, PagePainter painter);
 
     QSizeF paperSizeMm() const { return m_paperMm; }
+    // Pages of their own paper (a document's later sections): each sheet is put out on the
+    // paper `paperMm` gives its page, in the preview too; paperSizeMm() is then the largest.
+    void setPaperOf(std::function<QSizeF(int page)> paperMm) { m_paperOf = std::move(paperMm); }
     QSizeF pageSize() const;  // in page pixels
     int pageCount() const { return m_pageCount; }
 
@@ -86,8 +89,10 @@ private:
     void setUpForDialog(QPrinter& printer, const PrintRequest& request) const;
     std::vector<int> sheetsOf(const PrintRequest& request) const;
     void setUp(QPdfWriter& writer, const PrintRequest& request) const;
-    // `newPage` starts the next sheet of the device painted on.
-    using NewPage = std::function<bool()>;
+    // `newPage` starts the next sheet of the device painted on, on paper of that size (mm).
+    using NewPage = std::function<bool(const QSizeF& paperMm)>;
+    QSizeF paperOf(int page) const { return m_paperOf ? m_paperOf(page) : m_paperMm; }
+    QSizeF firstPaper(const PrintRequest& request) const;
     static bool drawParts(QPainter& painter, QPaintDevice& device, const NewPage& newPage,
                           const std::vector<JobPart>& parts, const std::vector<std::vector<int>>& sheets);
     bool drawSheets(QPainter& painter, QPaintDevice& device, const NewPage& newPage, const std::vector<int>& sheets,
@@ -96,6 +101,7 @@ private:
     void recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const;
 
     QSizeF m_paperMm;
+    std::function<QSizeF(int)> m_paperOf;
     int m_pageCount = 0;
     PagePainter m_painter;
 };

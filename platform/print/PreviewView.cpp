@@ -29,8 +29,14 @@ PreviewView::PreviewView(const QSizeF& pageSize, int pageCount, PaintPage paint,
     updateScrollBars();
 }
 
+void PreviewView::setPageSizes(std::function<QSizeF(int page)> sizeOf) {
+    sizeOf_ = std::move(sizeOf);
+    pictures_.clear();
+    viewport()->update();
+}
+
 QRectF PreviewView::pageRect(int page) const {
-    const QSizeF size = pageSize_ * zoom_;
+    const QSizeF size = sizeOf(page) * zoom_;
     const double left = size.width() + 2 * Gap <= viewport()->width() ? (viewport()->width() - size.width()) / 2
                                                                       : Gap - horizontalScrollBar()->value();
     const double top = Gap + page * pageStride() - verticalScrollBar()->value();
@@ -127,7 +133,7 @@ QImage PreviewView::pageImage(int page) {
     const double ratio = devicePixelRatioF();
     auto it = pictures_.find(page);
     if (it != pictures_.end() && it->second.devicePixelRatio() == ratio) return it->second;
-    const QSizeF size = pageSize_ * zoom_ * ratio;
+    const QSizeF size = sizeOf(page) * zoom_ * ratio;
     QImage picture(int(std::ceil(size.width())), int(std::ceil(size.height())), QImage::Format_ARGB32_Premultiplied);
     picture.setDevicePixelRatio(ratio);
     picture.fill(Qt::white);

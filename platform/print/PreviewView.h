@@ -40,6 +40,10 @@ public:
     void fitToWidth() { setZoomMode(FitToWidth); }
     void fitInView() { setZoomMode(FitInView); }
 
+    // Pages of their own sizes (a document's later sections), each within the stride of the
+    // size the view was made with, the largest; unset, every page has that size.
+    void setPageSizes(std::function<QSizeF(int page)> sizeOf);
+
     // Page `page` (0-based) as the view shows it at its zoom, in device pixels.
     QImage pageImage(int page);
     // Where page `page` (0-based) stands in the viewport.
@@ -63,8 +67,10 @@ private:
     void updateScrollBars();
     void noteCurrentPage();
     double pageStride() const { return pageSize_.height() * zoom_ + Gap; }
+    QSizeF sizeOf(int page) const { return sizeOf_ ? sizeOf_(page) : pageSize_; }
 
     QSizeF pageSize_;
+    std::function<QSizeF(int)> sizeOf_;
     int pageCount_ = 0;
     PaintPage paint_;
     double zoom_ = 1.0;

@@ -9,7 +9,9 @@
 #include "platform/richtext/impl/ItemWalker.h"
 #include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/NoteHandler.h"
+#include "platform/richtext/impl/PageBands.h"
 #include "platform/richtext/impl/PagePainter.h"
+#include "platform/richtext/impl/SectionPage.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -20,6 +22,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <QTimer>
 #include <QUrl>
 
 namespace richtext {
@@ -43,6 +46,8 @@ struct Document::Impl {
     QHash<int, QImage> images;
     int nextPicture = 1;
     double top = 0, bottom = 0;  // effective body margins
+    PageBands bands;
+    bool sectionsSeen = false;  // some body page break may carry a set-up of its own
     int pages = 1;
     bool relayingOut = false;
     TextRunPainter runPainter;
@@ -63,6 +68,7 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         if (i == int(Part::Body)) {
             auto* body = new BodyLayout(td);
             body->setNotes(d->notes.get());
+            body->setBands(&d->bands);
             td->setDocumentLayout(body);
         }
         td->documentLayout()->registerHandler(fmt::CheckBoxObject, d->checkBoxes);
@@ -83,6 +89,24 @@ Document::Document(QObject* parent) : QObject(parent), d(std::make_unique<Impl>(
         // The first character typed into an empty band gives it room (its height stays).
         connect(d->doc(p), &QTextDocument::contentsChanged, this, &Document::relayout);
     }
+    // A page break with a set-up of its own coming in (a document read, a paste) may need
+    // pages of another size: the strip is measured again.
+    connect(d->doc(Part::Body), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        if (d->relayingOut) return;
+        QTextDocument* body = d->doc(Part::Body);
+        const QTextBlock end = body->findBlock(from + added);
+        for (QTextBlock b = body->findBlock(from); b.isValid(); b = b.next()) {
+            if (SectionPage::begins(b.blockFormat())) {
+                d->sectionsSeen = true;
+                // A part being filled without a page is laid out when it gets one; a paste
+                // puts its page back itself, and the strip follows after it.
+                if (body->pageSize().isNull()) QTimer::singleShot(0, this, &Document::relayout);
+                else relayout();
+                return;
+            }
+            if (b == end) break;
+        }
+    });
     connect(d->doc(Part::Body)->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
             [this] {
                 const int n = pageCount();
@@ -116,9 +140,22 @@ void Document::setPageSetup(const PageSetup& setup) {
 void Document::relayout() {
     if (d->relayingOut) return;
     d->relayingOut = true;
-    const QSizeF size = d->setup.pageSizePx();
+    QTextDocument* body = d->doc(Part::Body);
+    // Each page takes the strip's share of the largest paper its sections have.
+    QSizeF size = d->setup.pageSizePx();
+    if (d->sectionsSeen) {
+        d->bands.any = false;
+        for (auto it = body->rootFrame()->begin(); !it.atEnd(); ++it) {
+            if (it.currentFrame()) continue;
+            if (const std::optional<PageSetup> s = SectionPage::of(it.currentBlock().blockFormat())) {
+                d->bands.any = true;
+                size = size.expandedTo(s->pageSizePx());
+            }
+        }
+        d->sectionsSeen = d->bands.any;
+    }
     const QMarginsF m = d->setup.marginsPx();
-    const double width = std::max(20.0, size.width() - m.left() - m.right());
+    const double width = std::max(20.0, d->setup.pageSizePx().width() - m.left() - m.right());
     for (Part p : BandParts) d->doc(p)->setTextWidth(width);
     // As other word processors: a header or footer taller than its margin pushes the body
     // back by what it overflows; an empty one takes no room. The body has one band on every
@@ -127,16 +164,16 @@ void Document::relayout() {
     const bool title = d->setup.titlePage;
     const double head = std::max(band(Part::Header), title ? band(Part::FirstHeader) : 0.0);
     const double foot = std::max(band(Part::Footer), title ? band(Part::FirstFooter) : 0.0);
-    const double top = std::max(m.top(), PageSetup::toPixels(d->setup.headerMm) + head);
-    const double bottom = std::max(m.bottom(), PageSetup::toPixels(d->setup.footerMm) + foot);
-    QTextDocument* body = d->doc(Part::Body);
+    d->bands.update(size, head, foot);
+    const double top = d->bands.top(d->setup), bottom = d->bands.bottom(d->setup);
+    const QMarginsF frame = d->bands.margins(d->setup);
     QTextFrameFormat ff = body->rootFrame()->frameFormat();
-    if (ff.leftMargin() != m.left() || ff.rightMargin() != m.right() || ff.topMargin() != top ||
-        ff.bottomMargin() != bottom) {
-        ff.setLeftMargin(m.left());
-        ff.setRightMargin(m.right());
-        ff.setTopMargin(top);
-        ff.setBottomMargin(bottom);
+    if (ff.leftMargin() != frame.left() || ff.rightMargin() != frame.right() || ff.topMargin() != frame.top() ||
+        ff.bottomMargin() != frame.bottom()) {
+        ff.setLeftMargin(frame.left());
+        ff.setRightMargin(frame.right());
+        ff.setTopMargin(frame.top());
+        ff.setBottomMargin(frame.bottom());
         // Qt records frame formats as edits; margins are no edit the user can undo, so the
         // body's undo history ends here rather than hold a step that breaks the pages.
         const bool modified = body->isModified();
@@ -154,6 +191,10 @@ void Document::relayout() {
         // out every page again.
         static_cast<BodyLayout*>(body->documentLayout())->settle();
     }
+    // Bands of later sections that changed with nothing the first section's pages show, or
+    // sections come or gone: laid out again.
+    if (!static_cast<BodyLayout*>(body->documentLayout())->laidWith(d->bands))
+        body->markContentsDirty(0, body->characterCount());
     d->relayingOut = false;
     const int n = pageCount();
     if (n != d->pages) {
@@ -179,7 +220,35 @@ void Document::remeasureFields() {
 }
 
 int Document::pageCount() const { return std::max(1, d->doc(Part::Body)->pageCount()); }
-QSizeF Document::pageSize() const { return d->setup.pageSizePx(); }
+QSizeF Document::pageSize() const { return d->bands.share(); }
+
+bool Document::hasSectionPages() const { return d->bands.any; }
+
+PageSetup Document::pageSetup(int page) const {
+    if (!d->bands.any) return d->setup;
+    const PageSetup* own = static_cast<const BodyLayout*>(d->doc(Part::Body)->documentLayout())->sectionSetupOf(page);
+    return own ? *own : d->setup;
+}
+
+QSizeF Document::pageSize(int page) const { return d->bands.any ? pageSetup(page).pageSizePx() : pageSize(); }
+
+QRectF Document::bandRect(Part band, int page) const {
+    if (!d->bands.any) return bandRect(band);
+    const PageSetup s = pageSetup(page);
+    const QRectF r = bandRect(band);
+    const double y = isFooter(band) ? s.pageSizePx().height() - PageSetup::toPixels(s.footerMm) - r.height()
+                                    : PageSetup::toPixels(s.headerMm);
+    return {s.marginsPx().left(), y, r.width(), r.height()};
+}
+
+QRectF Document::bodyRect(int page) const {
+    if (!d->bands.any) return bodyRect();
+    const PageSetup s = pageSetup(page);
+    const QMarginsF m = s.marginsPx();
+    const QSizeF size = s.pageSizePx();
+    const double top = d->bands.top(s), bottom = d->bands.bottom(s);
+    return {m.left(), top, size.width() - m.left() - m.right(), size.height() - top - bottom};
+}
 
 QRectF Document::headerRect() const { return bandRect(Part::Header); }
 QRectF Document::footerRect() const { return bandRect(Part::Footer); }
@@ -188,7 +257,7 @@ QRectF Document::bandRect(Part band) const {
     const QMarginsF m = d->setup.marginsPx();
     const QTextDocument* td = d->doc(band);
     const double h = td->size().height();
-    const double y = isFooter(band) ? pageSize().height() - PageSetup::toPixels(d->setup.footerMm) - h
+    const double y = isFooter(band) ? d->setup.pageSizePx().height() - PageSetup::toPixels(d->setup.footerMm) - h
                                     : PageSetup::toPixels(d->setup.headerMm);
     return {m.left(), y, td->textWidth(), h};
 }
@@ -203,7 +272,7 @@ Part Document::footerOf(int page) const {
 
 QRectF Document::bodyRect() const {
     const QMarginsF m = d->setup.marginsPx();
-    const QSizeF s = pageSize();
+    const QSizeF s = d->setup.pageSizePx();
     return {m.left(), d->top, s.width() - m.left() - m.right(), s.height() - d->top - d->bottom};
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A page document: body, header and footer (and a title page's own header and footer), each
-// a QTextDocument, sharing one style sheet
-// and one page set-up; the picture store; the walk over items; page geometry and painting.
+// a QTextDocument, sharing one style sheet and one page set-up (later sections may bring their
+// own); the picture store; the walk over items; page geometry and painting.
 //
 // Positions are those of the part's QTextDocument. Build content with the insert*
 // functions (they set the style number, tag and hint properties the walk and the stored
@@ -54,21 +54,31 @@ public:
     // number). Clears the undo history; leaves the modified flags alone.
     void refreshStyles();
 
+    // The first section's page set-up, the document's. A later section may have one of its
+    // own, carried by the page break that begins it: pageSetup(page) is that of a page.
     const PageSetup& pageSetup() const;
+    PageSetup pageSetup(int page) const;
+    bool hasSectionPages() const;  // some page break brings a set-up of its own
     // A change of the body margins (page set-up, or a header or footer that grows past its
     // margin) ends the body's undo history: margins are not undoable edits.
     void setPageSetup(const PageSetup& setup);
 
     // --- pages (pixels at 100 %; page coordinates have (0,0) at the paper's top-left) ---
     int pageCount() const;
+    // The share of the body's strip each page takes: the page, or where later sections have
+    // larger paper, the largest (page `page` of the body begins at page * height).
     QSizeF pageSize() const;
-    QRectF headerRect() const;  // where the header part is drawn on every page
+    QRectF headerRect() const;  // where the header part is drawn on the first section's pages
     QRectF footerRect() const;
-    QRectF bandRect(Part band) const;  // where a header or footer part is drawn
+    QRectF bandRect(Part band) const;  // where a header or footer part is drawn on such a page
     // The header and footer page `page` shows: a title page's own on the first page.
     Part headerOf(int page) const;
     Part footerOf(int page) const;
-    QRectF bodyRect() const;    // the body band of a page (between the effective margins)
+    QRectF bodyRect() const;    // the body band of such a page (between the effective margins)
+    // The same for page `page`, by its own set-up.
+    QSizeF pageSize(int page) const;
+    QRectF bandRect(Part band, int page) const;
+    QRectF bodyRect(int page) const;
     // Draws page `page` (0-based): white paper, header, body band, footer. `forPrint`
     // leaves out what only the screen shows (hover highlights, caret).
     void drawPage(QPainter* painter, int page, bool forPrint = true) const;

@@ -101,19 +101,37 @@ void PageView::setDocument(Document* doc) {
 
 // --- geometry ---
 
-QPointF PageView::pageOrigin(int page) const {
-    const QSizeF size = m_doc->pageSize() * m_zoom;
-    const double x = std::max<double>(PageGap, (viewport()->width() - size.width()) / 2) -
-                     horizontalScrollBar()->value();
-    const double y = PageGap + page * (size.height() + PageGap) - verticalScrollBar()->value();
-    return {x, y};
+double PageView::pageTop(int page) const {
+    if (!m_doc->hasSectionPages()) return PageGap + page * (m_doc->pageSize().height() * m_zoom + PageGap);
+    double y = PageGap;
+    for (int i = 0; i < page; ++i) y += m_doc->pageSize(i).height() * m_zoom + PageGap;
+    return y;
 }
 
-QRectF PageView::pageRect(int page) const { return {pageOrigin(page), m_doc->pageSize() * m_zoom}; }
+int PageView::pageAtHeight(double y) const {
+    if (!m_doc->hasSectionPages())
+        return int(std::floor((y - PageGap / 2.0) / (m_doc->pageSize().height() * m_zoom + PageGap)));
+    if (y < PageGap / 2.0) return -1;
+    double top = PageGap / 2.0;
+    const int n = m_doc->pageCount();
+    for (int i = 0; i < n; ++i) {
+        top += m_doc->pageSize(i).height() * m_zoom + PageGap;
+        if (y < top) return i;
+    }
+    return n;
+}
+
+QPointF PageView::pageOrigin(int page) const {
+    const QSizeF size = m_doc->pageSize(page) * m_zoom;
+    const double x = std::max<double>(PageGap, (viewport()->width() - size.width()) / 2) -
+                     horizontalScrollBar()->value();
+    return {x, pageTop(page) - verticalScrollBar()->value()};
+}
+
+QRectF PageView::pageRect(int page) const { return {pageOrigin(page), m_doc->pageSize(page) * m_zoom}; }
 
 int PageView::pageAt(const QPoint& pos, QPointF* pagePoint) const {
-    const double pageH = m_doc->pageSize().height() * m_zoom + PageGap;
-    const int page = int(std::floor((pos.y() + verticalScrollBar()->value() - PageGap / 2.0) / pageH));
+    const int page = pageAtHeight(pos.y() + verticalScrollBar()->value());
     const int clamped = std::clamp(page, 0, m_doc->pageCount() - 1);
     const QPointF local = (QPointF(pos) - pageOrigin(clamped)) / m_zoom;
     if (pagePoint) *pagePoint = local;
@@ -125,17 +143,17 @@ PageView::Hit PageView::hitTest(const QPoint& pos) const {
     QPointF local;
     int page = pageAt(pos, &local);
     if (page < 0) {  // in a gap or beyond the last page: the nearest page
-        const double pageH = m_doc->pageSize().height() * m_zoom + PageGap;
-        page = std::clamp(int((pos.y() + verticalScrollBar()->value()) / pageH), 0, m_doc->pageCount() - 1);
+        page = std::clamp(pageAtHeight(pos.y() + verticalScrollBar()->value() + PageGap / 2.0), 0,
+                          m_doc->pageCount() - 1);
         local = (QPointF(pos) - pageOrigin(page)) / m_zoom;
     }
     hit.page = page;
     hit.pagePoint = local;
-    const QRectF body = m_doc->bodyRect();
+    const QRectF body = m_doc->bodyRect(page);
     if (local.y() < body.top() || local.y() > body.bottom()) {
         // The band this page shows: a title page's own on the first page.
         hit.part = local.y() < body.top() ? m_doc->headerOf(page) : m_doc->footerOf(page);
-        const QRectF band = m_doc->bandRect(hit.part);
+        const QRectF band = m_doc->bandRect(hit.part, page);
         hit.position = m_doc->part(hit.part)->documentLayout()->hitTest(local - band.topLeft(), Qt::FuzzyHit);
     } else {
         hit.part = Part::Body;
@@ -166,7 +184,7 @@ QRectF PageView::caretRectOnPage(Part part, int position, int* page) const {
         y -= *page * pageH;
     } else {
         *page = showingPage(part);
-        origin = m_doc->bandRect(part).topLeft();
+        origin = m_doc->bandRect(part, *page).topLeft();
     }
     return {origin.x() + x, origin.y() + y, 1, h};
 }
@@ -186,9 +204,9 @@ QRect PageView::viewportRectOf(int page, const QRectF& pageRect) const {
 void PageView::updatePartRect(Part part, const QRectF& r) {
     if (!r.isValid()) return;
     const QSizeF size = m_doc->pageSize();
-    const double pageH = size.height() * m_zoom + PageGap;
-    const int firstVisible = std::max(0, int(verticalScrollBar()->value() / pageH) - 1);
-    const int lastVisible = std::min(m_doc->pageCount() - 1, int((verticalScrollBar()->value() + viewport()->height()) / pageH) + 1);
+    const int firstVisible = std::max(0, pageAtHeight(verticalScrollBar()->value()) - 1);
+    const int lastVisible =
+        std::min(m_doc->pageCount() - 1, pageAtHeight(verticalScrollBar()->value() + viewport()->height()) + 1);
     QRegion region;
     if (part == Part::Body) {
         // The body is one strip of pages: each page shows its own band of the rectangle.
@@ -202,10 +220,12 @@ void PageView::updatePartRect(Part part, const QRectF& r) {
         }
     } else {
         // Header and footer stand on every page that shows them.
-        const QRectF band = m_doc->bandRect(part);
-        const QRectF piece = r.translated(band.topLeft()).intersected(QRectF(QPointF(), size));
-        for (int page = firstVisible; page <= lastVisible && !piece.isEmpty(); ++page)
-            if (showsBand(page, part)) region += viewportRectOf(page, piece.adjusted(-4, -4, 4, 4));
+        for (int page = firstVisible; page <= lastVisible; ++page) {
+            if (!showsBand(page, part)) continue;
+            const QRectF band = m_doc->bandRect(part, page);
+            const QRectF piece = r.translated(band.topLeft()).intersected(QRectF(QPointF(), size));
+            if (!piece.isEmpty()) region += viewportRectOf(page, piece.adjusted(-4, -4, 4, 4));
+        }
     }
     viewport()->update(region.intersected(viewport()->rect()));
 }
@@ -223,8 +243,7 @@ int PageView::showingPage(Part band) const {
 
 int PageView::currentPage() const {
     if (m_active == Part::Body) return m_doc->pageOfPosition(textCursor().position());
-    const double pageH = m_doc->pageSize().height() * m_zoom + PageGap;
-    return std::clamp(int((verticalScrollBar()->value() + viewport()->height() / 2) / pageH), 0,
+    return std::clamp(pageAtHeight(verticalScrollBar()->value() + viewport()->height() / 2 + PageGap / 2.0), 0,
                       m_doc->pageCount() - 1);
 }
 
@@ -249,7 +268,7 @@ void PageView::ensureCaretVisible(bool sideways) {
 void PageView::updateScrollBars() {
     const QSizeF size = m_doc->pageSize() * m_zoom;
     const int n = m_doc->pageCount();
-    const int total = int(PageGap + n * (size.height() + PageGap));
+    const int total = int(pageTop(n));
     const int width = int(size.width() + 2 * PageGap);
     verticalScrollBar()->setRange(0, std::max(0, total - viewport()->height()));
     verticalScrollBar()->setPageStep(viewport()->height());
@@ -306,7 +325,6 @@ void PageView::paintEvent(QPaintEvent* e) {
     QPainter p(viewport());
     const QRect dirty = e->rect();
     p.fillRect(dirty, QColor(128, 128, 128));
-    const QSizeF size = m_doc->pageSize();
     const QTextCursor& cur = textCursor();
 
     PartPaint active;
@@ -326,8 +344,7 @@ void PageView::paintEvent(QPaintEvent* e) {
         active.selections.prepend(sel);
     }
 
-    const double pageH = size.height() * m_zoom + PageGap;
-    const int first = std::max(0, int(verticalScrollBar()->value() / pageH) - 1);
+    const int first = std::max(0, pageAtHeight(verticalScrollBar()->value()) - 1);
     for (int page = first; page < m_doc->pageCount(); ++page) {
         const QRectF r = pageRect(page);
         if (r.top() > dirty.bottom() + 4) break;
@@ -340,11 +357,11 @@ void PageView::paintEvent(QPaintEvent* e) {
         const QRectF clip((QPointF(dirty.topLeft()) - r.topLeft()) / m_zoom, QSizeF(dirty.size()) / m_zoom);
         PagePainter::draw(*m_doc, &p, page, &active, int(m_active), clip.adjusted(-2, -2, 2, 2));
         if (m_active != Part::Body && showsBand(page, m_active)) {  // show where the band being edited ends
-            const QRectF band = m_doc->bandRect(m_active);
+            const QRectF band = m_doc->bandRect(m_active, page);
             p.setPen(QPen(QColor(70, 110, 200), 0, Qt::DashLine));
             p.drawRect(band.adjusted(-2, -2, 2, 2));
         }
-        emit paintOverPage(&p, page, QRectF(QPointF(0, 0), size));
+        emit paintOverPage(&p, page, QRectF(QPointF(0, 0), m_doc->pageSize(page)));
         p.restore();
     }
 }

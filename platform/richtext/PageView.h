@@ -139,6 +139,10 @@ private:
     };
     Hit hitTest(const QPoint& viewportPos) const;
     QPointF pageOrigin(int page) const;
+    // Where pages stand in the column of pages, at the zoom and before scrolling: the top of
+    // a page, and the page at a height (pages of other sections have their own sizes).
+    double pageTop(int page) const;
+    int pageAtHeight(double y) const;
     QRectF caretRectOnPage(Part part, int position, int* page) const;
     // Whether page `page` shows header or footer part `band`; the page a band's caret is on.
     bool showsBand(int page, Part band) const;

@@ -9,6 +9,7 @@
 #include "platform/richtext/impl/FlowWriter.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/LongRuns.h"
+#include "platform/richtext/impl/SectionPage.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextBlock>
@@ -66,8 +67,14 @@ bool holdsObjects(const QTextDocument* part, int type) {
 }
 
 struct CellData {
-    bool borders = false, paddings = false, indents = false, keeps = false, firstBands = false;
+    bool borders = false, paddings = false, indents = false, keeps = false, firstBands = false, sections = false;
 };
+
+bool holdsSectionPages(const QTextDocument* part) {
+    for (auto it = part->rootFrame()->begin(); !it.atEnd(); ++it)
+        if (!it.currentFrame() && SectionPage::begins(it.currentBlock().blockFormat())) return true;
+    return false;
+}
 
 // Answers what the flows carry of each cell: its own borders, the padding of its sides.
 CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument*>& parts) {
@@ -76,8 +83,11 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     CellData cells;
     cells.firstBands = parts.size() > 3 && !(parts[3]->isEmpty() && parts[4]->isEmpty());
     bool notes = false, boxes = false;
+    for (const QTextDocument* part : parts) cells.sections = cells.sections || holdsSectionPages(part);
     for (const QTextDocument* part : parts) notes = notes || holdsObjects(part, fmt::NoteObject);
     for (const QTextDocument* part : parts) boxes = boxes || holdsObjects(part, fmt::BoxObject);
+    // Version 13 holds what 12 holds: the first page's bands, empty or not.
+    cells.firstBands = cells.firstBands || cells.sections;
     cells.keeps = cells.firstBands || notes || boxes || needsKeeps(doc.styles());
     cells.indents = cells.keeps;
     for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
@@ -91,7 +101,8 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     cells.borders = withBackground;
     for (const QTextDocument* part : parts) cells.borders = cells.borders || fmt::hasCellBorders(part);
     const bool extended = cells.borders || needsExtended(doc.styles());
-    w.u8(cells.firstBands ? stored::FirstPageVersion
+    w.u8(cells.sections   ? stored::SectionVersion
+         : cells.firstBands ? stored::FirstPageVersion
          : boxes          ? stored::BoxVersion
          : notes          ? stored::NoteVersion
          : cells.keeps    ? stored::KeepVersion
@@ -156,6 +167,7 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
 }
 
 struct Head {
+    bool sections = false;
     bool firstBands = false;  // the first page's header and footer follow the footer
     bool tableIndents = false;
     bool cellBorders = false;
@@ -168,12 +180,15 @@ struct Head {
     QList<ParaStyle> para;
 };
 
+bool knownVersion(int version) { return version >= stored::Version && version <= stored::SectionVersion; }
+
 // Reads prefix, page set-up and styles; false when the bytes are not ours at all.
 bool readHead(ByteReader& r, Head& h) {
     for (const char* p = stored::Prefix; *p; ++p)
         if (r.u8() != *p) return false;
     const int version = r.u8();
-    if (version < stored::Version || version > stored::FirstPageVersion) return false;
+    if (!knownVersion(version)) return false;
+    h.sections = version >= stored::SectionVersion;
     h.firstBands = version >= stored::FirstPageVersion;
     h.keeps = version >= stored::KeepVersion;
     h.tableIndents = version >= stored::TableIndentVersion;
@@ -261,8 +276,10 @@ bool readHead(ByteReader& r, Head& h) {
 // Body, header, footer and, where they hold anything, the first page's header and footer.
 void writeDocument(ByteWriter& w, const Document& doc, QList<QTextDocument*> parts) {
     const CellData cells = writeHead(w, doc, parts);
+    QTextDocument empty;  // a selection's first-page bands, when its version holds them
     if (!cells.firstBands) parts.resize(3);
-    FlowWriter fw(doc, w, cells.borders, cells.paddings, cells.indents);
+    else while (parts.size() < 5) parts << &empty;
+    FlowWriter fw(doc, w, cells.borders, cells.paddings, cells.indents, cells.sections);
     for (QTextDocument* td : parts) fw.writeFlow(td->rootFrame()->begin());
     w.u8(stored::EndMark);
 }
@@ -277,6 +294,7 @@ void skipFlow(Document& doc, ByteReader& r, const Head& h) {
     fr.setCellBorders(h.cellBorders);
     fr.setCellPaddings(h.cellPaddings);
     fr.setTableIndents(h.tableIndents);
+    fr.setSections(h.sections);
     fr.readFlow(c);
 }
 
@@ -317,7 +335,7 @@ bool StoredForm::mayBegin(const QByteArray& head) {
     const qsizetype prefix = qsizetype(sizeof stored::Prefix - 1);
     if (head.size() <= prefix || !looksStored(head)) return false;
     const int version = quint8(head[prefix]);
-    return version >= stored::Version && version <= stored::FirstPageVersion;
+    return knownVersion(version);
 }
 
 namespace {
@@ -336,6 +354,7 @@ bool readParts(Document& doc, ByteReader& r, const Head& h) {
         fr.setCellBorders(h.cellBorders);
         fr.setCellPaddings(h.cellPaddings);
         fr.setTableIndents(h.tableIndents);
+        fr.setSections(h.sections);
         // One edit: Qt otherwise goes over the whole part again after every table.
         c.beginEditBlock();
         fr.readFlow(c);
@@ -406,6 +425,7 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     fr.setCellBorders(h.cellBorders);
     fr.setCellPaddings(h.cellPaddings);
     fr.setTableIndents(h.tableIndents);
+    fr.setSections(h.sections);
     fr.readFlow(at);
     at.endEditBlock();
     td->setPageSize(pageSize);

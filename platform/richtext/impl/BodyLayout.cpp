@@ -3,7 +3,9 @@
 #include "platform/richtext/impl/BoxPainter.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/NoteBook.h"
+#include "platform/richtext/impl/PageBands.h"
 #include "platform/richtext/impl/PictureHandler.h"
+#include "platform/richtext/impl/SectionPage.h"
 
 #include <QFontMetrics>
 #include <QPainter>
@@ -153,6 +155,7 @@ FlowState BodyLayout::bodyState() const {
     s.minimumWidth = Fixed();
     s.book = m_notes;
     if (m_notes) m_notes->setWidth(contents.real());
+    if (m_bands && m_bands->any) s.bands = m_bands;
     return s;
 }
 
@@ -212,7 +215,8 @@ void BodyLayout::documentChanged(int from, int oldLength, int length) {
     }
     const bool full = !m_valid || (oldLength == 0 && length == doc->characterCount()) ||
                       doc->pageSize() != m_pageSize || !(doc->rootFrame()->frameFormat() == m_frameFormat) ||
-                      m_body.items.empty();
+                      m_body.items.empty() ||
+                      (m_bands && !laidWith(*m_bands));
     if (full) layoutAll();
     else layoutChange(from, oldLength, length);
 }
@@ -224,6 +228,7 @@ void BodyLayout::layoutAll() {
     m_body.origin = QPointF();
     m_pageSize = doc->pageSize();
     m_frameFormat = doc->rootFrame()->frameFormat();
+    if (m_bands) m_bandsRevision = m_bands->revision(), m_bandsAny = m_bands->any;
     m_valid = true;
     m_layouter.setChange(0, INT_MAX);
     FlowState s = bodyState();
@@ -299,6 +304,12 @@ void BodyLayout::finish(const FlowState&, QRectF changed) {
                           std::abs(size.height() - m_size.height()) + 1);
     m_size = size;
     m_pages = pages;
+    m_sections.clear();
+    if (m_bands && m_bands->any && pageHeight > 0)
+        for (const FlowItem& it : m_body.items)
+            if (it.section)
+                if (const std::optional<PageSetup> setup = SectionPage::of(it.block.blockFormat()))
+                    m_sections.emplace_back(int(it.exitY.real() / pageHeight), *setup);
     if (sizeChanged) emit documentSizeChanged(size);
     if (pagesChanged) emit pageCountChanged(pages);
     if (changed.isValid()) emit update(changed);
@@ -316,8 +327,11 @@ int BodyLayout::firstItemReaching(qreal y) const {
 void BodyLayout::draw(QPainter* painter, const PaintContext& context) {
     if (!m_valid || m_body.items.empty()) return;
     const QTextFrameFormat f = document()->rootFrame()->frameFormat();
+    // Sections of other widths: each page's own paper clips what stands out.
     const QRectF textClip =
-        QRectF(QPointF(0, 0), m_size).adjusted(Fixed::from(f.leftMargin()).real(), 0, -Fixed::from(f.rightMargin()).real(), 0);
+        m_bands && m_bands->any
+            ? QRectF(QPointF(0, 0), m_size)
+            : QRectF(QPointF(0, 0), m_size).adjusted(Fixed::from(f.leftMargin()).real(), 0, -Fixed::from(f.rightMargin()).real(), 0);
     int first = 0, last = int(m_body.items.size()) - 1;
     if (context.clip.isValid()) {
         first = firstItemReaching(context.clip.top());
@@ -352,6 +366,16 @@ int BodyLayout::hitTest(const QPointF& point, Qt::HitTestAccuracy accuracy) cons
 }
 
 int BodyLayout::pageCount() const { return m_pages; }
+
+bool BodyLayout::laidWith(const PageBands& bands) const {
+    return m_bandsAny == bands.any && (!bands.any || m_bandsRevision == bands.revision());
+}
+
+const PageSetup* BodyLayout::sectionSetupOf(int page) const {
+    const auto after = std::upper_bound(m_sections.begin(), m_sections.end(), page,
+                                        [](int p, const std::pair<int, PageSetup>& s) { return p < s.first; });
+    return after == m_sections.begin() ? nullptr : &std::prev(after)->second;
+}
 
 std::vector<const NotePiece*> BodyLayout::notesOn(int page) const {
     std::vector<const NotePiece*> out;

@@ -6,8 +6,11 @@
 // breaks that move through them), and stops as soon as the flow is back where it was.
 // It reports the body rectangles an edit changed through update(). Footnotes referred to
 // in the body are set at the foot of their reference's page (see NoteBook.h); an edit of a
-// paragraph anchoring floating text boxes reports its whole pages, where the boxes stand.
+// paragraph anchoring floating text boxes reports its whole pages, where the boxes stand. A
+// page break beginning a section of its own page set-up puts the pages after it in that
+// section's band (PageBands.h).
 
+#include "platform/richtext/PageSetup.h"
 #include "platform/richtext/impl/FlowLayouter.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -40,6 +43,13 @@ public:
     // What they take at the foot of the page's body band, the rule above them included.
     static Fixed notesHeight(const std::vector<const NotePiece*>& pieces);
 
+    // Where sections of their own page set-up stand (the document keeps them); the set-up
+    // of a page whose section has one (none: the document's).
+    void setBands(const PageBands* bands) { m_bands = bands; }
+    const PageSetup* sectionSetupOf(int page) const;
+    // Laid out as the bands now are (with or without sections, of their revision).
+    bool laidWith(const PageBands& bands) const;
+
     // Paragraphs, those in table cells too, that may have lines between two body heights.
     void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const;
 
@@ -59,6 +69,10 @@ private:
 
     FlowLayouter m_layouter;
     NoteBook* m_notes = nullptr;
+    const PageBands* m_bands = nullptr;
+    int m_bandsRevision = -1;
+    bool m_bandsAny = false;
+    std::vector<std::pair<int, PageSetup>> m_sections;  // first page, set-up; by page
     FlowBox m_body;
     bool m_valid = false;
     bool m_settling = false;

@@ -1,7 +1,10 @@
 #include "platform/richtext/impl/FlowLayouter.h"
+
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/LongRuns.h"
 #include "platform/richtext/impl/NoteBook.h"
+#include "platform/richtext/impl/PageBands.h"
+#include "platform/richtext/impl/SectionPage.h"
 
 #include "platform/richtext/impl/TableEdges.h"
 
@@ -623,6 +626,8 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
                         format.hasProperty(QTextFormat::BackgroundBrush);
         it.fonts = lineFonts(bl);
         it.keep = format.intProperty(fmt::KeepRules);
+        it.section = s.bands && SectionPage::begins(format);
+        if (it.section) it.sectionBand = s.bands->band(*SectionPage::of(format));
         it.noteRefs.clear();
         it.boxes = false;
         for (auto f = bl.begin(); !f.atEnd(); ++f)
@@ -772,6 +777,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
         s.y = e.y;
         s.pageBottom = e.pageBottom;
         s.notes = e.notes;
+        if (s.bands) s.setBand(e.band);
         previous = e.previous;
         previousMargin = e.previousMargin;
         if (items[first - 1].table) previousTable = items[first - 1].table.get();
@@ -784,7 +790,13 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
     for (int i = first; i < n; ++i) {
         FlowItem& it = items[i];
         const FlowEntry entry{s.y, s.pageBottom, previous, previous == ParagraphBefore ? previousMargin : 0,
-                              previousTable ? previousTable->x + previousTable->width : Fixed(), s.notes};
+                              previousTable ? previousTable->x + previousTable->width : Fixed(), s.notes,
+                              s.bands ? s.band() : PageBand()};
+        // Gone into a section of another width: its lines are broken again.
+        if (s.bands && it.placed && (entry.band.left != it.entry.band.left || entry.band.right != it.entry.band.right)) {
+            it.dirty = true;
+            if (it.table) it.table->dirty = true;
+        }
         if (mayStop && i > first && !it.dirty && it.placed && entry == it.entry && i != pushAt &&
             !(paged && keptWithNext(flow, i - 1))) {
             s.y = flow.end.y;
@@ -902,7 +914,10 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                     }
                     it.broken = true;  // its lines do not follow the plain rule: never merely shifted
                 }
-                if (it.breakPolicy & QTextFormat::PageBreak_AlwaysAfter) s.newPage();
+                if (it.breakPolicy & QTextFormat::PageBreak_AlwaysAfter) {
+                    s.newPage();
+                    if (it.section && s.bands) s.enterBand(it.sectionBand);
+                }
             }
             maximumBlockWidth = std::max(maximumBlockWidth, s.maximumWidth);
             s.maximumWidth = origMaximumWidth;
@@ -940,6 +955,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
                 s.y = e.y;
                 s.pageBottom = e.pageBottom;
                 s.notes = e.notes;
+                if (s.bands) s.setBand(e.band);
                 previous = e.previous;
                 previousMargin = e.previousMargin;
                 previousTable = items[c - 1].table ? items[c - 1].table.get() : nullptr;
@@ -953,7 +969,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
     else s.maximumWidth = std::max(s.maximumWidth, maximumBlockWidth);
     // Notes going on past the body's last page get pages of their own.
     while (!s.notes.rests.isEmpty() && s.placed && s.pageHeight != FixedMax) s.newPage();
-    flow.end = FlowEntry{s.y, s.pageBottom, previous, previousMargin, Fixed(), s.notes};
+    flow.end = FlowEntry{s.y, s.pageBottom, previous, previousMargin, Fixed(), s.notes, s.bands ? s.band() : PageBand()};
     return n;
 }
 

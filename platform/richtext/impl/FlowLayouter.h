@@ -17,6 +17,7 @@ class QTextDocument;
 namespace richtext {
 
 class NoteBook;
+class PageBands;
 
 struct FlowState {
     Fixed xLeft, xRight;
@@ -36,6 +37,23 @@ struct FlowState {
     NoteBook* book = nullptr;
     NoteState notes;
     std::vector<NotePiece>* placed = nullptr;
+
+    // The body's bands where sections have page set-ups of their own (none elsewhere).
+    const PageBands* bands = nullptr;
+    PageBand band() const { return {xLeft, xRight, pageTopMargin, pageBottomMargin}; }
+    void setBand(const PageBand& b) {
+        xLeft = b.left, xRight = b.right;
+        pageTopMargin = effectiveTop = b.top;
+        pageBottomMargin = effectiveBottom = b.bottom;
+        bodyContentsWidth = b.right - b.left;
+    }
+    // After the page break that begins a section: the page it began goes by the section's band.
+    void enterBand(const PageBand& b) {
+        setBand(b);
+        const int page = currentPage();
+        pageBottom = (page + 1) * pageHeight - pageBottomMargin - notes.room;
+        y = page * pageHeight + pageTopMargin - frameY;
+    }
 
     Fixed absoluteY() const { return frameY + y; }
     Fixed contentHeight() const { return pageHeight - pageBottomMargin - pageTopMargin; }

@@ -4,10 +4,12 @@
 #include "platform/richtext/impl/ByteReader.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/NoteBook.h"
+#include "platform/richtext/impl/SectionPage.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextDocument>
 #include <QTextTable>
+#include <algorithm>
 #include <cmath>
 
 namespace richtext {
@@ -61,6 +63,13 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool 
     const QString tag = m_in.str();
     const QString hint = m_in.str();
     const int caretStyle = readStyle();
+    std::optional<PageSetup> section;
+    if (m_sections && kind == fmt::BreakBlock && m_in.u8() == 1) {
+        QList<double> numbers;
+        for (int i = 0; i < SectionPage::Numbers; ++i) numbers << m_in.dbl();
+        if (!std::all_of(numbers.cbegin(), numbers.cend(), [](double v) { return std::isfinite(v); })) m_in.fail();
+        section = SectionPage::fromNumbers(numbers);
+    }
     if (m_in.bad()) return;
 
     QTextBlockFormat bf = fmt::blockFormat(m_doc.styles(), paraNo);
@@ -71,6 +80,7 @@ void FlowReader::readBlock(QTextCursor& c, bool newBlock, bool keepFormat, bool 
     if (pageBreak) bf.setPageBreakPolicy(QTextFormat::PageBreakFlags(pageBreak & 0x11));
     if (!tag.isEmpty()) bf.setProperty(fmt::Tag, tag);
     if (!hint.isEmpty()) bf.setProperty(fmt::Hint, hint);
+    if (section) SectionPage::set(bf, *section);
     const QTextCharFormat& caret = m_plain.of(caretStyle);
     if (newBlock) {
         c.insertBlock(bf, caret);

@@ -26,6 +26,8 @@ public:
     void setCellPaddings(bool on) { m_cellPaddings = on; }
     // And tables their left indent (version 8).
     void setTableIndents(bool on) { m_tableIndents = on; }
+    // And page breaks the page set-up of the section they begin (version 13).
+    void setSections(bool on) { m_sections = on; }
     // Reading a note's own flow (it holds no note or box of its own) or a box's, `boxes` deep (a
     // box holds boxes placed in it, a few deep, and no note).
     void setInner(bool note, int boxes) { m_inNote = note, m_boxDepth = boxes; }
@@ -50,6 +52,7 @@ private:
     bool m_cellBorders = false;
     bool m_cellPaddings = false;
     bool m_tableIndents = false;
+    bool m_sections = false;
     bool m_inNote = false;
     int m_boxDepth = 0;
     PlainFormats m_plain;  // most runs carry no tag

@@ -3,6 +3,7 @@
 #include "platform/richtext/Document.h"
 #include "platform/richtext/impl/ByteWriter.h"
 #include "platform/richtext/impl/Formats.h"
+#include "platform/richtext/impl/SectionPage.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextTable>
@@ -43,6 +44,12 @@ void FlowWriter::writeBlock(const QTextBlock& block) {
     m_out.str(bf.stringProperty(fmt::Tag));
     m_out.str(bf.stringProperty(fmt::Hint));
     m_out.count(quint32(std::max(0, block.charFormat().intProperty(fmt::StyleNo))));
+    if (m_sections && fmt::blockKind(bf) == fmt::BreakBlock) {
+        const std::optional<PageSetup> section = SectionPage::of(bf);
+        m_out.u8(section ? 1 : 0);
+        if (section)
+            for (double v : SectionPage::numbers(*section)) m_out.dbl(v);
+    }
 
     std::vector<Run> runs;
     for (auto it = block.begin(); !it.atEnd(); ++it) {

@@ -11,11 +11,13 @@ class Document;
 class FlowWriter {
 public:
     // cellBorders: write each cell's own borders (stored version 3); cellPaddings: and the
-    // padding of its sides (version 5); tableIndents: and each table's left indent (8).
+    // padding of its sides (version 5); tableIndents: and each table's left indent (8);
+    // sections: and the page set-up a page break brings (13).
     FlowWriter(const Document& doc, ByteWriter& out, bool cellBorders = false, bool cellPaddings = false,
-               bool tableIndents = false)
-        : m_doc(doc), m_out(out), m_cellBorders(cellBorders || cellPaddings || tableIndents),
-          m_cellPaddings(cellPaddings || tableIndents), m_tableIndents(tableIndents) {}
+               bool tableIndents = false, bool sections = false)
+        : m_doc(doc), m_out(out), m_cellBorders(cellBorders || cellPaddings || tableIndents || sections),
+          m_cellPaddings(cellPaddings || tableIndents || sections), m_tableIndents(tableIndents || sections),
+          m_sections(sections) {}
     void writeFlow(QTextFrame::iterator begin);
 
 private:
@@ -26,6 +28,7 @@ private:
     bool m_cellBorders;
     bool m_cellPaddings;
     bool m_tableIndents;
+    bool m_sections;
 };
 
 }  // namespace richtext

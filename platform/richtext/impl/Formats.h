@@ -35,6 +35,8 @@ enum Property {
     BoxBody,                                  // QByteArray on a box's anchor: the box's
                                               // paragraphs as a stored flow
     BoxPlace,                                 // QList<int> on a box's anchor: BoxPlaceIndex
+    SectionPage,                              // QList<double> on a page break: the page set-up of
+                                              // the pages after it (SectionPage.h)
 };
 
 // A floating text box's place: its edges in twips from the origins its kinds give, how text

@@ -44,6 +44,13 @@ struct NoteState {
     bool operator==(const NoteState&) const = default;
 };
 
+// Where the body stands on a page of the body's strip (PageBands.h): its left and right edges,
+// and the room above and below it within the page's share of the strip.
+struct PageBand {
+    Fixed left, right, top, bottom;
+    bool operator==(const PageBand&) const = default;
+};
+
 // What the flow looked like where an item began; an item that begins the same way again
 // lays out the same, and so does everything after it.
 struct FlowEntry {
@@ -52,6 +59,7 @@ struct FlowEntry {
     qreal previousMargin = 0;   // bottom margin of a paragraph before
     Fixed previousRight;        // right edge of a table before
     NoteState notes;
+    PageBand band;              // the body's band on its page (body flows of sections only)
     bool operator==(const FlowEntry&) const = default;
 };
 
@@ -98,6 +106,9 @@ struct FlowItem {
     std::vector<std::pair<int, QTextCharFormat>> noteRefs;
     std::vector<NotePiece> notes;
     bool boxes = false;  // it anchors floating text boxes, drawn at places on its pages
+    // A page break beginning a section of its own page set-up: the band of the pages after it.
+    bool section = false;
+    PageBand sectionBand;
 };
 
 struct FlowBox {

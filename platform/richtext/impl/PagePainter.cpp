@@ -96,7 +96,7 @@ void drawNotes(const Document& doc, QPainter* p, int page) {
     if (!body || !body->notes()) return;
     const std::vector<const NotePiece*> pieces = body->notesOn(page);
     if (pieces.empty()) return;
-    const QRectF band = doc.bodyRect();
+    const QRectF band = doc.bodyRect(page);
     qreal y = band.bottom() - BodyLayout::notesHeight(pieces).real();
     p->save();
     p->setPen(QPen(Qt::black, NoteBook::RuleWidth));
@@ -116,7 +116,7 @@ void drawBoxes(const Document& doc, QPainter* p, int page) {
     const auto* body = qobject_cast<const BodyLayout*>(doc.part(Part::Body)->documentLayout());
     if (!body || !body->notes()) return;
     const double height = doc.pageSize().height(), top = page * height;
-    const QRectF band = doc.bodyRect();
+    const QRectF band = doc.bodyRect(page);
     body->forEachBlockIn(top, top + height, [&](const QTextBlock& b) {
         const QTextLayout* layout = b.layout();
         if (!layout || layout->lineCount() == 0) return;
@@ -142,8 +142,7 @@ void drawBoxes(const Document& doc, QPainter* p, int page) {
 
 void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPaint* active, int activePart,
                        const QRectF& clip) {
-    const QSizeF size = doc.pageSize();
-    const QRectF pageArea(QPointF(0, 0), size);
+    const QRectF pageArea(QPointF(0, 0), doc.pageSize(page));
     const QRectF area = clip.isEmpty() ? pageArea : clip.intersected(pageArea);
     p->save();
     p->setClipRect(pageArea, Qt::IntersectClip);
@@ -152,7 +151,7 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
 
     // A title page shows its own header and footer.
     for (Part part : {doc.headerOf(page), doc.footerOf(page)}) {
-        const QRectF band = doc.bandRect(part);
+        const QRectF band = doc.bandRect(part, page);
         const QRectF partClip(QPointF(0, 0), band.size() + QSizeF(0, 2));
         if (!partClip.translated(band.topLeft()).intersects(area)) continue;
         p->save();
@@ -162,9 +161,9 @@ void PagePainter::draw(const Document& doc, QPainter* p, int page, const PartPai
         p->restore();
     }
 
-    // The body is one long strip of equal pages; this page is its band [page*h, (page+1)*h).
+    // The body is one long strip of equal shares; this page is its band [page*h, (page+1)*h).
     p->save();
-    const double top = page * size.height();
+    const double top = page * doc.pageSize().height();
     p->translate(0, -top);
     const QRectF bodyClip = area.translated(0, top);
     drawPart(doc.part(Part::Body), p, bodyClip, activePart == 0 ? active : nullptr);

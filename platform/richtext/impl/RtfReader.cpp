@@ -4,6 +4,7 @@
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/NoteBook.h"
 #include "platform/richtext/impl/RtfCharsets.h"
+#include "platform/richtext/impl/SectionPage.h"
 #include "platform/richtext/impl/StoredTags.h"
 
 #include <QTextCursor>
@@ -275,6 +276,7 @@ void RtfReader::emitParagraph(const Paragraph& p, QTextCursor& c) {
     if (p.breakBefore && (!m_fresh[pi] || m_afterTable[pi])) {
         ownParagraph();
         m_doc.insertBreak(c);
+        markSectionBreak(c);
         m_fresh[pi] = true;
     }
     m_afterTable[pi] = false;
@@ -375,8 +377,10 @@ void RtfReader::deliver(Paragraph p, int d) {
     if (m_paraDest == Normal && m_sectionPending) {
         m_sectionPending = false;
         p.breakBefore = p.breakBefore || m_sectionBreaks;
+        if (m_sectionBreaks) beginSectionPage();
     }
     emitParagraph(p, cursorFor(m_paraDest));
+    m_pendingSectionPage.reset();
 }
 
 void RtfReader::beginSide(SideKind kind) {
@@ -561,8 +565,10 @@ void RtfReader::flushTable() {
     if (m_paraDest == Normal && m_sectionPending) {
         m_sectionPending = false;
         if (m_sectionBreaks && !m_fresh[pi]) {
+            beginSectionPage();
             c.insertBlock(fmt::blockFormat(m_doc.styles(), 0), m_plain.of(0));
             m_doc.insertBreak(c);
+            markSectionBreak(c);
         }
     }
     QTextTable* t = putTable(c, rows);
@@ -1057,11 +1063,18 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::nestcell: endParagraph(true); break;
     case W::sect:
         if (!m_para.runs.isEmpty()) endParagraph(false);
+        if (m_section == 0) m_firstSection = m_lastSectionPage = sectionSetup();
         ++m_section;
         m_sectionPending = true;
         // The next section keeps this one's kind of break until \sectd resets it.
         break;
-    case W::sectd: m_sectionBreaks = true; break;
+    case W::sectd:
+        m_sectionBreaks = true;
+        std::fill(std::begin(m_sectionMargins), std::end(m_sectionMargins), -1);
+        std::fill(std::begin(m_sectionPaper), std::end(m_sectionPaper), -1);
+        std::fill(std::begin(m_sectionBands), std::end(m_sectionBands), -1);
+        m_sectionLandscape = false;
+        break;
     case W::sbknone: case W::sbkcol: m_sectionBreaks = false; break;
     case W::sbkpage: case W::sbkeven: case W::sbkodd: m_sectionBreaks = true; break;
     case W::titlepg: if (m_section == 0) m_setup.titlePage = true; break;
@@ -1274,28 +1287,29 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::cbpat: if (n > 0 && n < m_colors.size()) s.para.background = m_colors[n]; break;
     case W::paperw: if (n > 0) { m_setup.paperWidthMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); } break;
     case W::paperh: if (n > 0) { m_setup.paperHeightMm = mm(n); m_setup.paperName = QStringLiteral("Custom"); } break;
-    // Of the sections' pages, the first one's is the document's.
-    case W::pgwsxn: if (n > 0 && m_section == 0) m_sectionPaper[0] = mm(n); break;
-    case W::pghsxn: if (n > 0 && m_section == 0) m_sectionPaper[1] = mm(n); break;
+    // Of the sections' pages, the first one's is the document's; later ones' go with the
+    // page breaks that begin them.
+    case W::pgwsxn: if (n > 0) m_sectionPaper[0] = mm(n); break;
+    case W::pghsxn: if (n > 0) m_sectionPaper[1] = mm(n); break;
     case W::margl: m_setup.leftMm = mm(n); break;
     case W::margr: m_setup.rightMm = mm(n); break;
     case W::margt: m_setup.topMm = mm(n); break;
     case W::margb: m_setup.bottomMm = mm(n); break;
-    // A section's margins stand over the document's; the first section's are the page's.
-    case W::marglsxn: if (m_section == 0) m_sectionMargins[0] = mm(std::max(0, n)); break;
-    case W::margrsxn: if (m_section == 0) m_sectionMargins[1] = mm(std::max(0, n)); break;
-    case W::margtsxn: if (m_section == 0) m_sectionMargins[2] = mm(std::max(0, n)); break;
-    case W::margbsxn: if (m_section == 0) m_sectionMargins[3] = mm(std::max(0, n)); break;
-    case W::headery: if (m_section == 0) m_setup.headerMm = mm(n); break;
-    case W::footery: if (m_section == 0) m_setup.footerMm = mm(n); break;
+    // A section's margins stand over the document's.
+    case W::marglsxn: m_sectionMargins[0] = mm(std::max(0, n)); break;
+    case W::margrsxn: m_sectionMargins[1] = mm(std::max(0, n)); break;
+    case W::margtsxn: m_sectionMargins[2] = mm(std::max(0, n)); break;
+    case W::margbsxn: m_sectionMargins[3] = mm(std::max(0, n)); break;
+    // Written before the first section too (as the document's), which later sections keep.
+    case W::headery: m_sectionBands[0] = mm(n); if (m_section == 0) m_setup.headerMm = mm(n); break;
+    case W::footery: m_sectionBands[1] = mm(n); if (m_section == 0) m_setup.footerMm = mm(n); break;
     case W::landscape: m_setup.orientation = PageSetup::Landscape; break;
-    case W::lndscpsxn: if (m_section == 0) m_setup.orientation = PageSetup::Landscape; break;
+    case W::lndscpsxn: m_sectionLandscape = true; break;
     default: break;
     }
 }
 
-// The width between the first section's margins as the file has read so far, the paper as
-// it lies.
+// The width between the section's margins as the file has read so far, the paper as it lies.
 int RtfReader::textWidthTwips() const {
     const double paper = m_sectionPaper[0] > 0 ? m_sectionPaper[0] : m_setup.paperWidthMm;
     const double left = m_sectionMargins[0] >= 0 ? m_sectionMargins[0] : m_setup.leftMm;
@@ -1303,21 +1317,25 @@ int RtfReader::textWidthTwips() const {
     return int(std::lround((paper - left - right) * 1440 / 25.4));
 }
 
-void RtfReader::finishPageSetup() {
-    double* margins[] = {&m_setup.leftMm, &m_setup.rightMm, &m_setup.topMm, &m_setup.bottomMm};
+PageSetup RtfReader::sectionSetup() const {
+    PageSetup s = m_setup;
+    double* margins[] = {&s.leftMm, &s.rightMm, &s.topMm, &s.bottomMm};
     for (int i = 0; i < 4; ++i)
         if (m_sectionMargins[i] >= 0) *margins[i] = m_sectionMargins[i];
-    if (m_sectionPaper[0] > 0) m_setup.paperWidthMm = m_sectionPaper[0], m_setup.paperName = QStringLiteral("Custom");
-    if (m_sectionPaper[1] > 0) m_setup.paperHeightMm = m_sectionPaper[1], m_setup.paperName = QStringLiteral("Custom");
+    if (m_sectionPaper[0] > 0) s.paperWidthMm = m_sectionPaper[0], s.paperName = QStringLiteral("Custom");
+    if (m_sectionPaper[1] > 0) s.paperHeightMm = m_sectionPaper[1], s.paperName = QStringLiteral("Custom");
+    if (m_sectionBands[0] >= 0) s.headerMm = m_sectionBands[0];
+    if (m_sectionBands[1] >= 0) s.footerMm = m_sectionBands[1];
+    if (m_sectionLandscape) s.orientation = PageSetup::Landscape;
     // RTF gives the paper as it lies; the page set-up keeps it upright with an orientation.
-    if (m_setup.orientation == PageSetup::Landscape && m_setup.paperWidthMm > m_setup.paperHeightMm)
-        std::swap(m_setup.paperWidthMm, m_setup.paperHeightMm);
+    if (s.orientation == PageSetup::Landscape && s.paperWidthMm > s.paperHeightMm)
+        std::swap(s.paperWidthMm, s.paperHeightMm);
     // Paper the stored form cannot keep is made the smallest it keeps, so a record saved
     // from this file opens again.
-    m_setup.paperWidthMm = std::max(m_setup.paperWidthMm, MinPaperMm);
-    m_setup.paperHeightMm = std::max(m_setup.paperHeightMm, MinPaperMm);
+    s.paperWidthMm = std::max(s.paperWidthMm, MinPaperMm);
+    s.paperHeightMm = std::max(s.paperHeightMm, MinPaperMm);
     // Margins leave the body some room: what a file asks beyond that is shared out as asked.
-    const QSizeF page = m_setup.pageSizeMm();
+    const QSizeF page = s.pageSizeMm();
     auto fit = [](double& a, double& b, double length) {
         a = std::max(0.0, a), b = std::max(0.0, b);
         const double room = std::max(0.0, length - MinBodyMm);
@@ -1328,9 +1346,32 @@ void RtfReader::finishPageSetup() {
             b = mm(int(std::floor(b * scale * 1440 / 25.4)));
         }
     };
-    fit(m_setup.leftMm, m_setup.rightMm, page.width());
-    fit(m_setup.topMm, m_setup.bottomMm, page.height());
+    fit(s.leftMm, s.rightMm, page.width());
+    fit(s.topMm, s.bottomMm, page.height());
+    return s;
 }
+
+void RtfReader::beginSectionPage() {
+    // Continuous sections keep the page they begin on and its margins, as LibreOffice
+    // lays them out; so only a section beginning a page brings its own.
+    const PageSetup page = sectionSetup();
+    if (m_section == 0 || page == m_lastSectionPage) return;
+    m_pendingSectionPage = page;
+    m_lastSectionPage = page;
+}
+
+void RtfReader::markSectionBreak(QTextCursor& c) {
+    if (!m_pendingSectionPage) return;
+    // The break is the paragraph before the cursor's.
+    QTextCursor b(c);
+    if (!b.movePosition(QTextCursor::PreviousBlock)) return;
+    QTextBlockFormat f = b.blockFormat();
+    SectionPage::set(f, *m_pendingSectionPage);
+    b.setBlockFormat(f);
+    m_pendingSectionPage.reset();
+}
+
+void RtfReader::finishPageSetup() { m_setup = m_section > 0 ? m_firstSection : sectionSetup(); }
 
 QString RtfReader::decode(const QByteArray& bytes) {
     QByteArray codec;

@@ -6,7 +6,8 @@
 // A footnote goes with its mark (\chftn) as the note's reference, numbered as the file
 // numbers notes; what the document has no place for goes into the flow: endnotes as notes
 // at the end of the body, the text of text boxes as paragraphs where they stand; a title
-// page's own header and footer go to their parts; of several sections the first one's page.
+// page's own header and footer go to their parts; of several sections the first one's page,
+// later ones' on the page breaks that begin them.
 
 #include "platform/richtext/Document.h"
 #include "platform/richtext/PageSetup.h"
@@ -25,6 +26,7 @@
 #include <QTextCharFormat>
 #include <array>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -203,6 +205,12 @@ private:
     Dest outputDest() const;
     void finishPageSetup();
     int textWidthTwips() const;
+    // The page of the section being read: the document's with what the section gives.
+    PageSetup sectionSetup() const;
+    // A section beginning on a new page with a set-up unlike the pages before it gives it
+    // to the page break that begins it.
+    void beginSectionPage();
+    void markSectionBreak(QTextCursor& c);
     // What is read so far goes in: open notes, paragraphs and tables; then the page set-up.
     void finish();
 
@@ -265,9 +273,15 @@ private:
     QTextCursor* m_cursors[PartCount];
     int m_bodyEnd = -1;
     PageSetup m_setup;
-    // Section margins stand over the document's: -1 until a section gives one.
+    // Section margins stand over the document's: -1 until a section gives one (\sectd
+    // returns to the document's).
     double m_sectionMargins[4] = {-1, -1, -1, -1};  // left, right, top, bottom
     double m_sectionPaper[2] = {-1, -1};
+    double m_sectionBands[2] = {-1, -1};  // header, footer distances
+    bool m_sectionLandscape = false;
+    PageSetup m_firstSection;      // the first section's page, once it ended
+    PageSetup m_lastSectionPage;   // the page of the last section that began a page
+    std::optional<PageSetup> m_pendingSectionPage;  // for the page break about to be put
     int m_defaultEastAsianFont = -1;
     bool m_fresh[PartCount] = {true, true, true, true, true};
     bool m_afterTable[PartCount] = {};  // the part's fresh paragraph follows a table

@@ -5,6 +5,7 @@
 #include "platform/richtext/impl/FieldHandler.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/NoteBook.h"
+#include "platform/richtext/impl/SectionPage.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -151,8 +152,12 @@ void RtfWriter::writeBlock(const QTextBlock& block, QByteArray& out, int depth) 
     // An empty paragraph is as high as the font its end is in: that font stands before its end.
     if (block.length() == 1 && kind != fmt::BreakBlock && kind != fmt::LineBlock)
         out += runFormat(m_doc.styles().textStyle(block.charFormat().intProperty(fmt::StyleNo)));
-    // The page break ends its own paragraph, so reading it back gives that paragraph again.
-    out += kind == fmt::BreakBlock ? "\\page\\par\n" : "\\par\n";
+    // The page break ends its own paragraph, so reading it back gives that paragraph again;
+    // one beginning a section of its own page set-up is that section's break.
+    if (kind != fmt::BreakBlock) out += "\\par\n";
+    else if (const std::optional<PageSetup> section = SectionPage::of(block.blockFormat()))
+        out += "\\sect\\sectd\\sbkpage" + sectionWords(*section) + '\n';
+    else out += "\\page\\par\n";
 }
 
 void RtfWriter::writeBox(const QTextCharFormat& f, QByteArray& out) {
@@ -190,18 +195,20 @@ void RtfWriter::writeNote(const QTextCharFormat& f, const TextStyle& style, QByt
 
 // The body's width as the page written gives it (whole twips), so a file read back and
 // written again has the same cell edges.
-double RtfWriter::writtenBodyWidth() const {
-    const PageSetup& s = m_doc.pageSetup();
+double RtfWriter::writtenBodyWidth(const PageSetup& s) {
     return std::max(15, twipsMm(s.pageSizeMm().width()) - twipsMm(s.leftMm) - twipsMm(s.rightMm)) / 15.0;
 }
 
 void RtfWriter::writeFrame(QTextFrame* frame, QByteArray& out) {
+    // Tables are as wide as the section they stand in.
+    PageSetup section = m_doc.pageSetup();
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
         if (QTextFrame* child = it.currentFrame()) {
-            if (auto* t = qobject_cast<QTextTable*>(child)) writeTable(t, out, 1, writtenBodyWidth());
+            if (auto* t = qobject_cast<QTextTable*>(child)) writeTable(t, out, 1, writtenBodyWidth(section));
             continue;
         }
         writeBlock(it.currentBlock(), out, 0);
+        if (const std::optional<PageSetup> own = SectionPage::of(it.currentBlock().blockFormat())) section = *own;
     }
 }
 
@@ -323,6 +330,16 @@ void RtfWriter::writeTable(QTextTable* t, QByteArray& out, int depth, double wid
 
 void RtfWriter::writePart(QTextDocument* part, QByteArray& out) { writeFrame(part->rootFrame(), out); }
 
+QByteArray RtfWriter::sectionWords(const PageSetup& s) {
+    const QSizeF mm = s.pageSizeMm();
+    QByteArray out = num("\\pgwsxn", twipsMm(mm.width())) + num("\\pghsxn", twipsMm(mm.height())) +
+                     num("\\marglsxn", twipsMm(s.leftMm)) + num("\\margrsxn", twipsMm(s.rightMm)) +
+                     num("\\margtsxn", twipsMm(s.topMm)) + num("\\margbsxn", twipsMm(s.bottomMm)) +
+                     num("\\headery", twipsMm(s.headerMm)) + num("\\footery", twipsMm(s.footerMm));
+    if (s.orientation == PageSetup::Landscape) out += "\\lndscpsxn";
+    return out;
+}
+
 QByteArray RtfWriter::write() {
     QByteArray parts[PartCount];
     for (Part p : AllParts) writePart(m_doc.part(p), parts[int(p)]);
@@ -344,11 +361,8 @@ QByteArray RtfWriter::write() {
            num("\\margt", twipsMm(s.topMm)) + num("\\margb", twipsMm(s.bottomMm)) +
            num("\\headery", twipsMm(s.headerMm)) + num("\\footery", twipsMm(s.footerMm));
     if (s.orientation == PageSetup::Landscape) out += "\\landscape";
-    // The same page as the one section's, which other word processors take over the document's.
-    out += "\n\\sectd" + num("\\pgwsxn", twipsMm(mm.width())) + num("\\pghsxn", twipsMm(mm.height())) +
-           num("\\marglsxn", twipsMm(s.leftMm)) + num("\\margrsxn", twipsMm(s.rightMm)) +
-           num("\\margtsxn", twipsMm(s.topMm)) + num("\\margbsxn", twipsMm(s.bottomMm));
-    if (s.orientation == PageSetup::Landscape) out += "\\lndscpsxn";
+    // The same page as the first section's, which other word processors take over the document's.
+    out += "\n\\sectd" + sectionWords(s);
     if (s.titlePage) out += "\\titlepg";
     out += '\n';
     const std::pair<Part, const char*> bands[] = {

@@ -15,6 +15,7 @@ class QTextCharFormat;
 namespace richtext {
 
 class Document;
+struct PageSetup;
 struct TextStyle;
 
 class RtfWriter {
@@ -41,7 +42,9 @@ private:
     QByteArray runFormat(const TextStyle& s);
     int fontIndex(const QString& family);
     int colorIndex(const QColor& c);
-    double writtenBodyWidth() const;
+    static double writtenBodyWidth(const PageSetup& s);
+    // A section's page: paper as it lies, margins, header and footer distances, orientation.
+    static QByteArray sectionWords(const PageSetup& s);
 
     const Document& m_doc;
     QList<QString> m_fonts;

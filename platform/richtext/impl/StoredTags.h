@@ -44,6 +44,10 @@ constexpr int BoxVersion = 11;
 // and footer (shown on a title page); documents whose first-page bands are empty stay
 // version 1 to 11.
 constexpr int FirstPageVersion = 12;
+// Version 13 is version 12 with, on each page break paragraph, a byte telling whether it
+// begins a section of its own page set-up and then that set-up (SectionPage::Numbers
+// doubles); documents without such breaks stay version 1 to 12.
+constexpr int SectionVersion = 13;
 enum PageFlag { TitlePageFlag = 1 };
 constexpr int EndMark = 0xEE;
 
