@@ -457,29 +457,14 @@ TEST(RtfFlow, ABoxsOpenLastParagraphIsPlainWhereLibreOfficeSetsIt) {
         {"centred without \\pard, left open", "\\qc box5", "box5", 65.2},
         {"larger letters, left open", "\\pard\\plain\\qc\\fs32 box8", "box8", 65.2},
     };
-    static int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Document read, stored, again;
-        ASSERT_TRUE(Rtf::load(read, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\paperw12240"
-                                    "\\paperh15840\\margl1134\\margr1134\\margt1134\\margb1134\\pard\\plain\\fs22 "
-                                    "{\\shp{\\*\\shpinst\\shpwr3\\shptop1200\\shpbottom1900\\shpleft1142\\shpright5000"
-                                    "{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 1}}{\\shptxt " + c.text +
-                                    "}}}Date\\par}").ok);
-        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(read)).ok);
-        ASSERT_TRUE(Rtf::load(again, Rtf::save(read)).ok);
-        for (const Document* doc : {&read, &stored, &again}) {
-            SCOPED_TRACE(doc == &read ? "read" : doc == &stored ? "stored form" : "our RTF");
-            const QString pdf = fixtures::scratchDir() + QStringLiteral("/boxed%1.pdf").arg(++n);
-            printing::PrintRequest request;
-            request.pdfFile = pdf;
-            ASSERT_TRUE(printing::DocumentPrinter(*doc).print(request).ok);
-            const QList<QList<pdftext::Word>> pages = pdftext::words(pdf);
-            ASSERT_EQ(pages.size(), 1);
-            const auto it = std::find_if(pages[0].begin(), pages[0].end(),
-                                         [&](const pdftext::Word& w) { return w.text == QLatin1String(c.word); });
-            ASSERT_NE(it, pages[0].end());
-            EXPECT_NEAR(it->left, c.left, 1.0);
-        }
+        const auto places = rtfimport::wordPlaces(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\paperw12240\\paperh15840\\margl1134"
+            "\\margr1134\\margt1134\\margb1134\\pard\\plain\\fs22 {\\shp{\\*\\shpinst\\shpwr3\\shptop1200\\shpbottom1900"
+            "\\shpleft1142\\shpright5000{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 1}}{\\shptxt " +
+                c.text + "}}}Date\\par}",
+            QLatin1String(c.word));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(places[i].left, c.left, 1.0) << rtfimport::Ways[i];
     }
 }

@@ -201,27 +201,12 @@ TEST(RtfText, SpacedLettersStandWhereLibreOfficeSetsThem) {
         {"mixed without spaces, -10 twips", "\\fs22\\expndtw-10 " + joined, more, 171.79},
         {"mixed without spaces, 10 twips, 12 pt", "\\fs24\\expndtw10 " + joined, more, 198.75},
     };
-    static int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        Document read, stored, again;
-        ASSERT_TRUE(Rtf::load(read, "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Liberation Sans;}"
-                                    "{\\f1\\fnil\\fcharset134 SimSun;}}\\paperw12240\\paperh15840\\margl1134\\margr1134"
-                                    "\\margt1134\\margb1134\\pard\\plain\\sa0\\f0" + c.words + "\\par}").ok);
-        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(read)).ok);
-        ASSERT_TRUE(Rtf::load(again, Rtf::save(read)).ok);
-        for (const Document* doc : {&read, &stored, &again}) {
-            SCOPED_TRACE(doc == &read ? "read" : doc == &stored ? "stored form" : "our RTF");
-            const QString pdf = fixtures::scratchDir() + QStringLiteral("/spaced%1.pdf").arg(++n);
-            printing::PrintRequest request;
-            request.pdfFile = pdf;
-            ASSERT_TRUE(printing::DocumentPrinter(*doc).print(request).ok);
-            const QList<QList<pdftext::Word>> pages = pdftext::words(pdf);
-            ASSERT_EQ(pages.size(), 1);
-            const auto it = std::find_if(pages[0].begin(), pages[0].end(),
-                                         [&](const pdftext::Word& w) { return w.text == c.word; });
-            ASSERT_NE(it, pages[0].end());
-            EXPECT_NEAR(it->left, c.left, 0.6);
-        }
+        const auto places = rtfimport::wordPlaces("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Liberation Sans;}"
+                                                  "{\\f1\\fnil\\fcharset134 SimSun;}}\\paperw12240\\paperh15840\\margl1134"
+                                                  "\\margr1134\\margt1134\\margb1134\\pard\\plain\\sa0\\f0" + c.words + "\\par}",
+                                                  c.word);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(places[i].left, c.left, 0.6) << rtfimport::Ways[i];
     }
 }
