@@ -91,8 +91,10 @@ QFont StyleSheet::fontOf(const TextStyle& s) {
     f.setItalic(s.italic);
     f.setUnderline(s.underline);
     f.setStrikeOut(s.strikeOut);
-    if (s.charSpacing != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing(f.pointSizeF(), s.charSpacing, f));
-    else if (const double scale = widthScale(f.pointSizeF(), f); scale != 1)
+    if (s.charSpacing != 0) {
+        f.setLetterSpacing(QFont::AbsoluteSpacing, s.charSpacing);
+        if (const int stretch = widthStretch(f.pointSizeF(), f); stretch != 100) f.setStretch(stretch);
+    } else if (const double scale = widthScale(f.pointSizeF(), f); scale != 1)
         f.setLetterSpacing(QFont::PercentageSpacing, 100 * scale);
     return f;
 }
@@ -110,9 +112,8 @@ double StyleSheet::widthScale(double pointSize, const QFont& face) {
     return *it;
 }
 
-double StyleSheet::letterSpacing(double pointSize, double charSpacing, const QFont& face) {
-    const double asked = pointSize * 96 / 72;
-    return charSpacing + asked * (1 - 1 / widthScale(pointSize, face));
+int StyleSheet::widthStretch(double pointSize, const QFont& face) {
+    return int(std::lround(100 * widthScale(pointSize, face)));
 }
 
 }  // namespace richtext

@@ -44,9 +44,10 @@ public:
     // in (its family, weight and slant; every face of the programs' font set is scalable, so
     // each rounds the same): finding it out then loads no face the document does not use.
     static double widthScale(double pointSize, const QFont& face = QFont());
-    // A character spacing in pixels as the font needs it set, the scale above taken in for
-    // a full-width character (the fonts can carry one spacing only).
-    static double letterSpacing(double pointSize, double charSpacing, const QFont& face = QFont());
+    // The same scale as a stretch of the glyphs, for spaced text: a font carries one letter
+    // spacing only, and spaced text needs it for its spacing (a whole percentage: at most
+    // half a percent of the glyphs' width off).
+    static int widthStretch(double pointSize, const QFont& face = QFont());
 
 private:
     QList<TextStyle> m_text;

@@ -325,13 +325,15 @@ TEST(RtfFlow, AFaxCoverOfFloatingBoxesTakesThePagesLibreOfficeGivesIt) {
 namespace {
 
 // The grey square (128, 128, 128) standing for the fax template's picture: its bounds on a
-// page of a PDF drawn at 72 dots per inch, in points.
+// page of a PDF drawn at 72 dots per inch, in points. Only grey of two pixels each way counts:
+// a black letter's smoothed edge can be that grey in a pixel.
 QRect greyOn(const QString& pdf) {
     const QImage sheet = pdftext::firstSheet(pdf, 72);
+    const auto grey = [&](int x, int y) { return (sheet.pixel(x, y) & 0xffffff) == 0x808080; };
     QRect out;
-    for (int y = 0; y < sheet.height(); ++y)
-        for (int x = 0; x < sheet.width(); ++x)
-            if ((sheet.pixel(x, y) & 0xffffff) == 0x808080) out |= QRect(x, y, 1, 1);
+    for (int y = 0; y + 1 < sheet.height(); ++y)
+        for (int x = 0; x + 1 < sheet.width(); ++x)
+            if (grey(x, y) && grey(x + 1, y) && grey(x, y + 1) && grey(x + 1, y + 1)) out |= QRect(x, y, 2, 2);
     return out;
 }
 
@@ -347,9 +349,8 @@ TEST(RtfFlow, LibreOfficesFaxTemplateTakesItsPageWithItsTextsWhereLibreOfficeSet
     const struct {
         const char* text;
         double left, top;  // points, pdftotext's word boxes
-        double across = 1.0;
     } words[] = {{",", 57.2, 81.65},      {"Important!", 277.0, 158.0}, {"12/18/26", 56.8, 181.35},
-                 {"Enter", 56.8, 290.25}, {"here", 132.8, 290.25, 2.5}};  // the line's words 0.1 pt a letter closer
+                 {"Enter", 56.8, 290.25}, {"here", 132.8, 290.25}};
     const QRect picture(466, 57, 88, 66);  // LibreOffice's, in points
     Document read;
     ASSERT_TRUE(Rtf::loadFile(read, fixtures::sourceDir() + QStringLiteral("/tests/richtext/office/pri-fax_f.rtf")).ok);
@@ -371,7 +372,7 @@ TEST(RtfFlow, LibreOfficesFaxTemplateTakesItsPageWithItsTextsWhereLibreOfficeSet
             const auto it = std::find_if(pages[0].begin(), pages[0].end(),
                                          [&](const pdftext::Word& w) { return w.text == QString::fromUtf8(want.text); });
             ASSERT_NE(it, pages[0].end());
-            EXPECT_NEAR(it->left, want.left, want.across);
+            EXPECT_NEAR(it->left, want.left, 1.0);
             EXPECT_NEAR(it->top, want.top, 2.5);
         }
         const QRect grey = greyOn(pdf);
@@ -433,5 +434,37 @@ TEST(RtfFlow, ParagraphsAroundBoxesAndAutoSpacingStandWhereLibreOfficeSetsThem) 
         };
         EXPECT_NEAR(find("DATE").left, c.dateLeft, 1.0);
         EXPECT_NEAR(find("Next").top, c.nextTop, 1.0);
+    }
+}
+
+// A box's last paragraph the file leaves open (no \par before the box ends) is a plain one
+// to LibreOffice, whatever alignment and indent it names, and keeps its letters' look; an
+// ended one keeps its own (LibreOffice 7.4's PDF under the programs' fonts, a floating box
+// whose text begins at 65.2 pt).
+TEST(RtfFlow, ABoxsOpenLastParagraphIsPlainWhereLibreOfficeSetsIt) {
+    const struct {
+        const char* what;
+        QByteArray text;
+        const char* word;
+        double left;
+    } cases[] = {
+        {"centred, left open", "\\pard\\qc box1", "box1", 65.2},
+        {"centred, ended", "\\pard\\qc box6\\par", "box6", 141.8},
+        {"after an ended centred one: the ended one", "\\pard\\qc box2a\\par\\pard\\qc box2b", "box2a", 138.7},
+        {"after an ended centred one: the open one", "\\pard\\qc box2a\\par\\pard\\qc box2b", "box2b", 65.2},
+        {"right aligned, left open", "\\pard\\qr box3", "box3", 65.2},
+        {"indented, left open", "\\pard\\li720 box4", "box4", 65.2},
+        {"centred without \\pard, left open", "\\qc box5", "box5", 65.2},
+        {"larger letters, left open", "\\pard\\plain\\qc\\fs32 box8", "box8", 65.2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto places = rtfimport::wordPlaces(
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Liberation Sans;}}\\paperw12240\\paperh15840\\margl1134"
+            "\\margr1134\\margt1134\\margb1134\\pard\\plain\\fs22 {\\shp{\\*\\shpinst\\shpwr3\\shptop1200\\shpbottom1900"
+            "\\shpleft1142\\shpright5000{\\sp{\\sn posrelv}{\\sv 1}}{\\sp{\\sn posrelh}{\\sv 1}}{\\shptxt " +
+                c.text + "}}}Date\\par}",
+            QLatin1String(c.word));
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(places[i].left, c.left, 1.0) << rtfimport::Ways[i];
     }
 }

@@ -11,6 +11,8 @@
 #include "tests/print/PdfText.h"
 
 #include <QImage>
+#include <algorithm>
+#include <array>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
@@ -95,5 +97,32 @@ inline Printed readWhole(richtext::Document& doc, const QByteArray& rtf, bool wh
 }
 
 inline QString body(const richtext::Document& doc) { return doc.part(richtext::Part::Body)->toPlainText(); }
+
+// How each of wordPlaces' documents came: read, then brought back.
+inline constexpr const char* Ways[] = {"read", "stored form", "our RTF"};
+
+// Where the word `text` stands on the first page of the print of `rtf` as read, through the
+// stored form and through our RTF (pdftotext's word box, in points); a word of no text where
+// the page lacks it.
+inline std::array<pdftext::Word, 3> wordPlaces(const QByteArray& rtf, const QString& text) {
+    static int n = 0;
+    std::array<richtext::Document, 3> docs;
+    std::array<pdftext::Word, 3> out;
+    EXPECT_TRUE(richtext::Rtf::load(docs[0], rtf).ok);
+    EXPECT_TRUE(richtext::StoredForm::load(docs[1], richtext::StoredForm::save(docs[0])).ok);
+    EXPECT_TRUE(richtext::Rtf::load(docs[2], richtext::Rtf::save(docs[0])).ok);
+    for (int i = 0; i < 3; ++i) {
+        const QString pdf = fixtures::scratchDir() + QStringLiteral("/placed%1.pdf").arg(++n);
+        printing::PrintRequest request;
+        request.pdfFile = pdf;
+        EXPECT_TRUE(printing::DocumentPrinter(docs[i]).print(request).ok) << Ways[i];
+        const QList<QList<pdftext::Word>> pages = pdftext::words(pdf);
+        if (pages.isEmpty()) continue;
+        const auto it =
+            std::find_if(pages[0].begin(), pages[0].end(), [&](const pdftext::Word& w) { return w.text == text; });
+        if (it != pages[0].end()) out[i] = *it;
+    }
+    return out;
+}
 
 }  // namespace rtfimport

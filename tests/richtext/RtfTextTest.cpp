@@ -1,5 +1,5 @@
 // The text of other word processors' RTF: \bin data that is no text, the code page of
-// each font, and fields, special characters and hidden text.
+// each font, fields, special characters and hidden text, and its letters' spacing.
 
 #include "tests/richtext/RtfImportCheck.h"
 
@@ -160,4 +160,53 @@ TEST(RtfText, TextWithoutASizeIsTwelvePoint) {
         sizes.emplace_back(c.selectedText().trimmed().toStdString(), doc.styles().textStyle(it.styleNo).pointSize);
     });
     EXPECT_EQ(sizes, (std::vector<std::pair<std::string, double>>{{"plain", 12}, {"big", 20}, {"after", 12}}));
+}
+
+// Letters spaced out or drawn together (\expndtw in twips, \expnd in quarter points) take
+// LibreOffice's widths, Latin, Chinese and mixed (where Chinese meets Latin without a space,
+// the gap between them too), and keep them through the stored form and our RTF: where
+// LibreOffice 7.4 sets a word far along the line (its PDF under the programs' fonts,
+// pdftotext's word boxes, the left margin at 56.8 pt).
+TEST(RtfText, SpacedLettersStandWhereLibreOfficeSetsThem) {
+    const QByteArray latin = "Enter your text here and more",
+                     chinese = "\\u24739?\\u32773?\\u20027?\\u35785? \\u22836?\\u30171?\\u19977?\\u22825?",
+                     mixed = "Enter \\u24739?\\u32773? text \\u20027?\\u35785? here",
+                     joined = "Enter\\u24739?\\u32773?text\\u20027?\\u35785?here more";
+    const QString more = QStringLiteral("more"), here = QStringLiteral("here"), ache = QStringLiteral("头痛三天");
+    const struct {
+        const char* what;
+        QByteArray words;
+        QString word;
+        double left;
+    } cases[] = {
+        {"not spaced, 11 pt", "\\fs22 " + latin, more, 177.87},
+        {"2 twips, 10.5 pt", "\\fs21\\expndtw2 " + latin, more, 174.64},
+        {"2 twips, 11 pt", "\\fs22\\expndtw2 " + latin, more, 180.16},
+        {"2 twips, 12 pt", "\\fs24\\expndtw2 " + latin, more, 191.12},
+        {"-2 twips, 11 pt", "\\fs22\\expndtw-2 " + latin, more, 175.39},
+        {"10 twips, 11 pt", "\\fs22\\expndtw10 " + latin, more, 190.10},
+        {"-10 twips, 10.5 pt", "\\fs21\\expndtw-10 " + latin, more, 159.94},
+        {"-10 twips, 12 pt", "\\fs24\\expndtw-10 " + latin, more, 176.42},
+        {"a quarter point", "\\fs22\\expnd1 " + latin, more, 183.86},
+        {"a quarter point closer", "\\fs22\\expnd-1 " + latin, more, 171.60},
+        {"quarter points, then twips", "\\fs22\\expnd0\\expndtw2 " + latin, more, 180.16},
+        {"Chinese, 10 twips, 10.5 pt", "\\f1\\fs21\\expndtw10 " + chinese, ache, 103.97},
+        {"Chinese, -10 twips, 11 pt", "\\f1\\fs22\\expndtw-10 " + chinese, ache, 101.12},
+        {"Chinese, 2 twips, 12 pt", "\\f1\\fs24\\expndtw2 " + chinese, ache, 108.33},
+        {"mixed, -2 twips, 10.5 pt", "\\fs21\\expndtw-2 " + mixed, here, 150.80},
+        {"mixed, 2 twips, 11 pt", "\\fs22\\expndtw2 " + mixed, here, 158.30},
+        {"mixed, 10 twips, 12 pt", "\\fs24\\expndtw10 " + mixed, here, 174.20},
+        {"mixed without spaces, not spaced", "\\fs22 " + joined, more, 178.79},
+        {"mixed without spaces, 10 twips", "\\fs22\\expndtw10 " + joined, more, 187.74},
+        {"mixed without spaces, -10 twips", "\\fs22\\expndtw-10 " + joined, more, 171.79},
+        {"mixed without spaces, 10 twips, 12 pt", "\\fs24\\expndtw10 " + joined, more, 198.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto places = rtfimport::wordPlaces("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss\\fcharset0 Liberation Sans;}"
+                                                  "{\\f1\\fnil\\fcharset134 SimSun;}}\\paperw12240\\paperh15840\\margl1134"
+                                                  "\\margr1134\\margt1134\\margb1134\\pard\\plain\\sa0\\f0" + c.words + "\\par}",
+                                                  c.word);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(places[i].left, c.left, 0.6) << rtfimport::Ways[i];
+    }
 }

@@ -278,8 +278,10 @@ QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock
             QTextLayout::FormatRange r;
             r.start = k;
             r.length = 1;
+            // Letters spaced out keep their spacing beside it; drawn together, they take the gap alone.
+            const double own = cf.fontLetterSpacingType() == QFont::AbsoluteSpacing ? cf.fontLetterSpacing() : 0;
             r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            r.format.setFontLetterSpacing(px / 5);
+            r.format.setFontLetterSpacing(std::max(0.0, own) + px / 5);
             out << r;
         }
     }

@@ -26,7 +26,8 @@ QTextCharFormat textFormat(const StyleSheet& sheet, int styleNo, const QString& 
     face.setItalic(s.italic);
     if (s.charSpacing != 0) {
         f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-        f.setFontLetterSpacing(StyleSheet::letterSpacing(s.pointSize > 0 ? s.pointSize : 11, s.charSpacing, face));
+        f.setFontLetterSpacing(s.charSpacing);
+        f.setFontStretch(StyleSheet::widthStretch(s.pointSize > 0 ? s.pointSize : 11, face));
     } else {  // always given: else the document's default font lends its own
         f.setFontLetterSpacingType(QFont::PercentageSpacing);
         f.setFontLetterSpacing(100 * StyleSheet::widthScale(s.pointSize > 0 ? s.pointSize : 11, face));

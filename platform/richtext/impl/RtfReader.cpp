@@ -1262,6 +1262,7 @@ void RtfReader::control(RtfWords::Word id, std::string_view w, bool has, int n) 
     case W::nosupersub: s.position = 0; break;
     case W::cf: s.color = n; break;
     case W::cb: case W::highlight: case W::chcbpat: s.background = n; break;
+    case W::expnd: s.expand = px(n * 5); break;  // quarter points
     case W::expndtw: s.expand = px(n); break;
     case W::ql: s.para.alignment = Qt::AlignLeft; break;
     case W::qc: s.para.alignment = Qt::AlignHCenter; break;
@@ -1509,8 +1510,12 @@ LoadResult RtfReader::read(const QByteArray& in) {
             if (m_st.dest == Picture && parent != Picture) putPicture();
             const bool sideEnds = inSide() && m_stack.size() == m_sides.last().groupDepth;
             if (sideEnds) {
-                if (!m_para.runs.isEmpty()) m_sides.last().spoilsOuter = true;
-                if (!m_para.runs.isEmpty()) endParagraph(false);
+                if (!m_para.runs.isEmpty()) {
+                    m_sides.last().spoilsOuter = true;
+                    // LibreOffice sets a box's last paragraph the file leaves open as a plain one.
+                    if (m_sides.last().kind == Box) m_para.style = {}, m_para.styleTaken = true;
+                    endParagraph(false);
+                }
                 for (Paragraph& box : std::exchange(m_after, {})) deliver(std::move(box), 0);
             }
             const bool leavingPart = (m_st.dest == Header || m_st.dest == Footer || m_st.dest == FirstHeader ||

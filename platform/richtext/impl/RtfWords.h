@@ -15,8 +15,8 @@ namespace richtext {
     X(cb) X(cbpat) X(cell) X(cellx) X(cf) X(chcbpat) X(chdate) X(chftn) X(chpgn) X(clbrdrb) X(clbrdrl) X(clbrdrr)  \
     X(clbrdrt) X(clcbpat) X(clcfpat) X(clmgf) X(clmrg) X(clshdng) X(clvmgf) X(clvmrg) X(colorschememapping)        \
     X(colortbl) X(cpg) X(datastore) X(dbch) X(deff) X(do_) X(dptxbxtext) X(emdash) X(emspace) X(endash)            \
-    X(enspace) X(expndtw) X(f) X(fcharset) X(ffdefres) X(ffl) X(ffres) X(fi) X(fldinst) X(fldlock) X(fldrslt)     \
-    X(fonttbl)                                                                                                    \
+    X(enspace) X(expnd) X(expndtw) X(f) X(fcharset) X(ffdefres) X(ffl) X(ffres) X(fi) X(fldinst) X(fldlock)       \
+    X(fldrslt) X(fonttbl)                                                                                         \
     X(footer) X(footerf) X(footerl) X(footerr) X(footery) X(footnote) X(formfield) X(fs) X(ftnalt) X(generator)    \
     X(green) X(header) X(headerf) X(headerl) X(headerr) X(headery) X(hich) X(highlight) X(htmautsp) X(i) X(ilvl)     \
     X(info)                                                                                                       \
