@@ -425,7 +425,7 @@ void FlowLayouter::syncCells(TableBox& t) {
             }
             if (box.dirty) {
                 box.format = qc.format();
-                box.measured = false;
+                box.measured[0] = box.measured[1] = false;
                 buildCellFlow(box, qc);
             }
             t.cells.push_back(std::move(box));
@@ -621,6 +621,41 @@ void FlowLayouter::positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, co
     }
 }
 
+FlowLayouter::BlockSetup FlowLayouter::blockSetup(const QTextBlock& bl, const QTextBlockFormat& format, bool anywhere,
+                                                  Fixed xLeft, Fixed xRight) const {
+    BlockSetup b;
+    const Qt::LayoutDirection dir = bl.textDirection();
+    const QTextOption docOption = m_doc->defaultTextOption();
+    Fixed extraMargin;
+    if (docOption.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
+        extraMargin = Fixed::from(QFontMetricsF(bl.charFormat().font()).horizontalAdvance(QChar(0x21B5)));
+    const Fixed indent = Fixed::from(format.indent() * m_doc->indentWidth());
+    b.totalLeft = Fixed::from(format.leftMargin()) + (dir == Qt::RightToLeft ? extraMargin : indent);
+    b.totalRight = Fixed::from(format.rightMargin()) + (dir == Qt::RightToLeft ? indent : extraMargin);
+    b.firstLeft = xLeft + b.totalLeft;
+    b.firstRight = xRight - b.totalRight;
+    const Fixed textIndent = Fixed::from(format.textIndent());
+    if (dir == Qt::LeftToRight) b.firstLeft += textIndent;
+    else b.firstRight -= textIndent;
+
+    QTextOption& option = b.option;
+    option = docOption;
+    if (anywhere || (option.wrapMode() != QTextOption::WrapAnywhere && bl.length() > LongestWordToWrap &&
+                     holdsOverlongWord(bl.text())))
+        option.setWrapMode(QTextOption::WrapAnywhere);
+    option.setTextDirection(dir);
+    // A hanging first line (a list's number and its tab) has a stop at the paragraph's
+    // indent, as word processors give it; stops count from where the line begins.
+    QList<QTextOption::Tab> tabs = format.tabPositions();
+    if (tabs.isEmpty() && format.textIndent() < 0) tabs << QTextOption::Tab(-format.textIndent(), QTextOption::LeftTab);
+    option.setTabs(tabs);
+    Qt::Alignment align = docOption.alignment();
+    if (format.hasProperty(QTextFormat::BlockAlignment)) align = format.alignment();
+    option.setAlignment(QStyle::visualAlignment(dir, align));
+    if (format.nonBreakableLines() || m_doc->pageSize().width() < 0) option.setWrapMode(QTextOption::ManualWrap);
+    return b;
+}
+
 void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin, bool cellEnd) {
     const QTextBlock& bl = it.block;
     QTextLayout* tl = bl.layout();
@@ -654,30 +689,10 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         return;
     }
 
-    const Qt::LayoutDirection dir = bl.textDirection();
-    const QTextOption docOption = m_doc->defaultTextOption();
-    Fixed extraMargin;
-    if (docOption.flags() & QTextOption::AddSpaceForLineAndParagraphSeparators)
-        extraMargin = Fixed::from(QFontMetricsF(bl.charFormat().font()).horizontalAdvance(QChar(0x21B5)));
-    const Fixed indent = Fixed::from(format.indent() * m_doc->indentWidth());
-    const Fixed totalLeft = Fixed::from(format.leftMargin()) + (dir == Qt::RightToLeft ? extraMargin : indent);
-    const Fixed totalRight = Fixed::from(format.rightMargin()) + (dir == Qt::RightToLeft ? indent : extraMargin);
-
     tl->setPosition(QPointF(s.xLeft.real(), s.y.real()));
-    QTextOption option = docOption;
-    if (m_anywhere || (option.wrapMode() != QTextOption::WrapAnywhere && bl.length() > LongestWordToWrap &&
-                        holdsOverlongWord(bl.text())))
-        option.setWrapMode(QTextOption::WrapAnywhere);
-    option.setTextDirection(dir);
-    // A hanging first line (a list's number and its tab) has a stop at the paragraph's
-    // indent, as word processors give it; stops count from where the line begins.
-    QList<QTextOption::Tab> tabs = format.tabPositions();
-    if (tabs.isEmpty() && format.textIndent() < 0) tabs << QTextOption::Tab(-format.textIndent(), QTextOption::LeftTab);
-    option.setTabs(tabs);
-    Qt::Alignment align = docOption.alignment();
-    if (format.hasProperty(QTextFormat::BlockAlignment)) align = format.alignment();
-    option.setAlignment(QStyle::visualAlignment(dir, align));
-    if (format.nonBreakableLines() || m_doc->pageSize().width() < 0) option.setWrapMode(QTextOption::ManualWrap);
+    const BlockSetup setup = blockSetup(bl, format, m_anywhere, s.xLeft, s.xRight);
+    QTextOption option = setup.option;
+    const Fixed totalLeft = setup.totalLeft, totalRight = setup.totalRight;
     tl->setTextOption(option);
     if (const auto spacing = asianLatinSpacing(bl); !sameRanges(spacing, tl->formats())) tl->setFormats(spacing);
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
@@ -701,11 +716,10 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         QTextLine line = tl->createLine();
         if (!line.isValid()) break;
         line.setLeadingIncluded(true);
-        Fixed left = l, right = r, textIndent;
+        Fixed left = l, right = r;
         if (firstLine) {
-            textIndent = Fixed::from(format.textIndent());
-            if (dir == Qt::LeftToRight) left += textIndent;
-            else right -= textIndent;
+            left = setup.firstLeft;
+            right = setup.firstRight;
             firstLine = false;
         }
         line.setLineWidth((right - left).real());
@@ -1086,6 +1100,8 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
     }
     const Fixed leftMargin = t.leftMargin + t.padding + t.effectiveLeftBorder;
     const bool wasAnywhere = m_anywhere;
+    const bool mayBreakAnywhere =
+        !m_anywhere && m_doc->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
     Fixed contentsWidth;
     for (;;) {
         Fixed remaining = t.contentsWidth;
@@ -1098,7 +1114,8 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
         t.minWidths = QList<Fixed>(columns, Fixed(1));
         t.maxWidths = QList<Fixed>(columns, FixedMax);
 
-        // What each column needs and could use: the cells laid out at unlimited width.
+        // What each column needs and could use: the cells laid out at unlimited width. Where
+        // the table may turn out too wide, both measures come from the one shaping.
         const bool anywhere = wrapsAnywhere();
         for (int i = 0; i < columns; ++i) {
             for (int row = 0; row < rows; ++row) {
@@ -1107,15 +1124,15 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
                 CellBox& cell = t.cells[ci];
                 const int cspan = cell.columnSpan;
                 if (cspan > 1 && i != cell.column) continue;
-                if (!cell.measured || cell.measuredAnywhere != anywhere) {
+                if (!cell.measured[anywhere] && !measureCell(cell, !anywhere, anywhere || mayBreakAnywhere)) {
                     const FlowState ls = layoutCell(t, ci, FixedMax, Fixed(), false);
-                    cell.minWidth = ls.minimumWidth;
-                    cell.maxWidth = ls.maximumWidth;
-                    cell.measured = true;
-                    cell.measuredAnywhere = anywhere;
+                    cell.minWidth[anywhere] = ls.minimumWidth;
+                    cell.maxWidth[anywhere] = ls.maximumWidth;
+                    cell.measured[anywhere] = true;
                 }
                 const Fixed widthPadding = cell.padLeft + cell.padRight;
-                Fixed toDistribute = cell.minWidth + widthPadding;
+                const Fixed cellMax = cell.maxWidth[anywhere];
+                Fixed toDistribute = cell.minWidth[anywhere] + widthPadding;
                 for (int k = 0; k < cspan; ++k) {
                     const int col = i + k;
                     const Fixed w = toDistribute / (cspan - k);
@@ -1124,8 +1141,8 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
                     if (toDistribute <= Fixed()) break;
                 }
                 Fixed maxW = t.maxWidths[i];
-                if (cell.maxWidth != FixedMax)
-                    maxW = maxW == FixedMax ? cell.maxWidth + widthPadding : std::max(maxW, cell.maxWidth + widthPadding);
+                if (cellMax != FixedMax)
+                    maxW = maxW == FixedMax ? cellMax + widthPadding : std::max(maxW, cellMax + widthPadding);
                 if (maxW == FixedMax) continue;
                 maxW = maxW.ceil();
                 toDistribute = maxW;
@@ -1209,8 +1226,7 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
         // Too wide: measure again with lines that may break anywhere. Columns of whole pixels
         // may stand out of the frame by less than one; that is no table too wide (and would
         // have every cell measured twice at every keystroke in the table).
-        if (!wrapsAnywhere() && m_doc->defaultTextOption().wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere &&
-            contentsWidth > t.contentsWidth.ceil()) {
+        if (mayBreakAnywhere && !wrapsAnywhere() && contentsWidth > t.contentsWidth.ceil()) {
             m_anywhere = true;
             continue;
         }
@@ -1228,6 +1244,70 @@ void FlowLayouter::measureAndSizeColumns(TableBox& t) {
     t.maximumWidth += t.rightMargin + t.padding + t.effectiveRightBorder - t.border;
     t.width = t.leftMargin + t.effectiveLeftBorder + t.padding + t.contentsWidth + t.rightMargin +
               t.effectiveRightBorder + t.padding;
+}
+
+bool FlowLayouter::measureCell(CellBox& cell, bool words, bool anywhere) {
+    for (const FlowItem& it : cell.flow.items)
+        if (it.table) return false;
+    // Qt shapes a paragraph anew at each layout of it: the measure breaking anywhere first,
+    // then the same line again at words. The layout keeps the largest minimum and maximum it
+    // has seen; a word is no narrower than a letter of it, and the line's whole width is the
+    // same either way, so the second answers the words' measure alone.
+    Fixed minimum[2], maximum[2];
+    for (const FlowItem& it : cell.flow.items) {
+        const QTextBlock& bl = it.block;
+        QTextLayout* tl = bl.layout();
+        const QTextBlockFormat format = bl.blockFormat();
+        const BlockSetup setup = blockSetup(bl, format, false, Fixed(), FixedMax);
+        QTextOption anyOption = setup.option;
+        if (anyOption.wrapMode() != QTextOption::ManualWrap) anyOption.setWrapMode(QTextOption::WrapAnywhere);
+        tl->setTextOption(anywhere ? anyOption : setup.option);
+        if (const auto spacing = asianLatinSpacing(bl); !sameRanges(spacing, tl->formats())) tl->setFormats(spacing);
+        tl->setCacheEnabled(true);
+        tl->beginLayout();
+        QTextLine line = tl->createLine();
+        const Fixed width = setup.firstRight - setup.firstLeft;
+        qreal widths[2][2] = {{0, 0}, {0, 0}};  // [words, anywhere][minimum, maximum]
+        bool oneLine = true;
+        if (line.isValid()) {
+            line.setLeadingIncluded(true);
+            line.setLineWidth(width.real());
+            oneLine = Fixed::from(line.naturalTextWidth()) <= width;
+            const int first = anywhere ? 1 : 0;
+            widths[first][0] = tl->minimumWidth();
+            widths[first][1] = tl->maximumWidth();
+            if (words && anywhere) {
+                if (anyOption.wrapMode() == setup.option.wrapMode()) {
+                    widths[0][0] = widths[1][0];
+                    widths[0][1] = widths[1][1];
+                } else {
+                    tl->setTextOption(setup.option);
+                    line.setLineWidth(width.real());
+                    oneLine = oneLine && Fixed::from(line.naturalTextWidth()) <= width;
+                    widths[0][0] = tl->minimumWidth();
+                    widths[0][1] = tl->maximumWidth();
+                }
+            }
+            oneLine = oneLine && !tl->createLine().isValid();
+        }
+        tl->endLayout();
+        if (!oneLine) return false;
+        const Fixed margins = setup.totalLeft + setup.totalRight;
+        for (int k = 0; k < 2; ++k) {
+            minimum[k] = std::max(minimum[k], Fixed::from(widths[k][0]) + margins);
+            const Fixed maxW = Fixed::from(widths[k][1]) + margins;
+            if (maxW > Fixed()) maximum[k] = std::max(maximum[k], maxW);
+        }
+    }
+    for (int k = 0; k < 2; ++k) {
+        if (!(k == 0 ? words : anywhere)) continue;
+        cell.minWidth[k] = minimum[k];
+        cell.maxWidth[k] = maximum[k] > Fixed() ? maximum[k] : FixedMax;
+        cell.measured[k] = true;
+    }
+    // Its lines are the measure's now: laid out again at the column's width.
+    cell.laidWidth = FixedMax;
+    return true;
 }
 
 FlowState FlowLayouter::layoutCell(TableBox& t, int cellIndex, Fixed width, Fixed absoluteTableY, bool pageBreaks) {

@@ -117,6 +117,16 @@ private:
     void positionLines(FlowItem& it, QTextLayout* tl, FlowState& s, const QTextBlockFormat* format, bool cellEnd);
     void layoutTable(TableBox& t, FlowState& s);
     void measureAndSizeColumns(TableBox& t);
+    // Both measures of a cell of paragraphs that are one line each at unlimited width, from
+    // one shaping of each; false (nothing measured) for any other cell.
+    bool measureCell(CellBox& cell, bool words, bool anywhere);
+    // The options, side margins and first line's width a paragraph is laid out with.
+    struct BlockSetup {
+        QTextOption option;
+        Fixed totalLeft, totalRight, firstLeft, firstRight;
+    };
+    BlockSetup blockSetup(const QTextBlock& block, const QTextBlockFormat& format, bool anywhere, Fixed left,
+                          Fixed right) const;
     void layoutRows(TableBox& t, Fixed absoluteTableY);
     void splitAtPageFoot(TableBox& t, int row, Fixed nextPageTop, Fixed pageBottom);
     FlowState layoutCell(TableBox& t, int cell, Fixed width, Fixed absoluteTableY, bool pageBreaks);

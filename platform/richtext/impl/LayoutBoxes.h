@@ -146,9 +146,10 @@ struct CellBox {
     QTextCharFormat format;
     FlowBox flow;
     bool dirty = true;
-    // Widths the content needs (from a layout at unlimited width), without padding.
-    bool measured = false, measuredAnywhere = false;
-    Fixed minWidth, maxWidth = FixedMax;
+    // Widths the content needs (from a layout at unlimited width), without padding: with
+    // lines broken at words [0] and anywhere [1].
+    bool measured[2] = {false, false};
+    Fixed minWidth[2], maxWidth[2] = {FixedMax, FixedMax};
     // The width its lines were broken at (-1: not yet).
     Fixed laidWidth = -1;
     bool laidAnywhere = false;
