@@ -15,6 +15,9 @@
 #include <QFontMetricsF>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
+#include <QImage>
+#include <QPainter>
 #include <QTextDocument>
 #include <cmath>
 #include <gtest/gtest.h>
@@ -486,5 +489,92 @@ TEST(PageFidelity, FootnotesStandWhereLibreOfficeSetsThem) {
                 << notes[i].text.toStdString();
             EXPECT_NEAR(notes[i].baseline, c.notes[i].first, 0.3);
         }
+    }
+}
+
+namespace {
+
+struct CellPlaces {
+    double text, left, right;  // points from the page's left
+};
+
+// The first line of the first cell of the body's first table, and the left and right ends of
+// the row's background as drawn.
+CellPlaces firstCellPlaces(const Document& doc) {
+    QTextDocument* body = doc.part(Part::Body);
+    for (QTextFrame* f : body->rootFrame()->childFrames()) {
+        auto* t = qobject_cast<QTextTable*>(f);
+        if (!t) continue;
+        const QTextBlock b = t->cellAt(0, 0).firstCursorPosition().block();
+        const QRectF r = body->documentLayout()->blockBoundingRect(b);
+        const double text = r.left() + b.layout()->lineAt(0).naturalTextRect().left();
+        // One row of pixels at 16 times across the cell's middle, above its text.
+        const double scale = 16;
+        QImage img(int(doc.pageSize().width() * scale), 1, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        QPainter p(&img);
+        p.scale(scale, scale);
+        p.translate(0, -(r.top() + 1));
+        body->documentLayout()->draw(&p, {});
+        p.end();
+        int from = 0, to = img.width();
+        while (from < to && img.pixel(from, 0) == QColor(Qt::white).rgb()) ++from;
+        while (to > from && img.pixel(to - 1, 0) == QColor(Qt::white).rgb()) --to;
+        const double pt = 72 / 96.0;
+        return {text * pt, from / scale * pt, to / scale * pt};
+    }
+    return {};
+}
+
+}  // namespace
+
+// Where LibreOffice Writer 7.4 stands a shaded one-cell table's text and background (its PDF,
+// 2 cm margins, the text's box from its origin): a row stands its left padding (\trpaddl,
+// else \trgaph) left of \trleft and of its cell edges, so the first cell's text is at
+// \trleft unless that cell has padding of its own (\clpadt, the left in Word's words). Our
+// RTF and the stored form keep the places.
+TEST(PageFidelity, TableCellsStandWhereLibreOfficeSetsThem) {
+    const struct {
+        const char* row;
+        CellPlaces office;
+    } cases[] = {
+        {"\\trgaph108\\trleft0", {56.80, 51.24, 291.91}},
+        {"\\trgaph108\\trleft-108", {51.40, 45.85, 291.81}},
+        {"\\trgaph0", {56.80, 56.63, 297.30}},
+        {"\\trgaph108\\trleft0\\trpaddl300\\trpaddr300\\trpaddfl3\\trpaddfr3", {56.80, 41.65, 282.32}},
+        {"\\trgaph108\\trleft-108\\trpaddl300\\trpaddr300\\trpaddfl3\\trpaddfr3", {51.40, 36.26, 282.32}},
+        {"\\trgaph108\\trleft0\\trpaddl300", {56.80, 41.65, 282.32}},
+        {"\\trgaph108\\trleft0\\trpaddl0\\trpaddfl3", {56.80, 56.63, 297.30}},
+        {"\\trgaph108\\trleft0\\clcbpat1\\clpadt300\\clpadft3", {66.40, 51.24, 291.91}},
+        {"\\trgaph108\\trleft-108\\clcbpat1\\clpadt300\\clpadft3", {61.00, 45.85, 291.81}},
+        {"\\trgaph108\\trleft0\\clcbpat1\\clpadl300\\clpadfl3", {56.80, 51.24, 291.91}},
+        {"\\trgaph108\\trleft500", {81.80, 76.21, 291.91}},
+        {"\\trgaph0\\trleft500", {81.80, 81.61, 297.30}},
+    };
+    // Our layout stands a table on whole pixels (0.75 pt); LibreOffice's text on the margin
+    // begins 0.1 pt right of ours.
+    const auto expectAt = [](const CellPlaces& got, const CellPlaces& want, double text, double edge) {
+        EXPECT_NEAR(got.text, want.text, text);
+        EXPECT_NEAR(got.left, want.left, edge);
+        EXPECT_NEAR(got.right, want.right, edge);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const QByteArray rtf =
+            "{\\rtf1\\ansi\\deff0{\\colortbl;\\red192\\green192\\blue192;}{\\fonttbl{\\f0\\froman\\fprq2\\fcharset0 Times "
+            "New Roman;}}\\paperw11906\\paperh16838\\margl1134\\margr1134\\margt1134\\margb1134\n"
+            "\\pard\\plain\\f0\\fs24 Before\\par\\trowd" +
+            QByteArray(c.row) + "\\clcbpat1\\cellx4819\\pard\\plain\\intbl\\f0\\fs24 X\\cell\\row\\pard\\plain\\f0\\fs24 After\\par}";
+        Document doc;
+        ASSERT_TRUE(Rtf::load(doc, rtf).ok);
+        const CellPlaces ours = firstCellPlaces(doc);
+        expectAt(ours, c.office, 0.4, 0.75);
+        Document again, stored;
+        ASSERT_TRUE(Rtf::load(again, Rtf::save(doc)).ok);
+        SCOPED_TRACE("our RTF");
+        expectAt(firstCellPlaces(again), ours, 0.05, 0.05);
+        ASSERT_TRUE(StoredForm::load(stored, StoredForm::save(doc)).ok);
+        SCOPED_TRACE("stored form");
+        expectAt(firstCellPlaces(stored), ours, 0.05, 0.05);
     }
 }

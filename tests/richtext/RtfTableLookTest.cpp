@@ -169,7 +169,8 @@ TEST(RtfTableLook, LineWidthAndEachSidesPaddingAsTheFileGivesThem) {
 TEST(RtfTableLook, TheNewestStoredFormOnlyWhereACellHasPaddingOfItsOwn) {
     Document own, plain;
     ASSERT_TRUE(Rtf::load(own, tableRtf("", sides("10") + "\\clpadft3\\clpadt57\\clpadfr3\\clpadr57")).ok);
-    ASSERT_TRUE(Rtf::load(plain, tableRtf("\\trgaph30\\trpaddft3\\trpaddt30\\trpaddfb3\\trpaddb30", sides("10"))).ok);
+    // \trleft30: the row stands on the margin, not 30 twips left of it.
+    ASSERT_TRUE(Rtf::load(plain, tableRtf("\\trgaph30\\trleft30\\trpaddft3\\trpaddt30\\trpaddfb3\\trpaddb30", sides("10"))).ok);
     EXPECT_EQ(int(StoredForm::save(own).at(3)), 5);
     EXPECT_EQ(int(StoredForm::save(plain).at(3)), 1);  // one padding for all: as before
     Document ours;

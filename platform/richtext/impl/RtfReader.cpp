@@ -584,6 +584,11 @@ std::array<double, 4> RtfReader::cellPadding(const RowDef& def, int cell) {
     return out;
 }
 
+int RtfReader::rowShift(const RowDef& def) {
+    if (def.rowPaddingUnit[0] != 0 && def.rowPadding[0] >= 0) return def.rowPadding[0];
+    return std::max(0, def.gap);
+}
+
 bool RtfReader::givesPadding(const std::vector<Row>& rows) {
     for (const Row& r : rows)
         for (int c = 0; c < std::max(1, int(r.def.edges.size())); ++c)
@@ -628,9 +633,12 @@ QColor RtfReader::cellShade(int back, int fore, int shading) const {
 
 QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     // The grid: every right edge of every row; a cell spans the grid columns up to its edge.
+    // The edges stand where LibreOffice draws them: the first row's left padding left of
+    // where the file puts them, so that its first cell's text stands at \trleft.
+    const int shift = rowShift(rows.front().def);
     QList<int> edges;
     for (const Row& r : rows)
-        for (int e : r.def.edges) edges << e;
+        for (int e : r.def.edges) edges << e - shift;
     std::sort(edges.begin(), edges.end());
     QList<int> grid;
     for (int e : edges)
@@ -642,9 +650,9 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     const bool paddings = givesPadding(rows);
     TableLook look = tableLook(rows, paddings);
     // The columns as wide as the file's cell edges make them, from the first row's left edge
-    // (\trleft; Word's tables hang by their cells' padding into the left margin); a table
+    // (\trleft less that padding: tables then hang by it into the left margin); a table
     // that fits its columns to their contents keeps that.
-    const int left = rows.front().def.left;
+    const int left = rows.front().def.left - shift;
     if (!rows.front().def.autofit) look.columnPercents = fmt::columnPercents(grid, columns, left);
     // A table whose file gives it no lines has none.
     const bool lines = showsBorders(rows);
@@ -674,11 +682,11 @@ QTextTable* RtfReader::putTable(QTextCursor& c, const std::vector<Row>& rows) {
     bool ownBorders = false;
     for (int r = 0; r < int(rows.size()); ++r) {
         const Row& row = rows[r];
-        int col = 0, left = 0;
+        int col = 0, left = -shift;
         for (int i = 0; i < row.cells.size() && col < columns; ++i) {
             int span = 1;
             if (i < row.def.edges.size()) {
-                const int right = row.def.edges[i];
+                const int right = row.def.edges[i] - shift;
                 span = 0;
                 for (int g : grid)
                     if (g > left + 20 && g <= right + 20) ++span;

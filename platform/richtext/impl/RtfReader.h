@@ -191,6 +191,9 @@ private:
     // The padding of a cell's sides in pixels: the cell's own, else its row's, else left and
     // right half the gap between cells; a side none of them gives is -1.
     static std::array<double, 4> cellPadding(const RowDef& def, int cell);
+    // How far left of \trleft and the cell edges LibreOffice stands a row, in twips: its
+    // row's left padding (\trpaddl, else \trgaph), a cell's own padding aside.
+    static int rowShift(const RowDef& def);
     // Whether any cell of the table is given a padding (else the table takes our own).
     static bool givesPadding(const std::vector<Row>& rows);
     // Table level of the current paragraph (0: none) and of the row definition being read.

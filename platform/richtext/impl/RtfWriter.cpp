@@ -220,8 +220,11 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
     // Columns without widths of their own follow their contents.
     if (tf.columnWidthConstraints().size() != t->columns()) out += "\\trautofit1";
     const int padding = twips(tf.cellPadding());
+    // No left padding of the row: LibreOffice would stand the row that far left of \trleft
+    // and the cell edges. Each cell gives its left padding instead.
     for (const char* side : {"t", "l", "b", "r"})
-        out += QByteArray("\\trpaddf") + side + "3" + num((QByteArray("\\trpadd") + side).constData(), padding);
+        out += QByteArray("\\trpaddf") + side + "3" +
+               num((QByteArray("\\trpadd") + side).constData(), *side == 'l' ? 0 : padding);
     for (int c = 0; c < t->columns(); ++c) {
         const QTextTableCell cell = t->cellAt(r, c);
         if (cell.row() != r) out += "\\clvmrg";
@@ -253,6 +256,8 @@ QByteArray RtfWriter::rowDefinition(QTextTable* t, int r, const QList<double>& e
             for (const auto& [word, side] : paddings)
                 out += QByteArray("\\clpadf") + word + "3" +
                        num((QByteArray("\\clpad") + word).constData(), twips(fmt::cellPadding(cf, side, tf)));
+        } else {
+            out += num("\\clpadft3\\clpadt", padding);
         }
         out += num("\\cellx", twips(edges[c]));
     }
