@@ -240,16 +240,15 @@ void Commands::build() {
     add("edit.footnote", QStringLiteral("编辑脚注(&N)..."), [this](PageView& v) {
         const int at = footnoteAtCaret(v);
         if (at < 0) return;
-        for (const Document::Footnote& n : v.document()->footnotes(v.activePart())) {
-            if (n.position != at) continue;
-            QString text = n.text;
-            if (!n.mark.isEmpty() && text.startsWith(n.mark)) {
-                text = text.mid(n.mark.size());
-                if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t'))) text.remove(0, 1);
-            }
-            if (const auto t = CommandDialogs::askNoteText(dialogParent(), text)) {
-                v.document()->setFootnoteText(v.activePart(), at, *t);
-            }
+        const std::optional<Document::Footnote> n = v.document()->footnote(v.activePart(), at);
+        if (!n) return;
+        QString text = n->text;
+        if (!n->mark.isEmpty() && text.startsWith(n->mark)) {
+            text = text.mid(n->mark.size());
+            if (text.startsWith(QLatin1Char(' ')) || text.startsWith(QLatin1Char('\t'))) text.remove(0, 1);
+        }
+        if (const auto t = CommandDialogs::askNoteText(dialogParent(), text)) {
+            v.document()->setFootnoteText(v.activePart(), at, *t);
         }
     });
     add("para.dialog", QStringLiteral("段落(&P)..."), [paragraphDialog](PageView& v) { paragraphDialog(v, QString()); });

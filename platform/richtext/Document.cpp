@@ -698,6 +698,16 @@ std::vector<Document::Footnote> Document::footnotes(Part p) const {
     return out;
 }
 
+std::optional<Document::Footnote> Document::footnote(Part p, int position) const {
+    QTextDocument* td = d->doc(p);
+    if (position < 0 || position + 1 >= td->characterCount()) return std::nullopt;
+    QTextCursor c(td);
+    c.setPosition(position + 1);
+    const QTextCharFormat reference = c.charFormat();
+    if (!fmt::isNoteReference(reference)) return std::nullopt;
+    return Footnote{position, reference.stringProperty(fmt::NoteMark), d->notes->text(reference)};
+}
+
 bool Document::setFootnoteText(Part p, int position, const QString& text) {
     QTextCursor c(d->doc(p));
     c.setPosition(position);

@@ -151,6 +151,8 @@ public:
         QString text;       // the note's paragraphs, its own number (the mark) first
     };
     std::vector<Footnote> footnotes(Part p = Part::Body) const;
+    // The note referred to at `position` (none where no reference is).
+    std::optional<Footnote> footnote(Part p, int position) const;
     // Gives the note referred to at `position` the paragraphs of `text` (lines), its own
     // number and the look of its first text kept; one undo step. False where no note is.
     bool setFootnoteText(Part p, int position, const QString& text);

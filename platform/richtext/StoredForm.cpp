@@ -59,11 +59,23 @@ bool needsLineRules(const StyleSheet& sheet) {
 enum StyleFlag { Bold = 1, Italic = 2, Underline = 4, Strike = 8, Hyper = 16, NoModify = 32, NoDelete = 64,
                  Standard = 128 };
 
-bool holdsObjects(const QTextDocument* part, int type) {
-    for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
-        for (auto it = b.begin(); !it.atEnd(); ++it)
-            if (it.fragment().charFormat().objectType() == type) return true;
-    return false;
+// The kinds of objects the parts hold that need a later version: found in one walk.
+struct HeldObjects {
+    bool notes = false, boxes = false, fields = false;
+};
+
+HeldObjects heldObjects(const QList<QTextDocument*>& parts) {
+    HeldObjects held;
+    for (const QTextDocument* part : parts)
+        for (QTextBlock b = part->begin(); b.isValid(); b = b.next())
+            for (auto it = b.begin(); !it.atEnd(); ++it) {
+                const int type = it.fragment().charFormat().objectType();
+                held.notes = held.notes || type == fmt::NoteObject;
+                held.boxes = held.boxes || type == fmt::BoxObject;
+                held.fields = held.fields || type == fmt::FieldObject;
+                if (held.notes && held.boxes && held.fields) return held;
+            }
+    return held;
 }
 
 struct CellData {
@@ -82,17 +94,16 @@ CellData writeHead(ByteWriter& w, const Document& doc, const QList<QTextDocument
     const PageBackground background = PageBackground::of(doc);
     CellData cells;
     cells.firstBands = parts.size() > 3 && !(parts[3]->isEmpty() && parts[4]->isEmpty());
-    bool notes = false, boxes = false;
+    const HeldObjects held = heldObjects(parts);
+    const bool notes = held.notes, boxes = held.boxes;
     for (const QTextDocument* part : parts) cells.sections = cells.sections || holdsSectionPages(part);
-    for (const QTextDocument* part : parts) notes = notes || holdsObjects(part, fmt::NoteObject);
-    for (const QTextDocument* part : parts) boxes = boxes || holdsObjects(part, fmt::BoxObject);
     // Version 13 holds what 12 holds: the first page's bands, empty or not.
     cells.firstBands = cells.firstBands || cells.sections;
     cells.keeps = cells.firstBands || notes || boxes || needsKeeps(doc.styles());
     cells.indents = cells.keeps;
     for (const QTextDocument* part : parts) cells.indents = cells.indents || fmt::hasTableIndents(part);
     bool pageFlags = cells.indents || doc.pageSetup().titlePage;
-    for (const QTextDocument* part : parts) pageFlags = pageFlags || holdsObjects(part, fmt::FieldObject);
+    pageFlags = pageFlags || held.fields;
     const bool lineRules = pageFlags || needsLineRules(doc.styles());
     cells.paddings = lineRules;
     for (const QTextDocument* part : parts) cells.paddings = cells.paddings || fmt::hasCellPaddings(part);

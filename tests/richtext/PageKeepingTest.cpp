@@ -141,6 +141,10 @@ std::vector<NoteCase> noteCases() {
         // Too long for what is left of its page: the note goes on at the next page's foot.
         {"a long note continued", 5, l + " R" + note("N1\\line N2\\line N3\\line N4\\line N5\\line N6") + "\\par " + after,
          {"R", "G1"}, {"1 N1", "N4", "N5", "N6"}, {1, 2}, {1, 1, 2, 2}, {"1 N1\u2028N2\u2028N3\u2028N4\u2028N5\u2028N6"}},
+        // A table cell's note stands at the foot of the table's page, taking its room there.
+        {"a note in a table cell", 5,
+         "\\trowd\\cellx3000\\cellx6000 " + l + "\\intbl T" + note("NT") + "\\cell " + l + "\\intbl U\\cell\\row " + after,
+         {"T", "G2", "G3"}, {"1 NT"}, {1, 1, 2}, {1}, {"1 NT"}},
         {"two notes on one page", 2, l + " A" + note("NA") + "\\par " + l + " B" + note("NB") + "\\par ", {"A", "B"},
          {"1 NA", "2 NB"}, {1, 1}, {1, 1}, {"1 NA", "2 NB"}},
     };

@@ -109,14 +109,16 @@ HitPoint hitFlow(const FlowBox& flow, int first, const QPointF& p, int* position
     return hit;
 }
 
-void visitFlow(const FlowBox& flow, int first, int last, const std::function<void(const QTextBlock&)>& visit) {
+void visitFlow(const FlowBox& flow, int first, int last, const std::function<void(const QTextBlock&)>& visit,
+               bool anchorsOnly) {
     for (int i = first; i <= last && i < int(flow.items.size()); ++i) {
         const FlowItem& it = flow.items[i];
         if (!it.table) {
-            visit(it.block);
+            if (!anchorsOnly || it.boxes) visit(it.block);
             continue;
         }
-        for (const CellBox& c : it.table->cells) visitFlow(c.flow, 0, int(c.flow.items.size()) - 1, visit);
+        for (const CellBox& c : it.table->cells)
+            visitFlow(c.flow, 0, int(c.flow.items.size()) - 1, visit, anchorsOnly);
     }
 }
 
@@ -441,14 +443,15 @@ QRectF BodyLayout::blockBoundingRect(const QTextBlock& block) const {
     return r;
 }
 
-void BodyLayout::forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const {
+void BodyLayout::forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit,
+                                bool anchorsOnly) const {
     if (!m_valid || m_body.items.empty()) return;
     const int first = firstItemReaching(top);
     const Fixed fb = Fixed::from(bottom);
     int last = int(std::upper_bound(m_body.items.begin(), m_body.items.end(), fb,
                                     [](Fixed v, const FlowItem& it) { return v < it.entry.y; }) -
                    m_body.items.begin());
-    visitFlow(m_body, first, std::min(last, int(m_body.items.size()) - 1), visit);
+    visitFlow(m_body, first, std::min(last, int(m_body.items.size()) - 1), visit, anchorsOnly);
 }
 
 void BodyLayout::resizeInlineObject(QTextInlineObject item, int posInDocument, const QTextFormat& format) {

@@ -50,8 +50,10 @@ public:
     // Laid out as the bands now are (with or without sections, of their revision).
     bool laidWith(const PageBands& bands) const;
 
-    // Paragraphs, those in table cells too, that may have lines between two body heights.
-    void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit) const;
+    // Paragraphs, those in table cells too, that may have lines between two body heights;
+    // `anchorsOnly`: only those anchoring floating text boxes.
+    void forEachBlockIn(qreal top, qreal bottom, const std::function<void(const QTextBlock&)>& visit,
+                        bool anchorsOnly = false) const;
 
 protected:
     void documentChanged(int from, int oldLength, int length) override;

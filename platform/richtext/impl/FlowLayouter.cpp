@@ -523,14 +523,24 @@ QList<QTextCharFormat> FlowLayouter::roomForNotes(const FlowItem& it, const QTex
     return refs;
 }
 
+namespace {
+
+// The note references its cells' paragraphs hold, as their layout collected them, in the
+// document's order (cells row by row, the tables in them at their places).
+void collectNoteRefs(const TableBox& t, QList<QTextCharFormat>& refs) {
+    for (const CellBox& c : t.cells)
+        for (const FlowItem& it : c.flow.items)
+            if (it.table) collectNoteRefs(*it.table, refs);
+            else
+                for (const auto& ref : it.noteRefs) refs << ref.second;
+}
+
+}  // namespace
+
 void FlowLayouter::placeTableNotes(const TableBox& t, FlowState& s) const {
     if (!s.book || s.pageHeight == FixedMax) return;
     QList<QTextCharFormat> refs;
-    for (QTextBlock b = m_doc->findBlock(t.table->firstPosition()); b.isValid() && b.position() < t.table->lastPosition();
-         b = b.next())
-        for (auto f = b.begin(); !f.atEnd(); ++f)
-            if (fmt::isNoteReference(f.fragment().charFormat()))
-                for (int i = 0; i < f.fragment().length(); ++i) refs << f.fragment().charFormat();
+    collectNoteRefs(t, refs);
     if (!refs.isEmpty()) s.placeNotes(refs, s.absoluteY());
 }
 

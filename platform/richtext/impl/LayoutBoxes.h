@@ -101,8 +101,8 @@ struct FlowItem {
     int keep = 0;
     bool pushed = false;
     Fixed firstBottom, lastBottom;
-    // Body paragraphs: the note references it holds (offset in the paragraph, format), and
-    // the pieces of notes set while it was laid out.
+    // Paragraphs: the note references it holds (offset in the paragraph, format; a table sets
+    // its cells' below itself), and, in the body, the pieces of notes set while it was laid out.
     std::vector<std::pair<int, QTextCharFormat>> noteRefs;
     std::vector<NotePiece> notes;
     bool boxes = false;  // it anchors floating text boxes, drawn at places on its pages

@@ -111,7 +111,8 @@ void drawNotes(const Document& doc, QPainter* p, int page) {
     }
 }
 
-// The floating text boxes whose anchors stand on the page, at their places, over the body.
+// The floating text boxes whose anchors stand on the page, at their places, over the body;
+// the layout knows the paragraphs holding anchors.
 void drawBoxes(const Document& doc, QPainter* p, int page) {
     const auto* body = qobject_cast<const BodyLayout*>(doc.part(Part::Body)->documentLayout());
     if (!body || !body->notes()) return;
@@ -135,7 +136,7 @@ void drawBoxes(const Document& doc, QPainter* p, int page) {
                 body->notes()->drawBox(p, cf, QPointF(x + (place[fmt::BoxLeft] + place[fmt::BoxInsetLeft]) / 15.0,
                                                       y + (place[fmt::BoxTop] + place[fmt::BoxInsetTop]) / 15.0));
         }
-    });
+    }, true);
 }
 
 }  // namespace

@@ -188,14 +188,19 @@ void RtfReader::beginRun() {
     }
 }
 
-void RtfReader::putField(int kind) {
-    if (m_st.hidden) return;
+RtfReader::Run& RtfReader::putObjectRun(bool plainParagraph) {
     beginRun();
+    if (plainParagraph) m_para.style = {}, m_para.styleTaken = true;
     if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
     Run r;
     r.styleNo = currentStyle(m_st.font);
-    r.field = kind;
     m_para.runs << r;
+    return m_para.runs.last();
+}
+
+void RtfReader::putField(int kind) {
+    if (m_st.hidden) return;
+    putObjectRun().field = kind;
 }
 
 // The picture of the \pict group being left, at the size its shape gives it if any.
@@ -436,16 +441,11 @@ void RtfReader::endSide() {
     });
     if (!side.place.isEmpty() && !notes) {
         const QByteArray body = noteBody(side.paragraphs);
-        beginRun();
         // LibreOffice gives the paragraph a floating box spoils the look of a plain paragraph
         // (alignment, indents and spacing as \pard sets them).
-        if (side.spoilsOuter) m_para.style = {}, m_para.styleTaken = true;
-        if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
-        Run r;
-        r.styleNo = currentStyle(m_st.font);
+        Run& r = putObjectRun(side.spoilsOuter);
         r.boxPlace = side.place;
         r.noteBody = body;
-        m_para.runs << r;
         return;
     }
     // A box before any text of its paragraph goes before it, else after it.
@@ -457,13 +457,9 @@ void RtfReader::endSide() {
 }
 
 void RtfReader::putNoteMark(const QString& mark) {
-    beginRun();
-    if (!m_para.styleTaken) m_para.style = m_st.para, m_para.styleTaken = true;
-    Run r;
-    r.styleNo = currentStyle(m_st.font);
+    Run& r = putObjectRun();
     r.note = true;
     r.noteMark = mark;
-    m_para.runs << r;
 }
 
 QByteArray RtfReader::noteBody(const QList<Paragraph>& paragraphs) {

@@ -156,6 +156,9 @@ private:
     void flushText();
     // Before a run of the paragraph: a paragraph of another part or a page break before it ends.
     void beginRun();
+    // A run of an object (field, note mark, box anchor) in the character look read, its
+    // paragraph's format taken (`plainParagraph`: a plain paragraph's) if not yet.
+    Run& putObjectRun(bool plainParagraph = false);
     void putField(int kind);
     void putPicture();
     void endParagraph(bool cellEnd);
