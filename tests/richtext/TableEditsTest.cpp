@@ -161,7 +161,9 @@ TEST_F(TableEdits, ATypedCellLaysOutAsAFreshDocument) {
         const QStringList edited = tableLayout(doc());
         EXPECT_EQ(edited, tableLayout(fresh));
         EXPECT_NE(edited, before) << "the edit shows in the layout";
-        if (e.columnsMove) EXPECT_NE(columnStarts(doc(), e.table), startsBefore);
+        if (e.columnsMove) {
+            EXPECT_NE(columnStarts(doc(), e.table), startsBefore);
+        }
         EXPECT_EQ(columnStarts(doc(), e.table), columnStarts(fresh, e.table));
     }
 }
