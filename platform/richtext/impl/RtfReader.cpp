@@ -253,7 +253,7 @@ void RtfReader::putRun(QTextCursor& c, const Run& r) {
         m_doc.insertField(c, Field(r.field), r.styleNo);
     } else if (!r.boxPlace.isEmpty()) {
         c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::boxFormat(m_plain.of(r.styleNo), r.noteBody, r.boxPlace));
-  } else if (r.note) {
+    } else if (r.note) {
         c.insertText(QString(QChar::ObjectReplacementCharacter), fmt::noteFormat(m_plain.of(r.styleNo), r.noteMark, r.noteBody));
     } else {
         c.insertText(r.text, m_plain.of(r.styleNo));
