@@ -47,10 +47,13 @@ void takeChoice(const QPrintDialog& dialog, const QPrinter& printer, PrintReques
 
 constexpr double PixelsPerMm = 96.0 / 25.4;
 
+// Paper of exactly the page's size, never a near standard one.
+QPageSize paperSize(const QSizeF& paperMm) { return QPageSize(paperMm, QPageSize::Millimeter, {}, QPageSize::ExactMatch); }
+
 // The next sheet, on paper of its own size where its page has one (Qt takes a size set
 // before the new page for that page).
 bool nextSheet(QPagedPaintDevice& device, const QSizeF& paperMm) {
-    const QPageSize size(paperMm, QPageSize::Millimeter, {}, QPageSize::ExactMatch);
+    const QPageSize size = paperSize(paperMm);
     if (!device.pageLayout().pageSize().isEquivalentTo(size)) device.setPageSize(size);
     return device.newPage();
 }
@@ -108,7 +111,7 @@ bool PagePrinter::setUp(QPrinter& printer, const PrintRequest& request) const {
     }
     // The sheet is given as laid out (orientation applied), so the printer never turns it.
     printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageSize(QPageSize(firstPaper(request), QPageSize::Millimeter, {}, QPageSize::ExactMatch));
+    printer.setPageSize(paperSize(firstPaper(request)));
     printer.setFullPage(true);
     printer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     // Page pixels are 1/96 inch, as on screen: fonts set in point sizes then come out the
@@ -120,7 +123,7 @@ bool PagePrinter::setUp(QPrinter& printer, const PrintRequest& request) const {
 }
 
 void PagePrinter::setUp(QPdfWriter& writer, const PrintRequest& request) const {
-    writer.setPageLayout(QPageLayout(QPageSize(firstPaper(request), QPageSize::Millimeter, {}, QPageSize::ExactMatch),
+    writer.setPageLayout(QPageLayout(paperSize(firstPaper(request)),
                                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter));
     writer.setResolution(96);  // page pixels, as for a printer (see setUp above)
     writer.setTitle(request.title);
