@@ -258,32 +258,61 @@ Fixed mul(Fixed a, Fixed b) {
 
 }  // namespace
 
-// "P 82次" is "82", a gap, "次"; none where the text has no such meeting.
+// "P 82次" is "82", a gap, "次"; none where the text has no such meeting. The gap's format
+// is made once for each of the paragraph's character formats: a paragraph has a few, and
+// a long record meets Latin text tens of thousands of times.
 QList<QTextLayout::FormatRange> FlowLayouter::asianLatinSpacing(const QTextBlock& bl) {
     QList<QTextLayout::FormatRange> out;
     const QString all = bl.text();
-    for (auto f = bl.begin(); !f.atEnd(); ++f) {
-        const QTextFragment frag = f.fragment();
-        const int length = frag.length();
-        const int at = frag.position() - bl.position();
-        for (int i = 0; i < length; ++i) {
-            const int k = at + i;
-            if (k + 1 >= all.size()) break;
-            const char16_t a = all[k].unicode(), b = all[k + 1].unicode();
-            if (!((ideograph(a) && latinLetterOrDigit(b)) || (latinLetterOrDigit(a) && ideograph(b)))) continue;
-            const QTextCharFormat cf = frag.charFormat();
-            if (cf.isImageFormat()) continue;
+    const qsizetype n = all.size();
+    auto meets = [&](qsizetype k) {
+        const char16_t a = all[k].unicode(), b = all[k + 1].unicode();
+        return (ideograph(a) && latinLetterOrDigit(b)) || (latinLetterOrDigit(a) && ideograph(b));
+    };
+    qsizetype first = 0;
+    while (first + 1 < n && !meets(first)) ++first;
+    if (first + 1 >= n) return out;
+    // By character format index: the gap's format (none for pictures).
+    struct Gap {
+        int index;
+        bool none;
+        QTextCharFormat format;
+    };
+    QVarLengthArray<Gap, 4> gaps;
+    auto gapOf = [&](const QTextFragment& frag) -> const Gap& {
+        const int index = frag.charFormatIndex();
+        for (const Gap& g : gaps)
+            if (g.index == index) return g;
+        Gap g{index, true, {}};
+        const QTextCharFormat cf = frag.charFormat();
+        if (!cf.isImageFormat()) {
             const QFont font = cf.font();
             const double px = font.pointSizeF() > 0 ? font.pointSizeF() * 96 / 72 : font.pixelSize();
-            QTextLayout::FormatRange r;
-            r.start = k;
-            r.length = 1;
             // Letters spaced out keep their spacing beside it; drawn together, they take the gap alone.
             const double own = cf.fontLetterSpacingType() == QFont::AbsoluteSpacing ? cf.fontLetterSpacing() : 0;
-            r.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
-            r.format.setFontLetterSpacing(std::max(0.0, own) + px / 5);
+            g.none = false;
+            g.format.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            g.format.setFontLetterSpacing(std::max(0.0, own) + px / 5);
+        }
+        gaps.append(g);
+        return gaps.last();
+    };
+    // The fragments follow each other from the paragraph's start.
+    qsizetype at = 0;
+    for (auto f = bl.begin(); !f.atEnd() && at + 1 < n; ++f) {
+        const QTextFragment frag = f.fragment();
+        const qsizetype end = std::min(at + frag.length(), n - 1);
+        for (qsizetype k = std::max(at, first); k < end; ++k) {
+            if (!meets(k)) continue;
+            const Gap& gap = gapOf(frag);
+            if (gap.none) continue;
+            QTextLayout::FormatRange r;
+            r.start = int(k);
+            r.length = 1;
+            r.format = gap.format;
             out << r;
         }
+        at += frag.length();
     }
     return out;
 }
@@ -401,17 +430,21 @@ void FlowLayouter::syncCells(TableBox& t) {
     const int oldColumns = t.columns;
     const bool sameShape = rows == t.rows && columns == t.columns;
     t.cells.clear();
+    t.cells.reserve(size_t(rows) * columns);
     t.grid.assign(size_t(rows) * columns, -1);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell qc = table->cellAt(r, c);
             if (qc.row() != r || qc.column() != c) continue;
+            // Each look at a cell's format copies it whole: the spans come from one look.
+            const QTextCharFormat format = qc.format();
+            const int rowSpan = format.tableCellRowSpan(), columnSpan = format.tableCellColumnSpan();
             CellBox box;
             bool reused = false;
             if (sameShape) {
                 const int i = oldGrid[size_t(r) * oldColumns + c];
-                if (i >= 0 && old[i].row == r && old[i].column == c && old[i].rowSpan == qc.rowSpan() &&
-                    old[i].columnSpan == qc.columnSpan()) {
+                if (i >= 0 && old[i].row == r && old[i].column == c && old[i].rowSpan == rowSpan &&
+                    old[i].columnSpan == columnSpan) {
                     box = std::move(old[i]);
                     reused = true;
                 }
@@ -419,14 +452,14 @@ void FlowLayouter::syncCells(TableBox& t) {
             if (!reused) {
                 box.row = r;
                 box.column = c;
-                box.rowSpan = qc.rowSpan();
-                box.columnSpan = qc.columnSpan();
+                box.rowSpan = rowSpan;
+                box.columnSpan = columnSpan;
                 box.dirty = true;
             } else if (qc.firstPosition() <= m_to && qc.lastPosition() >= m_from) {
                 box.dirty = true;
             }
             if (box.dirty) {
-                box.format = qc.format();
+                box.format = format;
                 box.measured[0] = box.measured[1] = false;
                 buildCellFlow(box, qc);
             }
@@ -675,11 +708,13 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
         if (it.section) it.sectionBand = s.bands->band(*SectionPage::of(format));
         it.noteRefs.clear();
         it.boxes = false;
-        for (auto f = bl.begin(); !f.atEnd(); ++f)
-            if (fmt::isBoxAnchor(f.fragment().charFormat())) it.boxes = true;
-            else if (fmt::isNoteReference(f.fragment().charFormat()))
-                for (int i = 0; i < f.fragment().length(); ++i)
-                    it.noteRefs.emplace_back(f.fragment().position() - bl.position() + i, f.fragment().charFormat());
+        for (auto f = bl.begin(); !f.atEnd(); ++f) {
+            const QTextFragment frag = f.fragment();
+            const QTextCharFormat cf = frag.charFormat();
+            if (fmt::isBoxAnchor(cf)) it.boxes = true;
+            else if (fmt::isNoteReference(cf))
+                for (int i = 0; i < frag.length(); ++i) it.noteRefs.emplace_back(frag.position() - bl.position() + i, cf);
+        }
     }
     // The space after a paragraph and the space before the next add up, as in other word
     // processors (not the larger of the two).

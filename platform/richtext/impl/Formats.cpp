@@ -95,10 +95,16 @@ void setTableGrid(QTextTableFormat& f) {
     f.setBorderBrush(Qt::black);
 }
 
-int visibleSides(const QTextTableCell& cell, bool grid) {
-    const int own = cell.format().intProperty(CellBorders);
+namespace {
+
+int visibleSides(const QTextCharFormat& cell, bool grid) {
+    const int own = cell.intProperty(CellBorders);
     return (own & OwnBorders) ? (own & AllSides) : grid ? AllSides : 0;
 }
+
+}  // namespace
+
+int visibleSides(const QTextTableCell& cell, bool grid) { return visibleSides(cell.format(), grid); }
 
 namespace {
 
@@ -143,18 +149,20 @@ void applyCellBorders(QTextTable* t) {
         for (int c = 0; c < t->columns(); ++c) {
             QTextTableCell cell = t->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) continue;
+            // Each look at a cell's format copies it whole: its spans come from this one.
             QTextCharFormat f = cell.format();
             const QTextCharFormat before = f;
-            const int mine = visibleSides(cell, grid);
+            const int mine = visibleSides(f, grid);
+            const int rowSpan = f.tableCellRowSpan(), columnSpan = f.tableCellColumnSpan();
             for (int side = 0; side < 4; ++side) {
                 // Qt draws the wider of two touching sides: an edge a cell's own borders
                 // hide is hidden on both cells.
                 bool shown = mine & (1 << side);
                 const bool vertical = side == 0 || side == 2;
-                const int span = vertical ? cell.rowSpan() : cell.columnSpan();
+                const int span = vertical ? rowSpan : columnSpan;
                 for (int i = 0; own && shown && i < span; ++i) {
-                    const int nr = vertical ? r + i : side == 1 ? r - 1 : r + cell.rowSpan();
-                    const int nc = vertical ? (side == 0 ? c - 1 : c + cell.columnSpan()) : c + i;
+                    const int nr = vertical ? r + i : side == 1 ? r - 1 : r + rowSpan;
+                    const int nc = vertical ? (side == 0 ? c - 1 : c + columnSpan) : c + i;
                     if (nr < 0 || nc < 0 || nr >= t->rows() || nc >= t->columns()) continue;
                     // A neighbour that follows the grid hides nothing of a cell's own.
                     const int other = t->cellAt(nr, nc).format().intProperty(CellBorders);
