@@ -1,5 +1,6 @@
 #include "platform/richtext/impl/FlowLayouter.h"
 
+#include "platform/richtext/impl/CellFormats.h"
 #include "platform/richtext/impl/Formats.h"
 #include "platform/richtext/impl/LongRuns.h"
 #include "platform/richtext/impl/NoteBook.h"
@@ -431,13 +432,13 @@ void FlowLayouter::syncCells(TableBox& t) {
     const bool sameShape = rows == t.rows && columns == t.columns;
     t.cells.clear();
     t.cells.reserve(size_t(rows) * columns);
+    CellFormats formats;
     t.grid.assign(size_t(rows) * columns, -1);
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             const QTextTableCell qc = table->cellAt(r, c);
             if (qc.row() != r || qc.column() != c) continue;
-            // Each look at a cell's format copies it whole: the spans come from one look.
-            const QTextCharFormat format = qc.format();
+            const QTextCharFormat format = formats.of(qc);
             const int rowSpan = format.tableCellRowSpan(), columnSpan = format.tableCellColumnSpan();
             CellBox box;
             bool reused = false;

@@ -1,5 +1,7 @@
 #include "platform/richtext/impl/Formats.h"
 
+#include "platform/richtext/impl/CellFormats.h"
+
 #include <QTextDocument>
 #include <QTextLength>
 #include <QTextTable>
@@ -108,10 +110,10 @@ int visibleSides(const QTextTableCell& cell, bool grid) { return visibleSides(ce
 
 namespace {
 
-bool hasOwnBorders(const QTextTable* t) {
+bool hasOwnBorders(const QTextTable* t, CellFormats& formats) {
     for (int r = 0; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c)
-            if (t->cellAt(r, c).format().intProperty(CellBorders) & OwnBorders) return true;
+            if (formats.of(t->cellAt(r, c)).intProperty(CellBorders) & OwnBorders) return true;
     return false;
 }
 
@@ -142,15 +144,15 @@ void applyCellBorders(QTextTable* t) {
         tf.setBorderCollapse(true);
         t->setFormat(tf);
     }
-    const bool own = hasOwnBorders(t);
+    CellFormats formats;
+    const bool own = hasOwnBorders(t, formats);
     const bool grid = tf.border() > 0;
     const double width = lineWidth(tf);
     for (int r = 0; r < t->rows(); ++r)
         for (int c = 0; c < t->columns(); ++c) {
             QTextTableCell cell = t->cellAt(r, c);
             if (cell.row() != r || cell.column() != c) continue;
-            // Each look at a cell's format copies it whole: its spans come from this one.
-            QTextCharFormat f = cell.format();
+            QTextCharFormat f = formats.of(cell);
             const QTextCharFormat before = f;
             const int mine = visibleSides(f, grid);
             const int rowSpan = f.tableCellRowSpan(), columnSpan = f.tableCellColumnSpan();
@@ -165,7 +167,7 @@ void applyCellBorders(QTextTable* t) {
                     const int nc = vertical ? (side == 0 ? c - 1 : c + columnSpan) : c + i;
                     if (nr < 0 || nc < 0 || nr >= t->rows() || nc >= t->columns()) continue;
                     // A neighbour that follows the grid hides nothing of a cell's own.
-                    const int other = t->cellAt(nr, nc).format().intProperty(CellBorders);
+                    const int other = formats.of(t->cellAt(nr, nc)).intProperty(CellBorders);
                     shown = !(other & OwnBorders) || (other & (1 << ((side + 2) % 4)));
                 }
                 setSide(f, side, shown, width);
@@ -228,7 +230,12 @@ bool hasCellPaddings(const QTextDocument* part) {
     });
 }
 
-bool hasCellBorders(const QTextDocument* part) { return anyTable(part, hasOwnBorders); }
+bool hasCellBorders(const QTextDocument* part) {
+    return anyTable(part, [](const QTextTable* t) {
+        CellFormats formats;
+        return hasOwnBorders(t, formats);
+    });
+}
 
 bool hasTableIndents(const QTextDocument* part) {
     return anyTable(part, [](const QTextTable* t) { return t->format().leftMargin() != 0; });
