@@ -2,6 +2,7 @@
 // are as high as the font's ascent and descent, not Qt's whole pixels, so pages differ),
 // and an edit anywhere in a long record leaves the pages as a fresh layout makes them.
 
+#include "OfficeRecord.h"
 #include "SampleDocument.h"
 #include "platform/richtext/Editing.h"
 #include "platform/richtext/PageSetup.h"
@@ -199,6 +200,42 @@ TEST(BodyLayout, EditsAnywhereLeaveThePagesAsAFreshLayoutMakesThem) {
     EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "after deleting a table";
     body->undo();
     EXPECT_EQ(pageTexts(doc), before);
+}
+
+// A cell is measured in one line at unlimited width first and keeps that shaping for its
+// layout at the column's width: its lines break there as Qt's layout breaks them, also after
+// typing into it and after a new look for its text.
+TEST(BodyLayout, ACellMeasuredInOneLineBreaksAtItsColumnAsQtDoes) {
+    Document doc;
+    QTextCursor c(doc.part(Part::Body));
+    QTextTable* table = doc.insertTable(c, 2, 3, TableLook{1, 2, {}});
+    // Sentences without a mark between Latin words, which the body keeps together as Qt does not.
+    const int sentences[] = {0, -1, 3, 6, 10, 6};
+    for (int cell = 0; cell < 6; ++cell) {
+        QTextCursor in = table->cellAt(cell / 3, cell % 3).firstCursorPosition();
+        in.insertText(sentences[cell] < 0 ? QStringLiteral("WBC 9.6") : sample::recordSentence(sentences[cell]));
+    }
+    withoutHangingMarks(doc);
+    withWholePixelMargins(doc);
+    QTextDocument* body = doc.part(Part::Body);
+    const QTextBlock first = table->cellAt(0, 0).firstCursorPosition().block();
+    ASSERT_GT(first.layout()->lineCount(), 1);
+    EXPECT_TRUE(sameLines(lineMap(body, false), qtLineMap(doc)));
+
+    PageView view;
+    showIn(view, doc);
+    QTextCursor at(body);
+    at.setPosition(table->cellAt(1, 0).firstPosition());
+    view.setTextCursor(at);
+    for (int i = 0; i < 12; ++i) key(&view, Qt::Key_unknown, QStringLiteral("字"));
+    EXPECT_TRUE(sameLines(lineMap(body, false), qtLineMap(doc))) << "after typing";
+    at = view.textCursor();
+    at.movePosition(QTextCursor::StartOfBlock);
+    at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    view.setTextCursor(at);
+    Editing::setPointSize(view, 16);
+    EXPECT_TRUE(sameLines(lineMap(body, false), qtLineMap(doc))) << "after a larger size";
+    EXPECT_TRUE(sameLines(lineMap(body), freshLineMap(doc))) << "against a fresh layout";
 }
 
 // The body keeps each paragraph's shaped glyphs for drawing: a change of look to text

@@ -17,6 +17,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <cmath>
+#include <utility>
 
 namespace richtext {
 
@@ -695,6 +696,8 @@ FlowLayouter::BlockSetup FlowLayouter::blockSetup(const QTextBlock& bl, const QT
 void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qreal* previousMargin, bool cellEnd) {
     const QTextBlock& bl = it.block;
     QTextLayout* tl = bl.layout();
+    // A measured line is no layout: it is broken at the cell's width.
+    shape = shape || it.measureOpen;
     QTextBlockFormat format;
     if (shape) {
         format = bl.blockFormat();
@@ -732,7 +735,11 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     QTextOption option = setup.option;
     const Fixed totalLeft = setup.totalLeft, totalRight = setup.totalRight;
     tl->setTextOption(option);
-    if (const auto spacing = asianLatinSpacing(bl); !sameRanges(spacing, tl->formats())) tl->setFormats(spacing);
+    bool reshape = !it.measureOpen;
+    if (const auto spacing = asianLatinSpacing(bl); !sameRanges(spacing, tl->formats())) {
+        tl->setFormats(spacing);
+        reshape = true;
+    }
     const bool wordOrAnywhere = option.wrapMode() == QTextOption::WrapAtWordBoundaryOrAnywhere;
 
     const Fixed top = s.y;
@@ -746,7 +753,11 @@ void FlowLayouter::layoutBlock(FlowItem& it, FlowState& s, bool shape, const qre
     // The glyphs shaped here are kept for drawing: without them every paint shapes the
     // paragraph again (a print job as much as it took to lay it out).
     tl->setCacheEnabled(true);
-    tl->beginLayout();
+    // After a measure the open layout keeps its shaping (the wrap mode shapes nothing): its
+    // line goes, and the lines are made as beginLayout() would let them be made.
+    if (reshape) tl->beginLayout();
+    else tl->clearLayout();
+    it.measureOpen = false;
     bool firstLine = true;
     Fixed lastCut, lastExtra;
     it.firstBottom = Fixed();
@@ -1292,9 +1303,10 @@ bool FlowLayouter::measureCell(CellBox& cell, bool words, bool anywhere) {
     // has seen; a word is no narrower than a letter of it, and the line's whole width is the
     // same either way, so the second answers the words' measure alone.
     Fixed minimum[2], maximum[2];
-    for (const FlowItem& it : cell.flow.items) {
+    for (FlowItem& it : cell.flow.items) {
         const QTextBlock& bl = it.block;
         QTextLayout* tl = bl.layout();
+        if (std::exchange(it.measureOpen, false)) tl->endLayout();
         const QTextBlockFormat format = bl.blockFormat();
         const BlockSetup setup = blockSetup(bl, format, false, Fixed(), FixedMax);
         QTextOption anyOption = setup.option;
@@ -1328,8 +1340,14 @@ bool FlowLayouter::measureCell(CellBox& cell, bool words, bool anywhere) {
             }
             oneLine = oneLine && !tl->createLine().isValid();
         }
-        tl->endLayout();
-        if (!oneLine) return false;
+        if (!oneLine) {
+            tl->endLayout();
+            return false;
+        }
+        // Qt shapes a paragraph anew at each beginLayout(): the layout stays open for the
+        // cell's layout, which breaks the measured line again instead (layoutBlock).
+        it.measureOpen = line.isValid();
+        if (!it.measureOpen) tl->endLayout();
         const Fixed margins = setup.totalLeft + setup.totalRight;
         for (int k = 0; k < 2; ++k) {
             minimum[k] = std::max(minimum[k], Fixed::from(widths[k][0]) + margins);

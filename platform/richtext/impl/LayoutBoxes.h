@@ -106,6 +106,9 @@ struct FlowItem {
     std::vector<std::pair<int, QTextCharFormat>> noteRefs;
     std::vector<NotePiece> notes;
     bool boxes = false;  // it anchors floating text boxes, drawn at places on its pages
+    // A cell's paragraph measured at unlimited width in one line: its layout stays open with
+    // the measure's shaping, for the cell's layout that follows to break it anew unshaped.
+    bool measureOpen = false;
     // A page break beginning a section of its own page set-up: the band of the pages after it.
     bool section = false;
     PageBand sectionBand;
