@@ -423,10 +423,11 @@ QTextTable* Document::insertTable(QTextCursor& c, int rows, int columns, const T
     // paragraph's), so each cell's format is set once.
     QTextCharFormat caret = textFormat(0);
     fmt::setGridSides(caret, f);
+    const QTextBlockFormat plain = fmt::blockFormat(d->sheet, 0);
     for (int r = 0; r < t->rows(); ++r)
         for (int col = 0; col < t->columns(); ++col) {
             QTextCursor cc = t->cellAt(r, col).firstCursorPosition();
-            cc.setBlockFormat(fmt::blockFormat(d->sheet, 0));
+            cc.setBlockFormat(plain);
             fmt::setParagraphCaretFormat(cc, caret);
         }
     c.endEditBlock();
