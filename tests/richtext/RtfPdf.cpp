@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -57,10 +58,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     mark("printed");
-    // The process ends here and the system takes its memory back whole: freeing a long
-    // document piece by piece is time nobody waits for.
-    static_cast<void>(doc.release());
     mark("done");
     std::printf("%d\n", printed.sheets);
-    return 0;
+    // The file is written and closed: the process ends here and the system takes its
+    // memory, fonts and libraries back whole, as a print job's helper may; tearing down a
+    // long document, the font caches and Qt piece by piece is time nobody waits for.
+    std::fflush(stdout);
+    std::_Exit(0);
 }
