@@ -30,8 +30,10 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf, const PictureBudget& 
     return load(doc, rtf, nullptr, pictures);
 }
 
-LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, const PictureBudget& pictures) {
-    if (!looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
+namespace {
+
+LoadResult loadBytes(Document& doc, QByteArray rtf, int* bodyLength, const PictureBudget& pictures) {
+    if (!Rtf::looksRtf(rtf)) return {false, QStringLiteral("不是可以读取的 RTF 文件。")};
     doc.clear();
     // Without a page size nothing is laid out while the parts fill; one layout follows.
     for (Part p : AllParts) doc.part(p)->setPageSize(QSizeF(0, 0));
@@ -49,6 +51,9 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, cons
     {
         RtfReader reader(doc, pictures);
         r = reader.read(rtf);
+        // A file's bytes are let go once read (where they are ours alone): the layout takes
+        // their memory, the process's already, before asking the system for more.
+        rtf = QByteArray();
         r.notice = reader.pictures().notice();
         if (bodyLength) *bodyLength = reader.bodyEnd();
         // The body's edit ends while it has no page size and the file's pages are set before
@@ -63,10 +68,16 @@ LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, cons
     return r;
 }
 
+}  // namespace
+
+LoadResult Rtf::load(Document& doc, const QByteArray& rtf, int* bodyLength, const PictureBudget& pictures) {
+    return loadBytes(doc, rtf, bodyLength, pictures);
+}
+
 LoadResult Rtf::loadFile(Document& doc, const QString& path) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) return {false, QStringLiteral("无法打开文件“%1”。").arg(path)};
-    return load(doc, f.readAll());
+    return loadBytes(doc, f.readAll(), nullptr, PictureBudget());
 }
 
 }  // namespace richtext
