@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char** argv) {
@@ -58,9 +59,11 @@ int main(int argc, char** argv) {
     }
     mark("printed");
     // The process ends here and the system takes its memory back whole: freeing a long
-    // document piece by piece is time nobody waits for.
+    // document piece by piece, and taking the application and Qt's fonts down, is time
+    // nobody waits for (some 7 ms of a 7-page job). The PDF file is closed and complete.
     static_cast<void>(doc.release());
     mark("done");
     std::printf("%d\n", printed.sheets);
-    return 0;
+    std::fflush(stdout);
+    std::_Exit(0);
 }
