@@ -1,6 +1,7 @@
 #include "platform/print/PagePrinter.h"
 
 #include "platform/print/PdfTextLayer.h"
+#include "platform/print/PdfTextWriter.h"
 #include "platform/print/PreviewDialog.h"
 #include "platform/os/PrivateFile.h"
 
@@ -224,14 +225,16 @@ PrintResult PagePrinter::printParts(const std::vector<JobPart>& parts) {
         // system it talks to, most of what a small job would wait for. The file is made
         // private first, as beginPainting does for a printer's file.
         if (total > 0 && !os::createPrivateFile(where.pdfFile)) return noPrinter();
-        // The text of each run is noted as it goes to the file, so the pages are painted once.
+        // The text goes into the file as the document's, to be searched and copied.
         QPdfWriter writer(where.pdfFile);
         parts.front().printer->setUp(writer, where);
-        PdfTextLayer layer;
-        const std::unique_ptr<QPaintDevice> device = layer.recordingOn(writer);
-        if (!drawParts(painter, *device, [&writer](const QSizeF& mm) { return nextSheet(writer, mm); }, parts, sheets)) return noPrinter();
-        // The file's text must say what the pages say, to be searched and copied.
-        if (total > 0) layer.applyTo(where.pdfFile);
+        PdfTextWriter text(writer);
+        if (!drawParts(painter, *text.device(), [&](const QSizeF& mm) {
+                text.endPage();
+                return nextSheet(writer, mm);
+            }, parts, sheets))
+            return noPrinter();
+        if (total > 0 && !text.finish(where.pdfFile)) return noPrinter();
     } else {
         QPrinter printer(QPrinter::HighResolution);
         if (!parts.front().printer->setUp(printer, where)) return noPrinter();

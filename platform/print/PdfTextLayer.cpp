@@ -1,5 +1,7 @@
 #include "platform/print/PdfTextLayer.h"
 
+#include "platform/print/PdfFont.h"
+
 #include "platform/richtext/Compression.h"
 
 #include <QFile>
@@ -9,7 +11,6 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextLayout>
@@ -76,104 +77,6 @@ protected:
 private:
     QSize size_;
     RecordingEngine engine_;
-};
-
-// --- the one pass: painting on the PDF writer while noting the runs ---
-
-// QPainter gives an engine its state through this member; the writer's engine, driven by
-// the tee rather than by a painter of its own, gets the tee's.
-struct EngineState : QPaintEngine {
-    static void share(QPaintEngine* engine, QPaintEngineState* state) { static_cast<EngineState*>(engine)->state = state; }
-};
-
-QPaintEngine::PaintEngineFeatures featuresOf(const QPaintEngine* engine) {
-    QPaintEngine::PaintEngineFeatures f;
-    for (quint32 bit = 1; bit; bit <<= 1)
-        if (engine->hasFeature(QPaintEngine::PaintEngineFeatures(QPaintEngine::PaintEngineFeature(bit))))
-            f |= QPaintEngine::PaintEngineFeature(bit);
-    return f;
-}
-
-QPaintEngine* engineOf(QPdfWriter& writer) { return static_cast<QPaintDevice&>(writer).paintEngine(); }
-
-// Hands every call to the writer's engine, and each text run to the layer as well, so the
-// runs are noted in the order the file gets their glyphs.
-class TeeEngine : public QPaintEngine {
-public:
-    TeeEngine(QPdfWriter& writer, PdfTextLayer& layer)
-        : QPaintEngine(featuresOf(engineOf(writer))), writer_(writer), inner_(engineOf(writer)), layer_(layer) {}
-    bool begin(QPaintDevice*) override {
-        in()->setPaintDevice(&writer_);
-        if (!inner_->begin(&writer_)) return false;
-        inner_->setActive(true);
-        return true;
-    }
-    bool end() override {
-        const bool ok = in()->end();
-        inner_->setActive(false);
-        return ok;
-    }
-    void updateState(const QPaintEngineState& s) override { in()->updateState(s); }
-    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override { in()->drawPixmap(r, pm, sr); }
-    void drawImage(const QRectF& r, const QImage& im, const QRectF& sr, Qt::ImageConversionFlags f) override {
-        in()->drawImage(r, im, sr, f);
-    }
-    void drawTiledPixmap(const QRectF& r, const QPixmap& pm, const QPointF& p) override { in()->drawTiledPixmap(r, pm, p); }
-    void drawPath(const QPainterPath& path) override { in()->drawPath(path); }
-    void drawPolygon(const QPointF* p, int n, PolygonDrawMode m) override { in()->drawPolygon(p, n, m); }
-    void drawPolygon(const QPoint* p, int n, PolygonDrawMode m) override { in()->drawPolygon(p, n, m); }
-    void drawLines(const QLineF* l, int n) override { in()->drawLines(l, n); }
-    void drawLines(const QLine* l, int n) override { in()->drawLines(l, n); }
-    void drawRects(const QRectF* r, int n) override { in()->drawRects(r, n); }
-    void drawRects(const QRect* r, int n) override { in()->drawRects(r, n); }
-    void drawEllipse(const QRectF& r) override { in()->drawEllipse(r); }
-    void drawEllipse(const QRect& r) override { in()->drawEllipse(r); }
-    void drawPoints(const QPointF* p, int n) override { in()->drawPoints(p, n); }
-    void drawPoints(const QPoint* p, int n) override { in()->drawPoints(p, n); }
-    void drawTextItem(const QPointF& p, const QTextItem& item) override {
-        layer_.addRun(item.text(), item.font());
-        in()->drawTextItem(p, item);
-    }
-    Type type() const override { return inner_->type(); }
-
-private:
-    QPaintEngine* in() {
-        EngineState::share(inner_, state);
-        return inner_;
-    }
-
-    QPdfWriter& writer_;
-    QPaintEngine* inner_;
-    PdfTextLayer& layer_;
-};
-
-class TeeDevice : public QPaintDevice {
-public:
-    TeeDevice(QPdfWriter& writer, PdfTextLayer& layer) : writer_(writer), engine_(writer, layer) {}
-    QPaintEngine* paintEngine() const override { return const_cast<TeeEngine*>(&engine_); }
-
-protected:
-    int metric(PaintDeviceMetric m) const override {
-        switch (m) {
-        case PdmWidth: return writer_.width();
-        case PdmHeight: return writer_.height();
-        case PdmWidthMM: return writer_.widthMM();
-        case PdmHeightMM: return writer_.heightMM();
-        case PdmNumColors: return writer_.colorCount();
-        case PdmDepth: return writer_.depth();
-        case PdmDpiX: return writer_.logicalDpiX();
-        case PdmDpiY: return writer_.logicalDpiY();
-        case PdmPhysicalDpiX: return writer_.physicalDpiX();
-        case PdmPhysicalDpiY: return writer_.physicalDpiY();
-        case PdmDevicePixelRatio: return int(writer_.devicePixelRatio());
-        case PdmDevicePixelRatioScaled: return int(writer_.devicePixelRatioF() * devicePixelRatioFScale());
-        }
-        return 0;
-    }
-
-private:
-    QPdfWriter& writer_;
-    TeeEngine engine_;
 };
 
 // --- reading the file ---
@@ -288,12 +191,6 @@ private:
 
 // --- ToUnicode maps ---
 
-QByteArray utf16Hex(const QString& text) {
-    QByteArray hex;
-    for (QChar c : text) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
-    return hex;
-}
-
 QString fromUtf16Hex(const QByteArray& hex) {
     QString s;
     for (qsizetype i = 0; i + 4 <= hex.size(); i += 4) s += QChar(char16_t(hex.mid(i, 4).toUShort(nullptr, 16)));
@@ -344,27 +241,6 @@ QMap<int, QString> parseToUnicode(const QByteArray& cmap) {
         at = to;
     }
     return map;
-}
-
-QByteArray writeToUnicode(const QMap<int, QString>& map) {
-    QByteArray out =
-        "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-        "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-        "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-        "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-    QList<int> cids;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        if (!it.value().isEmpty()) cids << it.key();
-    for (qsizetype i = 0; i < cids.size(); i += 100) {
-        const qsizetype n = std::min<qsizetype>(100, cids.size() - i);
-        out += QByteArray::number(n) + " beginbfchar\n";
-        for (qsizetype k = i; k < i + n; ++k)
-            out += '<' + QByteArray::number(cids[k], 16).rightJustified(4, '0').toUpper() + "> <" +
-                   utf16Hex(map[cids[k]]) + ">\n";
-        out += "endbfchar\n";
-    }
-    out += "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-    return out;
 }
 
 // The glyphs a page's content shows, in order, with the font each is shown in: the
@@ -433,10 +309,6 @@ void PdfTextLayer::recordPage(const QSizeF& pageSize, const std::function<void(Q
     RecordingDevice device(pageSize, *this);
     QPainter painter(&device);
     paint(painter);
-}
-
-std::unique_ptr<QPaintDevice> PdfTextLayer::recordingOn(QPdfWriter& writer) {
-    return std::make_unique<TeeDevice>(writer, *this);
 }
 
 void PdfTextLayer::addRun(const QString& text, const QFont& font) { runs_.push_back({text, font}); }
@@ -589,7 +461,7 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
         if (toUnicode < 0 || !reader.read(toUnicode, cmap) || !cmap.hasStream) continue;
         QMap<int, QString> map = parseToUnicode(cmap.stream);
         for (auto c = it.value().begin(); c != it.value().end(); ++c) map[c.key()] = c.value();
-        const QByteArray body = writeToUnicode(map);
+        const QByteArray body = PdfFont::toUnicodeMap(map);
         written << qMakePair(toUnicode, qsizetype(data.size() + update.size() + 1));
         update += '\n' + QByteArray::number(toUnicode) + " 0 obj\n<< /Length " + QByteArray::number(body.size()) +
                   " >>\nstream\n" + body + "\nendstream\nendobj\n";

@@ -5,25 +5,20 @@
 // as the Kangxi radical "⼀" and "39.2" as ".", and a PDF could not be searched for what it
 // says. This class notes the text of every run the pages draw, in drawing order, and
 // rewrites the file's ToUnicode maps from it: each run's text beside the glyphs the file
-// shows for that run.
+// shows for that run. A printer's file takes it (its pages are painted once more for their
+// text); a PDF file that PagePrinter writes itself gets its text from PdfTextWriter.
 //
-//   PdfTextLayer layer;
-//   std::unique_ptr<QPaintDevice> device = layer.recordingOn(writer);   // one pass: pages and text
-//   ... paint on *device, writer.newPage() between pages ...
-//   layer.applyTo(file);   // after the painter has ended
-// or, for a printer's file, a second pass of its own:
 //   for (int page : pages) layer.recordPage(pageSize, [&](QPainter& p) { paint(p, page); });
+//   layer.applyTo(file);   // after the printer's painter has ended
 
 #include <QFont>
 #include <QSizeF>
 #include <QString>
 #include <functional>
-#include <memory>
 #include <vector>
 
 class QPaintDevice;
 class QPainter;
-class QPdfWriter;
 
 namespace printing {
 
@@ -32,9 +27,6 @@ public:
     // Paints one page onto a recording device (page pixels, 96 to the inch) and notes the
     // text of each glyph drawn.
     void recordPage(const QSizeF& pageSize, const std::function<void(QPainter&)>& paint);
-    // A device that paints on `writer` (begin, end and pages are the writer's) and notes each
-    // text run on its way there. It lives no longer than the writer and this layer.
-    std::unique_ptr<QPaintDevice> recordingOn(QPdfWriter& writer);
     // Notes one drawn text run (what the recording devices do per run).
     void addRun(const QString& text, const QFont& font);
 

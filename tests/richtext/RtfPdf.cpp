@@ -58,12 +58,11 @@ int main(int argc, char** argv) {
         return 1;
     }
     mark("printed");
-    // The process ends here and the system takes its memory back whole: freeing a long
-    // document piece by piece, and taking the application and Qt's fonts down, is time
-    // nobody waits for (some 7 ms of a 7-page job). The PDF file is closed and complete.
-    static_cast<void>(doc.release());
     mark("done");
     std::printf("%d\n", printed.sheets);
+    // The file is written and closed: the process ends here and the system takes its
+    // memory, fonts and libraries back whole, as a print job's helper may; tearing down a
+    // long document, the font caches and Qt piece by piece is time nobody waits for.
     std::fflush(stdout);
     std::_Exit(0);
 }
