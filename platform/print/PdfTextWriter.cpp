@@ -1,7 +1,9 @@
 #include "platform/print/PdfTextWriter.h"
 
 #include "platform/print/PdfFont.h"
+#include "platform/richtext/Compression.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QPdfWriter>
 #include <QRegularExpression>
@@ -10,7 +12,11 @@
 #include <QtGui/private/qtextengine_p.h>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace printing {
 
@@ -87,6 +93,52 @@ void putCode(QByteArray& out, int code) {
 
 }  // namespace
 
+// Deflates pages on a thread of its own while the next ones are painted; packed() waits
+// for all of them, in the order given.
+class PagePacker {
+public:
+    ~PagePacker() { packed(); }
+    void add(QByteArray content) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
+        m_packed.emplace_back();
+        m_waiting.emplace_back(m_packed.size() - 1, std::move(content));
+        m_wake.notify_one();
+    }
+    std::vector<QByteArray>& packed() {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+            m_wake.notify_one();
+        }
+        if (m_thread.joinable()) m_thread.join();
+        return m_packed;
+    }
+
+private:
+    void run() {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_done || !m_waiting.empty(); });
+            if (m_waiting.empty()) return;
+            auto [index, content] = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            lock.unlock();
+            QByteArray packed = richtext::Compression::compress(content);
+            content = QByteArray();
+            lock.lock();
+            m_packed[index] = std::move(packed);
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::pair<size_t, QByteArray>> m_waiting;
+    std::vector<QByteArray> m_packed;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
 struct PdfTextWriter::Impl {
     QPdfWriter& writer;
     std::map<std::pair<QByteArray, int>, std::unique_ptr<PdfFont>> fonts;  // by file and face
@@ -116,6 +168,33 @@ struct PdfTextWriter::Impl {
         if (!open.engine) return;
         if (open.engine->currentPage == open.page) putOnPage(*open.engine, "ET\nQ\n");
         open.engine = nullptr;
+    }
+
+    // A page's content leaves Qt's writer as a form of its own, which the page shows; Qt
+    // would deflate it where the painting waits, here another thread does. The form uses the
+    // page's resources.
+    struct Form {
+        int object;
+        QSizeF size;  // points
+    };
+    std::vector<Form> forms;
+    PagePacker packer;
+
+    void movePage(QPdfEnginePrivate& d) {
+        close();
+        QPdfPage* page = d.currentPage;
+        auto* buffer = page ? qobject_cast<QBuffer*>(pageDevice(*page)) : nullptr;
+        if (!buffer) return;  // a page grown past what Qt holds in memory stays Qt's
+        // Qt's writer ends the page's two opening saves when it writes the page.
+        QByteArray content = std::move(buffer->buffer());
+        content += "Q Q\n";
+        buffer->buffer() = QByteArray();
+        buffer->seek(0);
+        const int object = int(d.requestObject());
+        page->images.append(uint(object));
+        buffer->write("q q\n/Im" + QByteArray::number(object) + " Do\n");
+        forms.push_back({object, QSizeF(page->pageSize)});
+        packer.add(std::move(content));
     }
 
     PdfFont& fontFor(QFontEngine* engine, const QFontEngine::FaceId& id, QPdfEnginePrivate& d) {
@@ -326,7 +405,7 @@ struct PdfTextWriter::Impl {
             return true;
         }
         bool end() override {
-            owner_.close();
+            owner_.movePage(*EngineData::of(inner_));
             const bool ok = in()->end();
             inner_->setActive(false);
             owner_.lastObject = int(EngineData::of(inner_)->currentObject);
@@ -409,10 +488,11 @@ PdfTextWriter::~PdfTextWriter() = default;
 
 QPaintDevice* PdfTextWriter::device() { return &d->device; }
 
-void PdfTextWriter::endPage() { d->close(); }
+void PdfTextWriter::endPage() { d->movePage(*EngineData::of(engineOf(d->writer))); }
 
 bool PdfTextWriter::finish(const QString& pdfFile) {
-    if (d->fonts.empty()) return true;
+    const std::vector<QByteArray>& packed = d->packer.packed();
+    if (d->fonts.empty() && d->forms.empty()) return true;
     QFile file(pdfFile);
     if (!file.open(QIODevice::ReadWrite)) return false;
     // Qt's writer ends the file with its trailer: "trailer << … >> startxref N %%EOF".
@@ -436,6 +516,30 @@ bool PdfTextWriter::finish(const QString& pdfFile) {
 
     QByteArray update = "\n";
     std::vector<std::pair<int, qint64>> offsets;
+    // Qt's writer numbers a page's content, its length and then its resources right after
+    // the form made for it: the form names those resources where the file shows them there.
+    QByteArray xrefHead;
+    if (file.seek(previous)) xrefHead = file.read(64);
+    const qsizetype entries = xrefHead.startsWith("xref\n") ? xrefHead.indexOf('\n', 5) + 1 : 0;
+    const auto resourcesOf = [&](int form) -> QByteArray {
+        const int number = form + 3;
+        if (entries <= 0 || !file.seek(previous + entries + 20 * qint64(number))) return {};
+        bool known = false;
+        const qint64 at = file.read(20).left(10).toLongLong(&known);
+        if (!known || at <= 0 || !file.seek(at)) return {};
+        const QByteArray head = QByteArray::number(number) + " 0 obj\n<<\n/ColorSpace";
+        if (file.read(head.size()) != head) return {};
+        return " /Resources " + QByteArray::number(number) + " 0 R";
+    };
+    for (size_t i = 0; i < d->forms.size() && i < packed.size(); ++i) {
+        const Impl::Form& form = d->forms[i];
+        const QByteArray resources = resourcesOf(form.object);
+        offsets.emplace_back(form.object, size + update.size());
+        update += QByteArray::number(form.object) + " 0 obj\n<< /Type /XObject /Subtype /Form /BBox [0 0 " +
+                  QByteArray::number(form.size.width()) + ' ' + QByteArray::number(form.size.height()) + ']' +
+                  resources + " /Length " + QByteArray::number(packed[i].size()) +
+                  " /Filter /FlateDecode >>\nstream\n" + packed[i] + "\nendstream\nendobj\n";
+    }
     for (const auto& [key, font] : d->fonts)
         for (const auto& [number, body] : font->objects(next)) {
             offsets.emplace_back(number, size + update.size());

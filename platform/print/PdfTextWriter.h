@@ -7,7 +7,9 @@
 // per font (PdfFont) with the text the run's own characters give each; the fonts are added
 // to the file once Qt's writer has ended it, as an incremental update. Everything else on
 // the pages (lines, fills, pictures, clips) is Qt's writer's. Text Qt would not embed
-// (bitmap-only fonts, fonts that forbid it, perspective) is left to Qt.
+// (bitmap-only fonts, fonts that forbid it, perspective) is left to Qt. Each page's content
+// goes into the update too, as a form the page shows: it is deflated on a thread of its own
+// while the next pages are painted, where Qt's writer would make the painting wait.
 //
 //   QPdfWriter writer(file);
 //   PdfTextWriter text(writer);
