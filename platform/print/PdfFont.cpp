@@ -62,11 +62,12 @@ int PdfFont::code(quint32 glyph) {
     const int code = m_file.glyphCount() - 1;
     m_widths.push_back(std::round(advance * 1000.0 / m_unitsPerEm * 1000) / 1000);
     m_codes.insert(glyph, code);
+    m_texts.emplace_back();
     return code;
 }
 
 void PdfFont::setText(int code, const QString& text) {
-    if (!text.isEmpty() && !m_texts.contains(code)) m_texts.insert(code, text);
+    if (m_texts[size_t(code)].isEmpty()) m_texts[size_t(code)] = text;
 }
 
 QByteArray PdfFont::toUnicodeMap(const QMap<int, QString>& texts) {
@@ -124,7 +125,10 @@ std::vector<std::pair<int, QByteArray>> PdfFont::objects(int& next) const {
     const QByteArray file = m_file.file(postscriptName(p.postscriptName));
     // Glyph outlines pack little better at zlib's default level than at 3, for thrice the time.
     out.emplace_back(fontFile, stream(file, " /Length1 " + QByteArray::number(file.size()), 3));
-    out.emplace_back(toUnicode, stream(toUnicodeMap(m_texts)));
+    QMap<int, QString> texts;
+    for (size_t code = 1; code < m_texts.size(); ++code)
+        if (!m_texts[code].isEmpty()) texts.insert(int(code), m_texts[code]);
+    out.emplace_back(toUnicode, stream(toUnicodeMap(texts)));
     return out;
 }
 

@@ -31,7 +31,7 @@ public:
     int code(quint32 glyph);
     // A code's width in thousandths of the font size, as the file says it.
     double width(int code) const { return m_widths[size_t(code)]; }
-    bool hasText(int code) const { return m_texts.contains(code); }
+    bool hasText(int code) const { return !m_texts[size_t(code)].isEmpty(); }
     // The text a code shows; the first text given for it stays.
     void setText(int code, const QString& text);
 
@@ -48,7 +48,7 @@ private:
     int m_unitsPerEm;
     QHash<quint32, int> m_codes;
     std::vector<double> m_widths{0.0};
-    QMap<int, QString> m_texts;
+    std::vector<QString> m_texts{QString()};  // by code
     TrueTypeFile m_file;
 };
 
