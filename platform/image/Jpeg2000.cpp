@@ -1,5 +1,7 @@
 #include "platform/image/Jpeg2000.h"
 
+#include "platform/image/LateLibrary.h"
+
 #include <openjpeg.h>
 
 #include <algorithm>
@@ -9,6 +11,50 @@
 namespace image {
 
 namespace {
+
+// OpenJPEG is opened the first time a picture needs it (LateLibrary); these are the entry
+// points this file calls, each under its own name and type.
+#define EMR_OPENJPEG_ENTRIES(X) \
+    X(opj_create_compress) \
+    X(opj_create_decompress) \
+    X(opj_decode) \
+    X(opj_destroy_codec) \
+    X(opj_encode) \
+    X(opj_end_compress) \
+    X(opj_end_decompress) \
+    X(opj_image_create) \
+    X(opj_image_destroy) \
+    X(opj_read_header) \
+    X(opj_set_default_decoder_parameters) \
+    X(opj_set_default_encoder_parameters) \
+    X(opj_set_error_handler) \
+    X(opj_set_info_handler) \
+    X(opj_set_warning_handler) \
+    X(opj_setup_decoder) \
+    X(opj_setup_encoder) \
+    X(opj_start_compress) \
+    X(opj_stream_create) \
+    X(opj_stream_destroy) \
+    X(opj_stream_set_read_function) \
+    X(opj_stream_set_seek_function) \
+    X(opj_stream_set_skip_function) \
+    X(opj_stream_set_user_data) \
+    X(opj_stream_set_user_data_length) \
+    X(opj_stream_set_write_function)
+
+struct OpenJpeg {
+#define EMR_SLOT(name) decltype(&::name) name = nullptr;
+    EMR_OPENJPEG_ENTRIES(EMR_SLOT)
+#undef EMR_SLOT
+};
+OpenJpeg openJpeg;
+
+bool opened(QString* error) {
+    static LateLibrary library("libopenjp2.so.7");
+#define EMR_ENTRY(name) LateLibrary::entry(#name, openJpeg.name),
+    return library.open({EMR_OPENJPEG_ENTRIES(EMR_ENTRY)}, error);
+#undef EMR_ENTRY
+}
 
 // OpenJPEG reads and writes through callbacks; these keep the stream in memory, so that a
 // file is written only once the whole picture is encoded.
@@ -61,37 +107,37 @@ void noteError(const char* msg, void* user) {
 void ignore(const char*, void*) {}
 
 struct CodecDeleter {
-    void operator()(opj_codec_t* c) const { opj_destroy_codec(c); }
+    void operator()(opj_codec_t* c) const { openJpeg.opj_destroy_codec(c); }
 };
 struct StreamDeleter {
-    void operator()(opj_stream_t* s) const { opj_stream_destroy(s); }
+    void operator()(opj_stream_t* s) const { openJpeg.opj_stream_destroy(s); }
 };
 struct ImageDeleter {
-    void operator()(opj_image_t* i) const { opj_image_destroy(i); }
+    void operator()(opj_image_t* i) const { openJpeg.opj_image_destroy(i); }
 };
 using Codec = std::unique_ptr<opj_codec_t, CodecDeleter>;
 using Stream = std::unique_ptr<opj_stream_t, StreamDeleter>;
 using Image = std::unique_ptr<opj_image_t, ImageDeleter>;
 
 Stream makeStream(Buffer& b, bool input) {
-    Stream s(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
+    Stream s(openJpeg.opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, input ? OPJ_TRUE : OPJ_FALSE));
     if (!s) return s;
-    opj_stream_set_user_data(s.get(), &b, nullptr);
+    openJpeg.opj_stream_set_user_data(s.get(), &b, nullptr);
     if (input) {
-        opj_stream_set_user_data_length(s.get(), OPJ_UINT64(b.size()));
-        opj_stream_set_read_function(s.get(), readFn);
+        openJpeg.opj_stream_set_user_data_length(s.get(), OPJ_UINT64(b.size()));
+        openJpeg.opj_stream_set_read_function(s.get(), readFn);
     } else {
-        opj_stream_set_write_function(s.get(), writeFn);
+        openJpeg.opj_stream_set_write_function(s.get(), writeFn);
     }
-    opj_stream_set_skip_function(s.get(), skipFn);
-    opj_stream_set_seek_function(s.get(), seekFn);
+    openJpeg.opj_stream_set_skip_function(s.get(), skipFn);
+    openJpeg.opj_stream_set_seek_function(s.get(), seekFn);
     return s;
 }
 
 void handlers(opj_codec_t* codec, QString* error) {
-    opj_set_error_handler(codec, noteError, error);
-    opj_set_warning_handler(codec, ignore, nullptr);
-    opj_set_info_handler(codec, ignore, nullptr);
+    openJpeg.opj_set_error_handler(codec, noteError, error);
+    openJpeg.opj_set_warning_handler(codec, ignore, nullptr);
+    openJpeg.opj_set_info_handler(codec, ignore, nullptr);
 }
 
 // One sample of a component as 8 bits.
@@ -132,21 +178,22 @@ QImage Jpeg2000::decode(const QByteArray& data, QString* error) {
         fail(error, QStringLiteral("not a JPEG-2000 stream"));
         return {};
     }
-    Codec codec(opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
+    if (!opened(error)) return {};
+    Codec codec(openJpeg.opj_create_decompress(jp2 ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
     handlers(codec.get(), &message);
     opj_dparameters_t params;
-    opj_set_default_decoder_parameters(&params);
+    openJpeg.opj_set_default_decoder_parameters(&params);
     Buffer buffer;
     buffer.in = &data;
     Stream stream = makeStream(buffer, true);
     opj_image_t* raw = nullptr;
-    if (!stream || !opj_setup_decoder(codec.get(), &params) || !opj_read_header(stream.get(), codec.get(), &raw)) {
-        if (raw) opj_image_destroy(raw);
+    if (!stream || !openJpeg.opj_setup_decoder(codec.get(), &params) || !openJpeg.opj_read_header(stream.get(), codec.get(), &raw)) {
+        if (raw) openJpeg.opj_image_destroy(raw);
         fail(error, message.isEmpty() ? QStringLiteral("unreadable JPEG-2000 header") : message);
         return {};
     }
     Image img(raw);
-    if (!opj_decode(codec.get(), stream.get(), img.get()) || !opj_end_decompress(codec.get(), stream.get()) ||
+    if (!openJpeg.opj_decode(codec.get(), stream.get(), img.get()) || !openJpeg.opj_end_decompress(codec.get(), stream.get()) ||
         img->numcomps < 1 || !img->comps[0].data) {
         fail(error, message.isEmpty() ? QStringLiteral("unreadable JPEG-2000 data") : message);
         return {};
@@ -196,6 +243,7 @@ QImage Jpeg2000::decode(const QByteArray& data, QString* error) {
 
 bool Jpeg2000::encode(const QImage& source, bool codestream, QByteArray& out, QString* error) {
     if (source.isNull()) return fail(error, QStringLiteral("no picture"));
+    if (!opened(error)) return false;
     const bool alpha = source.hasAlphaChannel();
     const QImage img = source.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     const int w = img.width(), h = img.height();
@@ -209,7 +257,7 @@ bool Jpeg2000::encode(const QImage& source, bool codestream, QByteArray& out, QS
         parms[i].prec = 8;
         parms[i].sgnd = 0;
     }
-    Image j(opj_image_create(OPJ_UINT32(n), parms, OPJ_CLRSPC_SRGB));
+    Image j(openJpeg.opj_image_create(OPJ_UINT32(n), parms, OPJ_CLRSPC_SRGB));
     if (!j) return fail(error, QStringLiteral("cannot make a JPEG-2000 picture"));
     j->x0 = j->y0 = 0;
     j->x1 = OPJ_UINT32(w);
@@ -225,7 +273,7 @@ bool Jpeg2000::encode(const QImage& source, bool codestream, QByteArray& out, QS
         }
     }
     opj_cparameters_t params;
-    opj_set_default_encoder_parameters(&params);
+    openJpeg.opj_set_default_encoder_parameters(&params);
     params.tcp_numlayers = 1;
     params.tcp_rates[0] = 0;  // lossless
     params.cp_disto_alloc = 1;
@@ -234,15 +282,15 @@ bool Jpeg2000::encode(const QImage& source, bool codestream, QByteArray& out, QS
     while (params.numresolution > 1 && (1 << (params.numresolution - 1)) > std::min(w, h)) --params.numresolution;
 
     QString message;
-    Codec codec(opj_create_compress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
+    Codec codec(openJpeg.opj_create_compress(codestream ? OPJ_CODEC_J2K : OPJ_CODEC_JP2));
     handlers(codec.get(), &message);
     QByteArray bytes;
     Buffer buffer;
     buffer.out = &bytes;
     Stream stream = makeStream(buffer, false);
-    if (!stream || !opj_setup_encoder(codec.get(), &params, j.get()) ||
-        !opj_start_compress(codec.get(), j.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
-        !opj_end_compress(codec.get(), stream.get()))
+    if (!stream || !openJpeg.opj_setup_encoder(codec.get(), &params, j.get()) ||
+        !openJpeg.opj_start_compress(codec.get(), j.get(), stream.get()) || !openJpeg.opj_encode(codec.get(), stream.get()) ||
+        !openJpeg.opj_end_compress(codec.get(), stream.get()))
         return fail(error, message.isEmpty() ? QStringLiteral("JPEG-2000 encoding failed") : message);
     out = bytes;
     return true;

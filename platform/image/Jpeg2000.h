@@ -1,5 +1,6 @@
 #pragma once
-// JPEG-2000 pictures through OpenJPEG: the JP2 file form and the bare code stream (J2K).
+// JPEG-2000 pictures through OpenJPEG, opened when first needed: the JP2 file form and the
+// bare code stream (J2K). Without the library neither reads nor writes, with the reason.
 
 #include <QByteArray>
 #include <QImage>

@@ -1,14 +1,13 @@
 #include "platform/image/Metafile.h"
 
+#include "platform/image/LateLibrary.h"
 #include "platform/image/MetafileCheck.h"
 #include "platform/image/MetafileSvg.h"
 #include "platform/os/ChildCall.h"
 
 #include <QColor>
 #include <QFileInfo>
-#include <QPainter>
 #include <QStringDecoder>
-#include <QSvgRenderer>
 #include <QBuffer>
 #include <QImageReader>
 #include <QtEndian>
@@ -23,6 +22,46 @@
 namespace image {
 
 namespace {
+
+// The readers are opened the first time a metafile is read (LateLibrary): these are the
+// entry points this file calls, each under its own name and type.
+#define EMR_WMF_ENTRIES(X) \
+    X(wmf_api_create) X(wmf_api_destroy) X(wmf_mem_open) X(wmf_mem_close) X(wmf_scan) \
+    X(wmf_display_size) X(wmf_play) X(wmf_svg_function)
+#define EMR_EMF_ENTRIES(X) X(emf2svg)
+#define EMR_SLOT(name) decltype(&::name) name = nullptr;
+struct {
+    EMR_WMF_ENTRIES(EMR_SLOT)
+} wmf;
+struct {
+    EMR_EMF_ENTRIES(EMR_SLOT)
+} emf;
+#undef EMR_SLOT
+#define EMR_ENTRY(name) LateLibrary::entry(#name, wmf.name),
+bool wmfOpened(QString* why) {
+    static LateLibrary library("libwmf-0.2.so.7");
+    return library.open({EMR_WMF_ENTRIES(EMR_ENTRY)}, why);
+}
+#undef EMR_ENTRY
+#define EMR_ENTRY(name) LateLibrary::entry(#name, emf.name),
+bool emfOpened(QString* why) {
+    static LateLibrary library("libemf2svg.so.1");
+    return library.open({EMR_EMF_ENTRIES(EMR_ENTRY)}, why);
+}
+#undef EMR_ENTRY
+
+// The drawing is drawn by Qt's SVG picture plugin, which Qt loads when first asked: asked
+// here once, in this process, so each copy that draws finds it loaded.
+bool svgDrawable(QString* why) {
+    static const bool drawable = [] {
+        QBuffer svg;
+        svg.setData("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1\" height=\"1\"/>");
+        svg.open(QIODevice::ReadOnly);
+        return !QImageReader(&svg, "svg").read().isNull();
+    }();
+    if (!drawable && why) *why = QStringLiteral("Qt's SVG picture plugin cannot be loaded");
+    return drawable;
+}
 
 // Anything larger than a wall poster at screen resolution is taken as a damaged header.
 constexpr int MaxSide = 10000;
@@ -195,10 +234,10 @@ void wrapDevice(wmfAPI* api, WmfCapture& c) {
 
 QByteArray wmfToSvg(const QByteArray& bytes) {
     wmfAPI_Options options{};
-    options.function = wmf_svg_function;
+    options.function = wmf.wmf_svg_function;
     wmfAPI* api = nullptr;
-    if (wmf_api_create(&api, WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL, &options) != wmf_E_None) {
-        if (api) wmf_api_destroy(api);
+    if (wmf.wmf_api_create(&api, WMF_OPT_FUNCTION | WMF_OPT_IGNORE_NONFATAL, &options) != wmf_E_None) {
+        if (api) wmf.wmf_api_destroy(api);
         return {};
     }
     WmfCapture c;
@@ -208,9 +247,9 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
     bool played = false;
     wmfD_Rect box{};
     unsigned int width = 0, height = 0;
-    if (wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) == wmf_E_None) {
-        if (wmf_scan(api, 0, &box) == wmf_E_None &&
-            wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 && height > 0) {
+    if (wmf.wmf_mem_open(api, reinterpret_cast<unsigned char*>(input.data()), long(input.size())) == wmf_E_None) {
+        if (wmf.wmf_scan(api, 0, &box) == wmf_E_None &&
+            wmf.wmf_display_size(api, &width, &height, 96, 96) == wmf_E_None && width > 0 && height > 0) {
             wmf_svg_t* device = WMF_SVG_GetData(api);
             device->out = &out;
             device->Description = const_cast<char*>("picture");
@@ -220,12 +259,12 @@ QByteArray wmfToSvg(const QByteArray& bytes) {
             // Pictures inside the metafile go into the SVG itself, not into files beside it.
             device->flags |= WMF_SVG_INLINE_IMAGES;
             capture = &c;
-            played = wmf_play(api, 0, &box) == wmf_E_None;
+            played = wmf.wmf_play(api, 0, &box) == wmf_E_None;
             capture = nullptr;
         }
-        wmf_mem_close(api);
+        wmf.wmf_mem_close(api);
     }
-    wmf_api_destroy(api);
+    wmf.wmf_api_destroy(api);
     return played ? c.svg : QByteArray();
 }
 
@@ -283,7 +322,7 @@ QByteArray emfToSvg(const QByteArray& bytes) {
     bracketsStandIn(input);
     char* out = nullptr;
     size_t length = 0;
-    const int ok = emf2svg(input.data(), size_t(input.size()), &out, &length, &options);
+    const int ok = emf.emf2svg(input.data(), size_t(input.size()), &out, &length, &options);
     QByteArray svg = ok && out ? QByteArray(out, qsizetype(length)) : QByteArray();
     std::free(out);
     return svg;
@@ -308,21 +347,21 @@ QByteArray cleanSvg(const QByteArray& bytes, Metafile::Kind kind) {
 
 // In the copy: the drawing on white at its own size, as PNG.
 QByteArray drawnPng(const QByteArray& bytes, Metafile::Kind kind, const MetafileLimits& limits) {
-    const QByteArray svg = cleanSvg(bytes, kind);
-    if (svg.isEmpty()) return {};
-    QSvgRenderer renderer(svg);
-    if (!renderer.isValid()) return {};
+    QBuffer svg;
+    svg.setData(cleanSvg(bytes, kind));
+    if (svg.data().isEmpty()) return {};
+    svg.open(QIODevice::ReadOnly);
+    QImageReader renderer(&svg, "svg");
+    const QSize own = renderer.size();
+    if (own.isEmpty()) return {};
     // An EMF's bounds include their last pixel; the SVG made from them leaves it out.
-    QSize size = kind == Metafile::Emf ? emfSize(bytes) : renderer.defaultSize();
-    if (size.isEmpty()) size = renderer.defaultSize();
+    QSize size = kind == Metafile::Emf ? emfSize(bytes) : own;
+    if (size.isEmpty()) size = own;
     if (!drawable(size, limits)) return {};
-    QImage picture(size, QImage::Format_RGB32);
+    if (size != own) renderer.setScaledSize(size);
+    renderer.setBackgroundColor(Qt::white);
+    const QImage picture = renderer.read().convertToFormat(QImage::Format_RGB32);
     if (picture.isNull()) return {};
-    picture.fill(Qt::white);
-    {
-        QPainter painter(&picture);
-        renderer.render(&painter);
-    }
     QBuffer out;
     out.open(QIODevice::WriteOnly);
     return picture.save(&out, "PNG") ? out.data() : QByteArray();
@@ -354,17 +393,26 @@ bool checked(const QByteArray& bytes, Metafile::Kind kind, const MetafileLimits&
     return false;
 }
 
+// The reader of that kind (and, to draw, the SVG plugin) opened in this process before a copy
+// of it reads; false, with the reason, when one cannot be.
+bool readerOpened(Metafile::Kind kind, bool draw) {
+    QString why;
+    const bool opened = (kind == Metafile::Wmf ? wmfOpened(&why) : emfOpened(&why)) && (!draw || svgDrawable(&why));
+    if (!opened) qWarning("metafile refused: %s", qPrintable(why));
+    return opened;
+}
+
 }  // namespace
 
 QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind) { return toSvg(bytes, kind, MetafileLimits{}); }
 
 QByteArray Metafile::toSvg(const QByteArray& bytes, Kind kind, const MetafileLimits& limits) {
-    if (!checked(bytes, kind, limits)) return {};
+    if (!checked(bytes, kind, limits) || !readerOpened(kind, false)) return {};
     return inChild([&] { return cleanSvg(bytes, kind); }, limits);
 }
 
 QByteArray Metafile::png(const QByteArray& bytes, Kind kind, const MetafileLimits& limits, QSize* size) {
-    if (!checked(bytes, kind, limits)) return {};
+    if (!checked(bytes, kind, limits) || !readerOpened(kind, true)) return {};
     const QByteArray drawn = inChild([&] { return drawnPng(bytes, kind, limits); }, limits);
     if (drawn.isEmpty()) return {};
     // What comes back is looked at as any picture from outside would be.

@@ -1,7 +1,9 @@
 #pragma once
 // Windows metafiles as pictures: ".wmf" through libwmf, ".emf" through libemf2svg, both
 // turned into SVG, cleaned of all a metafile's drawing does not make (MetafileSvg) and drawn
-// by Qt SVG at the size the metafile gives itself. Reading and drawing happen in a copy of
+// by Qt's SVG picture plugin at the size the metafile gives itself. The readers and the
+// plugin are opened when the first metafile is read (LateLibrary); one that cannot be is
+// said on the log and the metafile does not read. Reading and drawing happen in a copy of
 // the process bounded by MetafileLimits; this process gets back pixels only.
 
 #include "platform/image/MetafileLimits.h"

@@ -4,14 +4,39 @@
 #include "platform/os/PrivateFile.h"
 #include "platform/os/PrivateRuntimeFolder.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
+#include <fontconfig/fontconfig.h>
 #include <unistd.h>
 
 namespace os {
+
+namespace {
+
+// Fontconfig's own start reads the file FONTCONFIG_FILE names and then parses every template
+// of its system folder (some fifty files, a third of a print job's font set-up) though none
+// applies. Made here from the file alone, the configuration is the same; it is made only
+// once and only before the application object, which is when fontconfig starts.
+void takeConfiguration(const QString& file) {
+    static bool taken = false;
+    if (taken || QCoreApplication::instance()) return;
+    FcConfig* config = FcConfigCreate();
+    if (!config) return;
+    bool built = FcConfigParseAndLoad(config, reinterpret_cast<const FcChar8*>(QFile::encodeName(file).constData()), FcTrue);
+    // Without a cache folder of its own fontconfig adds its defaults: that start is left to it.
+    FcStrList* caches = built ? FcConfigGetCacheDirs(config) : nullptr;
+    built = caches && FcStrListNext(caches);
+    if (caches) FcStrListDone(caches);
+    taken = built && FcConfigBuildFonts(config) && FcConfigSetCurrent(config);
+    // Once current it stays for the process's life (older fontconfig takes no reference).
+    if (!taken) FcConfigDestroy(config);
+}
+
+}  // namespace
 
 QString programFontsFile(const QString& folder) {
     // No application object yet to ask for its folder.
@@ -50,6 +75,7 @@ bool useProgramFonts(const QString& folder) {
         }
     }
     qputenv("FONTCONFIG_FILE", QFile::encodeName(copy));
+    takeConfiguration(copy);
     return true;
 }
 

@@ -12,8 +12,9 @@ namespace os {
 // The font file of the programs in `folder` (default: the running program's own folder).
 QString programFontsFile(const QString& folder = QString());
 
-// Points fontconfig at that file, over any the environment names. False when it is missing:
-// then the machine's own fonts are used.
+// Points fontconfig at that file, over any the environment names (FONTCONFIG_FILE, also for
+// the programs this one starts), and before the application object makes it fontconfig's
+// configuration at once. False when it is missing: then the machine's own fonts are used.
 bool useProgramFonts(const QString& folder = QString());
 
 }  // namespace os

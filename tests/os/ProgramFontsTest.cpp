@@ -16,6 +16,7 @@
 #include <QRawFont>
 #include <QSet>
 #include <QTextLayout>
+#include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +63,26 @@ TEST(ProgramFonts, TheProgramsUseTheirOwnFontFile) {
     QFile installed(file), used(qEnvironmentVariable("FONTCONFIG_FILE"));
     ASSERT_TRUE(installed.open(QIODevice::ReadOnly) && used.open(QIODevice::ReadOnly)) << used.fileName().toStdString();
     EXPECT_EQ(used.readAll(), installed.readAll());
+}
+
+// Fontconfig runs on the programs' file alone, made its configuration before the application
+// object: none of the system's configuration files, not even its templates, was read.
+TEST(ProgramFonts, FontconfigReadsOnlyTheProgramsFile) {
+    const QByteArray used = QFile::encodeName(QFileInfo(qEnvironmentVariable("FONTCONFIG_FILE")).canonicalFilePath());
+    ASSERT_FALSE(used.isEmpty());
+    FcConfig* config = FcConfigGetCurrent();
+    FcConfigFileInfoIter it;
+    FcConfigFileInfoIterInit(config, &it);
+    QList<QByteArray> read;
+    do {
+        FcChar8 *name = nullptr, *description = nullptr;
+        FcBool enabled = FcFalse;
+        if (!FcConfigFileInfoIterGet(config, &it, &name, &description, &enabled)) break;
+        read << QFile::encodeName(QFileInfo(QFile::decodeName(reinterpret_cast<const char*>(name))).canonicalFilePath());
+        FcStrFree(name);
+        FcStrFree(description);
+    } while (FcConfigFileInfoIterNext(config, &it));
+    EXPECT_EQ(read, QList<QByteArray>{used});
 }
 
 TEST(ProgramFonts, EveryFontFileComesFromAPackageOfScriptsDeps) {
