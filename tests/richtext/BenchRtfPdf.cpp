@@ -181,11 +181,13 @@ void BM_WholeProcessBesideOffice(benchmark::State& state) {
     state.counters["pages"] = pdfPages(ours);
     state.counters["office_pages"] = pdfPages(scratch() + QStringLiteral("/whole%1.pdf").arg(state.range(0)));
 }
-// 9, 97 and 968 notes are 7, 73 and 728 pages. A short job is over in a tenth of a second,
-// where a moment's load on the machine weighs most: it takes the best of more runs.
+// 9, 97 and 968 notes are 7, 73 and 728 pages. The shorter a job, the more a moment's load
+// on the machine weighs on its time: the short ones take the best of more runs.
 BENCHMARK(BM_WholeProcessBesideOffice)->ArgName("notes")->Arg(9)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_WholeProcessBesideOffice)->ArgName("notes")->Arg(97)->Arg(968)
+BENCHMARK(BM_WholeProcessBesideOffice)->ArgName("notes")->Arg(97)
+    ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_WholeProcessBesideOffice)->ArgName("notes")->Arg(968)
     ->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
 
 }  // namespace
