@@ -1,7 +1,7 @@
 #include "platform/print/PdfTextWriter.h"
 
+#include "platform/print/PagePacker.h"
 #include "platform/print/PdfFont.h"
-#include "platform/richtext/Compression.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -12,11 +12,7 @@
 #include <QtGui/private/qtextengine_p.h>
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
-#include <deque>
 #include <map>
-#include <mutex>
-#include <thread>
 
 namespace printing {
 
@@ -92,52 +88,6 @@ void putCode(QByteArray& out, int code) {
 }
 
 }  // namespace
-
-// Deflates pages on a thread of its own while the next ones are painted; packed() waits
-// for all of them, in the order given.
-class PagePacker {
-public:
-    ~PagePacker() { packed(); }
-    void add(QByteArray content) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_thread.joinable()) m_thread = std::thread([this] { run(); });
-        m_packed.emplace_back();
-        m_waiting.emplace_back(m_packed.size() - 1, std::move(content));
-        m_wake.notify_one();
-    }
-    std::vector<QByteArray>& packed() {
-        {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_done = true;
-            m_wake.notify_one();
-        }
-        if (m_thread.joinable()) m_thread.join();
-        return m_packed;
-    }
-
-private:
-    void run() {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        while (true) {
-            m_wake.wait(lock, [this] { return m_done || !m_waiting.empty(); });
-            if (m_waiting.empty()) return;
-            auto [index, content] = std::move(m_waiting.front());
-            m_waiting.pop_front();
-            lock.unlock();
-            QByteArray packed = richtext::Compression::compress(content);
-            content = QByteArray();
-            lock.lock();
-            m_packed[index] = std::move(packed);
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::pair<size_t, QByteArray>> m_waiting;
-    std::vector<QByteArray> m_packed;
-    bool m_done = false;
-    std::thread m_thread;
-};
 
 struct PdfTextWriter::Impl {
     QPdfWriter& writer;
