@@ -8,7 +8,7 @@
 // to the file once Qt's writer has ended it, as an incremental update. Everything else on
 // the pages (lines, fills, pictures, clips) is Qt's writer's. Text Qt would not embed
 // (bitmap-only fonts, fonts that forbid it, perspective) is left to Qt. Each page's content
-// goes into the update too, as a form the page shows: it is deflated on a thread of its own
+// goes into the update too, as a form the page shows: it is deflated on a thread of its own (PagePacker)
 // while the next pages are painted, where Qt's writer would make the painting wait.
 //
 //   QPdfWriter writer(file);
