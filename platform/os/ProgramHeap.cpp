@@ -19,7 +19,7 @@ constexpr std::uintptr_t HugePage = 2 * MB;
 
 void useProgramHeap() {
     mallopt(M_MMAP_THRESHOLD, 32 * MB);
-    mallopt(M_TRIM_THRESHOLD, 64 * MB);
+    mallopt(M_TRIM_THRESHOLD, int(Reach));
     // Each first touch of a fresh 4 KB page costs a fault, some ten microseconds on a virtual
     // machine: a 7-page print job met about 1800 of them in its heap alone. The heap is
     // grown once by its reach, and that address range asks for huge pages, 2 MB a fault.

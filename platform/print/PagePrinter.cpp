@@ -73,7 +73,7 @@ bool beginPainting(QPainter& painter, QPrinter& printer) {
 
 void PagePrinter::recordText(PdfTextLayer& layer, const std::vector<int>& sheets) const {
     for (int sheet : sheets) {
-        const QRectF pageRect(QPointF(0, 0), paperOf(sheet) * PixelsPerMm);
+        const QRectF pageRect = sheetRect(sheet);
         layer.recordPage(pageRect.size(), [&](QPainter& painter) {
             if (m_painter) m_painter(painter, sheet, pageRect);
         });
@@ -84,6 +84,8 @@ PagePrinter::PagePrinter(const QSizeF& paperMm, int pageCount, PagePainter paint
     : m_paperMm(paperMm), m_pageCount(std::max(0, pageCount)), m_painter(std::move(painter)) {}
 
 QSizeF PagePrinter::pageSize() const { return m_paperMm * PixelsPerMm; }
+
+QRectF PagePrinter::sheetRect(int page) const { return {QPointF(0, 0), paperOf(page) * PixelsPerMm}; }
 
 QSizeF PagePrinter::firstPaper(const PrintRequest& request) const {
     if (!m_paperOf) return m_paperMm;
@@ -165,7 +167,7 @@ bool PagePrinter::drawSheets(QPainter& painter, QPaintDevice& device, const NewP
                              const std::vector<int>& sheets, bool& first) const {
     const double sx = device.logicalDpiX() / 96.0, sy = device.logicalDpiY() / 96.0;
     for (int sheet : sheets) {
-        const QRectF pageRect(QPointF(0, 0), paperOf(sheet) * PixelsPerMm);
+        const QRectF pageRect = sheetRect(sheet);
         if (!first && !newPage(paperOf(sheet))) return false;
         first = false;
         painter.save();
@@ -326,14 +328,13 @@ PrintResult PagePrinter::preview(QWidget* parent, const PrintRequest& defaults,
     r.cancelled = true;
     // Until something is printed the result counts the pages the preview drew.
     std::set<int> drawn;
-    const QRectF pageRect(QPointF(0, 0), pageSize());
     // The pages are painted as paper gets them, at the scale they are shown at (needing no printer).
     PreviewDialog dialog(pageSize(), m_pageCount, [&](QPainter& painter, int page) {
-        if (m_painter) m_painter(painter, page, m_paperOf ? QRectF(QPointF(0, 0), paperOf(page) * PixelsPerMm) : pageRect);
+        if (m_painter) m_painter(painter, page, sheetRect(page));
         drawn.insert(page);
         if (r.cancelled) r.sheets = int(drawn.size());
     }, parent);
-    if (m_paperOf) dialog.view()->setPageSizes([this](int page) { return paperOf(page) * PixelsPerMm; });
+    if (m_paperOf) dialog.view()->setPageSizes([this](int page) { return sheetRect(page).size(); });
     if (caption) dialog.setWindowTitle(*caption);
     dialog.onPrint = [&] {
         if (gate.allow && !gate.allow()) return false;

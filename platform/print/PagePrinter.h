@@ -92,6 +92,7 @@ private:
     // `newPage` starts the next sheet of the device painted on, on paper of that size (mm).
     using NewPage = std::function<bool(const QSizeF& paperMm)>;
     QSizeF paperOf(int page) const { return m_paperOf ? m_paperOf(page) : m_paperMm; }
+    QRectF sheetRect(int page) const;  // page `page`'s paper in page pixels
     QSizeF firstPaper(const PrintRequest& request) const;
     static bool drawParts(QPainter& painter, QPaintDevice& device, const NewPage& newPage,
                           const std::vector<JobPart>& parts, const std::vector<std::vector<int>>& sheets);

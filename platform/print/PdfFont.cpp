@@ -1,5 +1,6 @@
 #include "platform/print/PdfFont.h"
 
+#include "platform/print/PdfSyntax.h"
 #include "platform/richtext/Compression.h"
 
 #include <QtGui/private/qfontengine_p.h>
@@ -9,14 +10,6 @@
 namespace printing {
 
 namespace {
-
-QByteArray number(double v) {
-    if (std::abs(v) < 0.0005) return "0";
-    QByteArray s = QByteArray::number(v, 'f', 3);
-    while (s.endsWith('0')) s.chop(1);
-    if (s.endsWith('.')) s.chop(1);
-    return s;
-}
 
 QByteArray utf16Hex(const QString& text) {
     QByteArray hex;
@@ -100,6 +93,7 @@ std::vector<std::pair<int, QByteArray>> PdfFont::objects(int& next) const {
     const QByteArray name = tag + '+' + postscriptName(p.postscriptName);
     const int cidFont = next++, descriptor = next++, fontFile = next++, toUnicode = next++;
     const double scale = 1000.0 / m_unitsPerEm;
+    const auto number = &PdfSyntax::number;
 
     std::vector<std::pair<int, QByteArray>> out;
     out.emplace_back(m_object, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name +

@@ -1,6 +1,7 @@
 #include "platform/print/PdfTextLayer.h"
 
 #include "platform/print/PdfFont.h"
+#include "platform/print/PdfSyntax.h"
 
 #include "platform/richtext/Compression.h"
 
@@ -452,7 +453,7 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
     learnRuns(true);
 
     QByteArray update;
-    QList<QPair<int, qsizetype>> written;
+    std::vector<std::pair<int, qint64>> written;
     for (auto it = learned.begin(); it != learned.end(); ++it) {
         PdfObject fontObject;
         if (!reader.read(it.key(), fontObject)) continue;
@@ -462,28 +463,20 @@ bool PdfTextLayer::applyTo(const QString& pdfFile) const {
         QMap<int, QString> map = parseToUnicode(cmap.stream);
         for (auto c = it.value().begin(); c != it.value().end(); ++c) map[c.key()] = c.value();
         const QByteArray body = PdfFont::toUnicodeMap(map);
-        written << qMakePair(toUnicode, qsizetype(data.size() + update.size() + 1));
+        written.emplace_back(toUnicode, qint64(data.size() + update.size() + 1));
         update += '\n' + QByteArray::number(toUnicode) + " 0 obj\n<< /Length " + QByteArray::number(body.size()) +
                   " >>\nstream\n" + body + "\nendstream\nendobj\n";
     }
-    if (written.isEmpty()) return true;
+    if (written.empty()) return true;
 
     // An incremental update: the new maps, their cross-reference section and a trailer
     // that points back to the file's own.
     const qsizetype previous = reader.startXref();
     QByteArray trailer = reader.trailer();
     if (previous < 0 || trailer.isEmpty()) return false;
-    const qsizetype xref = data.size() + update.size();
-    update += "xref\n";
-    std::sort(written.begin(), written.end());
-    for (const auto& [number, offset] : written) {
-        update += QByteArray::number(number) + " 1\n";
-        update += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    }
-    trailer = trailer.mid(trailer.indexOf("<<"));
+    trailer = trailer.mid(trailer.indexOf("<<") + 2);
     trailer.chop(2);
-    update += "trailer\n" + trailer + "/Prev " + QByteArray::number(previous) + "\n>>\nstartxref\n" +
-              QByteArray::number(xref) + "\n%%EOF\n";
+    update += PdfSyntax::updateEnd(std::move(written), trailer, previous, data.size() + update.size());
     if (!file.open(QIODevice::Append)) return false;
     return file.write(update) == update.size();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/print/PagePacker.h"
 #include "platform/print/PdfFont.h"
+#include "platform/print/PdfSyntax.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -52,34 +53,8 @@ QPaintEngine::PaintEngineFeatures featuresOf(const QPaintEngine* engine) {
 
 QPaintEngine* engineOf(QPdfWriter& writer) { return static_cast<QPaintDevice&>(writer).paintEngine(); }
 
-// A number as content streams take it: at most three decimals, no trailing zeros.
-void putNumber(QByteArray& out, double v) {
-    long long thousandths = std::llround(v * 1000);
-    char buf[32];
-    char* end = buf + sizeof buf;
-    char* p = end;
-    const bool negative = thousandths < 0;
-    unsigned long long a = static_cast<unsigned long long>(negative ? -thousandths : thousandths);
-    unsigned frac = unsigned(a % 1000);
-    a /= 1000;
-    if (frac) {
-        int digits = 3;
-        while (frac % 10 == 0) {
-            frac /= 10;
-            --digits;
-        }
-        for (int i = 0; i < digits; ++i, frac /= 10) *--p = char('0' + frac % 10);
-        *--p = '.';
-    }
-    do {
-        *--p = char('0' + a % 10);
-        a /= 10;
-    } while (a);
-    if (negative && (p[0] != '0' || p + 1 != end)) *--p = '-';
-    out.append(p, end - p);
-}
-
-double rounded(double v) { return std::llround(v * 1000) / 1000.0; }
+constexpr auto putNumber = &PdfSyntax::putNumber;
+constexpr auto rounded = &PdfSyntax::rounded;
 
 void putCode(QByteArray& out, int code) {
     static const char hex[] = "0123456789ABCDEF";
@@ -495,13 +470,8 @@ bool PdfTextWriter::finish(const QString& pdfFile) {
             offsets.emplace_back(number, size + update.size());
             update += QByteArray::number(number) + " 0 obj\n" + body + "\nendobj\n";
         }
-    std::sort(offsets.begin(), offsets.end());
-    const qint64 xref = size + update.size();
-    update += "xref\n";
-    for (const auto& [number, offset] : offsets)
-        update += QByteArray::number(number) + " 1\n" + QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-    update += "trailer\n<<" + dict.trimmed() + "\n/Size " + QByteArray::number(next) + "\n/Prev " +
-              QByteArray::number(previous) + "\n>>\nstartxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+    update += PdfSyntax::updateEnd(std::move(offsets), dict.trimmed() + "\n/Size " + QByteArray::number(next), previous,
+                                   size + update.size());
     return file.seek(size) && file.write(update) == update.size() && file.flush();
 }
 

@@ -37,11 +37,16 @@ PageSetup PageSetup::bounded() const {
     return b;
 }
 
+namespace {
+
+const std::pair<const char*, std::pair<double, double>> Papers[] = {
+    {"A3", {297, 420}}, {"A4", {210, 297}}, {"A5", {148, 210}}, {"B3", {353, 500}},
+    {"B4", {250, 353}}, {"B5", {176, 250}}, {"16开", {184, 260}}};
+
+}  // namespace
+
 bool PageSetup::paperSize(const QString& name, double* w, double* h) {
-    static const std::pair<const char*, std::pair<double, double>> papers[] = {
-        {"A3", {297, 420}}, {"A4", {210, 297}}, {"A5", {148, 210}}, {"B3", {353, 500}},
-        {"B4", {250, 353}}, {"B5", {176, 250}}, {"16开", {184, 260}}};
-    for (const auto& [n, size] : papers) {
+    for (const auto& [n, size] : Papers) {
         if (name == QString::fromUtf8(n)) {
             *w = size.first;
             *h = size.second;
@@ -49,6 +54,13 @@ bool PageSetup::paperSize(const QString& name, double* w, double* h) {
         }
     }
     return false;
+}
+
+QString PageSetup::paperNameOf(double widthMm, double heightMm) {
+    QString named = QStringLiteral("Custom");
+    for (const auto& [n, size] : Papers)
+        if (std::abs(size.first - widthMm) < 0.5 && std::abs(size.second - heightMm) < 0.5) named = QString::fromUtf8(n);
+    return named;
 }
 
 }  // namespace richtext

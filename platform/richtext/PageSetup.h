@@ -38,6 +38,8 @@ struct PageSetup {
     QMarginsF marginsPx() const;
     // Sizes of the named papers ("A4" gives 210 x 297); false for an unknown name.
     static bool paperSize(const QString& name, double* widthMm, double* heightMm);
+    // The named paper of an upright size (within half a millimetre), else "Custom".
+    static QString paperNameOf(double widthMm, double heightMm);
 
     bool operator==(const PageSetup&) const = default;
 };

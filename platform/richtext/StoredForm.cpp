@@ -295,6 +295,14 @@ void writeDocument(ByteWriter& w, const Document& doc, QList<QTextDocument*> par
     w.u8(stored::EndMark);
 }
 
+// The reader takes what the stored version's flows carry.
+void readsAsStored(FlowReader& fr, const Head& h) {
+    fr.setCellBorders(h.cellBorders);
+    fr.setCellPaddings(h.cellPaddings);
+    fr.setTableIndents(h.tableIndents);
+    fr.setSections(h.sections);
+}
+
 // Skips one stored flow (header or footer of an inserted document): its styles are
 // checked against the stored sheet and all read as style 0.
 void skipFlow(Document& doc, ByteReader& r, const Head& h) {
@@ -302,10 +310,7 @@ void skipFlow(Document& doc, ByteReader& r, const Head& h) {
     QTextCursor c(&scratch);
     FlowReader fr(doc, r, std::vector<int>(std::max<qsizetype>(1, h.text.size()), 0),
                   std::vector<int>(std::max<qsizetype>(1, h.para.size()), 0), false);
-    fr.setCellBorders(h.cellBorders);
-    fr.setCellPaddings(h.cellPaddings);
-    fr.setTableIndents(h.tableIndents);
-    fr.setSections(h.sections);
+    readsAsStored(fr, h);
     fr.readFlow(c);
 }
 
@@ -362,10 +367,7 @@ bool readParts(Document& doc, ByteReader& r, const Head& h) {
         td->setUndoRedoEnabled(false);
         QTextCursor c(td);
         FlowReader fr(doc, r, {}, {}, false);
-        fr.setCellBorders(h.cellBorders);
-        fr.setCellPaddings(h.cellPaddings);
-        fr.setTableIndents(h.tableIndents);
-        fr.setSections(h.sections);
+        readsAsStored(fr, h);
         // One edit: Qt otherwise goes over the whole part again after every table.
         c.beginEditBlock();
         fr.readFlow(c);
@@ -433,10 +435,7 @@ LoadResult StoredForm::insert(Document& doc, QTextCursor& at, const QByteArray& 
     at.beginEditBlock();
     if (at.hasSelection()) at.removeSelectedText();
     FlowReader fr(doc, r, styles, paras, true);
-    fr.setCellBorders(h.cellBorders);
-    fr.setCellPaddings(h.cellPaddings);
-    fr.setTableIndents(h.tableIndents);
-    fr.setSections(h.sections);
+    readsAsStored(fr, h);
     fr.readFlow(at);
     at.endEditBlock();
     td->setPageSize(pageSize);

@@ -843,16 +843,18 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
     int previous = NothingBefore;
     qreal previousMargin = 0;
     const TableBox* previousTable = nullptr;
-    if (first > 0 && first < n) {
-        const FlowEntry& e = items[first].entry;
+    // The flow taken up again where item `k` (not the first) began.
+    const auto resumeAt = [&](int k) {
+        const FlowEntry& e = items[k].entry;
         s.y = e.y;
         s.pageBottom = e.pageBottom;
         s.notes = e.notes;
         if (s.bands) s.setBand(e.band);
         previous = e.previous;
         previousMargin = e.previousMargin;
-        if (items[first - 1].table) previousTable = items[first - 1].table.get();
-    }
+        previousTable = items[k - 1].table ? items[k - 1].table.get() : nullptr;
+    };
+    if (first > 0 && first < n) resumeAt(first);
     Fixed maximumBlockWidth;
     // Paragraphs kept with the next one: the first of them sent to a new page (-1: none), and
     // the last item laid out again after that.
@@ -1022,14 +1024,7 @@ int FlowLayouter::layoutFlow(FlowBox& flow, FlowState& s, int first, bool maySto
             bool apart = false;
             for (int j = c; j < i && !apart; ++j) apart = items[j].lastBottom != items[j + 1].firstBottom;
             if (apart && c != pushAt && c > 0 && items[c - 1].lastBottom == items[c].firstBottom) {
-                const FlowEntry& e = items[c].entry;
-                s.y = e.y;
-                s.pageBottom = e.pageBottom;
-                s.notes = e.notes;
-                if (s.bands) s.setBand(e.band);
-                previous = e.previous;
-                previousMargin = e.previousMargin;
-                previousTable = items[c - 1].table ? items[c - 1].table.get() : nullptr;
+                resumeAt(c);
                 pushAt = c;
                 redoTo = i;
                 i = c - 1;

@@ -1,7 +1,5 @@
 #include "platform/richtext/impl/SectionPage.h"
 
-#include <cmath>
-
 namespace richtext {
 
 QList<double> SectionPage::numbers(const PageSetup& s) {
@@ -18,12 +16,7 @@ PageSetup SectionPage::fromNumbers(const QList<double>& n) {
     s.leftMm = n[3], s.topMm = n[4], s.rightMm = n[5], s.bottomMm = n[6];
     s.headerMm = n[7], s.footerMm = n[8];
     // A named paper keeps its name, so print dialogs offer it.
-    s.paperName = QStringLiteral("Custom");
-    for (const char* name : {"A3", "A4", "A5", "B3", "B4", "B5", "16开"}) {
-        double w = 0, h = 0;
-        PageSetup::paperSize(QString::fromUtf8(name), &w, &h);
-        if (std::abs(w - s.paperWidthMm) < 0.5 && std::abs(h - s.paperHeightMm) < 0.5) s.paperName = QString::fromUtf8(name);
-    }
+    s.paperName = PageSetup::paperNameOf(s.paperWidthMm, s.paperHeightMm);
     return s.bounded();
 }
 
